@@ -1,0 +1,9 @@
+#include "platform/FileAttributes.h"
+
+namespace platform
+{
+    bool isHidden (const juce::File& file)
+    {
+        return file.isHidden();
+    }
+}

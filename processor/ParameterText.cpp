@@ -1,0 +1,99 @@
+#include "processor/ParameterText.h"
+
+#include "processor/Globals.h"
+
+namespace ParameterText
+{
+    namespace
+    {
+        template <typename Table>
+        int clampedIndex (const Table& table, float value)
+        {
+            return juce::jlimit (0, table.size() - 1, (int) value);
+        }
+
+        float nearestLinkLabel (float value)
+        {
+            const auto t = (float) (int) value;
+            return Globals::linkLabelArray[Globals::nearestIndex (Globals::linkLabelArray, t)];
+        }
+    }
+
+    juce::String general (float value)
+    {
+        return juce::String (value);
+    }
+
+    float parse (const juce::String& text)
+    {
+        return text.getFloatValue();
+    }
+
+    juce::String decimals (float value, int places, const juce::String& suffix)
+    {
+        return juce::String (value, places) + suffix;
+    }
+
+    juce::String truncatedDecibels (float value)
+    {
+        const auto truncated = (float) (int) (value * 1000.0f) / 1000.0f;
+        return juce::String (truncated, 2) + " dB";
+    }
+
+    float negativeParse (const juce::String& text)
+    {
+        return -std::abs (parse (text));
+    }
+
+    juce::String kneeText (float value)
+    {
+        return general (Globals::kneeLabelArray[clampedIndex (Globals::kneeLabelArray, value)]) + " dB";
+    }
+
+    juce::String ratioText (float value)
+    {
+        const auto& label = Globals::ratioLabelPointsArray.getReference (clampedIndex (Globals::ratioLabelPointsArray, value));
+        return general (label.getFloatValue()) + ":1";
+    }
+
+    juce::String onOffText (float value)
+    {
+        return value > 0.5f ? "ON" : "OFF";
+    }
+
+    juce::String hammerText (float value)
+    {
+        if (value == 0.0f)
+            return " Hammer OFF";
+
+        return "Hammer :" + general (value);
+    }
+
+    juce::String sideChainFilterText (float value)
+    {
+        if (value == 0.0f)
+            return "OFF";
+
+        return juce::String (Globals::sideChainHpfLabelPointsArray[clampedIndex (Globals::sideChainHpfLabelPointsArray, value)]) + " Hz";
+    }
+
+    float sideChainFilterParse (const juce::String& text)
+    {
+        return (float) Globals::nearestIndex (Globals::sideChainHpfLabelPointsArray, parse (text));
+    }
+
+    juce::String linkText (float value, bool stepped)
+    {
+        if (! stepped)
+            return general (value);
+
+        const auto label = nearestLinkLabel (value);
+        return label == 0.0f ? juce::String ("OFF") : general (label);
+    }
+
+    float linkParse (const juce::String& text, bool stepped)
+    {
+        const auto typed = parse (text);
+        return stepped ? nearestLinkLabel (typed) : typed;
+    }
+}

@@ -1,0 +1,147 @@
+#include "processor/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+#include "platform/Locations.h"
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      presetsFolder (platform::presetsFolder()),
+      apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
+{
+    for (const auto& id : parameterIds)
+        if (apvts.getParameter (id) != nullptr)
+            apvts.addParameterListener (id, this);
+
+    startTimer (4, 500);
+    setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    stopTimer (0);
+    stopTimer (4);
+    stopTimer (5);
+    stopTimer (8);
+    stopTimer (9);
+}
+
+const juce::String PluginProcessor::getName() const
+{
+    return Globals::ProjectName;
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    processSpec.sampleRate = sampleRate;
+    processSpec.maximumBlockSize = (juce::uint32) juce::jmax (0, samplesPerBlock);
+    processSpec.numChannels = (juce::uint32) juce::jmax (0, getMainBusNumInputChannels());
+}
+
+void PluginProcessor::releaseResources() {}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getMainBusNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getMainBusNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi);
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    processBlock (buffer, midi);
+}
+
+bool PluginProcessor::supportsDoublePrecisionProcessing() const { return true; }
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (pBypassBtn);
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new PluginEditor (*this);
+}
+
+bool PluginProcessor::hasEditor() const { return true; }
+
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                   : layouts.outputBuses.getReference (0);
+
+    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+        return false;
+
+    const auto sideChain = layouts.inputBuses.size() < 2 ? juce::AudioChannelSet::disabled()
+                                                         : layouts.inputBuses.getReference (1);
+
+    if (sideChain != juce::AudioChannelSet::stereo() && sideChain != juce::AudioChannelSet::mono())
+        return false;
+
+    const auto in = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
+                                                 : layouts.inputBuses.getReference (0);
+    return in == out;
+}
+
+void PluginProcessor::parameterChanged (const juce::String&, float) {}
+
+void PluginProcessor::timerCallback (int) {}
+
+int* PluginProcessor::enableFlagFor (const juce::String& parameterID)
+{
+    if (parameterID == pScHpfFreq)    return &scHpfEnabled;
+    if (parameterID == pODSldr)       return &overDriveEnabled;
+    if (parameterID == pLinkSldr)     return &linkEnabled;
+    if (parameterID == pTxInSldr)     return &trimEnabled;
+    if (parameterID == pDynamicsSldr) return &dynamicsEnabled;
+    if (parameterID == pBiasSldr)     return &biasEnabled;
+    if (parameterID == pMixSldr)      return &mixEnabled;
+    return nullptr;
+}
+
+int PluginProcessor::getParam (const juce::String& parameterID) const
+{
+    if (auto* flag = const_cast<PluginProcessor*> (this)->enableFlagFor (parameterID))
+        return *flag;
+
+    return 0;
+}
+
+void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
+{
+    if (auto* flag = enableFlagFor (parameterID))
+        *flag = enabled;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

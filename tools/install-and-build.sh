@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every build and test dependency from Debian's packages (only what is
+# missing), then configures and builds everything in Release.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
+
+packages=(
+    g++ cmake ninja-build pkg-config ccache
+    juce-modules-source zlib1g-dev
+    libgtest-dev libbenchmark-dev
+    fonts-dejavu-core xvfb xauth
+    lilv-utils jalv jackd2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A shared compiler cache makes rebuilds of the framework's unity sources cheap.
+export CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$root"
+
+cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build_dir"
