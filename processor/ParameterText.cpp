@@ -2,19 +2,31 @@
 
 #include "processor/Globals.h"
 
+#include <cmath>
+
 namespace ParameterText
 {
     namespace
     {
+        // The same as a cast to int and back for every value an int can hold,
+        // and defined for the ones it cannot (a typed 1e20, say).
+        float truncateTowardZero (float value)
+        {
+            return std::trunc (value);
+        }
+
         template <typename Table>
         int clampedIndex (const Table& table, float value)
         {
-            return juce::jlimit (0, table.size() - 1, (int) value);
+            if (! (value >= 0.0f))
+                return 0;
+
+            return (int) juce::jmin (value, (float) (table.size() - 1));
         }
 
         float nearestLinkLabel (float value)
         {
-            const auto t = (float) (int) value;
+            const auto t = truncateTowardZero (value);
             return Globals::linkLabelArray[Globals::nearestIndex (Globals::linkLabelArray, t)];
         }
     }
@@ -36,7 +48,7 @@ namespace ParameterText
 
     juce::String truncatedDecibels (float value)
     {
-        const auto truncated = (float) (int) (value * 1000.0f) / 1000.0f;
+        const auto truncated = truncateTowardZero (value * 1000.0f) / 1000.0f;
         return juce::String (truncated, 2) + " dB";
     }
 

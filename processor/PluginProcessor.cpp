@@ -117,22 +117,31 @@ void PluginProcessor::timerCallback (int) {}
 
 int* PluginProcessor::enableFlagFor (const juce::String& parameterID)
 {
-    if (parameterID == pScHpfFreq)    return &scHpfEnabled;
-    if (parameterID == pODSldr)       return &overDriveEnabled;
-    if (parameterID == pLinkSldr)     return &linkEnabled;
-    if (parameterID == pTxInSldr)     return &trimEnabled;
-    if (parameterID == pDynamicsSldr) return &dynamicsEnabled;
-    if (parameterID == pBiasSldr)     return &biasEnabled;
-    if (parameterID == pMixSldr)      return &mixEnabled;
+    // The editor may hand the identifier in any letter case.
+    const std::pair<const juce::String&, int&> flags[] {
+        { pScHpfFreq, scHpfEnabled },
+        { pODSldr, overDriveEnabled },
+        { pLinkSldr, linkEnabled },
+        { pTxInSldr, trimEnabled },
+        { pDynamicsSldr, dynamicsEnabled },
+        { pBiasSldr, biasEnabled },
+        { pMixSldr, mixEnabled },
+    };
+
+    for (auto& [identifier, flag] : flags)
+        if (parameterID.equalsIgnoreCase (identifier))
+            return &flag;
+
     return nullptr;
 }
 
-int PluginProcessor::getParam (const juce::String& parameterID) const
+bool PluginProcessor::getParam (const juce::String& parameterID) const
 {
+    // Controls without a flag are always enabled.
     if (auto* flag = const_cast<PluginProcessor*> (this)->enableFlagFor (parameterID))
-        return *flag;
+        return *flag != 0;
 
-    return 0;
+    return true;
 }
 
 void PluginProcessor::setParam (const juce::String& parameterID, int enabled)

@@ -68,7 +68,7 @@ public:
 
     //==============================================================================
     // Per-control enable flags, selected by the control's parameter identifier
-    int getParam (const juce::String& parameterID) const;
+    bool getParam (const juce::String& parameterID) const;
     void setParam (const juce::String& parameterID, int enabled);
 
     //==============================================================================

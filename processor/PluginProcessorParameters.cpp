@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "processor/ParameterText.h"
 
+#include <cmath>
+
 using namespace ParameterText;
 
 void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -19,10 +21,29 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
     if (textToValue == nullptr)
         textToValue = [] (const juce::String& text) { return parse (text); };
 
+    // "inf" or "nan" typed into a host's field would otherwise become the
+    // parameter's value (or pick a table entry by accident); such a text
+    // leaves the parameter where it is.
+    auto finiteTextToValue = [this, identifier, convert = std::move (textToValue)] (const juce::String& text)
+    {
+        if (std::isfinite (parse (text)))
+        {
+            const auto value = convert (text);
+
+            if (std::isfinite (value))
+                return value;
+        }
+
+        if (auto* current = apvts.getRawParameterValue (identifier))
+            return current->load();
+
+        return 0.0f;
+    };
+
     auto attributes = juce::AudioParameterFloatAttributes()
                           .withLabel ({})
                           .withStringFromValueFunction (std::move (valueToText))
-                          .withValueFromStringFunction (std::move (textToValue));
+                          .withValueFromStringFunction (std::move (finiteTextToValue));
 
     if (identifier == pGRMeter)
         attributes = attributes.withCategory (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter)
