@@ -1,0 +1,182 @@
+#include "dsp/MSIIR.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+    constexpr double pi = juce::MathConstants<double>::pi;
+
+    // Raw biquad values b0, b1, b2, a0, a1, a2 (Audio EQ Cookbook forms, with
+    // the bilinear pre-warp written through tan for the pass filters). Returns
+    // false for a type that computes nothing.
+    bool design (int type, double f, double fs, double Q, double g, double* v) noexcept
+    {
+        // A frequency or Q at or below 0 gives a finite but unstable set for
+        // some types; such a setting is refused like a non-finite one.
+        if (! (Q > 0.0))
+            return false;
+
+        switch (type)
+        {
+            case MSIIR::lowPass:
+            case MSIIR::highPass:
+            case MSIIR::bandPass:
+                if (! (f > 0.0))
+                    return false;
+
+                break;
+
+            case MSIIR::peak:
+            case MSIIR::lowShelf:
+            case MSIIR::highShelf:
+                break;
+
+            default:
+                return false;
+        }
+
+        switch (type)
+        {
+            case MSIIR::lowPass:
+            {
+                const auto n = 1.0 / std::tan (pi * f / fs);
+                const auto c = 1.0 / (1.0 + n / Q + n * n);
+                v[0] = c; v[1] = 2.0 * c; v[2] = c;
+                v[3] = 1.0; v[4] = 2.0 * c * (1.0 - n * n); v[5] = c * (1.0 - n / Q + n * n);
+                return true;
+            }
+
+            case MSIIR::highPass:
+            {
+                const auto n = std::tan (pi * f / fs);
+                const auto c = 1.0 / (1.0 + n / Q + n * n);
+                v[0] = c; v[1] = -2.0 * c; v[2] = c;
+                v[3] = 1.0; v[4] = 2.0 * c * (n * n - 1.0); v[5] = c * (1.0 - n / Q + n * n);
+                return true;
+            }
+
+            case MSIIR::bandPass:
+            {
+                const auto n = 1.0 / std::tan (pi * f / fs);
+                const auto c = 1.0 / (1.0 + n / Q + n * n);
+                v[0] = c * n / Q; v[1] = 0.0; v[2] = -c * n / Q;
+                v[3] = 1.0; v[4] = 2.0 * c * (1.0 - n * n); v[5] = c * (1.0 - n / Q + n * n);
+                return true;
+            }
+
+            default:
+                break;
+        }
+
+        // Only the peak and the shelves floor their frequency at 2 Hz.
+        const auto w = 2.0 * pi * std::max (f, 2.0) / fs;
+        const auto root = std::sqrt (g);
+        const auto A = root > 0.0 ? root : 0.0;
+        const auto sinW = std::sin (w);
+        const auto cosW = std::cos (w);
+
+        if (type == MSIIR::peak)
+        {
+            const auto alpha = sinW / (2.0 * Q);
+            v[0] = 1.0 + alpha * A; v[1] = -2.0 * cosW; v[2] = 1.0 - alpha * A;
+            v[3] = 1.0 + alpha / A; v[4] = -2.0 * cosW; v[5] = 1.0 - alpha / A;
+            return true;
+        }
+
+        const auto beta = sinW * std::sqrt (A) / Q;
+
+        if (type == MSIIR::lowShelf)
+        {
+            v[0] = A * ((A + 1.0) - (A - 1.0) * cosW + beta);
+            v[1] = 2.0 * A * ((A - 1.0) - (A + 1.0) * cosW);
+            v[2] = A * ((A + 1.0) - (A - 1.0) * cosW - beta);
+            v[3] = (A + 1.0) + (A - 1.0) * cosW + beta;
+            v[4] = -2.0 * ((A - 1.0) + (A + 1.0) * cosW);
+            v[5] = (A + 1.0) + (A - 1.0) * cosW - beta;
+            return true;
+        }
+
+        v[0] = A * ((A + 1.0) + (A - 1.0) * cosW + beta);
+        v[1] = -2.0 * A * ((A - 1.0) + (A + 1.0) * cosW);
+        v[2] = A * ((A + 1.0) + (A - 1.0) * cosW - beta);
+        v[3] = (A + 1.0) - (A - 1.0) * cosW + beta;
+        v[4] = 2.0 * ((A - 1.0) - (A + 1.0) * cosW);
+        v[5] = (A + 1.0) - (A - 1.0) * cosW - beta;
+        return true;
+    }
+}
+
+MSIIR::MSIIR (FilterType filterType, int) : type (filterType) {}
+
+MSIIR::~MSIIR() = default;
+
+void MSIIR::prepare (juce::dsp::ProcessSpec newSpec, int)
+{
+    spec = newSpec;
+    designRate.store (spec.sampleRate);
+
+    for (auto& f : filter)
+        f.prepare (spec);
+
+    updateCoefficients();
+
+    for (auto& f : filter)
+        f.resetState();
+}
+
+void MSIIR::updateCoefficients()
+{
+    const auto fs = designRate.load();
+    const auto limit = 0.476 * fs;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto requested = static_cast<double> (frequency[ch].load());
+        const auto f = requested < limit ? requested : static_cast<double> (static_cast<float> (limit));
+
+        double raw[6];
+
+        if (design (type, f, fs, static_cast<double> (q[ch].load()), static_cast<double> (gain[ch].load()), raw))
+            filter[ch].setCoefficients (raw);
+    }
+}
+
+void MSIIR::filterChannel (int channel, double* samples, int numSamples) noexcept
+{
+    auto& core = filter[channel];
+    core.processInternal (samples, samples, numSamples, core.coefficients.getRawDataPointer());
+}
+
+void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+
+    if (bypassed.load() || numChannels == 0)
+    {
+        if (numChannels > 0)
+            buffer.getWritePointer (0); // marks the buffer as not clear
+
+        return;
+    }
+
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        filterChannel (ch, buffer.getWritePointer (ch), buffer.getNumSamples());
+
+    for (auto& f : filter)
+        f.snapToZero();
+}
+
+void MSIIR::process (juce::dsp::AudioBlock<double>& block) noexcept
+{
+    const auto numChannels = static_cast<int> (block.getNumChannels());
+
+    if (bypassed.load() || numChannels == 0)
+        return;
+
+    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
+        filterChannel (ch, block.getChannelPointer (static_cast<size_t> (ch)), static_cast<int> (block.getNumSamples()));
+
+    for (auto& f : filter)
+        f.snapToZero();
+}

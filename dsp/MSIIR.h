@@ -1,0 +1,60 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "dsp/VEXCore.h"
+
+/** A stereo biquad with its own frequency, Q and gain per channel and six
+    response types; each channel's coefficients glide to a new setting one
+    sample at a time.
+
+    Owners write the parameter fields (from any thread) and then call
+    updateCoefficients(). A setting that gives no finite response (a gain or Q
+    of 0, a frequency of 0) is ignored and the filter keeps its last response.
+*/
+class MSIIR
+{
+public:
+    enum FilterType
+    {
+        lowPass = 1,
+        highPass = 3,
+        peak = 4,
+        bandPass = 5,
+        lowShelf = 7,
+        highShelf = 8
+    };
+
+    MSIIR (FilterType filterType, int unused = 0);
+    ~MSIIR();
+
+    /** Stores the spec, restarts both cores as a wire and computes the first
+        response, into which the filter then glides.
+    */
+    void prepare (juce::dsp::ProcessSpec newSpec, int unused = 0);
+
+    /** Recomputes both channels from the fields; safe from any thread. */
+    void updateCoefficients();
+
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+    void process (juce::dsp::AudioBlock<double>& block) noexcept;
+
+    std::atomic<bool> bypassed { false };
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
+    std::atomic<float> frequency[2] { { 100.0f }, { 100.0f } };
+    std::atomic<float> q[2] { { 0.707f }, { 0.707f } };
+    std::atomic<float> gain[2] { { 1.0f }, { 1.0f } };
+    FilterType type;
+    vexcore::Filter filter[2];
+
+private:
+    void filterChannel (int channel, double* samples, int numSamples) noexcept;
+
+    // The rate updateCoefficients() works with, readable from any thread.
+    std::atomic<double> designRate { 44100.0 };
+
+    JUCE_DECLARE_NON_COPYABLE (MSIIR)
+};

@@ -1,0 +1,318 @@
+#include "dsp/VEXCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+namespace vexcore
+{
+    //==============================================================================
+    Coefficients::Coefficients (std::initializer_list<double> values)
+    {
+        ensureStorageAllocated (static_cast<int> (values.size()));
+
+        for (auto v : values)
+            add (v);
+    }
+
+    Coefficients::Coefficients (const Coefficients& other)
+    {
+        *this = other;
+    }
+
+    Coefficients& Coefficients::operator= (const Coefficients& other)
+    {
+        if (this != &other)
+        {
+            ensureStorageAllocated (other.used);
+            std::copy (other.data.get(), other.data.get() + other.used, data.get());
+            used = other.used;
+        }
+
+        return *this;
+    }
+
+    void Coefficients::ensureStorageAllocated (int minNumValues)
+    {
+        if (minNumValues <= allocated)
+            return;
+
+        // Grows by half again, rounded to eight, and never below sixteen: a
+        // biquad's five values and every later set fit the first allocation.
+        const int newSize = std::max (16, (minNumValues + minNumValues / 2 + 8) & ~7);
+        auto newData = std::make_unique<double[]> (static_cast<std::size_t> (newSize));
+
+        if (used > 0)
+            std::copy (data.get(), data.get() + used, newData.get());
+
+        data = std::move (newData);
+        allocated = newSize;
+    }
+
+    void Coefficients::add (double value)
+    {
+        ensureStorageAllocated (used + 1);
+        data[(std::size_t) used++] = value;
+    }
+
+    Coefficients& Coefficients::assignImpl (const double* values) noexcept
+    {
+        const auto a0 = values[3];
+        const auto inv = a0 != 0.0 ? 1.0 / a0 : 0.0;
+
+        clearQuick();
+        ensureStorageAllocated (8);
+
+        data[0] = values[0] * inv;
+        data[1] = values[1] * inv;
+        data[2] = values[2] * inv;
+        data[3] = values[4] * inv;
+        data[4] = values[5] * inv;
+        used = 5;
+        return *this;
+    }
+
+    bool Coefficients::isFinite() const noexcept
+    {
+        for (int i = 0; i < used; ++i)
+            if (! std::isfinite (data[(std::size_t) i]))
+                return false;
+
+        return true;
+    }
+
+    //==============================================================================
+    Filter::Filter()
+    {
+        for (auto& slot : slots)
+            slot.ensureStorageAllocated (16);
+
+        for (auto& busy : slotBusy)
+            busy.store (false, std::memory_order_relaxed);
+
+        makeState (coefficients.getFilterOrder());
+    }
+
+    Filter::~Filter() = default;
+
+    void Filter::prepare (const juce::dsp::ProcessSpec& spec)
+    {
+        for (auto& s : smoother)
+        {
+            s.prepare (spec);
+            s.current = 0.0;
+        }
+
+        smoother[0].current = 1.0;
+
+        resetState();
+    }
+
+    void Filter::resetState()
+    {
+        takePending (true);
+        makeState (coefficients.getFilterOrder());
+    }
+
+    void Filter::makeState (std::size_t newOrder)
+    {
+        const auto needed = std::max<std::size_t> (newOrder, 3) + 1;
+
+        if (needed > stateCapacity)
+        {
+            state = std::make_unique<double[]> (needed);
+            stateCapacity = needed;
+        }
+
+        std::fill (state.get(), state.get() + stateCapacity, 0.0);
+        order = newOrder;
+    }
+
+    //==============================================================================
+    int Filter::claimSlot() noexcept
+    {
+        // At most one set waits and one is being read, so with fewer than three
+        // writers at once a free slot is always there on the first pass.
+        for (;;)
+        {
+            for (int i = 0; i < numSlots; ++i)
+            {
+                bool expected = false;
+
+                if (slotBusy[i].compare_exchange_strong (expected, true, std::memory_order_acquire))
+                    return i;
+            }
+
+            std::this_thread::yield();
+        }
+    }
+
+    void Filter::publish (int slot) noexcept
+    {
+        const auto superseded = pending.exchange (slot, std::memory_order_acq_rel);
+
+        if (superseded != pendingNone)
+            slotBusy[superseded].store (false, std::memory_order_release);
+    }
+
+    bool Filter::setCoefficients (const double* rawBiquad) noexcept
+    {
+        const auto slot = claimSlot();
+        slots[slot].assignImpl (rawBiquad);
+
+        if (! slots[slot].isFinite())
+        {
+            slotBusy[slot].store (false, std::memory_order_release);
+            return false;
+        }
+
+        publish (slot);
+        return true;
+    }
+
+    bool Filter::setCoefficients (const Coefficients& normalised)
+    {
+        if (! normalised.isFinite())
+            return false;
+
+        const auto slot = claimSlot();
+        slots[slot] = normalised;
+        publish (slot);
+        return true;
+    }
+
+    void Filter::takePending (bool inPreparation)
+    {
+        const auto slot = pending.exchange (pendingNone, std::memory_order_acq_rel);
+
+        if (slot == pendingNone)
+            return;
+
+        const auto& set = slots[slot];
+
+        // Outside preparation the order is fixed: a set of another size is
+        // dropped rather than letting the processing side remake its state.
+        if (inPreparation || set.size() == coefficients.size())
+        {
+            coefficients = set;
+            const auto newOrder = coefficients.getFilterOrder();
+
+            if (newOrder != order)
+                makeState (newOrder);
+        }
+
+        slotBusy[slot].store (false, std::memory_order_release);
+    }
+
+    //==============================================================================
+    namespace
+    {
+        // Orders 1 to 3: every coefficient in use glides in its own smoother
+        // before each sample is filtered. b(k) lives in smoother k, a(k) in 3 + k.
+        template <int order>
+        void processSmoothed (MSmoother* smoother, const double* target, double* s,
+                              const double* input, double* output, int numSamples) noexcept
+        {
+            constexpr int count = 2 * order + 1;
+            constexpr auto n = static_cast<std::size_t> (count);
+            double current[n], step[n], snap[n], st[static_cast<std::size_t> (order)];
+
+            const auto smootherFor = [smoother] (int k) -> MSmoother& { return smoother[k <= order ? k : 3 + k - order]; };
+
+            for (int k = 0; k < count; ++k)
+            {
+                current[k] = smootherFor (k).current;
+                step[k] = smootherFor (k).step;
+                snap[k] = smootherFor (k).minimum;
+            }
+
+            for (int j = 0; j < order; ++j)
+                st[j] = s[j];
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                for (int k = 0; k < count; ++k)
+                    MSmoother::advance (current[k], target[k], step[k], snap[k]);
+
+                const auto x = input[i];
+                const auto y = current[0] * x + st[0];
+
+                for (int j = 0; j + 1 < order; ++j)
+                    st[j] = current[j + 1] * x - current[order + 1 + j] * y + st[j + 1];
+
+                st[order - 1] = current[order] * x - current[2 * order] * y;
+                output[i] = y;
+            }
+
+            for (int k = 0; k < count; ++k)
+                smootherFor (k).current = current[k];
+
+            for (int j = 0; j < order; ++j)
+                s[j] = st[j];
+        }
+    }
+
+    void Filter::processInternal (const double* input, double* output, int numSamples, double* coeffs) noexcept
+    {
+        takePending (false);
+
+        const auto* c = coeffs;
+        auto* s = state.get();
+
+        switch (order)
+        {
+            case 0:
+            {
+                const auto gain = coefficients.size() > 0 ? c[0] : 1.0;
+
+                for (int i = 0; i < numSamples; ++i)
+                    output[i] = gain * input[i];
+
+                break;
+            }
+
+            case 1: processSmoothed<1> (smoother, c, s, input, output, numSamples); break;
+            case 2: processSmoothed<2> (smoother, c, s, input, output, numSamples); break;
+            case 3: processSmoothed<3> (smoother, c, s, input, output, numSamples); break;
+
+            default:
+            {
+                // Higher orders run on the targets directly: no smoothers are kept for them.
+                const auto n = order;
+
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    const auto x = input[i];
+                    const auto y = c[0] * x + s[0];
+
+                    for (std::size_t j = 0; j + 1 < n; ++j)
+                        s[j] = c[j + 1] * x - c[n + 1 + j] * y + s[j + 1];
+
+                    s[n - 1] = c[n] * x - c[2 * n] * y;
+                    output[i] = y;
+                }
+
+                break;
+            }
+        }
+
+        snapToZero();
+    }
+
+    void Filter::snapToZero() noexcept
+    {
+        // Tiny values would decay into denormals; values that are no longer
+        // finite would keep the filter silent for good.
+        constexpr auto bound = static_cast<double> (1.0e-8f);
+        constexpr auto largest = std::numeric_limits<double>::max();
+
+        for (std::size_t j = 0; j < order; ++j)
+        {
+            const auto magnitude = std::abs (state[j]);
+
+            if (! (magnitude > bound && magnitude <= largest))
+                state[j] = 0.0;
+        }
+    }
+}

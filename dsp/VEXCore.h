@@ -1,0 +1,119 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+
+#include "dsp/MSmoother.h"
+
+namespace vexcore
+{
+    /** A growable array of IIR coefficients: b0 ... b(order) followed by
+        a1 ... a(order), already divided by a0. Storage never shrinks, so a set
+        assigned into it again never reallocates.
+    */
+    class Coefficients
+    {
+    public:
+        Coefficients() = default;
+        Coefficients (std::initializer_list<double> values);
+        Coefficients (const Coefficients& other);
+        Coefficients& operator= (const Coefficients& other);
+
+        /** Six raw values b0, b1, b2, a0, a1, a2: stores the normalised biquad. */
+        Coefficients& assignImpl (const double* values) noexcept;
+
+        void clearQuick() noexcept { used = 0; }
+        void ensureStorageAllocated (int minNumValues);
+        void add (double value);
+
+        int size() const noexcept { return used; }
+        int capacity() const noexcept { return allocated; }
+        std::size_t getFilterOrder() const noexcept { return used > 0 ? static_cast<std::size_t> ((used - 1) / 2) : 0; }
+
+        double* getRawDataPointer() noexcept { return data.get(); }
+        const double* getRawDataPointer() const noexcept { return data.get(); }
+        double operator[] (int index) const noexcept { return data[(std::size_t) index]; }
+
+        bool isFinite() const noexcept;
+
+    private:
+        std::unique_ptr<double[]> data;
+        int allocated = 0;
+        int used = 0;
+    };
+
+    /** A transposed-direct-form-II IIR core whose coefficients glide to each new
+        set one sample at a time.
+
+        New sets may be handed in from any thread with setCoefficients(); the
+        processing thread picks up the latest complete set at the start of its
+        next block. A set that is not finite is refused, so the filter keeps its
+        last good response, and the order is fixed by the last preparation: a set
+        of another order handed in later is dropped, so processing never allocates.
+    */
+    class Filter
+    {
+    public:
+        Filter();
+        ~Filter();
+
+        /** Resets the smoothers to a pass-through and the state to silence. */
+        void prepare (const juce::dsp::ProcessSpec& spec);
+
+        /** Hands over six raw biquad values b0, b1, b2, a0, a1, a2 from any thread.
+            Returns false, changing nothing, when the normalised set is not finite.
+        */
+        bool setCoefficients (const double* rawBiquad) noexcept;
+
+        /** Hands over an already normalised set of any order from any thread. */
+        bool setCoefficients (const Coefficients& normalised);
+
+        /** Preparation only: takes any pending set, makes the state for its order
+            and clears it.
+        */
+        void resetState();
+
+        /** Filters numSamples, in place when input == output. `coeffs` is this
+            filter's own coefficient data; a pending set is taken into it first.
+        */
+        void processInternal (const double* input, double* output, int numSamples, double* coeffs) noexcept;
+
+        /** Clears state values that have decayed to nothing or are no longer finite. */
+        void snapToZero() noexcept;
+
+        std::size_t getOrder() const noexcept { return order; }
+        double* getState() noexcept { return state.get(); }
+
+        /** Target coefficients; owned by the processing side. */
+        Coefficients coefficients { 1.0, 0.0, 0.0 };
+
+        /** b0 to b3 glide in smoothers 0 to 3, a1 to a3 in smoothers 4 to 6. */
+        MSmoother smoother[7];
+
+    private:
+        static constexpr int numSlots = 4;
+        static constexpr int pendingNone = -1;
+
+        void makeState (std::size_t newOrder);
+        void takePending (bool inPreparation);
+        int claimSlot() noexcept;
+        void publish (int slot) noexcept;
+
+        std::unique_ptr<double[]> state;
+        std::size_t stateCapacity = 0;
+        std::size_t order = 0;
+
+        // Hand-over: a writer fills a free slot and publishes its index; the
+        // processing side exchanges the index out, copies the set and frees the
+        // slot. A set superseded before it was taken is freed by the next writer.
+        Coefficients slots[numSlots];
+        std::atomic<bool> slotBusy[numSlots];
+        std::atomic<int> pending { pendingNone };
+
+        JUCE_DECLARE_NON_COPYABLE (Filter)
+    };
+}

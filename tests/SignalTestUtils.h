@@ -1,0 +1,62 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <vector>
+
+namespace testsignal
+{
+    inline bool allFinite (const juce::AudioBuffer<double>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (ch, i)))
+                    return false;
+
+        return true;
+    }
+
+    inline void fill (juce::AudioBuffer<double>& buffer, const std::function<double (int channel, int index)>& f)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (ch, i, f (ch, i));
+    }
+
+    /** Steady-state gain of a mono process at one frequency: settles for
+        settleSamples, then correlates a whole number of cycles with the input.
+        The process is fed a block at a time.
+    */
+    inline double measureGain (const std::function<void (juce::AudioBuffer<double>&)>& process,
+                               double frequency, double sampleRate, int blockSize = 512)
+    {
+        const int settleSamples = (int) sampleRate;
+        const int measureSamples = (int) sampleRate; // a whole number of cycles for whole-hertz frequencies
+        const double w = 2.0 * juce::MathConstants<double>::pi * frequency / sampleRate;
+
+        juce::AudioBuffer<double> block (1, blockSize);
+        std::complex<double> correlation;
+        int position = 0;
+
+        while (position < settleSamples + measureSamples)
+        {
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, std::cos (w * (position + i)));
+
+            process (block);
+
+            for (int i = 0; i < blockSize && position + i < settleSamples + measureSamples; ++i)
+                if (position + i >= settleSamples)
+                    correlation += block.getSample (0, i) * std::polar (1.0, -w * (position + i));
+
+            position += blockSize;
+        }
+
+        // At DC and at Nyquist the input has no quadrature part to share the energy with.
+        const bool realOnly = frequency == 0.0 || std::abs (frequency - sampleRate / 2.0) < 1.0e-9;
+        return std::abs (correlation) * (realOnly ? 1.0 : 2.0) / measureSamples;
+    }
+}
