@@ -15,6 +15,15 @@ PluginProcessor::PluginProcessor()
         if (apvts.getParameter (id) != nullptr)
             apvts.addParameterListener (id, this);
 
+    maintainPresetFolder();
+
+    if (loadStartUpPreset())
+    {
+        getStateInformation (abStateA);
+        abStateB = abStateA;
+        abActiveSlot = 0;
+    }
+
     startTimer (4, 500);
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }

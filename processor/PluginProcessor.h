@@ -146,5 +146,12 @@ public:
 private:
     int* enableFlagFor (const juce::String& parameterID);
 
+    void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
+    void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);
+
+    // Start-up: tidy the preset folder, then load the first preset of its list.
+    void maintainPresetFolder();
+    bool loadStartUpPreset();
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

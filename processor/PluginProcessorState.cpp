@@ -1,42 +1,237 @@
 #include "processor/PluginProcessor.h"
 
+#include "presets/PresetManager.h"
+#include "processor/StateBlob.h"
+
+namespace
+{
+    const juce::Identifier idProperty ("id");
+    const juce::Identifier valueProperty ("value");
+
+    bool isTagged (const juce::XmlElement& element, const juce::String& tag)
+    {
+        return element.getTagName().equalsIgnoreCase (tag);
+    }
+
+    bool hasChildTagged (const juce::XmlElement& xml, const juce::String& tag)
+    {
+        for (auto* child : xml.getChildIterator())
+            if (isTagged (*child, tag))
+                return true;
+
+        return false;
+    }
+
+    // The writers of preset files know an entry by its first attribute, which
+    // every writer of entries makes the identifier.
+    bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
+    {
+        return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
+    }
+
+    bool setValueAttribute (juce::XmlElement& element, const juce::String& text)
+    {
+        if (element.hasAttribute ("value") && element.getStringAttribute ("value") == text)
+            return false;
+
+        element.setAttribute ("value", text);
+        return true;
+    }
+
+    void appendEntry (juce::XmlElement& xml, const juce::String& tag, const juce::String& id, const juce::String& text)
+    {
+        auto* entry = xml.createNewChildElement (tag);
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", text);
+    }
+
+    bool isDefaultPreset (const juce::File& file)
+    {
+        return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
+    }
+}
+
+//==============================================================================
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+        StateBlob::write (*xml, destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = StateBlob::parse (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (! restored.isValid())
+        return;
+
+    keepCurrentValuesWhereUnusable (restored);
+    apvts.replaceState (restored);
 }
 
-void PluginProcessor::setEXTRAState (juce::var value, juce::String id, juce::String treeName)
+// The parameter tree takes every child whose "id" names a parameter. A value
+// that is not finite would reach the audio path, so the parameter keeps the
+// value it has; a parameter the state does not mention keeps its value too and
+// is written into the state, so that the next save still holds it.
+void PluginProcessor::keepCurrentValuesWhereUnusable (juce::ValueTree& restored)
 {
-    for (auto child : apvts.state)
-        if (child.hasType (treeName) && child.getProperty ("id").toString().equalsIgnoreCase (id))
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+
+        if (ranged == nullptr)
+            continue;
+
+        const auto& id = ranged->paramID;
+        auto* current = apvts.getRawParameterValue (id);
+
+        if (current == nullptr)
+            continue;
+
+        bool mentioned = false;
+
+        for (auto child : restored)
         {
-            child.setProperty ("value", value, &undoManager);
-            return;
+            if (child.getProperty (idProperty).toString() != id)
+                continue;
+
+            mentioned = true;
+
+            if (! std::isfinite ((float) child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, current->load(), nullptr);
         }
 
+        if (! mentioned)
+        {
+            juce::ValueTree child ("PARAM");
+            child.setProperty (idProperty, id, nullptr);
+            child.setProperty (valueProperty, current->load(), nullptr);
+            restored.appendChild (child, nullptr);
+        }
+    }
+}
+
+//==============================================================================
+void PluginProcessor::setEXTRAState (juce::var value, juce::String id, juce::String treeName)
+{
+    bool matched = false;
+
+    for (auto child : apvts.state)
+    {
+        if (child.getType().toString().equalsIgnoreCase (treeName)
+            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
+        {
+            child.setProperty (valueProperty, value, &undoManager);
+            matched = true;
+        }
+    }
+
+    if (! matched)
+        appendExtraEntry (id, value, treeName);
+}
+
+void PluginProcessor::appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName)
+{
     juce::ValueTree entry (treeName);
-    entry.setProperty ("id", id, nullptr);
-    entry.setProperty ("value", value, nullptr);
+    entry.setProperty (idProperty, id, &undoManager);
+    entry.setProperty (valueProperty, value, &undoManager);
     apvts.state.appendChild (entry, &undoManager);
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeName)
 {
-    for (auto child : apvts.state)
-        if (child.hasType (treeName) && child.getProperty ("id").toString().equalsIgnoreCase (id))
-            return child.getProperty ("value");
+    if (! apvts.state.getChildWithName (treeName).isValid())
+        return "Invalid Tree!!";
+
+    for (const auto& child : apvts.state)
+        if (child.getType().toString().equalsIgnoreCase (treeName)
+            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
+            return child.getProperty (valueProperty);
 
     return "Invalid Tree!!";
 }
 
-void PluginProcessor::setGlobalOption (juce::var, juce::String, juce::String, juce::var) {}
+//==============================================================================
+void PluginProcessor::setGlobalOption (juce::var value, juce::String id, juce::String treeName, juce::var initialValue)
+{
+    const auto text = value.toString();
 
-void PluginProcessor::setDefaultPresetParam (juce::var, juce::String, juce::String) {}
+    for (const auto& file : PresetManager::fillTheFileArray (presetsFolder, {}))
+    {
+        auto xml = StateBlob::parseFile (file);
+
+        // Presets that hold no entries of this kind are left as they are.
+        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml) || ! hasChildTagged (*xml, treeName))
+            continue;
+
+        bool changed = false;
+        bool exists = false;
+
+        for (auto* child : xml->getChildIterator())
+            exists = exists || firstAttributeIs (*child, id);
+
+        if (! exists)
+        {
+            appendEntry (*xml, treeName, id, initialValue.toString());
+            changed = true;
+        }
+
+        for (auto* child : xml->getChildIterator())
+            if (isTagged (*child, treeName) && firstAttributeIs (*child, id))
+                changed = setValueAttribute (*child, text) || changed;
+
+        if (changed)
+            StateBlob::writeFile (file, *xml);
+    }
+}
+
+void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName)
+{
+    const auto text = value.toString();
+
+    // Each file named Default in any letter case is edited on its own, so that
+    // none of them is ever overwritten with the content of another.
+    for (const auto& file : PresetManager::fillTheFileArray (presetsFolder, {}))
+    {
+        if (! isDefaultPreset (file))
+            continue;
+
+        auto xml = StateBlob::parseFile (file);
+
+        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
+            continue;
+
+        bool changed = false;
+
+        if (! hasChildTagged (*xml, treeName))
+        {
+            xml->createNewChildElement (treeName);
+            changed = true;
+        }
+
+        bool matched = false;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (isTagged (*child, treeName) && firstAttributeIs (*child, id))
+            {
+                matched = true;
+                changed = setValueAttribute (*child, text) || changed;
+            }
+        }
+
+        if (! matched)
+        {
+            appendEntry (*xml, treeName, id, text);
+            changed = true;
+        }
+
+        if (changed)
+            StateBlob::writeFile (file, *xml);
+    }
+}

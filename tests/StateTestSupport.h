@@ -1,0 +1,94 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "TestEnvironment.h"
+#include "platform/Locations.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateBlob.h"
+
+namespace statetest
+{
+    // The preset folder of the temporary home, emptied. Refuses any folder
+    // outside the temporary home, so a broken environment cannot touch real presets.
+    inline juce::File freshPresetsFolder()
+    {
+        const auto folder = platform::presetsFolder();
+        const juce::File home (testenv::temporaryHome());
+
+        if (testenv::temporaryHome().empty() || ! folder.isAChildOf (home))
+        {
+            ADD_FAILURE() << "preset folder outside the temporary home: " << folder.getFullPathName();
+            std::abort();
+        }
+
+        folder.deleteRecursively();
+        return folder;
+    }
+
+    inline juce::MemoryBlock blobOf (const juce::String& xmlText)
+    {
+        juce::MemoryBlock blob;
+        StateBlob::write (*juce::parseXML (xmlText), blob);
+        return blob;
+    }
+
+    inline void writePreset (const juce::File& file, const juce::String& xmlText)
+    {
+        file.getParentDirectory().createDirectory();
+        const auto blob = blobOf (xmlText);
+        ASSERT_TRUE (file.replaceWithData (blob.getData(), blob.getSize()));
+    }
+
+    inline juce::MemoryBlock fileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+        return content;
+    }
+
+    inline std::unique_ptr<juce::XmlElement> presetXml (const juce::File& file)
+    {
+        const auto content = fileBytes (file);
+        return StateBlob::parse (content.getData(), (int) content.getSize());
+    }
+
+    inline juce::MemoryBlock stateOf (PluginProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        return blob;
+    }
+
+    inline std::unique_ptr<juce::XmlElement> stateXml (PluginProcessor& processor)
+    {
+        const auto blob = stateOf (processor);
+        return StateBlob::parse (blob.getData(), (int) blob.getSize());
+    }
+
+    /** The "value" of every child tagged EXTRA whose id is id, in order. */
+    inline juce::StringArray entryValues (const juce::XmlElement& xml, const juce::String& id)
+    {
+        juce::StringArray values;
+
+        for (auto* child : xml.getChildIterator())
+            if (child->hasTagName ("EXTRA") && child->getStringAttribute ("id") == id)
+                values.add (child->getStringAttribute ("value"));
+
+        return values;
+    }
+
+    inline float parameterValue (PluginProcessor& processor, const juce::String& id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+}
+
+namespace statetest
+{
+    inline void setParameterValue (PluginProcessor& processor, const juce::String& id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
