@@ -1,0 +1,141 @@
+#include "dsp/OverSampling.h"
+
+#include <cmath>
+
+template <typename SampleType>
+void Decimator<SampleType>::initialize (double newSampleRate, double cutoffHz, unsigned newFactor, unsigned order)
+{
+    sampleRate = newSampleRate;
+    factor = newFactor;
+    oversampledRate = factor * sampleRate;
+
+    const auto m = order + (order % 2);
+    const auto taps = (std::size_t) m + 1;
+
+    // A whole number of factor-sized writes fits the history; the padding
+    // coefficients at the oldest end are 0.
+    length = taps + factor - (taps % factor);
+    coefficients.assign (length, SampleType (0));
+
+    const auto f = ((sampleRate / 2.0 + cutoffHz) / 2.0) / oversampledRate;
+    const auto w = 2.0 * juce::MathConstants<double>::pi * f;
+    const auto half = (int) m / 2;
+    const auto offset = length - taps;
+    const auto pi = juce::MathConstants<double>::pi;
+
+    double sum = 0.0;
+
+    for (int n = 0; n <= (int) m; ++n)
+    {
+        double h;
+
+        if (n == half)
+        {
+            h = w;
+        }
+        else
+        {
+            const auto k = (double) (n - half);
+            const auto window = 0.4265907136715391
+                              - 0.4965606190885641 * std::cos (2.0 * pi * n / (double) m)
+                              + 0.07684866723989682 * std::cos (4.0 * pi * n / (double) m);
+            h = std::sin (w * k) / k * window;
+        }
+
+        coefficients[offset + (std::size_t) n] = (SampleType) h;
+        sum += h;
+    }
+
+    // The normalisation factor is rounded to single precision on purpose.
+    const auto norm = (double) (float) (1.0 / sum);
+
+    for (auto& c : coefficients)
+        c = (SampleType) (c * norm);
+
+    history.assign (length, SampleType (0));
+    writeIndex = 0;
+}
+
+template <typename SampleType>
+void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, unsigned long numOutputSamples, bool) noexcept
+{
+    if (length == 0)
+        return;
+
+    const auto* coeffs = coefficients.data();
+    auto* hist = history.data();
+
+    for (unsigned long i = 0; i < numOutputSamples; ++i)
+    {
+        for (unsigned j = 0; j < factor; ++j)
+            hist[writeIndex++] = *input++;
+
+        if (writeIndex >= length)
+            writeIndex = 0;
+
+        // Coefficient 0 meets the oldest sample, found at the write index.
+        const auto firstRun = length - writeIndex;
+        SampleType acc = 0;
+
+        for (std::size_t k = 0; k < firstRun; ++k)
+            acc += coeffs[k] * hist[writeIndex + k];
+
+        for (std::size_t k = firstRun; k < length; ++k)
+            acc += coeffs[k] * hist[k - firstRun];
+
+        output[i] = acc;
+    }
+}
+
+template class Decimator<double>;
+
+//==============================================================================
+OverSampling::OverSampling() = default;
+OverSampling::~OverSampling() = default;
+
+void OverSampling::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    factor = 2.0f;
+    inverseFactor = 0.5f;
+    spec = newSpec;
+
+    holdStates.assign ((std::size_t) spec.numChannels, HoldState {});
+
+    upBuffer.setSize ((int) spec.numChannels, (int) ((float) spec.maximumBlockSize * factor));
+    upBuffer.clear();
+
+    const auto cutoff = (double) cutoffRatio * spec.sampleRate;
+    decimators[0].initialize (spec.sampleRate, cutoff, (unsigned) factor, (unsigned) order);
+
+    if (spec.numChannels == 2)
+        decimators[1].initialize (spec.sampleRate, cutoff, (unsigned) factor, (unsigned) order);
+}
+
+void OverSampling::upsample (const juce::dsp::AudioBlock<const double>& input, int numChannels) noexcept
+{
+    const auto numIn = (int) input.getNumSamples();
+    const auto numOut = (int) (factor * (float) numIn);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto& state = holdStates[(std::size_t) ch];
+        const auto* in = input.getChannelPointer ((size_t) ch);
+        auto* out = upBuffer.getWritePointer (ch);
+
+        state.index = 0;
+
+        for (int j = 0; j < numOut; ++j)
+        {
+            while (state.phase >= 1.0)
+            {
+                if (state.index < numIn)
+                    state.held = (float) in[state.index++];
+
+                state.phase -= 1.0;
+            }
+
+            state.phase += (double) inverseFactor;
+            out[j] = state.held;
+        }
+    }
+}
