@@ -1,0 +1,174 @@
+#include "dsp/R33.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float defaults[R33::numParams] = { 1.0f, 20.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                 0.0f, 0.0f, 0.0f, 20000.0f, 20.0f, 0.0f };
+
+    float frequencyOrFloor (float hz) noexcept
+    {
+        return hz <= 0.0f ? 5.0f : hz;
+    }
+
+    // Single precision, so an idle detector gives exactly the static gain.
+    float dbToGain (float db) noexcept
+    {
+        return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+    }
+
+    void setBothChannels (std::atomic<float> (&field)[2], float value) noexcept
+    {
+        field[0].store (value);
+        field[1].store (value);
+    }
+
+    float detectorMove (float gainDb) noexcept
+    {
+        return std::isfinite (gainDb) ? juce::jlimit (-3.0f, 0.0f, gainDb) : 0.0f;
+    }
+}
+
+R33::R33()
+{
+    for (int i = 0; i < numParams; ++i)
+        params[i].store (defaults[i]);
+}
+
+R33::~R33() = default;
+
+void R33::prepare (juce::dsp::ProcessSpec newSpec)
+{
+    spec = newSpec;
+    peakFilter.prepare (spec);
+
+    for (auto* f : { &lowPassFilter, &highPassFilter })
+    {
+        f->prepare (spec);
+        setBothChannels (f->q, 0.707f);
+        f->updateCoefficients();
+    }
+
+    detector1.prepare (spec);
+    detector2.prepare (spec);
+
+    sideChainWork.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
+    sideChainWork.clear();
+}
+
+void R33::parameterChanged (R33Params param, float value)
+{
+    if (param < 0 || param >= numParams)
+        return;
+
+    params[param].exchange (value);
+
+    switch (param)
+    {
+        case peakOn:
+            peakFilter.bypassed = (value == 0.0f);
+            break;
+        case peakFrequency:
+            setBothChannels (peakFilter.frequency, frequencyOrFloor (value));
+            peakFilter.updateCoefficients();
+            break;
+        case peakQ:
+            setBothChannels (peakFilter.q, value);
+            peakFilter.updateCoefficients();
+            break;
+        case peakGainDb:
+            setBothChannels (peakFilter.gain, dbToGain (value));
+            peakFilter.updateCoefficients();
+            break;
+        case detectorThreshold:
+            detector1.setThreshold (value);
+            detector2.setThreshold (value);
+            break;
+        case detectorAttack:
+            detector1.setAttack (value);
+            detector2.setAttack (value);
+            break;
+        case detectorRelease:
+            detector1.setRelease (value);
+            detector2.setRelease (value);
+            break;
+        case detectorRatio:
+            detector1.setRatio (value);
+            detector2.setRatio (value);
+            break;
+        case detectorKnee:
+            detector1.setKnee (value);
+            detector2.setKnee (value);
+            break;
+        case detectorLowPass:
+            setBothChannels (lowPassFilter.frequency, frequencyOrFloor (value));
+            lowPassFilter.updateCoefficients();
+            break;
+        case detectorHighPass:
+            setBothChannels (highPassFilter.frequency, frequencyOrFloor (value));
+            highPassFilter.updateCoefficients();
+            break;
+        case gainDirection:
+        case listen:
+        case numParams:
+            break;
+    }
+}
+
+void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
+{
+    peakFilter.process (main);
+
+    const auto numChannels = sideChain.getNumChannels();
+    const auto numSamples = sideChain.getNumSamples();
+
+    // Sized in prepare; only a block longer than prepared for grows it.
+    if (numChannels > sideChainWork.getNumChannels() || numSamples > sideChainWork.getNumSamples())
+        sideChainWork.setSize (juce::jmax (numChannels, sideChainWork.getNumChannels()),
+                               juce::jmax (numSamples, sideChainWork.getNumSamples()), false, false, true);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        sideChainWork.copyFrom (ch, 0, sideChain, ch, 0, numSamples);
+
+    juce::dsp::AudioBlock<double> filtered (sideChainWork.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
+    lowPassFilter.process (filtered);
+    highPassFilter.process (filtered);
+
+    if (numChannels > 0)
+    {
+        const auto* left = filtered.getChannelPointer (0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            detector1.processSample (left[i], left[i]);
+
+            if (numChannels == 2)
+            {
+                const auto right = filtered.getSample (1, i);
+                detector2.processSample (right, right);
+            }
+        }
+    }
+
+    const auto g1 = detectorMove (detector1.gainDb);
+    const auto g2 = detectorMove (detector2.gainDb);
+    const auto staticGainDb = params[peakGainDb].load();
+    const auto cuts = params[gainDirection].load() == 1.0f;
+
+    const auto lin1 = dbToGain (cuts ? staticGainDb + g1 : staticGainDb - g1);
+    const auto lin2 = dbToGain (cuts ? staticGainDb + g2 : staticGainDb - g2);
+
+    // These gains shape the next block; this one was filtered above.
+    peakFilter.gain[0].store (lin1);
+    peakFilter.gain[1].store (lin2 > 0.0f ? lin2 : lin1);
+    peakFilter.updateCoefficients();
+
+    if (params[listen].load() != 0.0f)
+    {
+        main.setSize (numChannels, numSamples, false, false, true);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            main.copyFrom (ch, 0, sideChainWork, ch, 0, numSamples);
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "dsp/MCompressor_v2.h"
+#include "dsp/MSIIR.h"
+
+/** One-band dynamic equaliser: a peak filter on the main signal whose gain is
+    the static gain moved by at most 3 dB by two detector compressors listening
+    to a band-limited copy of the side-chain. The move is made once per block
+    and shapes the next block. */
+class R33
+{
+public:
+    enum R33Params
+    {
+        peakOn = 0,
+        peakFrequency,
+        peakQ,
+        peakGainDb,
+        gainDirection,
+        detectorThreshold,
+        detectorAttack,
+        detectorRelease,
+        detectorRatio,
+        detectorKnee,
+        detectorLowPass,
+        detectorHighPass,
+        listen,
+        numParams
+    };
+
+    R33();
+    ~R33();
+
+    void prepare (juce::dsp::ProcessSpec newSpec);
+
+    /** Stores the value and applies it at once, on the calling thread. */
+    void parameterChanged (R33Params param, float value);
+
+    /** The side-chain is filtered in a working copy; the caller's buffer is never changed. */
+    void process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
+
+    std::atomic<float> params[numParams];
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    MSIIR peakFilter { MSIIR::peak };
+    MSIIR lowPassFilter { MSIIR::lowPass };
+    MSIIR highPassFilter { MSIIR::highPass };
+    MCompressor_v2<double> detector1;
+    MCompressor_v2<double> detector2;
+
+private:
+    juce::AudioBuffer<double> sideChainWork;
+
+    JUCE_DECLARE_NON_COPYABLE (R33)
+};
