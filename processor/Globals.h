@@ -42,6 +42,13 @@ inline const juce::String pGRMeter           { "tq_r46_gainreduction_val" };
 
 namespace Globals
 {
+    /** What calculateLevel measures over a channel of a block. */
+    enum class LevelType
+    {
+        rms = 0,
+        peak = 2
+    };
+
     inline const juce::String PresetExtention         { ".R46Preset" };
     inline const juce::String PluginNameInPresetFile  { "R46" };
     inline const juce::String ProjectName             { "R46 Tarnwell" };

@@ -11,6 +11,10 @@ PluginProcessor::PluginProcessor()
       presetsFolder (platform::presetsFolder()),
       apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
 {
+    for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
+        for (auto& level : *levels)
+            level.reset ((int) std::floor (4.0 * processSpec.sampleRate));
+
     for (const auto& id : parameterIds)
         if (apvts.getParameter (id) != nullptr)
             apvts.addParameterListener (id, this);
@@ -41,15 +45,6 @@ const juce::String PluginProcessor::getName() const
 {
     return Globals::ProjectName;
 }
-
-void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
-{
-    processSpec.sampleRate = sampleRate;
-    processSpec.maximumBlockSize = (juce::uint32) juce::jmax (0, samplesPerBlock);
-    processSpec.numChannels = (juce::uint32) juce::jmax (0, getMainBusNumInputChannels());
-}
-
-void PluginProcessor::releaseResources() {}
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -118,45 +113,6 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto in = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                  : layouts.inputBuses.getReference (0);
     return in == out;
-}
-
-void PluginProcessor::parameterChanged (const juce::String&, float) {}
-
-void PluginProcessor::timerCallback (int) {}
-
-int* PluginProcessor::enableFlagFor (const juce::String& parameterID)
-{
-    // The editor may hand the identifier in any letter case.
-    const std::pair<const juce::String&, int&> flags[] {
-        { pScHpfFreq, scHpfEnabled },
-        { pODSldr, overDriveEnabled },
-        { pLinkSldr, linkEnabled },
-        { pTxInSldr, trimEnabled },
-        { pDynamicsSldr, dynamicsEnabled },
-        { pBiasSldr, biasEnabled },
-        { pMixSldr, mixEnabled },
-    };
-
-    for (auto& [identifier, flag] : flags)
-        if (parameterID.equalsIgnoreCase (identifier))
-            return &flag;
-
-    return nullptr;
-}
-
-bool PluginProcessor::getParam (const juce::String& parameterID) const
-{
-    // Controls without a flag are always enabled.
-    if (auto* flag = const_cast<PluginProcessor*> (this)->enableFlagFor (parameterID))
-        return *flag != 0;
-
-    return true;
-}
-
-void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
-{
-    if (auto* flag = enableFlagFor (parameterID))
-        *flag = enabled;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

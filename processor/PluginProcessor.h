@@ -4,6 +4,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "processor/Globals.h"
+#include "processor/MeterPeakLevel.h"
+#include "processor/SharedSmoothedValue.h"
+
+#include <array>
+#include <atomic>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -68,8 +73,26 @@ public:
 
     //==============================================================================
     // Per-control enable flags, selected by the control's parameter identifier
+    // (compared ignoring case). Identifiers without a flag read as enabled.
     bool getParam (const juce::String& parameterID) const;
     void setParam (const juce::String& parameterID, int enabled);
+
+    //==============================================================================
+    // Timers. Timer 0 is the preset browser's watch for changes that mark the
+    // preset as modified; these hide the MultiTimer calls so that the watch can be
+    // seen from any thread without the timer list's lock.
+    void startTimer (int timerID, int intervalMilliseconds) noexcept;
+    void stopTimer (int timerID) noexcept;
+    bool isModifiedWatchRunning() const noexcept { return modifiedWatchRunning.load(); }
+
+    //==============================================================================
+    // Meters
+    void calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer, int channel, Globals::LevelType type);
+    void io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
+                    juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
+
+    /** Blocks of the windowed levels for a maximum block size. */
+    static int rmsWindowLengthFor (int maximumBlockSize) noexcept;
 
     //==============================================================================
     juce::StringArray parameterIds;
@@ -129,22 +152,54 @@ public:
 
     bool stateChangedFlag = false;
 
+    juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+    juce::AudioBuffer<double> mainBuffer;
 
-    // Per-control enable flags (see getParam / setParam).
-    int scHpfEnabled = 1;
-    int overDriveEnabled = 1;
-    int linkEnabled = 1;
-    int trimEnabled = 1;
-    int dynamicsEnabled = 1;
-    int biasEnabled = 1;
-    int mixEnabled = 1;
+    // Meters. The audio thread writes them, timer 5 makes the peaks fall, the
+    // editor reads them and takes the windowed levels (resetting them).
+    float meterFloor = -60.0f;
+    std::array<MeterPeakLevel, 2> inputPeakLevels;
+    std::array<MeterPeakLevel, 2> outputPeakLevels;
+    std::atomic<double> inputRms[2] { { -60.0 }, { -60.0 } };
+    std::atomic<double> outputRms[2] { { -60.0 }, { -60.0 } };
+    double rmsLastShown[4] { -90.0, -90.0, -90.0, -90.0 };
+    std::atomic<bool> rmsFresh[4] { { false }, { false }, { false }, { false } };
+    float rmsResetValue = -60.0f;
+    juce::Array<float, juce::DummyCriticalSection, 0> rmsWindows[4];
+    int rmsWindowLength = 8;
+
+    juce::AudioBuffer<double> sidechainBuffer;
+
+    // Output-stage gain reduction in positive dB, shown by the editor.
+    SharedSmoothedValue outputGrSmoother { 0.0 };
+
+    // Per-control enable flags (see getParam / setParam); read by the audio path.
+    std::atomic<int> scHpfEnabled { 1 };
+    std::atomic<int> overDriveEnabled { 1 };
+    std::atomic<int> linkEnabled { 1 };
+    std::atomic<int> trimEnabled { 1 };
+    std::atomic<int> dynamicsEnabled { 1 };
+    std::atomic<int> biasEnabled { 1 };
+    std::atomic<int> mixEnabled { 1 };
 
     int theme = 0;
     std::atomic<bool> redDot { false };
 
+    // Bias in dB. The routing hands it new targets; the audio path advances it.
+    SharedSmoothedValue biasSmoother { 0.0 };
+
 private:
-    int* enableFlagFor (const juce::String& parameterID);
+    std::atomic<int>* enableFlagFor (const juce::String& parameterID) noexcept;
+
+    // Routing helpers: a re-applied parameter passes through parameterChanged
+    // again with its mirror's value.
+    void reapply (const juce::String& id, const juce::Atomic<float>& mirror);
+    void applyBias();
+    void applyLink (float v);
+
+    std::atomic<bool> modifiedWatchRunning { false };
+    double lastUsableSampleRate = 44100.0;
 
     void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
     void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);

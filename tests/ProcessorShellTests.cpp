@@ -104,7 +104,7 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
 {
     PluginProcessor processor;
 
-    const std::pair<const juce::String&, int PluginProcessor::*> flags[] {
+    const std::pair<const juce::String&, std::atomic<int> PluginProcessor::*> flags[] {
         { pScHpfFreq, &PluginProcessor::scHpfEnabled },       { pODSldr, &PluginProcessor::overDriveEnabled },
         { pLinkSldr, &PluginProcessor::linkEnabled },         { pTxInSldr, &PluginProcessor::trimEnabled },
         { pDynamicsSldr, &PluginProcessor::dynamicsEnabled }, { pBiasSldr, &PluginProcessor::biasEnabled },
@@ -113,11 +113,11 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
 
     for (const auto& [id, flag] : flags)
     {
-        EXPECT_EQ (processor.*flag, 1) << id;
+        EXPECT_EQ ((processor.*flag).load(), 1) << id;
         EXPECT_TRUE (processor.getParam (id.toUpperCase())) << id;
 
         processor.setParam (id.toUpperCase(), 0);
-        EXPECT_EQ (processor.*flag, 0) << id;
+        EXPECT_EQ ((processor.*flag).load(), 0) << id;
         EXPECT_FALSE (processor.getParam (id)) << id;
 
         processor.setParam (id, 1);
@@ -129,7 +129,7 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
     EXPECT_TRUE (processor.getParam (pAttackSldr));
 
     for (const auto& [id, flag] : flags)
-        EXPECT_EQ (processor.*flag, 1) << id;
+        EXPECT_EQ ((processor.*flag).load(), 1) << id;
 }
 
 TEST (ProcessorShell, EditorStampsTheVersionAndKeepsThePreviousOne)

@@ -1,0 +1,109 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    float levelInDecibels (double magnitude) noexcept
+    {
+        if (magnitude > 0.0)
+            return (float) juce::jmax (20.0 * std::log10 (magnitude), -100.0);
+
+        return -100.0f;
+    }
+}
+
+int PluginProcessor::rmsWindowLengthFor (int maximumBlockSize) noexcept
+{
+    if (maximumBlockSize <= 0)
+        return 16;
+
+    const auto length = (int) (2.0 * std::pow (1024.0 / (double) maximumBlockSize, 0.2));
+    return length > 0 ? length : 16;
+}
+
+void PluginProcessor::calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer,
+                                      int channel, Globals::LevelType type)
+{
+    auto x = meterFloor;
+
+    if (channel >= 0 && channel < getMainBusNumInputChannels())
+    {
+        const auto numSamples = buffer.getNumSamples();
+        const bool readable = ! buffer.hasBeenCleared() && channel < buffer.getNumChannels() && numSamples > 0;
+        double magnitude = 0.0;
+
+        if (readable)
+            magnitude = type == Globals::LevelType::peak ? buffer.getMagnitude (channel, 0, numSamples)
+                                                         : buffer.getRMSLevel (channel, 0, numSamples);
+
+        x = levelInDecibels (magnitude);
+    }
+
+    if (channel == 0 || channel == 1)
+        level.pushReading (x);
+}
+
+void PluginProcessor::io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
+                                 juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh)
+{
+    // A mono preparation shows its one channel on both halves of a meter pair.
+    const auto measured = processSpec.numChannels >= 2 ? channel : 0;
+    const auto numSamples = buffer.getNumSamples();
+    auto x = -100.0f;
+
+    if (numSamples > 0 && ! buffer.hasBeenCleared() && measured >= 0 && measured < buffer.getNumChannels())
+        x = levelInDecibels (buffer.getRMSLevel (measured, 0, numSamples));
+
+    const auto length = rmsWindowLength;
+
+    if (length <= 0)
+        return;
+
+    for (int i = 0; i + 1 < length; ++i)
+        window.set (i, window[i + 1]);
+
+    window.set (length - 1, x);
+
+    auto sum = 0.0f;
+
+    for (int i = 0; i < length; ++i)
+        sum += window[i];
+
+    // The mean of block levels in dB, not the level of the blocks' samples.
+    const auto mean = (double) (sum / (float) length);
+    auto previous = level.load();
+
+    while (mean > previous && ! level.compare_exchange_weak (previous, mean))
+    {
+    }
+
+    fresh.store (true);
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case 0:
+            if (redDotPending.exchange (false))
+            {
+                setEXTRAState (juce::var (1), Globals::pRedDotState, Globals::pEXTRATree);
+                redDot.store (true);
+            }
+            break;
+
+        case 5:
+        {
+            const auto steps = (int) (float) (processSpec.sampleRate * 0.1);
+
+            for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
+                for (auto& level : *levels)
+                    level.skip (steps);
+            break;
+        }
+
+        default:
+            break;
+    }
+}

@@ -1,0 +1,130 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    bool isOn (const juce::Atomic<float>& mirror) noexcept
+    {
+        return mirror.get() != 0.0f;
+    }
+
+    void store (juce::Atomic<float>& mirror, float value) noexcept
+    {
+        mirror.exchange (value);
+    }
+}
+
+void PluginProcessor::startTimer (int timerID, int intervalMilliseconds) noexcept
+{
+    juce::MultiTimer::startTimer (timerID, intervalMilliseconds);
+
+    if (timerID == 0)
+        modifiedWatchRunning.store (true);
+}
+
+void PluginProcessor::stopTimer (int timerID) noexcept
+{
+    if (timerID == 0)
+        modifiedWatchRunning.store (false);
+
+    juce::MultiTimer::stopTimer (timerID);
+}
+
+void PluginProcessor::parameterChanged (const juce::String& id, float v)
+{
+    // Hosts may hand over anything; a value that is not a number changes nothing.
+    if (! std::isfinite (v))
+        return;
+
+    // The gain-reduction readout moves by itself: it is no edit of the preset.
+    if (modifiedWatchRunning.load() && id != pGRMeter)
+        redDotPending.store (true);
+
+    if (id == pBypassBtn)          { store (bypassMirror, v); return; }
+    if (id == pPhaseBtn)           { store (phaseMirror, v); return; }
+    if (id == pOSBtn)              { store (osMirror, v); return; }
+    if (id == pOSTypeSldr)         { store (osTypeMirror, v); return; }
+    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); return; }
+    if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); return; }
+    if (id == pODSldr)             { store (overDriveMirror, v); return; }
+    if (id == pAttackSldr)         { store (attackMirror, v); return; }
+    if (id == pThresholdSldr)      { store (thresholdMirror, v); return; }
+    if (id == pRatioSldr)          { store (ratioMirror, v); return; }
+    if (id == pReleaseSldr)        { store (releaseMirror, v); return; }
+    if (id == pKneeSldr)           { store (kneeMirror, v); return; }
+    if (id == pTxInSldr)           { store (txInMirror, v); return; }
+    if (id == pTrimOutSldr)        { store (trimOutMirror, v); return; }
+    if (id == pBiasSldr)           { store (biasMirror, v); applyBias(); return; }
+    if (id == pMixSldr)            { store (mixMirror, v); return; }
+    if (id == pMakeupSldr)         { store (makeupMirror, v); return; }
+    if (id == pScHpfFreq)          { store (scHpfMirror, v); return; }
+    if (id == pDynamicsSldr)       { store (dynamicsMirror, v); return; }
+    if (id == pPSISldr)            { store (psiMirror, v); return; }
+    if (id == pLinkSldr)           { applyLink (v); return; }
+    if (id == pSoulBtn)            { store (soulMirror, v); return; }
+    if (id == pSCBtn)              { store (scMirror, v); return; }
+    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); return; }
+    if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); return; }
+    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); return; }
+    if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); return; }
+    if (id == pClipperKneeSldr)    { store (clipperKneeMirror, v); return; }
+    if (id == pHWBtn)              { store (hissMirror, v); return; }
+    if (id == pHammerSldr)         { store (hammerMirror, v); return; }
+    if (id == pStepContBtn)        { store (stepContMirror, v); return; }
+    if (id == pSubBtn)             { store (subMirror, v); return; }
+    if (id == pLinkStepContBtn)    { store (linkStepMirror, v); reapply (pLinkSldr, linkMirror); return; }
+}
+
+void PluginProcessor::reapply (const juce::String& id, const juce::Atomic<float>& mirror)
+{
+    parameterChanged (id, mirror.get());
+}
+
+void PluginProcessor::applyBias()
+{
+    biasSmoother.requestTarget ((double) biasMirror.get());
+}
+
+void PluginProcessor::applyLink (float v)
+{
+    const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::nearestIndex (Globals::linksArray, (float) (int) v)]
+                                            : v;
+    store (linkMirror, link);
+}
+
+//==============================================================================
+std::atomic<int>* PluginProcessor::enableFlagFor (const juce::String& parameterID) noexcept
+{
+    if (parameterID.equalsIgnoreCase (pScHpfFreq))    return &scHpfEnabled;
+    if (parameterID.equalsIgnoreCase (pODSldr))       return &overDriveEnabled;
+    if (parameterID.equalsIgnoreCase (pLinkSldr))     return &linkEnabled;
+    if (parameterID.equalsIgnoreCase (pTxInSldr))     return &trimEnabled;
+    if (parameterID.equalsIgnoreCase (pDynamicsSldr)) return &dynamicsEnabled;
+    if (parameterID.equalsIgnoreCase (pBiasSldr))     return &biasEnabled;
+    if (parameterID.equalsIgnoreCase (pMixSldr))      return &mixEnabled;
+    return nullptr;
+}
+
+bool PluginProcessor::getParam (const juce::String& parameterID) const
+{
+    if (auto* flag = const_cast<PluginProcessor*> (this)->enableFlagFor (parameterID))
+        return flag->load() != 0;
+
+    return true;
+}
+
+void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
+{
+    auto* flag = enableFlagFor (parameterID);
+
+    if (flag == nullptr)
+        return;
+
+    flag->store (enabled);
+
+    if (flag == &biasEnabled)
+        reapply (pBiasSldr, biasMirror);
+    else if (flag == &mixEnabled)
+        reapply (pMixSldr, mixMirror);
+}

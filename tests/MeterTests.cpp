@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    juce::AudioBuffer<double> constantBlock (int channels, int samples, double amplitude)
+    {
+        juce::AudioBuffer<double> buffer (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), amplitude, samples);
+
+        return buffer;
+    }
+
+    juce::AudioBuffer<double> fullScaleSine (int channels, int samples)
+    {
+        juce::AudioBuffer<double> buffer (channels, samples);
+
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < samples; ++i)
+                buffer.setSample (c, i, std::sin (juce::MathConstants<double>::twoPi * i / 64.0 + 0.5 * juce::MathConstants<double>::pi));
+
+        return buffer;
+    }
+
+    void tick (PluginProcessor& p, int timerID, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            p.timerCallback (timerID);
+    }
+}
+
+TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
+{
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        PluginProcessor p;
+        p.prepareToPlay (rate, 512);
+
+        auto sine = fullScaleSine (2, 512);
+        auto silence = constantBlock (2, 512, 0.0);
+        auto& level = p.inputPeakLevels[0];
+
+        p.calculateLevel (level, sine, 0, Globals::LevelType::peak);
+        EXPECT_NEAR (level.getCurrentValue(), 0.0, 1.0e-6);
+
+        p.calculateLevel (level, silence, 0, Globals::LevelType::peak);
+        EXPECT_NEAR (level.getCurrentValue(), 0.0, 1.0e-6) << "only timer 5 moves the fall";
+
+        tick (p, 5, 10);
+        EXPECT_NEAR (level.getCurrentValue(), -15.0, 1.0e-3);
+
+        // A quieter reading neither restarts nor slows the fall.
+        auto quiet = constantBlock (2, 512, 0.01);
+        p.calculateLevel (level, quiet, 0, Globals::LevelType::peak);
+        tick (p, 5, 10);
+        EXPECT_NEAR (level.getCurrentValue(), -30.0, 1.0e-3);
+
+        tick (p, 5, 20);
+        EXPECT_NEAR (level.getCurrentValue(), -60.0, 1.0e-9);
+
+        tick (p, 5, 20);
+        p.calculateLevel (level, silence, 0, Globals::LevelType::peak);
+        tick (p, 5, 5);
+        EXPECT_EQ (level.getCurrentValue(), -60.0) << "silence reads -100 inside, yet the meter rests on the floor";
+
+        // A reading above the fallen value jumps up again.
+        auto loud = constantBlock (2, 512, 0.1);
+        p.calculateLevel (level, loud, 0, Globals::LevelType::peak);
+        EXPECT_NEAR (level.getCurrentValue(), -20.0, 1.0e-5);
+    }
+}
+
+TEST (Meters, PeakLevelOutsideTheMainChannelsReadsTheFloor)
+{
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+
+    auto block = constantBlock (4, 512, 0.5);
+    p.calculateLevel (p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
+    EXPECT_NEAR (p.inputPeakLevels[1].getCurrentValue(), 20.0 * std::log10 (0.5), 1.0e-5);
+
+    // Channel 2 is the side-chain: measured and discarded, no level changes.
+    p.calculateLevel (p.inputPeakLevels[0], block, 2, Globals::LevelType::peak);
+    EXPECT_EQ (p.inputPeakLevels[0].getCurrentValue(), -60.0);
+
+    p.calculateLevel (p.outputPeakLevels[0], block, 0, Globals::LevelType::rms);
+    EXPECT_NEAR (p.outputPeakLevels[0].getCurrentValue(), 20.0 * std::log10 (0.5), 1.0e-5);
+}
+
+TEST (Meters, MonoPreparationMeasuresChannelZeroOnBothWindowedLevels)
+{
+    PluginProcessor p;
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    p.prepareToPlay (44100.0, 4096);
+    ASSERT_EQ (p.processSpec.numChannels, 1u);
+
+    // Channel 0 quiet, channel 1 (beyond the mono main bus) loud.
+    juce::AudioBuffer<double> block (2, 4096);
+    juce::FloatVectorOperations::fill (block.getWritePointer (0), 0.01, 4096);
+    juce::FloatVectorOperations::fill (block.getWritePointer (1), 1.0, 4096);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        p.inputRms[channel].store (-100.0);
+        p.io_calRMS (block, channel, p.inputRms[channel], p.rmsWindows[channel], p.rmsFresh[channel]);
+        EXPECT_NEAR (p.inputRms[channel].load(), -40.0, 1.0e-4) << channel;
+        EXPECT_TRUE (p.rmsFresh[channel].load());
+    }
+
+    p.calculateLevel (p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
+    EXPECT_EQ (p.inputPeakLevels[1].getCurrentValue(), -60.0);
+}
+
+TEST (Meters, WindowedLevelIsTheMeanOfTheLastBlockLevelsAndHoldsItsHighestUntilTaken)
+{
+    struct Case { int blockSize; int windowLength; std::vector<double> amplitudes; double expectedAfterTake; };
+
+    // Amplitudes 0.1, 0.01 and 0.001 read -20, -40 and -60 dB.
+    const Case cases[] = {
+        { 512,  2, { 0.1, 0.1, 0.01 },         -30.0 },
+        { 4096, 1, { 0.1, 0.01 },              -40.0 },
+        { 64,   3, { 0.1, 0.01, 0.001, 0.01 }, -46.6666667 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blockSize);
+        PluginProcessor p;
+        p.prepareToPlay (44100.0, c.blockSize);
+        ASSERT_EQ (p.rmsWindowLength, c.windowLength);
+
+        const auto last = c.amplitudes.size() - 1;
+
+        for (size_t i = 0; i < last; ++i)
+        {
+            auto block = constantBlock (2, c.blockSize, c.amplitudes[i]);
+            p.io_calRMS (block, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+        }
+
+        // The editor takes the value; a quieter stretch afterwards still reads
+        // the loudest mean since then.
+        p.outputRms[0].store (p.rmsResetValue);
+        p.rmsFresh[2].store (false);
+
+        auto block = constantBlock (2, c.blockSize, c.amplitudes[last]);
+        p.io_calRMS (block, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+        EXPECT_NEAR (p.outputRms[0].load(), c.expectedAfterTake, 1.0e-4);
+        EXPECT_TRUE (p.rmsFresh[2].load());
+
+        auto silence = constantBlock (2, c.blockSize, 0.0);
+        p.io_calRMS (silence, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+        EXPECT_NEAR (p.outputRms[0].load(), c.expectedAfterTake, 1.0e-4);
+    }
+}
+
+TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
+{
+    struct Case { bool watching; bool change; bool marked; };
+    const Case cases[] = { { true, true, true }, { true, false, false }, { false, true, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "watching " << c.watching << " change " << c.change);
+        PluginProcessor p;
+        const auto stateBefore = p.apvts.copyState().toXmlString();
+
+        if (c.watching)
+            p.startTimer (0, 1000);
+
+        if (c.change)
+            p.apvts.getParameter (pThresholdSldr)->setValueNotifyingHost (0.3f);
+
+        EXPECT_EQ (p.redDotPending.load(), c.watching && c.change);
+
+        const auto stateAfterChange = p.apvts.copyState().toXmlString();
+        p.timerCallback (0);
+
+        EXPECT_EQ (p.redDot.load(), c.marked);
+        EXPECT_FALSE (p.redDotPending.load());
+
+        if (c.marked)
+            EXPECT_EQ ((int) p.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
+        else
+            EXPECT_EQ (p.apvts.copyState().toXmlString(), stateAfterChange) << "a quiet tick leaves the state alone";
+
+        p.stopTimer (0);
+    }
+}
+
+TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
+{
+    PluginProcessor p;
+    p.startTimer (0, 1000);
+    p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (1.0f);
+    EXPECT_TRUE (p.redDotPending.load());
+
+    p.redDotPending.store (false);
+    p.stopTimer (0);
+    p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (0.0f);
+    EXPECT_FALSE (p.redDotPending.load());
+}
