@@ -1,0 +1,8 @@
+#include "dsp/DSPClient.h"
+
+namespace stk
+{
+    DSPClient::~DSPClient() = default;
+
+    void DSPClient::sampleRateChanged (double, double) {}
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <vector>
+
+/** A per-sample integer delay with one delay per channel for channels 0 and 1,
+    holding up to one second of signal. The owner writes `delay` directly.
+*/
+class MDelayLine2
+{
+public:
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** y[t] = x[t - delay] on channels 0 and 1; further channels pass unchanged. */
+    void process (juce::AudioBuffer<double>& buffer) noexcept;
+
+    std::atomic<double> delay[2] { { 0.0 }, { 0.0 } };
+    int bufferLength = 501;
+
+private:
+    double sampleRate = 44100.0;
+    juce::AudioBuffer<double> ring;
+    std::vector<int> writePos, readPos;
+};

@@ -1,0 +1,49 @@
+#include "dsp/MixUtil.h"
+
+#include <algorithm>
+
+DSPMixer::DSPMixer()
+{
+    wetBuffer.clear();
+    mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin6dB);
+    mixer.setWetLatency (0.0);
+}
+
+DSPMixer::~DSPMixer() = default;
+
+void DSPMixer::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    wetBuffer.setSize (2, static_cast<int> (spec.maximumBlockSize));
+    wetBuffer.clear();
+    mixer.reset();
+    mixer.prepare (spec);
+    preparedChannels = static_cast<int> (spec.numChannels);
+}
+
+void DSPMixer::mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& main) noexcept
+{
+    const auto numChannels = (size_t) std::min ({ main.getNumChannels(), dry.getNumChannels(),
+                                                   wetBuffer.getNumChannels(), preparedChannels });
+    const auto numSamples = (size_t) std::min (main.getNumSamples(), dry.getNumSamples());
+    const auto chunk = (size_t) wetBuffer.getNumSamples();
+
+    if (numChannels == 0 || chunk == 0)
+        return;
+
+    const auto wet = juce::dsp::AudioBlock<double> (wetBuffer).getSubsetChannelBlock (0, numChannels);
+    const auto dryBlock = juce::dsp::AudioBlock<const double> (dry).getSubsetChannelBlock (0, numChannels);
+    const auto mainBlock = juce::dsp::AudioBlock<double> (main).getSubsetChannelBlock (0, numChannels);
+
+    // One pass for any block within the prepared size; a longer one goes
+    // through the wet buffer in pieces rather than overrunning it.
+    for (size_t start = 0; start < numSamples; start += chunk)
+    {
+        const auto n = std::min (chunk, numSamples - start);
+        auto piece = wet.getSubBlock (0, n);
+
+        piece.copyFrom (mainBlock.getSubBlock (start, n));
+        mixer.pushDrySamples (dryBlock.getSubBlock (start, n));
+        mixer.mixWetSamples (piece);
+        mainBlock.getSubBlock (start, n).copyFrom (piece);
+    }
+}

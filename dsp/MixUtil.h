@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+/** The dry/wet mixer: a wet buffer beside JUCE's mixer, with no wet latency of
+    its own (the owner aligns the dry copy before it arrives). The wet share is
+    set through mixer.setWetMixProportion() from any thread.
+*/
+class DSPMixer
+{
+public:
+    DSPMixer();
+    ~DSPMixer();
+
+    /** Sizes the wet buffer for the largest block and prepares the mixer. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** One block: the wet buffer takes `main`, `dry` is pushed, the wet buffer
+        then holds wet · wetVolume + dry · dryVolume, and that mix is copied back
+        into `main`. Allocates nothing once prepared.
+    */
+    void mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& main) noexcept;
+
+    juce::AudioBuffer<double> wetBuffer { 2, 4096 };
+    juce::dsp::DryWetMixer<double> mixer { 0 };
+
+private:
+    int preparedChannels = 0;
+};
