@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+
+namespace
+{
+    const char* const expectedNames[] {
+        "InfoDump", "Bypass", "Phase Flip", "OS SW", "OS Type", "SC SW", "LookAhead SW", "RatioFeel",
+        "ScHpfFeel", "OverDrive", "Threshold", "Attack", "Release", "Knee", "Ratio", "Dynamics", "TX IN",
+        "Out", "Bias", "Mix", "Makeup", "Sc/HPF", "PSI", "link", "link Step SW", "Soul", "Lmt ModeSW.",
+        "Limiter Threshold", "Limiter Rls", "Hiss SW", "Hammer", "Rl&Atk Step SW", "Sub SW", "CLP Knee",
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    struct Format
+    {
+        const char* name;
+        const char* bundle;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
+
+    class PluginHosting : public ::testing::TestWithParam<Format>
+    {
+    protected:
+        static bool isLV2() { return juce::String (GetParam().name) == "LV2"; }
+
+        void SetUp() override
+        {
+            const auto bundle = juce::File (GetParam().bundle);
+            ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+            if (! isLV2())
+            {
+                format = std::make_unique<juce::VST3PluginFormat>();
+                format->findAllTypesForFile (descriptions, bundle.getFullPathName());
+            }
+            else
+            {
+                format = std::make_unique<juce::LV2PluginFormat>();
+
+                for (const auto& uri : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true))
+                    format->findAllTypesForFile (descriptions, uri);
+            }
+
+            ASSERT_EQ (descriptions.size(), 1);
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> createInstance()
+        {
+            juce::String error;
+            auto instance = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+            EXPECT_NE (instance, nullptr) << error;
+            return instance;
+        }
+
+        // One block of a sine on every input channel, side-chain included.
+        static void processOneBlock (juce::AudioPluginInstance& instance, float level = 0.5f)
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels()), blockSize);
+
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (channel, i, level * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 997.0 * i / sampleRate));
+
+            juce::MidiBuffer midi;
+            instance.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < instance.getTotalNumOutputChannels(); ++channel)
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "channel " << channel << ", sample " << i;
+        }
+
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+    };
+}
+
+TEST_P (PluginHosting, DescribesItselfAsTheProduct)
+{
+    const auto& description = *descriptions[0];
+    EXPECT_EQ (description.name, "R46 Tarnwell");
+    EXPECT_FALSE (description.isInstrument);
+
+    if (! isLV2())
+        EXPECT_EQ (description.manufacturerName, "Brindlewick");
+}
+
+TEST_P (PluginHosting, ShowsItsParametersWithTheirNames)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // An LV2 host adds a parameter for the standard "enabled" port and lists
+    // the plug-in's own parameters in an order of its choosing; a VST3 host
+    // shows exactly the plug-in's parameters in the plug-in's order.
+    juce::StringArray names;
+
+    for (auto* p : instance->getParameters())
+        if (! isLV2() || p != instance->getBypassParameter())
+            names.add (p->getName (100));
+
+    juce::StringArray expected;
+
+    for (const auto* name : expectedNames)
+        expected.add (name);
+
+    if (isLV2())
+    {
+        EXPECT_NE (instance->getBypassParameter(), nullptr);
+        names.sort (false);
+        expected.sort (false);
+    }
+
+    EXPECT_EQ (names.size(), 34);
+    EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+}
+
+TEST_P (PluginHosting, ProcessesAudioInItsDefaultLayout)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (instance->getMainBusNumOutputChannels(), 2);
+
+    instance->prepareToPlay (sampleRate, blockSize);
+
+    for (int block = 0; block < 8; ++block)
+        processOneBlock (*instance);
+
+    instance->releaseResources();
+}
+
+TEST_P (PluginHosting, StateRoundTripsThroughTheHost)
+{
+    // Plain values picked away from every default.
+    const std::pair<const char*, float> settings[] {
+        { "Threshold", 0.3f }, { "Ratio", 1.0f }, { "Attack", 0.25f }, { "Mix", 0.5f }, { "link", 0.4f },
+        { "Lmt ModeSW.", 1.0f }, { "Bias", 0.75f },
+    };
+
+    auto findParameter = [] (juce::AudioPluginInstance& instance, const char* name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* p : instance.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    };
+
+    juce::MemoryBlock saved;
+    std::vector<float> before;
+
+    {
+        auto source = createInstance();
+        ASSERT_NE (source, nullptr);
+        source->prepareToPlay (sampleRate, blockSize);
+
+        for (const auto& [name, value] : settings)
+        {
+            auto* p = findParameter (*source, name);
+            ASSERT_NE (p, nullptr) << name;
+            p->setValueNotifyingHost (value);
+        }
+
+        // Some formats hand parameter changes over with the next block.
+        processOneBlock (*source);
+
+        for (auto* p : source->getParameters())
+            before.push_back (p->getValue());
+
+        source->getStateInformation (saved);
+        source->releaseResources();
+    }
+
+    ASSERT_GT (saved.getSize(), 0u);
+
+    auto restored = createInstance();
+    ASSERT_NE (restored, nullptr);
+    restored->prepareToPlay (sampleRate, blockSize);
+    restored->setStateInformation (saved.getData(), (int) saved.getSize());
+    processOneBlock (*restored);
+
+    const auto& parameters = restored->getParameters();
+    ASSERT_EQ ((size_t) parameters.size(), before.size());
+
+    // Within a step of the finest control: the plug-in snaps what the host sets.
+    for (int i = 0; i < parameters.size(); ++i)
+        EXPECT_NEAR (parameters[i]->getValue(), before[(size_t) i], 2.0e-3f) << parameters[i]->getName (100);
+
+    for (const auto& [name, value] : settings)
+        EXPECT_NEAR (findParameter (*restored, name)->getValue(), value, 0.01f) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHosting,
+                          ::testing::Values (Format { "VST3", TARNWELL_VST3_BUNDLE }, Format { "LV2", TARNWELL_LV2_BUNDLE }),
+                          [] (const auto& info) { return std::string (info.param.name); });

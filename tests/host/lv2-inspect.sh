@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Asks Debian's LV2 tools what a host learns from the built bundle: lv2ls
+# finds the plug-in, lv2info describes its ports, and the bundle's data lists
+# the 34 parameters in host order with their names.
+set -euo pipefail
+
+lv2_dir=$1
+uri=urn:brindlewick:r46tarnwell
+bundle="$lv2_dir/R46 Tarnwell.lv2"
+export LV2_PATH="$lv2_dir"
+
+failures=0
+check() {
+    local description=$1; shift
+    if "$@"; then echo "ok: $description"; else echo "FAILED: $description"; failures=$((failures + 1)); fi
+}
+
+listed=$(lv2ls)
+check "lv2ls lists exactly the plug-in" test "$listed" = "$uri"
+
+info=$(lv2info "$uri")
+count() { grep -c -- "$1" <<<"$info" || true; }
+field() { grep -E "^\s*$1:" <<<"$info" | head -n 1 | sed -E "s/^\s*$1:\s*//"; }
+
+check "name" test "$(field Name)" = "R46 Tarnwell"
+check "author" test "$(field Author)" = "Brindlewick"
+check "plug-in class" test "$(field Class)" = "Plugin"
+check "main and side-chain inputs: four audio inputs" \
+    test "$(grep -A1 'lv2core#AudioPort' <<<"$info" | grep -c 'lv2core#InputPort')" -eq 4
+check "two audio outputs" test "$(grep -A1 'lv2core#AudioPort' <<<"$info" | grep -c 'lv2core#OutputPort')" -eq 2
+check "reports its latency" grep -q "Has latency:\s*yes" <<<"$info"
+check "host bypass through the enabled port" test "$(count 'lv2core#enabled')" -eq 1
+check "keeps its state through the state interface" grep -q "ext/state#interface" <<<"$info"
+
+expected="InfoDump|Bypass|Phase Flip|OS SW|OS Type|SC SW|LookAhead SW|RatioFeel|ScHpfFeel|OverDrive|Threshold|Attack|Release|Knee|Ratio|Dynamics|TX IN|Out|Bias|Mix|Makeup|Sc/HPF|PSI|link|link Step SW|Soul|Lmt ModeSW.|Limiter Threshold|Limiter Rls|Hiss SW|Hammer|Rl&Atk Step SW|Sub SW|CLP Knee"
+
+# The label of every parameter the bundle declares, in the order declared.
+declared=$(awk '/a lv2:Parameter/ { inParameter = 1 }
+                inParameter && /rdfs:label/ { sub(/^[^"]*"/, ""); sub(/".*$/, ""); print; inParameter = 0 }' \
+               "$bundle/dsp.ttl" | paste -sd '|' -)
+check "34 parameters in host order with their names" test "$declared" = "$expected"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
