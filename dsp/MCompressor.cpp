@@ -1,0 +1,135 @@
+#include "dsp/MCompressor.h"
+
+#include <cmath>
+
+template <typename SampleType>
+MCompressor<SampleType>::MCompressor (juce::String compressorName)
+    : name (std::move (compressorName))
+{
+    update();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    ballistics.prepare (spec);
+
+    // The 2 ms look-ahead is a single-precision constant; the truncation keeps
+    // the owners' rings and delay lines the same length.
+    lookAheadSamples = (int) (spec.sampleRate * (double) 0.002f);
+
+    const auto ringLength = lookAheadSamples + (int) spec.maximumBlockSize;
+    lookAheadBuffer.setSize ((int) spec.numChannels, ringLength);
+    lookAheadBuffer.clear();
+    gainDelayBuffer.setSize ((int) spec.numChannels, ringLength);
+    gainDelayBuffer.clear();
+
+    for (auto* line : { &lookAheadDelay1, &lookAheadDelay2 })
+    {
+        line->prepare (spec);
+        line->delayTime = 0.002f;
+        line->bypassed = false;
+        line->prepare (spec);
+    }
+
+    gainReductionDb.reset ((int) std::floor (0.01 * spec.sampleRate));
+
+    update();
+
+    std::fill (ballistics.envelope.begin(), ballistics.envelope.end(), SampleType (0));
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::update()
+{
+    ratioInverse = 1.0 / ratio;
+    ballistics.setAttackTime (attackMs);
+    ballistics.setReleaseTime (releaseMs);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setThreshold (double newThresholdDb)
+{
+    thresholdDb = newThresholdDb;
+    update();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRatio (double newRatio)
+{
+    ratio = newRatio;
+    update();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setAttack (double newAttackMs)
+{
+    attackMs = newAttackMs;
+    update();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setRelease (double newReleaseMs)
+{
+    releaseMs = newReleaseMs;
+    update();
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::setKnee (double newKneeDb)
+{
+    kneeDb = newKneeDb;
+    update();
+}
+
+template <typename SampleType>
+SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, SampleType x) noexcept
+{
+    const auto e = (double) ballistics.processSample (channel, x);
+    const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+
+    // The gain computer works in single precision on purpose.
+    const auto slope = (float) (ratioInverse - 1.0);
+    const auto halfKnee = (float) (kneeDb * 0.5);
+    const auto over = (float) (levelDb - thresholdDb);
+
+    float g = 0.0f;
+
+    if (over > halfKnee)
+        g = slope * over;
+    else if (over > -halfKnee)
+    {
+        const auto rise = halfKnee + over;
+        g = (float) ((double) (rise * rise * (slope * 0.5f)) / kneeDb);
+    }
+
+    float reductionDb = -100.0f;
+
+    if (g > -100.0f)
+    {
+        const auto p = std::pow (10.0f, g / 20.0f);
+        reductionDb = p > 0.0f ? std::max (20.0f * std::log10 (p), -100.0f) : -100.0f;
+    }
+
+    double gain;
+
+    if (reductionDb < -rangeDb)
+        gain = std::pow (10.0, -rangeDb / 20.0);
+    else
+        gain = reductionDb > -100.0f ? (double) std::pow (10.0f, reductionDb / 20.0f) : 0.0;
+
+    lastGain = (float) gain;
+    return (SampleType) lastGain;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::updateReadout (double largestReduction) noexcept
+{
+    if (largestReduction > gainReductionDb.getCurrentValue())
+        gainReductionDb.setCurrentAndTargetValue (largestReduction);
+    else
+        gainReductionDb.setTargetValue (largestReduction);
+}
+
+template class MCompressor<double>;

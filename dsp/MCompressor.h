@@ -1,0 +1,93 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include "dsp/MBallisticsFilter.h"
+#include "dsp/MDelayLine.h"
+
+/** Feed-forward peak compressor with a quadratic soft knee and a 50 dB range.
+
+    Owners either call processSampleAndGetGain per sample with a detector signal
+    of their own, or compress a block in place with process. The look-ahead
+    rings and delay lines are kept here for the owners to delay audio against
+    the gain.
+*/
+template <typename SampleType>
+class MCompressor
+{
+public:
+    explicit MCompressor (juce::String compressorName);
+
+    void prepare (const juce::dsp::ProcessSpec& newSpec);
+
+    void setThreshold (double newThresholdDb);
+    void setRatio (double newRatio);
+    void setAttack (double newAttackMs);
+    void setRelease (double newReleaseMs);
+    void setKnee (double newKneeDb);
+    void update();
+
+    /** One detector sample for a channel below the prepared channel count;
+        returns the linear gain to apply. */
+    SampleType processSampleAndGetGain (int channel, SampleType x) noexcept;
+
+    /** Compresses the prepared channels of the block in place, each sample
+        being its own detector, and updates the readout. */
+    template <typename ProcessContext>
+    void process (const ProcessContext& context) noexcept
+    {
+        const auto& inputBlock = context.getInputBlock();
+        auto& outputBlock = context.getOutputBlock();
+
+        if (context.isBypassed)
+        {
+            if (context.usesSeparateInputAndOutputBlocks())
+                outputBlock.copyFrom (inputBlock);
+
+            return;
+        }
+
+        const auto numSamples = outputBlock.getNumSamples();
+        const auto numChannels = (size_t) spec.numChannels;
+        double largestReduction = 0.0;
+
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            gainReductionDb.getNextValue();
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                const auto gain = processSampleAndGetGain ((int) ch, inputBlock.getSample ((int) ch, (int) i));
+                outputBlock.setSample ((int) ch, (int) i, inputBlock.getSample ((int) ch, (int) i) * gain);
+
+                const auto reduction = std::abs (gain > SampleType (0) ? 20.0 * std::log10 ((double) gain) : -100.0);
+                largestReduction = std::max (largestReduction, reduction);
+            }
+        }
+
+        updateReadout (largestReduction);
+    }
+
+    float lastGain = 0.0f;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> gainReductionDb;
+    MBallisticsFilter<SampleType> ballistics;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    double ratioInverse = 1.0;
+    double thresholdDb = 0.0;
+    double ratio = 1.0;
+    double attackMs = 1.0;
+    double releaseMs = 100.0;
+    double kneeDb = 0.0;
+    double rangeDb = 50.0;
+    juce::AudioBuffer<SampleType> lookAheadBuffer;
+    juce::AudioBuffer<SampleType> gainDelayBuffer;
+    int lookAheadSamples = 0;
+    int lookAheadWritePosition = 0;
+    int gainDelayWritePosition = 0;
+    MDelayLine lookAheadDelay1;
+    MDelayLine lookAheadDelay2;
+    juce::String name;
+
+private:
+    void updateReadout (double largestReduction) noexcept;
+};
