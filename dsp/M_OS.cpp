@@ -1,0 +1,167 @@
+#include "dsp/M_OS.h"
+
+#include <cmath>
+
+M_OS::M_OS()
+{
+    for (auto& line : delayLines)
+        line = std::make_unique<MDelayLine2>();
+
+    using OS = juce::dsp::Oversampling<double>;
+    const auto type = OS::filterHalfBandFIREquiripple;
+
+    oversamplers[0] = std::make_unique<OS> (2, 0, type, true, false);
+
+    for (size_t exponent = 1; exponent < oversamplers.size(); ++exponent)
+        oversamplers[exponent] = std::make_unique<OS> ((size_t) spec.numChannels, exponent, type, true, false);
+
+    for (auto& os : oversamplers)
+        os->reset();
+
+    ownOversampler = std::make_unique<OverSampling>();
+}
+
+M_OS::~M_OS()
+{
+    ownOversampler.reset();
+
+    for (auto& os : oversamplers)
+        os.reset();
+
+    for (auto& line : delayLines)
+        line.reset();
+
+    upBuffer.setSize (0, 0);
+}
+
+void M_OS::updateOS()
+{
+    int newStage = 0;
+    int newLatency = 0;
+
+    if (enabled)
+    {
+        const auto currentMode = mode.load();
+
+        if (currentMode == 1)
+        {
+            newStage = 1;
+        }
+        else if (currentMode == 2)
+        {
+            const auto fs = spec.sampleRate;
+
+            if (fs <= 48000.0)
+                newStage = 3;
+            else if (fs >= 88200.0 && fs <= 96000.0)
+                newStage = 2;
+            else
+                newStage = 1;
+        }
+        else
+        {
+            newStage = 0;
+            newLatency = currentMode == 0 ? 20 : 0;
+        }
+
+        if (currentMode == 1 || currentMode == 2)
+            newLatency = (int) oversamplers[(size_t) newStage]->getLatencyInSamples();
+    }
+
+    stageIndex = newStage;
+
+    if (newLatency != latency)
+    {
+        for (auto& line : delayLines)
+        {
+            const auto d = (double) juce::jlimit (0, juce::jmax (0, line->bufferLength - 1), newLatency);
+            line->delay[0] = d;
+            line->delay[1] = d;
+        }
+
+        latency = newLatency;
+    }
+}
+
+void M_OS::prepareOS (juce::dsp::ProcessSpec newSpec)
+{
+    spec = newSpec;
+
+    ownOversampler->prepare (spec);
+    upBuffer.setSize ((int) spec.numChannels, (int) (ownOversampler->factor * (float) spec.maximumBlockSize));
+    upBuffer.clear();
+
+    for (auto& line : delayLines)
+        line->prepare (spec);
+
+    oversamplers[(size_t) stageIndex.load()]->numChannels = spec.numChannels;
+
+    for (auto& os : oversamplers)
+    {
+        os->initProcessing (spec.maximumBlockSize);
+        os->numChannels = spec.numChannels;
+        os->reset();
+    }
+
+    updateOS();
+}
+
+void M_OS::process (juce::AudioBuffer<double>& buffer, Callback&& callback)
+{
+    // Only a longer block than prepared for may prepare again; shorter ones
+    // keep every filter and alignment history.
+    if ((juce::uint32) buffer.getNumSamples() > spec.maximumBlockSize)
+    {
+        auto longer = spec;
+        longer.maximumBlockSize = (juce::uint32) buffer.getNumSamples();
+        prepareOS (longer);
+    }
+
+    const auto currentMode = mode.load();
+
+    if (currentMode == 1 || currentMode == 2)
+    {
+        auto& os = *oversamplers[(size_t) stageIndex.load()];
+        juce::dsp::AudioBlock<double> block (buffer);
+        auto up = os.processSamplesUp (block);
+        callback (up);
+        os.processSamplesDown (block);
+    }
+    else if (currentMode == 0)
+    {
+        processOwnPath (buffer, callback);
+    }
+}
+
+void M_OS::processOwnPath (juce::AudioBuffer<double>& buffer, Callback& callback)
+{
+    auto& own = *ownOversampler;
+    const auto n = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) own.holdStates.size(), upBuffer.getNumChannels());
+    const auto numUp = (int) (own.factor * (float) n);
+
+    const juce::dsp::AudioBlock<double> input (buffer);
+    own.upsample (input, numChannels);
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* src = own.upBuffer.getReadPointer (ch);
+        auto* dst = upBuffer.getWritePointer (ch);
+
+        for (int j = 0; j < numUp; ++j)
+            dst[j] = (double) src[j];
+    }
+
+    juce::dsp::AudioBlock<double> upBlock (upBuffer.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numUp);
+    callback (upBlock);
+
+    if (upBlock.getNumChannels() == 2)
+    {
+        own.decimators[0].decimate (upBlock.getChannelPointer (0), buffer.getWritePointer (0), (unsigned long) n, false);
+        own.decimators[1].decimate (upBlock.getChannelPointer (1), buffer.getWritePointer (1), (unsigned long) n, false);
+    }
+    else if (upBlock.getNumChannels() == 1)
+    {
+        own.decimators[0].decimate (upBlock.getChannelPointer (0), buffer.getWritePointer (0), (unsigned long) n, false);
+    }
+}

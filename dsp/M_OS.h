@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "dsp/MDelayLine2.h"
+#include "dsp/OverSampling.h"
+
+/** Runs a caller's processing at a higher sample rate: up-samples a buffer,
+    hands the oversampled block to a callback that works in place, and
+    down-samples the result back into the buffer.
+
+    Modes: 0 the own 2x path, 1 the framework's 2x, 2 the framework's 8x, 4x or
+    2x chosen by sample rate. Callers write enabled and mode, call updateOS and
+    read latency; they run delayLines on their parallel dry and bypass copies to
+    keep those aligned with the oversampled path.
+
+    Once prepared, a block up to the prepared length is processed without
+    preparing again, so filter history and the alignment lines carry over when
+    hosts vary their block size.
+*/
+class M_OS
+{
+public:
+    using Callback = std::function<void (juce::dsp::AudioBlock<double>&)>;
+
+    M_OS();
+    ~M_OS();
+
+    void prepareOS (juce::dsp::ProcessSpec newSpec);
+    void updateOS();
+
+    /** The callback should capture no more than two pointers, so that building
+        it per block never allocates. */
+    void process (juce::AudioBuffer<double>& buffer, Callback&& callback);
+
+    std::array<std::unique_ptr<MDelayLine2>, 3> delayLines;
+    std::atomic<bool> enabled { false };
+    std::atomic<int> mode { 1 };
+    std::atomic<int> latency { 0 };
+    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
+    std::atomic<int> stageIndex { 0 };
+    std::unique_ptr<OverSampling> ownOversampler;
+    juce::AudioBuffer<double> upBuffer;
+    juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+
+private:
+    void processOwnPath (juce::AudioBuffer<double>& buffer, Callback& callback);
+};
