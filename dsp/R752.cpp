@@ -1,0 +1,110 @@
+#include "dsp/R752.h"
+
+#include <cmath>
+
+std::atomic<float> kDCBlockerFc { 3.0f };
+
+namespace
+{
+    // -4 dB and +4 dB, computed in single precision.
+    const float kGainCompensate = std::pow (10.0f, -0.2f);
+    const float kAltGainCompensate = std::pow (10.0f, 0.2f);
+}
+
+R_752::R_752 (stk::Stk& context)
+    : dcBlocker { OnePoleLP { context }, OnePoleLP { context } }
+{
+}
+
+R_752::~R_752() = default;
+
+void R_752::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = static_cast<int> (spec.sampleRate);
+
+    const auto fc = kDCBlockerFc.load();
+
+    for (auto& blocker : dcBlocker)
+        blocker.setCutoff (fc);
+
+    const auto rampLength = static_cast<int> (std::floor (0.05 * sampleRate));
+
+    for (auto& smoother : volumeSmoother)
+    {
+        smoother.reset (rampLength);
+        smoother.setCurrentAndTargetValue (0.0);
+    }
+}
+
+void R_752::setSatMode (int mode)
+{
+    if (mode == satMode)
+        return;
+
+    if (mode == 1)
+        stage = &R_752::satStageCascade;
+    else if (mode == 0)
+        stage = &R_752::satClipCascade;
+    else
+        return;
+
+    satMode = mode;
+}
+
+void R_752::setDCBlockerFc (float fc)
+{
+    kDCBlockerFc.store (fc);
+
+    for (auto& blocker : dcBlocker)
+        blocker.setCutoff (fc);
+}
+
+void R_752::setVolume (float volume)
+{
+    const auto v = volume > 0.0001 ? juce::jmin (static_cast<double> (volume), 1.0) : 0.0;
+
+    render = &R_752::satRender;
+
+    for (auto& smoother : volumeSmoother)
+        smoother.setTargetValue (v);
+}
+
+void R_752::satRender (double& sample, int channel) noexcept
+{
+    if (channel != 0 && channel != 1)
+        return;
+
+    const auto m = static_cast<float> (volumeSmoother[channel].getNextValue());
+    const auto w = static_cast<float> (static_cast<double> (m) * sample);
+    const auto y = (this->*stage) (static_cast<double> (w), channel);
+
+    sample = (1.0 - static_cast<double> (m)) * sample + y;
+}
+
+void R_752::cleanRender (double&, int) noexcept {}
+
+double R_752::satClipCascade (double x, int) noexcept
+{
+    auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));
+
+    // Each pass maps [-1, 1] onto itself with v(±1) = ±1.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const float square = v * v;
+        v = static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
+    }
+
+    return static_cast<double> (v * kGainCompensate);
+}
+
+double R_752::satStageCascade (double x, int channel) noexcept
+{
+    const auto in = static_cast<float> (x);
+    const float a = std::sin (in);
+    const float b = std::sin (a + std::pow (a, 8.0f) - 0.1f);
+    const float c = std::sin (b + std::pow (b, 4.0f) - 0.1f);
+    const float d = c * c + c - 0.1f;
+
+    const float r = (channel == 0 || channel == 1) ? dcBlocker[channel].block (d) : d;
+    return static_cast<double> (r * kAltGainCompensate);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+#include "dsp/OnePoleLP.h"
+#include "dsp/Stk.h"
+
+/** DC-blocker cut-off in Hz that every saturator's prepare takes up; the last
+    setDCBlockerFc() of any saturator in the process sets it. Atomic because
+    instances may be prepared on different threads.
+*/
+extern std::atomic<float> kDCBlockerFc;
+
+/** A per-sample, per-channel parallel saturator. Its volume (0 to 1) both
+    drives the curve and sets how much of the dry signal the curve replaces.
+    Two curves: three cubic soft clips then -4 dB, or three sine stages whose
+    DC a one-pole blocker removes, then +4 dB.
+
+    Callers run the selected render on each sample: (sat.*sat.render) (x, channel).
+    Only channels 0 and 1 are shaped; others pass unchanged.
+*/
+class R_752
+{
+public:
+    explicit R_752 (stk::Stk& context);
+    virtual ~R_752();
+
+    /** Takes the rate, the shared DC cut-off and restarts the volume ramps at 0. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    /** 1 selects the sine-stage curve, 0 the clip curve. */
+    void setSatMode (int mode);
+
+    /** Sets both blockers and the shared cut-off that later prepares take up. */
+    void setDCBlockerFc (float fc);
+
+    /** Glides to a volume limited to [0, 1]; below 0.0001 (or NaN) it is 0. */
+    void setVolume (float volume);
+
+    void satRender (double& sample, int channel) noexcept;
+    void cleanRender (double& sample, int channel) noexcept;
+
+    double satClipCascade (double x, int channel) noexcept;
+    double satStageCascade (double x, int channel) noexcept;
+
+    void (R_752::*render) (double&, int) noexcept = &R_752::cleanRender;
+    double (R_752::*stage) (double, int) noexcept = &R_752::satClipCascade;
+    int satMode = 0;
+    OnePoleLP dcBlocker[2];
+    int sampleRate = 44100;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> volumeSmoother[2];
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (R_752)
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <vector>
+
+/** One equaliser band on a trapezoidal state-variable filter, whose gain
+    wanders: each tick of its drift timer replaces the gain with a slightly
+    randomised copy of the base gain, like the slow drift of an analogue band.
+
+    Output types: 0 low-pass, 1 high-pass, 2 dry + low-pass, 3 dry + high-pass,
+    4 band-pass, 5 (and any other value) bell: dry + band-pass, a cut taking a
+    third of the band a boost of the same size adds.
+*/
+template <typename SampleType>
+class RIZ5500 : public juce::MultiTimer
+{
+public:
+    explicit RIZ5500 (juce::String bandName);
+    ~RIZ5500() override;
+
+    /** Takes the rate, makes one silent state per channel and recomputes the filter. */
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    void setCutoffFrequency (double hz);
+    void setResonance (double newResonance);
+
+    /** One filter step on channel (below the prepared channel count). */
+    SampleType processSample (int channel, SampleType x) noexcept;
+
+    /** Clears states that have decayed to 1e-8 or below, or are no longer finite. */
+    void snapToZero() noexcept;
+
+    /** The drift tick: with id == timerId draws a new driftGain. */
+    void timerCallback (int id) override;
+
+    /** The drift generator of the calling thread, shared by every band that
+        draws on that thread; tests seed it to make the drift repeatable.
+    */
+    static juce::Random& getDriftRandom();
+
+    int timerId = 1;
+    double warpedCutoff = 0.0;
+    double normaliser = 0.0;
+    double damping = 0.0;
+    std::vector<double> bandState { 0.0 };
+    std::vector<double> lowState { 0.0 };
+    double sampleRate = 44100.0;
+    int type = 5;
+    double cutoffHz = 1000.0;
+    double resonance = 0.5;
+    std::atomic<double> baseGain { 1.0 };
+    double dryGain = 1.0;
+    std::atomic<double> driftAmount { 0.0 };
+    double driftIntervalMs = 10000.0;
+    std::atomic<double> driftGain { 1.0 };
+    juce::String name;
+
+private:
+    void updateCoefficients() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE (RIZ5500)
+};

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "SignalTestUtils.h"
+#include "dsp/R752.h"
+#include "dsp/Soul.h"
+
+namespace
+{
+    juce::dsp::ProcessSpec specAt (double rate) { return { rate, 512, 2 }; }
+
+    void renderBlock (R_752& sat, juce::AudioBuffer<double>& buffer)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                (sat.*sat.render) (buffer.getWritePointer (ch)[i], ch);
+    }
+
+    // Three passes of the cubic soft clip in exact arithmetic, then -4 dB.
+    double analyticClip (double x)
+    {
+        auto v = juce::jlimit (-1.0, 1.0, x);
+        for (int i = 0; i < 3; ++i)
+            v = 1.5 * v * (1.0 - v * v / 3.0);
+        return v * std::pow (10.0, -0.2);
+    }
+
+    //==============================================================================
+    TEST (R_752, ClipCurveLimitsThenShapesAndEndsFourDecibelsDown)
+    {
+        stk::Stk context;
+        R_752 sat (context);
+
+        struct Case { double in; double exact; };
+        const Case exactCases[] = {
+            { 1.0, 0.6309573650360107 },
+            { 5.0, 0.6309573650360107 },
+            { -1.0, -0.6309573650360107 },
+            { -40.0, -0.6309573650360107 },
+            { 0.0, 0.0 },
+        };
+
+        for (const auto& c : exactCases)
+            EXPECT_EQ (sat.satClipCascade (c.in, 0), c.exact) << c.in;
+
+        for (auto x : { 0.01, 0.1, 0.3, 0.5, -0.7, 0.95 })
+            EXPECT_NEAR (sat.satClipCascade (x, 5), analyticClip (x), 2.0e-7) << x;
+    }
+
+    TEST (R_752, SineCurveRestsOnItsSilenceValueAndBlocksConstantInput)
+    {
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+        R_752 sat (context);
+        sat.setDCBlockerFc (20.0f);
+
+        // Without a blocker (channel 2) silence gives the cascade's rest value, +4 dB.
+        EXPECT_EQ ((double) sat.dcBlocker[0].state, -0.2590427100658417);
+        EXPECT_EQ (sat.satStageCascade (0.0, 2), (double) (-0.25904271f * 1.5848932266235352f));
+
+        // With the blocker starting at that value, silence stays exactly silent.
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (sat.satStageCascade (0.0, 0), 0.0) << i;
+
+        double last = 1.0;
+        for (int i = 0; i < 48000; ++i)
+            last = sat.satStageCascade (0.3, 1);
+
+        EXPECT_NEAR (last, 0.0, 1.0e-6);
+    }
+
+    TEST (R_752, BlockerPoleIsTheSinglePrecisionExponentialOfTheContextRate)
+    {
+        struct Case { float fc; double rate; float pole; };
+        const Case cases[] = {
+            { 20.0f, 48000.0, 0.9973854422569275f },
+            { 20.0f, 44100.0, 0.9971545338630676f },
+            { 11.0f, 96000.0, 0.9992803335189819f },
+            { 3.0f, 44100.0, 0.9995726346969604f },
+        };
+
+        for (const auto& c : cases)
+        {
+            stk::Stk context;
+            context.setSampleRate (c.rate);
+            R_752 sat (context);
+
+            kDCBlockerFc = c.fc;
+            sat.prepare (specAt (c.rate));
+            EXPECT_EQ (sat.dcBlocker[0].coefficient, c.pole) << c.fc << " Hz at " << c.rate;
+            EXPECT_EQ (sat.dcBlocker[1].coefficient, c.pole);
+        }
+    }
+
+    TEST (R_752, VolumeIsLimitedAndGlidesOverFiftyMilliseconds)
+    {
+        struct Case { float asked; double target; };
+        const Case cases[] = {
+            { 0.00005f, 0.0 },
+            { -1.0f, 0.0 },
+            { std::nanf (""), 0.0 },
+            { 1.7f, 1.0 },
+            { 0.5f, 0.5 },
+        };
+
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+
+        for (const auto& c : cases)
+        {
+            R_752 sat (context);
+            sat.prepare (specAt (48000.0));
+            sat.setVolume (c.asked);
+            EXPECT_EQ (sat.volumeSmoother[0].getTargetValue(), c.target) << c.asked;
+        }
+
+        R_752 sat (context);
+        sat.prepare (specAt (48000.0));
+        sat.setVolume (0.5f);
+
+        double x = 0.0;
+        for (int i = 0; i < 2399; ++i)
+            sat.satRender (x, 0);
+
+        EXPECT_LT (sat.volumeSmoother[0].getCurrentValue(), 0.5);
+        sat.satRender (x, 0);
+        EXPECT_EQ (sat.volumeSmoother[0].getCurrentValue(), 0.5);
+    }
+
+    TEST (R_752, PassesAudioUntilAVolumeIsSetAndAtVolumeZero)
+    {
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+
+        juce::AudioBuffer<double> original (3, 256);
+        testsignal::fill (original, [] (int ch, int i) { return 0.8 * std::sin (0.05 * i + ch); });
+
+        for (int mode : { -1, 0, 1 }) // -1: freshly constructed
+        {
+            R_752 sat (context);
+
+            if (mode >= 0)
+            {
+                sat.prepare (specAt (48000.0));
+                sat.setDCBlockerFc (20.0f);
+                sat.setSatMode (mode);
+                sat.setVolume (0.0f);
+            }
+
+            juce::AudioBuffer<double> buffer;
+            buffer.makeCopyOf (original);
+            renderBlock (sat, buffer);
+
+            for (int ch = 0; ch < 3; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), original.getSample (ch, i)) << "mode " << mode;
+        }
+    }
+
+    TEST (R_752, AtFullVolumeTheCurveReplacesTheSignalOnTheFirstTwoChannels)
+    {
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+        R_752 sat (context);
+        sat.prepare (specAt (48000.0));
+        sat.setVolume (1.0f);
+
+        juce::AudioBuffer<double> ramp (3, 2400);
+        renderBlock (sat, ramp); // glide up on silence
+
+        juce::AudioBuffer<double> buffer (3, 64);
+        testsignal::fill (buffer, [] (int, int i) { return 0.01 * i; });
+        renderBlock (sat, buffer);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto x = (double) (float) (0.01 * i);
+            EXPECT_NEAR (buffer.getSample (0, i), analyticClip (x), 2.0e-7) << i;
+            EXPECT_NEAR (buffer.getSample (1, i), analyticClip (x), 2.0e-7) << i;
+            EXPECT_EQ (buffer.getSample (2, i), 0.01 * i);
+        }
+    }
+
+    //==============================================================================
+    TEST (Soul, ChainsBothCurvesAndTrimsEveryChannel)
+    {
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+        Soul soul (context);
+        soul.prepare (specAt (48000.0), 0.0f);
+
+        EXPECT_EQ (soul.clipSaturator->satMode, 0);
+        EXPECT_EQ (soul.stageSaturator->satMode, 1);
+        EXPECT_EQ (kDCBlockerFc.load(), 20.0f);
+        EXPECT_EQ (soul.stageSaturator->dcBlocker[1].coefficient, 0.9973854422569275f);
+
+        juce::AudioBuffer<double> buffer (3, 128);
+        testsignal::fill (buffer, [] (int ch, int i) { return 0.5 * std::sin (0.02 * i + ch); });
+        juce::AudioBuffer<double> original;
+        original.makeCopyOf (buffer);
+        soul.process (buffer);
+
+        // At volume 0 only the -0.1 dB trim is heard.
+        const auto trim = std::pow (10.0, -0.1 / 20.0);
+        for (int ch = 0; ch < 3; ++ch)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_NEAR (buffer.getSample (ch, i), original.getSample (ch, i) * trim, 1.0e-7);
+
+        // The block form is the same stage.
+        Soul twin (context);
+        twin.prepare (specAt (48000.0));
+        for (auto* s : { &soul, &twin })
+        {
+            s->clipSaturator->setVolume (0.6f);
+            s->stageSaturator->setVolume (0.3f);
+        }
+
+        juce::AudioBuffer<double> a (3, 512), b (3, 512);
+        for (int block = 0; block < 6; ++block)
+        {
+            testsignal::fill (a, [block] (int ch, int i) { return 0.9 * std::sin (0.01 * (block * 512 + i) + ch); });
+            b.makeCopyOf (a);
+            juce::dsp::AudioBlock<double> view (b);
+            soul.process (a);
+            twin.process (view);
+
+            for (int ch = 0; ch < 3; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (a.getSample (ch, i), b.getSample (ch, i));
+        }
+    }
+
+    TEST (Soul, ATrimAtOrBelowMinusHundredDecibelsSilences)
+    {
+        stk::Stk context;
+        Soul soul (context);
+        soul.prepare (specAt (44100.0));
+        soul.trimDb = -100.0f;
+
+        juce::AudioBuffer<double> buffer (2, 32);
+        testsignal::fill (buffer, [] (int, int) { return 0.7; });
+        soul.process (buffer);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 32; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), 0.0);
+    }
+
+    TEST (R_752, InstancesPreparedOnSeveralThreadsShareTheCutOffSafely)
+    {
+        std::vector<std::thread> threads;
+
+        for (int t = 0; t < 4; ++t)
+        {
+            threads.emplace_back ([t]
+            {
+                stk::Stk context;
+                context.setSampleRate (48000.0);
+
+                for (int i = 0; i < 200; ++i)
+                {
+                    Soul soul (context);
+                    soul.prepare (specAt (48000.0));
+                    R_752 inheriting (context);
+                    inheriting.prepare (specAt (48000.0));
+                    inheriting.setDCBlockerFc (t % 2 == 0 ? 11.0f : 20.0f);
+                }
+            });
+        }
+
+        for (auto& t : threads)
+            t.join();
+
+        const auto last = kDCBlockerFc.load();
+        EXPECT_TRUE (last == 11.0f || last == 20.0f);
+    }
+}
