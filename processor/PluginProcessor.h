@@ -3,6 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "dsp/MClipper.h"
+#include "dsp/MSIIR.h"
+#include "dsp/MasterGain.h"
+#include "dsp/MixUtil.h"
+#include "dsp/R33.h"
+#include "dsp/Stk.h"
 #include "processor/Globals.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/SharedSmoothedValue.h"
@@ -95,6 +101,9 @@ public:
     static int rmsWindowLengthFor (int maximumBlockSize) noexcept;
 
     //==============================================================================
+    // Shared by the sections and the saturators; 44100 Hz until the host prepares.
+    stk::Stk sampleRateContext;
+
     juce::StringArray parameterIds;
 
     // Mirrors: the last value of every parameter, read by the audio path. Their
@@ -156,6 +165,19 @@ public:
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     juce::AudioBuffer<double> mainBuffer;
 
+    // Gains: input and output trim, Bias boost and cut around the output
+    // saturator, make-up.
+    std::unique_ptr<MasterGain> txInGain = std::make_unique<MasterGain>();
+    std::unique_ptr<MasterGain> outGain = std::make_unique<MasterGain>();
+    std::unique_ptr<MasterGain> biasBoostGain = std::make_unique<MasterGain>();
+    std::unique_ptr<MasterGain> biasCutGain = std::make_unique<MasterGain>();
+    std::unique_ptr<MasterGain> makeupGain = std::make_unique<MasterGain>();
+
+    std::unique_ptr<DSPMixer> dryWetMixer = std::make_unique<DSPMixer>();
+
+    // Low-pass applied above 48 kHz.
+    MSIIR outputLowPass { MSIIR::lowPass };
+
     // Meters. The audio thread writes them, timer 5 makes the peaks fall, the
     // editor reads them and takes the windowed levels (resetting them).
     float meterFloor = -60.0f;
@@ -169,10 +191,23 @@ public:
     juce::Array<float, juce::DummyCriticalSection, 0> rmsWindows[4];
     int rmsWindowLength = 8;
 
+    // Dynamic equalisers around 130 Hz and 6 kHz.
+    R33 lowDynamicEq;
+    R33 highDynamicEq;
+
     juce::AudioBuffer<double> sidechainBuffer;
 
     // Output-stage gain reduction in positive dB, shown by the editor.
     SharedSmoothedValue outputGrSmoother { 0.0 };
+    std::unique_ptr<MClipper> outputClipper = std::make_unique<MClipper>();
+
+    // The hiss layer. Mode 4 is the one in use.
+    float hissMode = 4.0f;
+    std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> hissSvf = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
+    std::unique_ptr<MSIIR> hissFilter = std::make_unique<MSIIR> (MSIIR::highPass);
+    double hissFrequency = 60.0;
+    double hissVolume = 0.04;
+    double hissLevelDb = -91.9;
 
     // Per-control enable flags (see getParam / setParam); read by the audio path.
     std::atomic<int> scHpfEnabled { 1 };
@@ -189,6 +224,9 @@ public:
     // Bias in dB. The routing hands it new targets; the audio path advances it.
     SharedSmoothedValue biasSmoother { 0.0 };
 
+    // The wet share the routing last handed the dry/wet mixer.
+    std::atomic<double> wetMixProportion { 1.0 };
+
 private:
     std::atomic<int>* enableFlagFor (const juce::String& parameterID) noexcept;
 
@@ -197,9 +235,14 @@ private:
     void reapply (const juce::String& id, const juce::Atomic<float>& mirror);
     void applyBias();
     void applyLink (float v);
+    void applyThreshold (float v);
+    void prepareDynamicEqualisers();
+    void prepareHissLayer();
+    void applyAttack (float v);
+    void applyRatio (float v);
+    void applyMix();
 
     std::atomic<bool> modifiedWatchRunning { false };
-    double lastUsableSampleRate = 44100.0;
 
     void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
     void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);

@@ -45,33 +45,33 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     if (id == pPhaseBtn)           { store (phaseMirror, v); return; }
     if (id == pOSBtn)              { store (osMirror, v); return; }
     if (id == pOSTypeSldr)         { store (osTypeMirror, v); return; }
-    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); return; }
+    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); reapply (pRatioSldr, ratioMirror); return; }
     if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); return; }
-    if (id == pODSldr)             { store (overDriveMirror, v); return; }
-    if (id == pAttackSldr)         { store (attackMirror, v); return; }
-    if (id == pThresholdSldr)      { store (thresholdMirror, v); return; }
-    if (id == pRatioSldr)          { store (ratioMirror, v); return; }
+    if (id == pODSldr)             { store (overDriveMirror, v); reapply (pRatioSldr, ratioMirror); reapply (pOSBtn, osMirror); return; }
+    if (id == pAttackSldr)         { store (attackMirror, v); applyAttack (v); return; }
+    if (id == pThresholdSldr)      { store (thresholdMirror, v); applyThreshold (v); return; }
+    if (id == pRatioSldr)          { store (ratioMirror, v); applyRatio (v); return; }
     if (id == pReleaseSldr)        { store (releaseMirror, v); return; }
     if (id == pKneeSldr)           { store (kneeMirror, v); return; }
-    if (id == pTxInSldr)           { store (txInMirror, v); return; }
-    if (id == pTrimOutSldr)        { store (trimOutMirror, v); return; }
+    if (id == pTxInSldr)           { store (txInMirror, v); txInGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
+    if (id == pTrimOutSldr)        { store (trimOutMirror, v); outGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
     if (id == pBiasSldr)           { store (biasMirror, v); applyBias(); return; }
-    if (id == pMixSldr)            { store (mixMirror, v); return; }
-    if (id == pMakeupSldr)         { store (makeupMirror, v); return; }
+    if (id == pMixSldr)            { store (mixMirror, v); applyMix(); return; }
+    if (id == pMakeupSldr)         { store (makeupMirror, v); makeupGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
     if (id == pScHpfFreq)          { store (scHpfMirror, v); return; }
     if (id == pDynamicsSldr)       { store (dynamicsMirror, v); return; }
     if (id == pPSISldr)            { store (psiMirror, v); return; }
     if (id == pLinkSldr)           { applyLink (v); return; }
-    if (id == pSoulBtn)            { store (soulMirror, v); return; }
+    if (id == pSoulBtn)            { store (soulMirror, v); reapply (pOSBtn, osMirror); return; }
     if (id == pSCBtn)              { store (scMirror, v); return; }
-    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); return; }
-    if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); return; }
-    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); return; }
+    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); reapply (pOSBtn, osMirror); return; }
+    if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); reapply (pOSBtn, osMirror); return; }
+    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); outputClipper->ceilingDb = v; return; }
     if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); return; }
-    if (id == pClipperKneeSldr)    { store (clipperKneeMirror, v); return; }
+    if (id == pClipperKneeSldr)    { store (clipperKneeMirror, v); outputClipper->kneeDb = v; return; }
     if (id == pHWBtn)              { store (hissMirror, v); return; }
     if (id == pHammerSldr)         { store (hammerMirror, v); return; }
-    if (id == pStepContBtn)        { store (stepContMirror, v); return; }
+    if (id == pStepContBtn)        { store (stepContMirror, v); reapply (pReleaseSldr, releaseMirror); reapply (pAttackSldr, attackMirror); return; }
     if (id == pSubBtn)             { store (subMirror, v); return; }
     if (id == pLinkStepContBtn)    { store (linkStepMirror, v); reapply (pLinkSldr, linkMirror); return; }
 }
@@ -79,6 +79,37 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
 void PluginProcessor::reapply (const juce::String& id, const juce::Atomic<float>& mirror)
 {
     parameterChanged (id, mirror.get());
+}
+
+void PluginProcessor::applyThreshold (float v)
+{
+    lowDynamicEq.parameterChanged (R33::detectorThreshold, v);
+    highDynamicEq.parameterChanged (R33::detectorThreshold, (float) ((double) v * 1.6180339));
+}
+
+void PluginProcessor::applyAttack (float v)
+{
+    const auto stepped = Globals::attackPointsArray[Globals::nearestIndex (Globals::attackPointsArray, (float) (int) v)];
+    const auto attack = isOn (stepContMirror) ? stepped : v;
+
+    // The low band's detector releases at twice the stepped attack, except for
+    // the fastest attacks.
+    lowDynamicEq.parameterChanged (R33::detectorRelease, attack < 3.0f ? stepped : 2.0f * stepped);
+    lowDynamicEq.parameterChanged (R33::detectorAttack, attack);
+}
+
+void PluginProcessor::applyRatio (float v)
+{
+    lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) v]);
+}
+
+void PluginProcessor::applyMix()
+{
+    // "Mix" is the dry share in percent.
+    const auto wet = mixEnabled.load() != 0 ? 1.0 - (double) mixMirror.get() / 100.0 : 1.0;
+    const auto limited = juce::jlimit (0.0, 1.0, wet);
+    wetMixProportion.store (limited);
+    dryWetMixer->mixer.setWetMixProportion (limited);
 }
 
 void PluginProcessor::applyBias()

@@ -4,6 +4,41 @@
 
 namespace
 {
+    using Reader = std::function<double (PluginProcessor&)>;
+
+    struct Check
+    {
+        const char* what;
+        Reader read;
+        double expected;
+    };
+
+    struct RoutingCase
+    {
+        const char* name;
+        std::vector<std::pair<juce::String, float>> changes;
+        std::vector<Check> checks;
+    };
+
+    Reader lowEq (R33::R33Params entry)  { return [entry] (PluginProcessor& p) { return (double) p.lowDynamicEq.params[entry].load(); }; }
+    Reader highEq (R33::R33Params entry) { return [entry] (PluginProcessor& p) { return (double) p.highDynamicEq.params[entry].load(); }; }
+
+    void runRoutingCases (const std::vector<RoutingCase>& cases)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            PluginProcessor p;
+            p.prepareToPlay (44100.0, 512);
+
+            for (const auto& [id, value] : c.changes)
+                p.parameterChanged (id, value);
+
+            for (const auto& check : c.checks)
+                EXPECT_NEAR (check.read (p), check.expected, 1.0e-5 * std::max (1.0, std::abs (check.expected))) << check.what;
+        }
+    }
+
     void setRaw (PluginProcessor& p, const juce::String& id, float value)
     {
         auto* parameter = p.apvts.getParameter (id);
@@ -67,4 +102,61 @@ TEST (Routing, MirrorsFollowTheParameterTree)
     EXPECT_FLOAT_EQ (p.thresholdMirror.get(), -23.5f);
     EXPECT_EQ (p.hammerMirror.get(), 2.0f);
     EXPECT_EQ (p.limiterModeMirror.get(), 0.0f);
+}
+
+TEST (Routing, ParametersReachTheDynamicEqualisersGainsMixerAndClipper)
+{
+    const Reader wet = [] (PluginProcessor& p) { return p.wetMixProportion.load(); };
+
+    runRoutingCases ({
+        { "threshold", { { pThresholdSldr, -10.0f } },
+          { { "low threshold", lowEq (R33::detectorThreshold), -10.0 },
+            { "high threshold", highEq (R33::detectorThreshold), -16.180339 } } },
+
+        { "ratio uses the plain table for the low band", { { pRatioFeelBtn, 0.0f }, { pODSldr, 50.0f }, { pRatioSldr, 3.0f }, { pRatioFeelBtn, 1.0f } },
+          { { "low ratio", lowEq (R33::detectorRatio), 6.85408 } } },
+
+        { "attack 7, steps off", { { pStepContBtn, 0.0f }, { pAttackSldr, 7.0f } },
+          { { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 7.0 } } },
+
+        { "attack 7, steps on", { { pStepContBtn, 1.0f }, { pAttackSldr, 7.0f } },
+          { { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 6.85408 } } },
+
+        { "attack 2.5, steps on", { { pStepContBtn, 1.0f }, { pAttackSldr, 2.5f } },
+          { { "low release", lowEq (R33::detectorRelease), 2.157377 }, { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
+
+        { "step switch re-applies the attack", { { pStepContBtn, 0.0f }, { pAttackSldr, 2.5f }, { pStepContBtn, 1.0f } },
+          { { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
+
+        { "trims and make-up in dB", { { pTxInSldr, -6.0f }, { pTrimOutSldr, 6.0f }, { pMakeupSldr, -18.0f } },
+          { { "input trim", [] (PluginProcessor& p) { return p.txInGain->targetGain.load(); }, 0.5011872336 },
+            { "output trim", [] (PluginProcessor& p) { return p.outGain->targetGain.load(); }, 1.9952623150 },
+            { "make-up", [] (PluginProcessor& p) { return p.makeupGain->targetGain.load(); }, 0.1258925412 } } },
+
+        { "mix is the dry share", { { pMixSldr, 30.0f } }, { { "wet", wet, 0.7 } } },
+
+        { "limiter threshold and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pClipperKneeSldr, 2.5f } },
+          { { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb; }, -3.5 },
+            { "knee", [] (PluginProcessor& p) { return p.outputClipper->kneeDb; }, 2.5 } } },
+    });
+}
+
+TEST (Routing, EnableFlagsOfMixAndBiasReapplyTheirParameter)
+{
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    p.parameterChanged (pMixSldr, 30.0f);
+    p.parameterChanged (pBiasSldr, -6.0f);
+
+    p.setParam (pMixSldr, 0);
+    EXPECT_DOUBLE_EQ (p.wetMixProportion.load(), 1.0);
+    p.setParam (pMixSldr, 1);
+    EXPECT_NEAR (p.wetMixProportion.load(), 0.7, 1.0e-7);
+
+    p.biasSmoother.skip (0);
+    p.setParam (pBiasSldr, 0);
+    p.biasSmoother.setCurrentAndTargetValue (0.0); // what the audio path does while the flag is off
+    p.setParam (pBiasSldr, 1);
+    p.biasSmoother.skip (0);
+    EXPECT_DOUBLE_EQ (p.biasSmoother.getTargetValue(), -6.0);
 }
