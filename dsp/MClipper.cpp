@@ -16,7 +16,7 @@ void MClipper::prepare (double sampleRate)
 {
     gainReductionDb.reset ((int) std::floor (0.7 * sampleRate));
     gainReductionDb.setCurrentAndTargetValue (0.0);
-    holdSamples = juce::jmax (1, juce::roundToInt (0.005 * sampleRate));
+    holdSamples = juce::jmax (1, (int) std::ceil (0.005 * sampleRate));
     samplesSinceRise = 0;
     holdElapsed = false;
 }

@@ -250,6 +250,26 @@ TEST (M_OS, UnknownModeNeverCallsTheCallbackAndLongerBlocksPrepareAgain)
     }
 }
 
+TEST (M_OS, ANonFiniteBlockLeavesNoTraceOnceTheFiltersHaveFlushed)
+{
+    for (int mode : { 0, 1, 2 })
+    {
+        M_OS os;
+        prepared (os, 48000.0, mode);
+        juce::AudioBuffer<double> buffer (2, 512);
+        testsignal::fill (buffer, [] (int ch, int i) { return i == 7 ? std::nan ("") : (ch == 1 && i == 9 ? HUGE_VAL : 0.1); });
+        os.process (buffer, [] (juce::dsp::AudioBlock<double>&) {});
+
+        for (int b = 0; b < 3; ++b)
+        {
+            buffer = testSignal (2, 512);
+            os.process (buffer, [] (juce::dsp::AudioBlock<double>&) {});
+        }
+
+        EXPECT_TRUE (testsignal::allFinite (buffer)) << "mode " << mode;
+    }
+}
+
 TEST (M_OS, ProcessesWithoutAllocatingOncePrepared)
 {
     if (! testutil::AllocationCounter::isAvailable())
