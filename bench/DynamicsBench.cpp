@@ -63,8 +63,7 @@ static void BM_MCompressor (benchmark::State& state)
     comp.setRatio (4.0);
     comp.setKnee (6.0);
 
-    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer)
-    {
+    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         juce::dsp::AudioBlock<double> block (buffer);
         comp.process (juce::dsp::ProcessContextReplacing<double> (block));
     });
@@ -77,8 +76,7 @@ static void BM_MLimiter (benchmark::State& state)
     limiter.thresholdDb = -1.0;
     limiter.prepare (spec);
 
-    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer)
-    {
+    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         juce::dsp::AudioBlock<double> block (buffer);
         limiter.process (juce::dsp::ProcessContextReplacing<double> (block));
     });
@@ -92,8 +90,7 @@ static void BM_MClipper (benchmark::State& state)
     clipper.ceilingDb = -1.0;
     clipper.kneeDb = 3.0;
 
-    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer)
-    {
+    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         juce::dsp::AudioBlock<double> block (buffer);
         clipper.process (block);
         clipper.gainReductionDb.skip (blockSize);
@@ -113,8 +110,7 @@ static void BM_R33 (benchmark::State& state)
     eq.parameterChanged (R33::detectorHighPass, 60.0f);
     juce::AudioBuffer<double> sideChain (2, blockSize);
 
-    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer)
-    {
+    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         for (int ch = 0; ch < 2; ++ch)
             sideChain.copyFrom (ch, 0, buffer, ch, 0, blockSize);
 
@@ -130,8 +126,7 @@ static void BM_M_OS (benchmark::State& state)
     os.mode = (int) state.range (0);
     os.prepareOS (spec);
 
-    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer)
-    {
+    runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         os.process (buffer, [] (juce::dsp::AudioBlock<double>& block) { benchmark::DoNotOptimize (block.getChannelPointer (0)); });
     });
 }

@@ -38,7 +38,7 @@ template <typename SampleType>
 float MLimiter<SampleType>::getGainReductionDb() const noexcept
 {
     return (float) firstStage.gainReductionDb.getCurrentValue()
-         + (float) secondStage.gainReductionDb.getCurrentValue();
+           + (float) secondStage.gainReductionDb.getCurrentValue();
 }
 
 template class MLimiter<double>;

@@ -37,8 +37,8 @@ void Decimator<SampleType>::initialize (double newSampleRate, double cutoffHz, u
         {
             const auto k = (double) (n - half);
             const auto window = 0.4265907136715391
-                              - 0.4965606190885641 * std::cos (2.0 * pi * n / (double) m)
-                              + 0.07684866723989682 * std::cos (4.0 * pi * n / (double) m);
+                                - 0.4965606190885641 * std::cos (2.0 * pi * n / (double) m)
+                                + 0.07684866723989682 * std::cos (4.0 * pi * n / (double) m);
             h = std::sin (w * k) / k * window;
         }
 

@@ -20,13 +20,16 @@ TEST (MBallisticsFilter, CoefficientsFollowRateTauFactorAndTheMinimumTime)
     EXPECT_DOUBLE_EQ (constructed.attackCoefficient, 0.867621256485914);
     EXPECT_DOUBLE_EQ (constructed.releaseCoefficient, 0.9985810077229547);
 
-    struct Case { double rate, timeMs, expected; };
+    struct Case
+    {
+        double rate, timeMs, expected;
+    };
     const Case cases[] = {
         { 44100.0, 1.0, 0.9858534308027079 },
         { 44100.0, 2.0, 0.9929015212007221 },
         { 44100.0, 200.0, 0.9999287646087082 },
-        { 44100.0, 0.001, 6.491605757615353e-07 },   // exactly at the cut-off still follows the formula
-        { 44100.0, 0.0009999, 0.0 },                 // below it the follower is instantaneous
+        { 44100.0, 0.001, 6.491605757615353e-07 }, // exactly at the cut-off still follows the formula
+        { 44100.0, 0.0009999, 0.0 }, // below it the follower is instantaneous
         { 48000.0, 1.0, std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / 48000.0) },
         { 48000.0, 100.0, std::exp (-2.0 * juce::MathConstants<double>::pi * 100.0 / 48000.0 / 100.0) },
         { 48000.0, 0.0, 0.0 },
@@ -61,12 +64,12 @@ TEST (MBallisticsFilter, FollowsPeaksPerChannelAndRecoversFromNonFiniteInput)
     const auto a = filter.attackCoefficient;
     const auto r = filter.releaseCoefficient;
 
-    EXPECT_DOUBLE_EQ (filter.processSample (0, -1.0), 1.0 - a);          // rectified, attack
-    EXPECT_DOUBLE_EQ (filter.processSample (0, 0.0), (1.0 - a) * r);     // release
-    EXPECT_EQ (filter.envelope[1], 0.0);                                 // channels are independent
+    EXPECT_DOUBLE_EQ (filter.processSample (0, -1.0), 1.0 - a); // rectified, attack
+    EXPECT_DOUBLE_EQ (filter.processSample (0, 0.0), (1.0 - a) * r); // release
+    EXPECT_EQ (filter.envelope[1], 0.0); // channels are independent
 
     const auto held = filter.envelope[0];
-    EXPECT_DOUBLE_EQ (filter.processSample (0, held), held);             // a tie releases toward itself
+    EXPECT_DOUBLE_EQ (filter.processSample (0, held), held); // a tie releases toward itself
 
     filter.processSample (1, std::numeric_limits<double>::quiet_NaN());
     EXPECT_EQ (filter.envelope[1], 0.0);
@@ -85,7 +88,7 @@ TEST (MBallisticsFilter_v2, IsAnRmsFollowerWithTauFactorThousandInSinglePrecisio
     EXPECT_DOUBLE_EQ (follower.attackCoefficient, std::exp (scale));
     EXPECT_DOUBLE_EQ (follower.releaseCoefficient, std::exp (scale / 100.0));
 
-    follower.setAttackTime (0.0);   // instantaneous: the level is |x|
+    follower.setAttackTime (0.0); // instantaneous: the level is |x|
     EXPECT_DOUBLE_EQ (follower.processSample (-0.5), 0.5);
     EXPECT_EQ (follower.envelope, 0.25f);
 

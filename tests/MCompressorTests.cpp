@@ -34,18 +34,21 @@ namespace
 
 TEST (MCompressor, GainComputerFollowsKneeRatioAndRange)
 {
-    struct Case { double levelDb, thresholdDb, ratio, kneeDb, expectedDb; };
+    struct Case
+    {
+        double levelDb, thresholdDb, ratio, kneeDb, expectedDb;
+    };
     const Case cases[] = {
-        { -10.0, -10.0, 4.0, 0.0, 0.0 },       // at a hard threshold: unity
-        { -9.0, -10.0, 4.0, 0.0, -0.75 },      // 1 dB over at 4:1
-        { -13.0, -10.0, 4.0, 6.0, 0.0 },       // at the knee's lower edge
-        { -10.0, -10.0, 4.0, 6.0, -0.5625 },   // in the middle of a 6 dB knee
-        { -7.0, -10.0, 4.0, 6.0, -2.25 },      // the knee meets the straight line
+        { -10.0, -10.0, 4.0, 0.0, 0.0 }, // at a hard threshold: unity
+        { -9.0, -10.0, 4.0, 0.0, -0.75 }, // 1 dB over at 4:1
+        { -13.0, -10.0, 4.0, 6.0, 0.0 }, // at the knee's lower edge
+        { -10.0, -10.0, 4.0, 6.0, -0.5625 }, // in the middle of a 6 dB knee
+        { -7.0, -10.0, 4.0, 6.0, -2.25 }, // the knee meets the straight line
         { -4.0, -10.0, 4.0, 6.0, -4.5 },
-        { 10.0, -10.0, 1.0, 0.0, 0.0 },        // 1:1 never compresses
+        { 10.0, -10.0, 1.0, 0.0, 0.0 }, // 1:1 never compresses
         { 0.0, -10.0, 2.0, 0.0, -5.0 },
-        { 0.0, -40.0, 100.0, 0.0, -39.6 },     // within the 50 dB range
-        { -200.0, -10.0, 4.0, 0.0, 0.0 },      // levels floor at -100 dB
+        { 0.0, -40.0, 100.0, 0.0, -39.6 }, // within the 50 dB range
+        { -200.0, -10.0, 4.0, 0.0, 0.0 }, // levels floor at -100 dB
     };
 
     for (const auto& c : cases)
@@ -71,12 +74,16 @@ TEST (MCompressor, ReductionsBeyondFiftyDecibelsHoldAtTheRangeInSinglePrecision)
     EXPECT_EQ (comp.processSampleAndGetGain (0, 1.0), rangeGain);
     EXPECT_EQ (comp.lastGain, (float) 0.0031622776601683794);
     EXPECT_EQ (gainAtLevel (100.0, -20.0, 1000.0, 0.0), rangeGain);
-    EXPECT_GT (gainAtLevel (40.0, 0.0, 1000.0, 0.0), rangeGain);   // 39.96 dB: still inside the range
+    EXPECT_GT (gainAtLevel (40.0, 0.0, 1000.0, 0.0), rangeGain); // 39.96 dB: still inside the range
 }
 
 TEST (MCompressor, PreparationSetsLookAheadRingsDelayLinesAndReadoutRamp)
 {
-    struct Case { double rate; int lookAhead; };
+    struct Case
+    {
+        double rate;
+        int lookAhead;
+    };
     const Case cases[] = { { 44100.0, 88 }, { 48000.0, 96 }, { 96000.0, 192 } };
 
     for (const auto& c : cases)
@@ -183,7 +190,7 @@ TEST (MCompressor, RecoversFromNonFiniteInputAndProcessesWithoutAllocating)
 
     juce::AudioBuffer<double> buffer (2, 512);
     testsignal::fill (buffer, [] (int, int i) { return i == 5 ? std::numeric_limits<double>::infinity()
-                                                       : (i == 9 ? std::numeric_limits<double>::quiet_NaN() : 0.0); });
+                                                              : (i == 9 ? std::numeric_limits<double>::quiet_NaN() : 0.0); });
 
     const bool countAllocations = testutil::AllocationCounter::isAvailable();
     testutil::AllocationCounter counter;

@@ -26,7 +26,11 @@ namespace
 
 TEST (MCompressor_v2, GainChangeFollowsKneeAndRatioWithoutARangeFloor)
 {
-    struct Case { double levelDb, thresholdDb, ratio, kneeDb; float expected; };
+    struct Case
+    {
+        double levelDb, thresholdDb, ratio, kneeDb;
+        float expected;
+    };
     const Case cases[] = {
         { -20.0, -20.0, 4.0, 0.0, 0.0f },
         { -19.0, -20.0, 4.0, 0.0, -0.75f },
@@ -34,7 +38,7 @@ TEST (MCompressor_v2, GainChangeFollowsKneeAndRatioWithoutARangeFloor)
         { -20.0, -20.0, 4.0, 6.0, -0.5625f },
         { -14.0, -20.0, 4.0, 6.0, -4.5f },
         { 0.0, -20.0, 1.0, 0.0, 0.0f },
-        { 0.0, -80.0, 1000.0, 0.0, -79.92f },   // beyond 50 dB: no floor here
+        { 0.0, -80.0, 1000.0, 0.0, -79.92f }, // beyond 50 dB: no floor here
     };
 
     for (const auto& c : cases)

@@ -83,7 +83,7 @@ TEST (MLimiter, HoldsAHotBurstNearTheThreshold)
         for (int b = 0; b < 8; ++b)
         {
             juce::AudioBuffer<double> buffer (2, 512);
-            testsignal::fill (buffer, [&] (int ch, int i) { return 4.0 * std::sin (0.07 * (b * 512 + i) + ch); });   // +12 dBFS
+            testsignal::fill (buffer, [&] (int ch, int i) { return 4.0 * std::sin (0.07 * (b * 512 + i) + ch); }); // +12 dBFS
             run (limiter, buffer);
             worst = std::max (worst, peakOf (buffer));
 

@@ -31,8 +31,7 @@ namespace
     juce::AudioBuffer<double> testSignal (int channels, int length)
     {
         juce::AudioBuffer<double> buffer (channels, length);
-        testsignal::fill (buffer, [] (int ch, int i)
-        {
+        testsignal::fill (buffer, [] (int ch, int i) {
             return 0.6 * std::sin (0.031 * i + ch) + 0.3 * std::sin (0.57 * i) + (i == 300 ? 0.5 : 0.0);
         });
         return buffer;
@@ -55,9 +54,12 @@ namespace
 
 TEST (M_OS, AutomaticModePicksTheFactorByRate)
 {
-    struct Case { double rate; int stage; };
-    const Case cases[] = { { 44100.0, 3 }, { 48000.0, 3 }, { 64000.0, 1 }, { 88200.0, 2 },
-                           { 96000.0, 2 }, { 176400.0, 1 }, { 192000.0, 1 }, { 22050.0, 3 } };
+    struct Case
+    {
+        double rate;
+        int stage;
+    };
+    const Case cases[] = { { 44100.0, 3 }, { 48000.0, 3 }, { 64000.0, 1 }, { 88200.0, 2 }, { 96000.0, 2 }, { 176400.0, 1 }, { 192000.0, 1 }, { 22050.0, 3 } };
 
     for (const auto& c : cases)
     {
@@ -69,10 +71,21 @@ TEST (M_OS, AutomaticModePicksTheFactorByRate)
 
 TEST (M_OS, LatencyFollowsModeAndRateAndSetsEveryAlignmentDelay)
 {
-    struct Case { double rate; int mode; bool enabled; int stage; };
+    struct Case
+    {
+        double rate;
+        int mode;
+        bool enabled;
+        int stage;
+    };
     const Case cases[] = {
-        { 48000.0, 1, false, 0 }, { 48000.0, 0, true, 0 }, { 48000.0, 7, true, 0 },
-        { 44100.0, 1, true, 1 }, { 48000.0, 2, true, 3 }, { 96000.0, 2, true, 2 }, { 192000.0, 2, true, 1 },
+        { 48000.0, 1, false, 0 },
+        { 48000.0, 0, true, 0 },
+        { 48000.0, 7, true, 0 },
+        { 44100.0, 1, true, 1 },
+        { 48000.0, 2, true, 3 },
+        { 96000.0, 2, true, 2 },
+        { 192000.0, 2, true, 1 },
     };
 
     for (const auto& c : cases)
@@ -115,7 +128,11 @@ TEST (M_OS, LatencyFollowsModeAndRateAndSetsEveryAlignmentDelay)
 
 TEST (M_OS, AnImpulseComesOutAtTheReportedLatency)
 {
-    struct Case { double rate; int mode; };
+    struct Case
+    {
+        double rate;
+        int mode;
+    };
     const Case cases[] = { { 48000.0, 0 }, { 48000.0, 1 }, { 48000.0, 2 }, { 44100.0, 2 }, { 96000.0, 2 }, { 192000.0, 2 } };
 
     for (const auto& c : cases)
@@ -201,8 +218,7 @@ TEST (M_OS, OwnPathHasUnityGainAtDcAndHandlesMono)
     {
         testsignal::fill (buffer, [] (int, int) { return 0.25; });
         int seenChannels = 0, seenSamples = 0;
-        os.process (buffer, [&] (juce::dsp::AudioBlock<double>& block)
-        {
+        os.process (buffer, [&] (juce::dsp::AudioBlock<double>& block) {
             seenChannels = (int) block.getNumChannels();
             seenSamples = (int) block.getNumSamples();
         });

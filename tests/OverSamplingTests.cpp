@@ -13,7 +13,7 @@ TEST (Decimator, BuildsAnEvenLengthUnityGainWindowedSinc)
 
     ASSERT_EQ (decimator.length, 82u);
     EXPECT_EQ (decimator.oversampledRate, 88200.0);
-    EXPECT_EQ (decimator.coefficients[0], 0.0);   // padding at the oldest end
+    EXPECT_EQ (decimator.coefficients[0], 0.0); // padding at the oldest end
 
     // Symmetric about the centre tap, which is the largest.
     for (int n = 0; n <= 80; ++n)
@@ -41,7 +41,7 @@ TEST (Decimator, ConsumesFactorInputsPerOutputAndDelaysByHalfTheFilter)
     decimator.initialize (48000.0, 0.43 * 48000.0, 2, 80);
 
     std::vector<double> input (400, 0.0);
-    input[101] = 1.0;   // the newest of the pair that output 50 consumes
+    input[101] = 1.0; // the newest of the pair that output 50 consumes
     std::vector<double> output (200, -1.0);
 
     // Two calls of different lengths run as one stream.

@@ -36,8 +36,7 @@ namespace
     juce::AudioBuffer<double> sine (int channels, int length, double amplitude, int offset = 0)
     {
         juce::AudioBuffer<double> buffer (channels, length);
-        testsignal::fill (buffer, [&] (int ch, int i)
-        {
+        testsignal::fill (buffer, [&] (int ch, int i) {
             return amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (offset + i) / rate + ch);
         });
         return buffer;
@@ -57,11 +56,14 @@ namespace
 
 TEST (R33, DetectorMoveIsClampedToThreeDecibelsInTheChosenDirection)
 {
-    struct Case { float direction, staticDb, g1, g2, expected0, expected1; };
+    struct Case
+    {
+        float direction, staticDb, g1, g2, expected0, expected1;
+    };
     const Case cases[] = {
-        { 1.0f, 0.0f, -5.0f, -1.0f, -3.0f, -1.0f },    // activity cuts, at most 3 dB
-        { 0.0f, 0.0f, -5.0f, -1.0f, 3.0f, 1.0f },      // activity boosts
-        { 2.0f, -6.0f, -2.0f, 0.0f, -4.0f, -6.0f },    // any direction but 1 boosts
+        { 1.0f, 0.0f, -5.0f, -1.0f, -3.0f, -1.0f }, // activity cuts, at most 3 dB
+        { 0.0f, 0.0f, -5.0f, -1.0f, 3.0f, 1.0f }, // activity boosts
+        { 2.0f, -6.0f, -2.0f, 0.0f, -4.0f, -6.0f }, // any direction but 1 boosts
         { 1.0f, 4.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 4.0f },
         { 1.0f, -100.0f, 0.0f, 0.0f, -100.0f, -100.0f }, // the floor gives 0 on both channels
     };
@@ -132,7 +134,7 @@ TEST (R33, IdleDetectorsLeaveTheStaticPeakFilter)
 
     for (int b = 0; b < 4; ++b)
     {
-        const auto quiet = sine (2, blockSize, 0.001, b * blockSize);   // -60 dB: far under the threshold
+        const auto quiet = sine (2, blockSize, 0.001, b * blockSize); // -60 dB: far under the threshold
         auto main = quiet;
         auto expected = quiet;
         eq.process (main, quiet);
@@ -185,7 +187,7 @@ TEST (R33, ListenOutputsTheBandLimitedSideChainWithItsChannelCount)
 
     ASSERT_EQ (main.getNumChannels(), 1);
     EXPECT_EQ (largestDifference (main, expected), 0.0);
-    EXPECT_EQ (largestDifference (sideChain, sine (1, blockSize, 0.3)), 0.0);   // the caller's copy is untouched
+    EXPECT_EQ (largestDifference (sideChain, sine (1, blockSize, 0.3)), 0.0); // the caller's copy is untouched
 }
 
 TEST (R33, MonoSideChainLeavesChannelOneAtTheStaticGain)
