@@ -64,9 +64,9 @@ TEST (MCompressor, GainComputerFollowsKneeRatioAndRange)
 
 TEST (MCompressor, ReductionsBeyondFiftyDecibelsHoldAtTheRangeInSinglePrecision)
 {
-    // The algorithm stores the range gain as a float before returning it, so a
-    // 1000:1 stage 60 dB over its threshold returns 0.0031622776601683794 only
-    // to single precision, not exactly as the worked example puts it.
+    // The range gain is stored as a float before it is returned, so a 1000:1
+    // stage 60 dB over its threshold gives 10^(-50/20) only to single
+    // precision, not the exact double 0.0031622776601683794.
     const auto rangeGain = (double) (float) 0.0031622776601683794;
 
     const auto owned = instantCompressor (-60.0, 1000.0, 0.0);
