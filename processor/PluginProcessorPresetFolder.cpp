@@ -95,28 +95,33 @@ void PluginProcessor::maintainPresetFolder()
         presetFiles.add (file);
     }
 
+    orderPresetFiles (presetFiles);
+
     for (int i = 0; i < presetFiles.size(); ++i)
+        rewritePresetEntries (presetFiles.getReference (i), i);
+}
+
+void PluginProcessor::orderPresetFiles (juce::Array<juce::File, juce::DummyCriticalSection, 0>& files)
+{
+    for (int i = 0; i < files.size(); ++i)
     {
-        if (isDefaultPreset (presetFiles.getReference (i)))
+        if (isDefaultPreset (files.getReference (i)))
         {
-            presetFiles.swap (0, i);
+            files.swap (0, i);
             break;
         }
     }
 
-    // Position 0 stays Default. Names equal in letter case are exchanged at
-    // every comparison, which decides their final order.
-    const auto numFiles = presetFiles.size();
+    // Position 0 never takes part. Names that differ only in letter case are
+    // exchanged at every comparison, which decides their order among themselves.
+    const auto numFiles = files.size();
 
     if (numFiles >= 3)
         for (int pass = 0; pass < numFiles - 2; ++pass)
             for (int j = 2; j < numFiles; ++j)
-                if (presetFiles.getReference (j - 1).getFileNameWithoutExtension()
-                        .compareIgnoreCase (presetFiles.getReference (j).getFileNameWithoutExtension()) >= 0)
-                    presetFiles.swap (j - 1, j);
-
-    for (int i = 0; i < presetFiles.size(); ++i)
-        rewritePresetEntries (presetFiles.getReference (i), i);
+                if (files.getReference (j - 1).getFileNameWithoutExtension()
+                        .compareIgnoreCase (files.getReference (j).getFileNameWithoutExtension()) >= 0)
+                    files.swap (j - 1, j);
 }
 
 bool PluginProcessor::loadStartUpPreset()

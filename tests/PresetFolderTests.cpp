@@ -155,6 +155,38 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
     EXPECT_EQ (processor.abStateA, stateOf (processor));
 }
 
+TEST (PresetMaintenance, OrderPutsDefaultFirstAndExchangesEqualNamesAtEveryComparison)
+{
+    const juce::File folder ("/presets");
+    const std::vector<std::pair<juce::StringArray, juce::StringArray>> cases {
+        { { "b" },                             { "b" } },
+        { { "b", "default" },                  { "default", "b" } },
+        { { "b", "a", "Default" },             { "Default", "a", "b" } },
+        { { "c", "Default", "B", "a" },        { "Default", "a", "B", "c" } },
+        { { "x", "X", "Default", "a" },        { "Default", "a", "X", "x" } },
+        { { "Default", "x", "y", "X" },        { "Default", "X", "x", "y" } },
+        { { "Default", "p", "P", "q", "Q" },   { "Default", "P", "p", "Q", "q" } },
+        { { "Default", "b", "Default" },       { "Default", "b", "Default" } },
+    };
+
+    for (const auto& [input, expected] : cases)
+    {
+        FileList files;
+
+        for (const auto& name : input)
+            files.add (preset (folder, name));
+
+        PluginProcessor::orderPresetFiles (files);
+
+        juce::StringArray names;
+
+        for (const auto& file : files)
+            names.add (file.getFileNameWithoutExtension());
+
+        EXPECT_EQ (names, expected) << input.joinIntoString (",");
+    }
+}
+
 TEST (PresetMaintenance, UnreadableAndForeignFilesStayByteIdentical)
 {
     const auto folder = freshPresetsFolder();
