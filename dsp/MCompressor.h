@@ -31,6 +31,11 @@ public:
         returns the linear gain to apply. */
     SampleType processSampleAndGetGain (int channel, SampleType x) noexcept;
 
+    /** Takes a block's largest reduction into the readout: a larger one at
+        once, a smaller one as the target of the readout's ramp. Owners that
+        drive processSampleAndGetGain themselves call it once per block. */
+    void updateReadout (double largestReduction) noexcept;
+
     /** Compresses the prepared channels of the block in place, each sample
         being its own detector, and updates the readout. */
     template <typename ProcessContext>
@@ -87,7 +92,4 @@ public:
     MDelayLine lookAheadDelay1;
     MDelayLine lookAheadDelay2;
     juce::String name;
-
-private:
-    void updateReadout (double largestReduction) noexcept;
 };

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "dsp/MCompressor.h"
+#include "dsp/MLimiter.h"
+#include "dsp/MSIIR.h"
+#include "dsp/M_OS.h"
+#include "dsp/R752.h"
+#include "dsp/RIZ5500.h"
+#include "dsp/Soul.h"
+#include "dsp/Stk.h"
+#include "processor/DriftSource.h"
+
+/** One processing section: conditions a detector signal, compresses the main
+    signal from it, and colours the result with drifting equaliser bands and
+    optional saturation, oversampled when asked.
+
+    The processor runs two of them, "processor1" on the main signal and
+    "processor2" on a copy of the first one's output; they differ only where the
+    code looks at the name or the section index.
+*/
+class SubProcessor : public juce::MultiTimer
+{
+public:
+    enum SubProcessorParams
+    {
+        ScSw = 0,
+        RatioFeel = 1,
+        ScHpfFeel = 2,
+        LookAhead = 3,
+        Threshold = 4,
+        Ratio = 5,
+        Attack = 6,
+        Release = 7,
+        Knee = 8,
+        Dynamics = 9,
+        ScHpf = 10,
+        // 11 is a retired entry that stores nothing and does nothing.
+        OsSw = 12,
+        OsType = 13,
+        Psi = 14,
+        Link = 15,
+        SoulSw = 16,
+        SubSw = 17
+    };
+
+    static constexpr int numParams = 18;
+
+    SubProcessor (stk::Stk& sharedContext, juce::String sectionName);
+    ~SubProcessor() override;
+
+    void prepareToPlay (juce::dsp::ProcessSpec newSpec);
+    void parameterChanged (SubProcessorParams which, float value);
+
+    /** Processes main in place; sidechain is only read and must have main's
+        channel count and at least its length. */
+    void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain);
+
+    void timerCallback (int) override {}
+
+    /** Meter readings in positive dB, safe to read from any thread. */
+    double getGainReductionLeft() const noexcept   { return grMeterLeftValue.load (std::memory_order_relaxed); }
+    double getGainReductionRight() const noexcept  { return grMeterRightValue.load (std::memory_order_relaxed); }
+    double getGainReductionMean() const noexcept   { return grMeterMeanValue.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    std::array<std::atomic<float>, numParams> paramValues;
+    juce::String name;
+    juce::dsp::ProcessSpec spec {};
+    std::uint64_t lastRatioDriftMs = 0, lastPeak800DriftMs = 0, lastPeak2520DriftMs = 0;
+    std::unique_ptr<MCompressor<double>> compressor;
+    std::unique_ptr<MLimiter<double>> dynamicsLimiter;
+    juce::AudioBuffer<double> detectorBuffer;
+    juce::AudioBuffer<double> bandBuffer666, bandBuffer2530;
+    Soul outputSoul;
+    float diffCutoffHz = 20.0f;
+    stk::Stk& context;
+    std::unique_ptr<R_752> diffClipLower, diffClipUpper, diffStageLower, diffStageUpper;
+    float diffGain = 1.0f;
+    std::unique_ptr<MSIIR> scHighPass;
+    std::unique_ptr<MSIIR> scBand666, scBand2530;
+    std::unique_ptr<MSIIR> scHighShelf700;
+    std::unique_ptr<MSIIR> scLowShelf9000;
+    std::unique_ptr<MSIIR> scHighShelf45;
+    std::unique_ptr<MSIIR> scPeak45;
+    std::unique_ptr<MSIIR> driftPeak800, driftPeak2520;
+    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> grMeterLeft, grMeterRight, grMeterMean;
+    int channelCount = 1;
+    int sectionIndex = 0;
+    RIZ5500<double> txtrBand { "TXTR" };
+    RIZ5500<double> txhpBand { "TXHP" };
+    Soul inputSoul;
+    std::unique_ptr<R_752> inputSaturator;
+    std::unique_ptr<M_OS> oversampler;
+    float latencySamples = 0.0f;
+
+    // Written by the editor's enable switches while audio runs.
+    std::atomic<int> scHpfEnabled { 1 }, linkEnabled { 1 }, dynamicsEnabled { 1 };
+
+    DriftSource driftSource;
+
+private:
+    struct BlockLevels
+    {
+        double left = 0.0, right = 0.0;
+    };
+
+    bool isOn (SubProcessorParams which) const noexcept;
+    float stored (SubProcessorParams which) const noexcept;
+
+    void applySideChainHighPass (float position);
+    void applyLatencyRule();
+
+    void runBands (juce::AudioBuffer<double>& main) noexcept;
+    void runInputSaturation (juce::AudioBuffer<double>& main) noexcept;
+    void runDrifts() noexcept;
+    void buildDetector (const juce::AudioBuffer<double>& sidechain) noexcept;
+    void linkDetector() noexcept;
+    BlockLevels compressDirect (juce::AudioBuffer<double>& main) noexcept;
+    BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
+    void updateMeters (BlockLevels levels, int numSamples) noexcept;
+    void runPostChain (juce::AudioBuffer<double>& main);
+    void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
+    void saturateDifference (double& sample, int channel) noexcept;
+
+    juce::AudioBuffer<double> lookAheadGains;
+    std::atomic<double> grMeterLeftValue { 0.0 }, grMeterRightValue { 0.0 }, grMeterMeanValue { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
+};

@@ -1,0 +1,346 @@
+#include "processor/SubProcessor.h"
+
+#include "processor/Globals.h"
+
+#include <cmath>
+
+namespace
+{
+    using Meter = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+    // Level of a compressor gain as the meters count it: single precision,
+    // floored at -100 dB.
+    double meterLevelOf (float gain) noexcept
+    {
+        if (gain <= 0.0f)
+            return -100.0;
+
+        return (double) juce::jmax (20.0f * std::log10 (gain), -100.0f);
+    }
+
+    double reductionOf (double gain) noexcept
+    {
+        return std::abs (gain > 0.0 ? 20.0 * std::log10 (gain) : -100.0);
+    }
+
+    // Rises at once, falls along the meter's ramp. A non-finite reading is
+    // dropped, and a meter somehow left non-finite takes the next finite reading
+    // outright, so it can never stay stuck.
+    void applyReading (Meter& meter, double value) noexcept
+    {
+        if (! std::isfinite (value))
+            return;
+
+        if (! std::isfinite (meter.getCurrentValue()) || value > meter.getCurrentValue())
+            meter.setCurrentAndTargetValue (value);
+        else
+            meter.setTargetValue (value);
+    }
+
+    template <typename Saturator>
+    void render (Saturator& saturator, double& sample, int channel) noexcept
+    {
+        (saturator.*(saturator.render)) (sample, channel);
+    }
+
+    // Moves one channel through a ring and reads it back `delay` samples late.
+    void delayThroughRing (double* samples, int numSamples, double* ring, int ringLength, int writePosition, int delay) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            ring[(writePosition + i) % ringLength] = samples[i];
+
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = ring[(writePosition + ringLength - delay + i) % ringLength];
+    }
+}
+
+void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain)
+{
+    // An empty block has nothing to meter or to drift over; leaving at once
+    // keeps the meters and every setting exactly as they were.
+    if (main.getNumSamples() == 0)
+        return;
+
+    if (! isOn (SubSw))
+        runBands (main);
+
+    if (isOn (SoulSw))
+        runInputSaturation (main);
+
+    runDrifts();
+    buildDetector (sidechain);
+    linkDetector();
+
+    if (dynamicsEnabled.load() != 0 && stored (Dynamics) < 0.0f)
+    {
+        juce::dsp::AudioBlock<double> block (detectorBuffer);
+        juce::dsp::ProcessContextReplacing<double> limiting (block);
+        dynamicsLimiter->firstStage.process (limiting);
+        dynamicsLimiter->secondStage.process (limiting);
+    }
+
+    scPeak45->process (detectorBuffer);
+
+    const auto levels = isOn (LookAhead) ? compressWithLookAhead (main) : compressDirect (main);
+    updateMeters (levels, main.getNumSamples());
+
+    if (isOn (SoulSw))
+        runPostChain (main);
+}
+
+//==============================================================================
+void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
+{
+    for (auto* band : { &txtrBand, &txhpBand })
+    {
+        for (int c = 0; c < main.getNumChannels(); ++c)
+        {
+            auto* samples = main.getWritePointer (c);
+
+            for (int s = 0; s < main.getNumSamples(); ++s)
+                samples[s] = band->processSample (c, samples[s]);
+        }
+
+        band->snapToZero();
+    }
+}
+
+void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
+{
+    for (int c = 0; c < main.getNumChannels(); ++c)
+    {
+        auto* samples = main.getWritePointer (c);
+
+        for (int s = 0; s < main.getNumSamples(); ++s)
+            render (*inputSaturator, samples[s], c);
+    }
+
+    inputSoul.process (main);
+}
+
+void SubProcessor::runDrifts() noexcept
+{
+    // All ten are drawn on every block, used or not, so the sequence of drifts
+    // depends only on the seed and the clock.
+    std::array<double, 10> u {};
+
+    for (auto& draw : u)
+        draw = driftSource.nextDraw();
+
+    const auto elapsedSince = [this] (std::uint64_t last)
+    {
+        return (double) ((std::uint64_t) driftSource.nowMs() - last);
+    };
+
+    if (elapsedSince (lastRatioDriftMs) >= (1.0 + (double) 0.15f * u[0]) * 39.0)
+    {
+        float base = stored (Ratio);
+
+        if (name.equalsIgnoreCase ("processor1"))
+            base = (isOn (RatioFeel) ? Globals::ratioFeelPointsArray : Globals::ratioPointsArray)[(int) base];
+
+        compressor->setRatio ((float) ((1.0 + (double) 0.1f * u[1]) * (double) base));
+        lastRatioDriftMs = driftSource.nowMs();
+    }
+
+    const auto driftPeak = [this, &elapsedSince] (MSIIR& peak, std::uint64_t& last, double periodMs, double periodDraw,
+                                   double gainDraw, double qDraw)
+    {
+        if (elapsedSince (last) < (1.0 + (double) 0.15f * periodDraw) * periodMs)
+            return;
+
+        peak.gain[0] = peak.gain[1] = (float) (1.0 + (double) 0.35f * gainDraw);
+        peak.updateCoefficients();
+        peak.q[0] = peak.q[1] = (float) (1.0 + (double) 0.35f * qDraw);
+        peak.updateCoefficients();
+        last = driftSource.nowMs();
+    };
+
+    driftPeak (*driftPeak800, lastPeak800DriftMs, 16.0, u[2], u[3], u[4]);
+    driftPeak (*driftPeak2520, lastPeak2520DriftMs, 7.0, u[5], u[6], u[7]);
+}
+
+void SubProcessor::buildDetector (const juce::AudioBuffer<double>& sidechain) noexcept
+{
+    detectorBuffer.makeCopyOf (sidechain, true);
+
+    if (stored (ScHpf) > 0.0f && scHpfEnabled.load() != 0)
+        scHighPass->process (detectorBuffer);
+
+    bandBuffer666.makeCopyOf (detectorBuffer, true);
+    bandBuffer2530.makeCopyOf (detectorBuffer, true);
+    scBand666->process (bandBuffer666);
+    scBand2530->process (bandBuffer2530);
+
+    for (int c = 0; c < detectorBuffer.getNumChannels(); ++c)
+    {
+        detectorBuffer.addFrom (c, 0, bandBuffer666, c, 0, detectorBuffer.getNumSamples());
+        detectorBuffer.addFrom (c, 0, bandBuffer2530, c, 0, detectorBuffer.getNumSamples());
+    }
+
+    scHighShelf700->process (detectorBuffer);
+    scHighShelf45->process (detectorBuffer);
+    scLowShelf9000->process (detectorBuffer);
+}
+
+void SubProcessor::linkDetector() noexcept
+{
+    if (linkEnabled.load() == 0 || channelCount != 2 || detectorBuffer.getNumChannels() < 2)
+        return;
+
+    const auto k = (double) stored (Link) / 100.0;
+    auto* left = detectorBuffer.getWritePointer (0);
+    auto* right = detectorBuffer.getWritePointer (1);
+
+    for (int i = 0; i < detectorBuffer.getNumSamples(); ++i)
+    {
+        const auto mid = (left[i] + right[i]) / 2.0;
+        left[i] = left[i] + k * (mid - left[i]);
+        right[i] = right[i] + k * (mid - right[i]);
+    }
+}
+
+//==============================================================================
+SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double>& main) noexcept
+{
+    const auto n = main.getNumSamples();
+    const auto numChannels = main.getNumChannels();
+    double sums[2] = { 0.0, 0.0 };
+    double largestReduction = 0.0;
+
+    for (int s = 0; s < n; ++s)
+    {
+        compressor->gainReductionDb.getNextValue();
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
+            main.getWritePointer (c)[s] *= gain;
+            largestReduction = juce::jmax (largestReduction, reductionOf (gain));
+
+            if (c < 2)
+                sums[c] += meterLevelOf (compressor->lastGain);
+        }
+    }
+
+    compressor->updateReadout (largestReduction);
+    return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
+}
+
+SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept
+{
+    const auto n = main.getNumSamples();
+    const auto numChannels = main.getNumChannels();
+    const bool delays = compressor->name == "processor1";
+    auto& ring = compressor->lookAheadBuffer;
+    auto& gainRing = compressor->gainDelayBuffer;
+    const auto lookAhead = compressor->lookAheadSamples;
+
+    if (delays && ring.getNumSamples() > 0)
+    {
+        const auto w = compressor->lookAheadWritePosition;
+
+        for (int c = 0; c < juce::jmin (numChannels, ring.getNumChannels()); ++c)
+            delayThroughRing (main.getWritePointer (c), n, ring.getWritePointer (c), ring.getNumSamples(), w, lookAhead);
+
+        compressor->lookAheadWritePosition = (w + n) % ring.getNumSamples();
+    }
+
+    lookAheadGains.setSize (numChannels, n, false, false, true);
+    lookAheadGains.clear();
+    double largestReduction = 0.0;
+    const auto detectorChannels = juce::jmin (detectorBuffer.getNumChannels(), numChannels);
+
+    for (int s = 0; s < n; ++s)
+    {
+        compressor->gainReductionDb.getNextValue();
+
+        for (int c = 0; c < detectorChannels; ++c)
+        {
+            const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
+            lookAheadGains.setSample (c, s, gain);
+            largestReduction = juce::jmax (largestReduction, reductionOf (gain));
+        }
+    }
+
+    if (delays && gainRing.getNumSamples() > 0)
+    {
+        const auto w = compressor->gainDelayWritePosition;
+
+        for (int c = 0; c < juce::jmin (numChannels, gainRing.getNumChannels()); ++c)
+            delayThroughRing (lookAheadGains.getWritePointer (c), n, gainRing.getWritePointer (c),
+                              gainRing.getNumSamples(), w, lookAhead / 2);
+
+        compressor->gainDelayWritePosition = (w + n) % gainRing.getNumSamples();
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::multiply (main.getWritePointer (c), lookAheadGains.getReadPointer (c), n);
+
+    compressor->updateReadout (largestReduction);
+
+    const auto level = meterLevelOf (compressor->lastGain);
+    return { -level, numChannels > 1 ? -level : 0.0 };
+}
+
+void SubProcessor::updateMeters (BlockLevels levels, int numSamples) noexcept
+{
+    grMeterLeft.skip (numSamples);
+    applyReading (grMeterLeft, levels.left);
+    grMeterRight.skip (numSamples);
+    applyReading (grMeterRight, levels.right);
+    grMeterMean.skip (numSamples);
+    applyReading (grMeterMean, spec.numChannels == 0 ? levels.left : (levels.left + levels.right) / 2.0);
+
+    grMeterLeftValue.store (grMeterLeft.getCurrentValue(), std::memory_order_relaxed);
+    grMeterRightValue.store (grMeterRight.getCurrentValue(), std::memory_order_relaxed);
+    grMeterMeanValue.store (grMeterMean.getCurrentValue(), std::memory_order_relaxed);
+}
+
+//==============================================================================
+void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
+{
+    if (isOn (OsSw))
+    {
+        // Captures only `this`, so the callback fits std::function's inline
+        // storage and nothing is allocated per block.
+        oversampler->process (main, [this] (juce::dsp::AudioBlock<double>& block) { processOversampled (block); });
+        return;
+    }
+
+    driftPeak800->process (main);
+    driftPeak2520->process (main);
+    outputSoul.process (main);
+
+    for (int s = 0; s < main.getNumSamples(); ++s)
+        for (int c = 0; c < main.getNumChannels(); ++c)
+            saturateDifference (main.getWritePointer (c)[s], c);
+}
+
+void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noexcept
+{
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
+
+    driftPeak800->process (block);
+    driftPeak2520->process (block);
+
+    outputSoul.process (block);
+
+    for (int s = 0; s < numSamples; ++s)
+        for (int c = 0; c < numChannels; ++c)
+            saturateDifference (block.getChannelPointer ((size_t) c)[s], c);
+}
+
+void SubProcessor::saturateDifference (double& sample, int channel) noexcept
+{
+    auto upper = sample;
+    render (*diffClipUpper, upper, channel);
+    render (*diffStageUpper, upper, channel);
+
+    auto lower = sample;
+    render (*diffClipLower, lower, channel);
+    render (*diffStageLower, lower, channel);
+
+    sample = (double) diffGain * ((upper - lower) + sample);
+}
