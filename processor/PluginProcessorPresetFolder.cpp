@@ -15,7 +15,7 @@ namespace
     bool isEntry (const juce::XmlElement& element, const juce::String& id)
     {
         return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
-            && element.getStringAttribute ("id").equalsIgnoreCase (id);
+               && element.getStringAttribute ("id").equalsIgnoreCase (id);
     }
 
     bool setValueAttribute (juce::XmlElement& element, const juce::String& text)
@@ -115,12 +115,12 @@ void PluginProcessor::orderPresetFiles (juce::Array<juce::File, juce::DummyCriti
     // Position 0 never takes part. Names that differ only in letter case are
     // exchanged at every comparison, which decides their order among themselves.
     const auto numFiles = files.size();
+    auto nameAt = [&files] (int i) { return files.getReference (i).getFileNameWithoutExtension(); };
 
     if (numFiles >= 3)
         for (int pass = 0; pass < numFiles - 2; ++pass)
             for (int j = 2; j < numFiles; ++j)
-                if (files.getReference (j - 1).getFileNameWithoutExtension()
-                        .compareIgnoreCase (files.getReference (j).getFileNameWithoutExtension()) >= 0)
+                if (nameAt (j - 1).compareIgnoreCase (nameAt (j)) >= 0)
                     files.swap (j - 1, j);
 }
 

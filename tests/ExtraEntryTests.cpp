@@ -30,13 +30,13 @@ namespace
 TEST (ExtraEntries, SettingAMissingEntryAppendsOneChildAndOtherLetterCaseUpdatesIt)
 {
     PluginProcessor processor;
-    restore (processor, "<R46/>");
+    restore (processor, stateText ({}));
     const auto before = countExtraChildren (processor);
 
     processor.setEXTRAState (2, Globals::pThemeBtn, "EXTRA");
     EXPECT_EQ (countExtraChildren (processor), before + 1);
-    EXPECT_EQ (processor.apvts.state.getChild (processor.apvts.state.getNumChildren() - 1)
-                   .getProperty ("id").toString(), Globals::pThemeBtn);
+    const auto last = processor.apvts.state.getChild (processor.apvts.state.getNumChildren() - 1);
+    EXPECT_EQ (last.getProperty ("id").toString(), Globals::pThemeBtn);
     EXPECT_TRUE (processor.undoManager.canUndo());
 
     processor.setEXTRAState (1, Globals::pThemeBtn.toUpperCase(), "extra");
@@ -51,7 +51,7 @@ TEST (ExtraEntries, SettingAMissingEntryAppendsOneChildAndOtherLetterCaseUpdates
 TEST (ExtraEntries, ReadingAMissingEntryGivesInvalidTree)
 {
     PluginProcessor processor;
-    restore (processor, "<R46><PARAM id=\"" + pRatioSldr + "\" value=\"3.0\"/></R46>");
+    restore (processor, stateText (paramXml (pRatioSldr, "3.0")));
 
     EXPECT_EQ (read (processor, Globals::pVersion), "Invalid Tree!!");
     EXPECT_EQ ((int) processor.getEXTRAState (Globals::pVersion, "EXTRA"), 0);
@@ -67,9 +67,8 @@ TEST (ExtraEntries, ReadingAMissingEntryGivesInvalidTree)
 TEST (ExtraEntries, TwoChildrenWithOneIdentifierAreBothSetAndTheFirstIsRead)
 {
     PluginProcessor processor;
-    restore (processor, "<R46><EXTRA id=\"" + Globals::pPresetName + "\" value=\"first\"/>"
-                        "<PARAM id=\"" + pRatioSldr + "\" value=\"3.0\"/>"
-                        "<extra id=\"" + Globals::pPresetName.toUpperCase() + "\" value=\"second\"/></R46>");
+    restore (processor, stateText (entryXml (Globals::pPresetName, "first") + paramXml (pRatioSldr, "3.0")
+                                   + entryXml (Globals::pPresetName.toUpperCase(), "second", "extra")));
 
     EXPECT_EQ (read (processor, Globals::pPresetName), "first");
 

@@ -10,13 +10,7 @@ namespace
 
     juce::String presetText (const juce::String& extraEntries, float threshold = -10.0f)
     {
-        return "<R46><PARAM id=\"" + pThresholdSldr + "\" value=\"" + juce::String (threshold) + "\"/>"
-               + extraEntries + "</R46>";
-    }
-
-    juce::String entry (const juce::String& id, const juce::String& value, const juce::String& tag = "EXTRA")
-    {
-        return "<" + tag + " id=\"" + id + "\" value=\"" + value + "\"/>";
+        return stateText (paramXml (pThresholdSldr, juce::String (threshold)) + extraEntries);
     }
 
     juce::File preset (const juce::File& folder, const juce::String& name)
@@ -104,11 +98,11 @@ TEST (PresetMaintenance, FirstStartCreatesTheDefaultPresetAndFillsBothSlots)
 TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
 {
     const auto folder = freshPresetsFolder();
-    writePreset (preset (folder, "b"), presetText (entry (Globals::pPresetIndex, "7") + entry (Globals::pPresetName, "old")));
+    writePreset (preset (folder, "b"), presetText (entryXml (Globals::pPresetIndex, "7") + entryXml (Globals::pPresetName, "old")));
     writePreset (preset (folder, "c"), presetText ({}));
-    writePreset (preset (folder, "A"), presetText (entry (Globals::pPresetIndex, "0")));
-    writePreset (preset (folder, "Default"), presetText (entry (Globals::pPresetIndex.toUpperCase(), "3", "extra"), -33.0f));
-    writePreset (preset (folder, "a2"), presetText (entry (Globals::pPresetIndex, "2.0") + entry (Globals::pPresetName, "a2")));
+    writePreset (preset (folder, "A"), presetText (entryXml (Globals::pPresetIndex, "0")));
+    writePreset (preset (folder, "Default"), presetText (entryXml (Globals::pPresetIndex.toUpperCase(), "3", "extra"), -33.0f));
+    writePreset (preset (folder, "a2"), presetText (entryXml (Globals::pPresetIndex, "2.0") + entryXml (Globals::pPresetName, "a2")));
     writeBytes (preset (folder, ".unsaved"), "x");
 
     const auto untouchedBefore = fileBytes (preset (folder, "a2"));
@@ -119,9 +113,17 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
     EXPECT_EQ (namesOf (processor.presetFiles),
                juce::StringArray ({ "Default.R46Preset", "A.R46Preset", "a2.R46Preset", "b.R46Preset", "c.R46Preset" }));
 
-    struct Expected { const char* name; juce::StringArray index; };
+    struct Expected
+    {
+        const char* name;
+        juce::StringArray index;
+    };
     const Expected expected[] {
-        { "Default", { "0.0" } }, { "A", { "1.0" } }, { "a2", { "2.0" } }, { "b", { "3.0" } }, { "c", {} },
+        { "Default", { "0.0" } },
+        { "A", { "1.0" } },
+        { "a2", { "2.0" } },
+        { "b", { "3.0" } },
+        { "c", {} },
     };
 
     for (const auto& [name, index] : expected)
@@ -159,14 +161,14 @@ TEST (PresetMaintenance, OrderPutsDefaultFirstAndExchangesEqualNamesAtEveryCompa
 {
     const juce::File folder ("/presets");
     const std::vector<std::pair<juce::StringArray, juce::StringArray>> cases {
-        { { "b" },                             { "b" } },
-        { { "b", "default" },                  { "default", "b" } },
-        { { "b", "a", "Default" },             { "Default", "a", "b" } },
-        { { "c", "Default", "B", "a" },        { "Default", "a", "B", "c" } },
-        { { "x", "X", "Default", "a" },        { "Default", "a", "X", "x" } },
-        { { "Default", "x", "y", "X" },        { "Default", "X", "x", "y" } },
-        { { "Default", "p", "P", "q", "Q" },   { "Default", "P", "p", "Q", "q" } },
-        { { "Default", "b", "Default" },       { "Default", "b", "Default" } },
+        { { "b" }, { "b" } },
+        { { "b", "default" }, { "default", "b" } },
+        { { "b", "a", "Default" }, { "Default", "a", "b" } },
+        { { "c", "Default", "B", "a" }, { "Default", "a", "B", "c" } },
+        { { "x", "X", "Default", "a" }, { "Default", "a", "X", "x" } },
+        { { "Default", "x", "y", "X" }, { "Default", "X", "x", "y" } },
+        { { "Default", "p", "P", "q", "Q" }, { "Default", "P", "p", "Q", "q" } },
+        { { "Default", "b", "Default" }, { "Default", "b", "Default" } },
     };
 
     for (const auto& [input, expected] : cases)
@@ -191,7 +193,7 @@ TEST (PresetMaintenance, UnreadableAndForeignFilesStayByteIdentical)
 {
     const auto folder = freshPresetsFolder();
     writeBytes (preset (folder, "garbage"), "\x01\x02zz");
-    writePreset (preset (folder, "foreign"), "<Other><EXTRA id=\"" + Globals::pThemeOpt + "\" value=\"1\"/></Other>");
+    writePreset (preset (folder, "foreign"), stateText (entryXml (Globals::pThemeOpt, "1"), "Other"));
     writePreset (preset (folder, "plain"), presetText ({}));
 
     // Over the size limit, though it would otherwise parse and be rewritten.
@@ -205,8 +207,7 @@ TEST (PresetMaintenance, UnreadableAndForeignFilesStayByteIdentical)
     for (const auto& name : untouched)
         before[name] = fileBytes (preset (folder, name));
 
-    auto expectUntouched = [&] (const char* when)
-    {
+    auto expectUntouched = [&] (const char* when) {
         for (const auto& name : untouched)
             EXPECT_EQ (fileBytes (preset (folder, name)), before[name]) << name << " after " << when;
     };
@@ -241,8 +242,8 @@ TEST (PresetMaintenance, AnUnwritableFolderRaisesNothing)
 TEST (PresetMaintenance, ReadOnlyPresetsRaiseNothing)
 {
     const auto folder = freshPresetsFolder();
-    writePreset (preset (folder, "Default"), presetText (entry (Globals::pPresetName, "Default")));
-    writePreset (preset (folder, "locked"), presetText (entry (Globals::pPresetName, "stale")));
+    writePreset (preset (folder, "Default"), presetText (entryXml (Globals::pPresetName, "Default")));
+    writePreset (preset (folder, "locked"), presetText (entryXml (Globals::pPresetName, "stale")));
     preset (folder, "locked").setReadOnly (true);
     folder.setReadOnly (true);
 
@@ -264,10 +265,10 @@ TEST (OptionWriters, GlobalOptionReachesOnlyPresetsThatHoldEntries)
 
     const auto id = Globals::pThemeOpt;
     writePreset (preset (folder, "bare"), presetText ({}));
-    writePreset (preset (folder, "others"), presetText (entry (Globals::pVersion, "1.1.5")));
-    writePreset (preset (folder, "holds"), presetText (entry (id, "1") + entry (id, "1", "extra")
-                                                       + "<PARAM id=\"" + id + "\" value=\"1\"/>"));
-    writePreset (preset (folder, "othercase"), presetText (entry (id.toUpperCase(), "1")));
+    writePreset (preset (folder, "others"), presetText (entryXml (Globals::pVersion, "1.1.5")));
+    writePreset (preset (folder, "holds"), presetText (entryXml (id, "1") + entryXml (id, "1", "extra")
+                                                       + paramXml (id, "1")));
+    writePreset (preset (folder, "othercase"), presetText (entryXml (id.toUpperCase(), "1")));
     writePreset (preset (folder, "valuefirst"), presetText ("<EXTRA value=\"1\" id=\"" + id + "\"/>"));
     const auto bareBefore = fileBytes (preset (folder, "bare"));
 
@@ -275,11 +276,15 @@ TEST (OptionWriters, GlobalOptionReachesOnlyPresetsThatHoldEntries)
 
     EXPECT_EQ (fileBytes (preset (folder, "bare")), bareBefore);
 
-    struct Case { const char* name; juce::StringArray tagsAndValues; };
+    struct Case
+    {
+        const char* name;
+        juce::StringArray tagsAndValues;
+    };
     const Case cases[] {
-        { "others",     { "EXTRA=2" } },
-        { "holds",      { "EXTRA=2", "extra=2", "PARAM=1" } },
-        { "othercase",  { "EXTRA=2" } },
+        { "others", { "EXTRA=2" } },
+        { "holds", { "EXTRA=2", "extra=2", "PARAM=1" } },
+        { "othercase", { "EXTRA=2" } },
         { "valuefirst", { "EXTRA=2" } },
     };
 
@@ -307,7 +312,7 @@ TEST (OptionWriters, DefaultPresetParamWritesOnlyTheDefaultPreset)
     PluginProcessor processor;
 
     writePreset (preset (folder, "Default"), presetText ({}));
-    writePreset (preset (folder, "other"), presetText (entry (Globals::pEasyBtn, "1")));
+    writePreset (preset (folder, "other"), presetText (entryXml (Globals::pEasyBtn, "1")));
     const auto otherBefore = fileBytes (preset (folder, "other"));
 
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
@@ -340,7 +345,7 @@ TEST (OptionWriters, DefaultPresetParamWithoutAReadableDefaultWritesNothing)
     PluginProcessor processor;
 
     writeBytes (preset (folder, "Default"), "garbage");
-    writePreset (preset (folder, "other"), presetText (entry (Globals::pEasyBtn, "1")));
+    writePreset (preset (folder, "other"), presetText (entryXml (Globals::pEasyBtn, "1")));
     const auto otherBefore = fileBytes (preset (folder, "other"));
 
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");

@@ -85,20 +85,18 @@ TEST (StateBlob, RestoreIgnoresEverythingThatIsNotOurState)
     setParameterValue (source, pThresholdSldr, -45.0f);
     const auto valid = stateOf (source);
 
-    auto withBytes = [&valid] (std::function<void (juce::MemoryBlock&)> edit)
-    {
+    auto withBytes = [&valid] (std::function<void (juce::MemoryBlock&)> edit) {
         auto blob = valid;
         edit (blob);
         return blob;
     };
 
-    auto setLength = [] (juce::uint32 length)
-    {
+    auto setLength = [] (juce::uint32 length) {
         return [length] (juce::MemoryBlock& blob) { std::memcpy ((char*) blob.getData() + 4, &length, 4); };
     };
 
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
-        { "another root tag", blobOf ("<R46x><PARAM id=\"" + pThresholdSldr + "\" value=\"-45\"/></R46x>") },
+        { "another root tag", blobOf (stateText (paramXml (pThresholdSldr, "-45"), "R46x")) },
         { "empty block", {} },
         { "eight bytes", withBytes ([] (juce::MemoryBlock& b) { b.setSize (8); }) },
         { "wrong magic", withBytes ([] (juce::MemoryBlock& b) { static_cast<char*> (b.getData())[0] = 'W'; }) },
@@ -126,7 +124,7 @@ TEST (StateBlob, RestoreIgnoresEverythingThatIsNotOurState)
 TEST (StateBlob, RestoreAcceptsTheRootTagInAnyLetterCase)
 {
     PluginProcessor processor;
-    const auto blob = blobOf ("<r46><PARAM id=\"" + pThresholdSldr + "\" value=\"-25.0\"/></r46>");
+    const auto blob = blobOf (stateText (paramXml (pThresholdSldr, "-25.0"), "r46"));
 
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
@@ -137,15 +135,14 @@ TEST (StateBlob, RestoreReplacesTheExtraEntriesWhole)
 {
     PluginProcessor processor;
     makeDistinct (processor);
-    const auto blob = blobOf ("<R46><PARAM id=\"" + pRatioSldr + "\" value=\"3.0\"/>"
-                              "<EXTRA id=\"" + Globals::pVersion + "\" value=\"1.1.5\"/></R46>");
+    const auto blob = blobOf (stateText (paramXml (pRatioSldr, "3.0") + entryXml (Globals::pVersion, "1.1.5")));
 
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
     EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "Invalid Tree!!");
     EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
 
-    const auto withoutEntries = blobOf ("<R46><PARAM id=\"" + pRatioSldr + "\" value=\"3.0\"/></R46>");
+    const auto withoutEntries = blobOf (stateText (paramXml (pRatioSldr, "3.0")));
     processor.setStateInformation (withoutEntries.getData(), (int) withoutEntries.getSize());
 
     EXPECT_EQ (stateXml (processor)->getChildByName ("EXTRA"), nullptr);
@@ -159,9 +156,8 @@ TEST (StateBlob, NonFiniteParameterValueLeavesThatParameterUnchanged)
         PluginProcessor processor;
         setParameterValue (processor, pThresholdSldr, -20.0f);
 
-        const auto blob = blobOf ("<R46><PARAM id=\"" + pThresholdSldr + "\" value=\"" + bad + "\"/>"
-                                  "<PARAM id=\"" + pRatioSldr + "\" value=\"5.0\"/>"
-                                  "<EXTRA id=\"" + Globals::pThemeOpt + "\" value=\"2\"/></R46>");
+        const auto blob = blobOf (stateText (paramXml (pThresholdSldr, bad) + paramXml (pRatioSldr, "5.0")
+                                             + entryXml (Globals::pThemeOpt, "2")));
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
         EXPECT_FLOAT_EQ (parameterValue (processor, pThresholdSldr), -20.0f) << bad;
@@ -182,7 +178,7 @@ TEST (StateBlob, ParameterMissingFromARestoredStateKeepsItsValueThroughTheNextSa
     setParameterValue (processor, pThresholdSldr, -20.0f);
     stateOf (processor);
 
-    const auto partial = blobOf ("<R46><PARAM id=\"" + pRatioSldr + "\" value=\"5.0\"/></R46>");
+    const auto partial = blobOf (stateText (paramXml (pRatioSldr, "5.0")));
     processor.setStateInformation (partial.getData(), (int) partial.getSize());
     EXPECT_FLOAT_EQ (parameterValue (processor, pThresholdSldr), -20.0f);
 
@@ -203,8 +199,7 @@ TEST (StateBlob, RandomAndMutatedBlobsNeverCrashAndChangeNothingUnlessValid)
     juce::Random random (0x5eed46);
     int accepted = 0;
 
-    auto isValid = [] (const juce::MemoryBlock& blob)
-    {
+    auto isValid = [] (const juce::MemoryBlock& blob) {
         auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
         return xml != nullptr && xml->getTagName().equalsIgnoreCase ("R46");
     };

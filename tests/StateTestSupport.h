@@ -26,6 +26,21 @@ namespace statetest
         return folder;
     }
 
+    inline juce::String paramXml (const juce::String& id, const juce::String& value)
+    {
+        return "<PARAM id=\"" + id + "\" value=\"" + value + "\"/>";
+    }
+
+    inline juce::String entryXml (const juce::String& id, const juce::String& value, const juce::String& tag = "EXTRA")
+    {
+        return "<" + tag + " id=\"" + id + "\" value=\"" + value + "\"/>";
+    }
+
+    inline juce::String stateText (const juce::String& children, const juce::String& root = "R46")
+    {
+        return "<" + root + ">" + children + "</" + root + ">";
+    }
+
     inline juce::MemoryBlock blobOf (const juce::String& xmlText)
     {
         juce::MemoryBlock blob;
