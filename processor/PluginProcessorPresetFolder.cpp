@@ -80,7 +80,7 @@ void PluginProcessor::maintainPresetFolder()
 
     if (std::none_of (presetFiles.begin(), presetFiles.end(), isDefaultPreset))
     {
-        // The two entries stay in the live state as well.
+        // The live state takes the entries too: it is the state the new file holds.
         appendExtraEntry (Globals::pPresetName, "Default", Globals::pEXTRATree);
         appendExtraEntry (Globals::pWindowWidth, 962.0, Globals::pEXTRATree);
 
