@@ -4,10 +4,13 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "dsp/MClipper.h"
+#include "dsp/MLimiter.h"
 #include "dsp/MSIIR.h"
+#include "dsp/M_OS.h"
 #include "dsp/MasterGain.h"
 #include "dsp/MixUtil.h"
 #include "dsp/R33.h"
+#include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/Globals.h"
 #include "processor/MeterPeakLevel.h"
@@ -169,6 +172,9 @@ public:
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     juce::AudioBuffer<double> mainBuffer;
 
+    // Bias-driven output saturation.
+    std::unique_ptr<R_752> outputSaturator = std::make_unique<R_752> (sampleRateContext);
+
     // Gains: input and output trim, Bias boost and cut around the output
     // saturator, make-up.
     std::unique_ptr<MasterGain> txInGain = std::make_unique<MasterGain>();
@@ -195,6 +201,10 @@ public:
     juce::Array<float, juce::DummyCriticalSection, 0> rmsWindows[4];
     int rmsWindowLength = 8;
 
+    // Oversampling hosts of the output saturator and of the limiter or clipper.
+    M_OS outputOversampler;
+    M_OS limiterOversampler;
+
     // Dynamic equalisers around 130 Hz and 6 kHz.
     R33 lowDynamicEq;
     R33 highDynamicEq;
@@ -202,6 +212,7 @@ public:
     juce::AudioBuffer<double> sidechainBuffer;
 
     // Output-stage gain reduction in positive dB, shown by the editor.
+    std::unique_ptr<MLimiter<double>> outputLimiter = std::make_unique<MLimiter<double>>();
     SharedSmoothedValue outputGrSmoother { 0.0 };
     std::unique_ptr<MClipper> outputClipper = std::make_unique<MClipper>();
 
@@ -210,6 +221,7 @@ public:
     std::unique_ptr<juce::dsp::StateVariableTPTFilter<double>> hissSvf = std::make_unique<juce::dsp::StateVariableTPTFilter<double>>();
     std::unique_ptr<MSIIR> hissFilter = std::make_unique<MSIIR> (MSIIR::highPass);
     double hissFrequency = 60.0;
+    std::unique_ptr<R_752> hissSaturator = std::make_unique<R_752> (sampleRateContext);
     double hissVolume = 0.04;
     double hissLevelDb = -91.9;
 
@@ -242,9 +254,13 @@ private:
     void applyThreshold (float v);
     void prepareDynamicEqualisers();
     void prepareHissLayer();
+    void prepareHissSaturator();
     void applyAttack (float v);
     void applyRatio (float v);
     void applyMix();
+    void applyOversampling (float v);
+    void updateLatency();
+    void prepareOutputLimiter();
 
     std::atomic<bool> modifiedWatchRunning { false };
 

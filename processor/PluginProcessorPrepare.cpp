@@ -31,6 +31,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     setBothChannels (outputLowPass.frequency, 31100.0f);
     outputLowPass.updateCoefficients();
 
+    outputSaturator->prepare (processSpec);
+    outputSaturator->setSatMode (1);
+    outputSaturator->setDCBlockerFc (20.0f);
+
     dryWetMixer->prepare (processSpec);
 
     for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
@@ -49,7 +53,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     startTimer (8, 50);
 
+    outputOversampler.prepareOS (processSpec);
+    limiterOversampler.prepareOS (processSpec);
+
     prepareDynamicEqualisers();
+    prepareOutputLimiter();
 
     outputGrSmoother.reset ((int) std::floor (0.5 * fs));
     outputGrSmoother.setCurrentAndTargetValue (0.0);
@@ -59,6 +67,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputClipper->kneeDb = 1.0;
 
     prepareHissLayer();
+    prepareHissSaturator();
 
     biasSmoother.reset ((int) std::floor ((double) 0.1f * fs));
     biasSmoother.setCurrentAndTargetValue ((double) apvts.getRawParameterValue (pBiasSldr)->load());
@@ -116,6 +125,47 @@ void PluginProcessor::prepareHissLayer()
     hissFilter->updateCoefficients();
     setBothChannels (hissFilter->frequency, hissFrequency > 0.0 ? (float) hissFrequency : 5.0f);
     hissFilter->updateCoefficients();
+}
+
+void PluginProcessor::prepareOutputLimiter()
+{
+    const auto clearFollowers = [this]
+    {
+        for (auto* stage : { &outputLimiter->firstStage, &outputLimiter->secondStage })
+            std::fill (stage->ballistics.envelope.begin(), stage->ballistics.envelope.end(), 0.0);
+    };
+
+    clearFollowers();
+    outputLimiter->thresholdDb = (double) limiterThrMirror.get();
+    outputLimiter->update();
+    outputLimiter->releaseMs = 10.0;
+    outputLimiter->update();
+    outputLimiter->firstStage.prepare (processSpec);
+    outputLimiter->secondStage.prepare (processSpec);
+    outputLimiter->update();
+    clearFollowers();
+}
+
+void PluginProcessor::prepareHissSaturator()
+{
+    hissSaturator->prepare (processSpec);
+    hissSaturator->setSatMode (1);
+    hissSaturator->setVolume ((float) hissVolume);
+
+    // Only mode 4 is in use; the others are kept for the layer's other voicings.
+    auto volume = hissVolume;
+
+    switch ((int) hissMode)
+    {
+        case 1: hissLevelDb = (double) -90.2f; volume = 0.0; break;
+        case 2: hissLevelDb = (double) -80.3f; volume = 0.0; break;
+        case 3: hissLevelDb = (double) -89.9f; volume = hissVolume / 1.618; break;
+        case 4: hissLevelDb = (double) -91.9f; break;
+        case 5: hissLevelDb = (double) -88.5f; break;
+        default: break;
+    }
+
+    hissSaturator->setVolume ((float) volume);
 }
 
 void PluginProcessor::releaseResources() {}

@@ -43,8 +43,8 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
 
     if (id == pBypassBtn)          { store (bypassMirror, v); return; }
     if (id == pPhaseBtn)           { store (phaseMirror, v); return; }
-    if (id == pOSBtn)              { store (osMirror, v); return; }
-    if (id == pOSTypeSldr)         { store (osTypeMirror, v); return; }
+    if (id == pOSBtn)              { store (osMirror, v); applyOversampling (v); updateLatency(); return; }
+    if (id == pOSTypeSldr)         { store (osTypeMirror, v); updateLatency(); return; }
     if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); reapply (pRatioSldr, ratioMirror); return; }
     if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); return; }
     if (id == pODSldr)             { store (overDriveMirror, v); reapply (pRatioSldr, ratioMirror); reapply (pOSBtn, osMirror); return; }
@@ -66,8 +66,8 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     if (id == pSCBtn)              { store (scMirror, v); return; }
     if (id == pLookAheadBtn)       { store (lookAheadMirror, v); reapply (pOSBtn, osMirror); return; }
     if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); reapply (pOSBtn, osMirror); return; }
-    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); outputClipper->ceilingDb = v; return; }
-    if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); return; }
+    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); outputLimiter->thresholdDb = v; outputLimiter->update(); outputClipper->ceilingDb = v; return; }
+    if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); outputLimiter->releaseMs = v; outputLimiter->update(); return; }
     if (id == pClipperKneeSldr)    { store (clipperKneeMirror, v); outputClipper->kneeDb = v; return; }
     if (id == pHWBtn)              { store (hissMirror, v); return; }
     if (id == pHammerSldr)         { store (hammerMirror, v); return; }
@@ -101,6 +101,37 @@ void PluginProcessor::applyAttack (float v)
 void PluginProcessor::applyRatio (float v)
 {
     lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) v]);
+}
+
+void PluginProcessor::applyOversampling (float v)
+{
+    const bool on = (int) v != 0;
+
+    outputOversampler.enabled = on;
+    outputOversampler.updateOS();
+
+    // With the limiter mode off the limiter's oversampler keeps its state.
+    if (isOn (limiterModeMirror))
+    {
+        limiterOversampler.enabled = on;
+        limiterOversampler.updateOS();
+    }
+}
+
+void PluginProcessor::updateLatency()
+{
+    int latency = 0;
+
+    if (isOn (osMirror))
+    {
+        latency += outputOversampler.latency.load();
+
+        if (isOn (limiterModeMirror))
+            latency += limiterOversampler.latency.load();
+    }
+
+    // JUCE tells the host only when the figure changes.
+    setLatencySamples (latency);
 }
 
 void PluginProcessor::applyMix()

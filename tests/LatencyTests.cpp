@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    struct LatencyListener : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                ++latencyNotifications;
+        }
+
+        int latencyNotifications = 0;
+    };
+
+    struct Settings
+    {
+        float os, limiterMode, lookAhead, soul, overDrive, osType;
+    };
+
+    void apply (PluginProcessor& p, const Settings& s)
+    {
+        p.parameterChanged (pOSTypeSldr, s.osType);
+        p.parameterChanged (pBWLimiterModeSldr, s.limiterMode);
+        p.parameterChanged (pLookAheadBtn, s.lookAhead);
+        p.parameterChanged (pSoulBtn, s.soul);
+        p.parameterChanged (pODSldr, s.overDrive);
+        p.parameterChanged (pOSBtn, s.os);
+    }
+}
+
+TEST (Latency, SumsTheOversamplersInUse)
+{
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+
+    apply (p, { 1, 1, 0, 0, 0, 0 });
+    const auto outputShare = p.outputOversampler.latency.load();
+    const auto limiterShare = p.limiterOversampler.latency.load();
+    ASSERT_GT (outputShare, 0);
+    ASSERT_GT (limiterShare, 0);
+    EXPECT_EQ (p.getLatencySamples(), outputShare + limiterShare);
+
+    // Limiter mode off drops the limiter oversampler's share at once; the clipper
+    // (mode 2) runs through the same oversampler.
+    p.parameterChanged (pBWLimiterModeSldr, 0.0f);
+    EXPECT_EQ (p.getLatencySamples(), outputShare);
+    p.parameterChanged (pBWLimiterModeSldr, 2.0f);
+    EXPECT_EQ (p.getLatencySamples(), outputShare + limiterShare);
+
+    p.parameterChanged (pOSBtn, 0.0f);
+    EXPECT_EQ (p.getLatencySamples(), 0);
+    EXPECT_EQ (p.outputOversampler.latency.load(), 0);
+}
+
+TEST (Latency, HostHearsOfAChangeOnlyOnce)
+{
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    LatencyListener listener;
+    p.addListener (&listener);
+
+    apply (p, { 1, 1, 0, 0, 0, 0 });
+    EXPECT_EQ (listener.latencyNotifications, 1);
+
+    // The same settings again, through every handler that ends in the latency rule.
+    apply (p, { 1, 1, 0, 0, 0, 0 });
+    p.parameterChanged (pBWLimiterModeSldr, 1.0f);
+    EXPECT_EQ (listener.latencyNotifications, 1);
+
+    p.parameterChanged (pOSBtn, 0.0f);
+    EXPECT_EQ (listener.latencyNotifications, 2);
+
+    p.removeListener (&listener);
+}
+
+TEST (Latency, PreparationReportsTheLatencyOfTheCurrentParameters)
+{
+    PluginProcessor p;
+    auto* os = p.apvts.getParameter (pOSBtn);
+    os->setValueNotifyingHost (1.0f);
+
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_EQ (p.getLatencySamples(), p.outputOversampler.latency.load() + p.limiterOversampler.latency.load());
+    EXPECT_GT (p.getLatencySamples(), 0);
+}
