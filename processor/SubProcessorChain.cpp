@@ -18,10 +18,26 @@ namespace
         return (double) juce::jmax (20.0f * std::log10 (gain), -100.0f);
     }
 
-    double reductionOf (double gain) noexcept
+    // The block's largest reduction, |20 log10 g| over its gains (100 dB for a
+    // gain of 0 or less). The level is monotonic in the gain, so only the
+    // lowest and the highest gain are taken to the logarithm.
+    struct LargestReduction
     {
-        return std::abs (gain > 0.0 ? 20.0 * std::log10 (gain) : -100.0);
-    }
+        void add (double gain) noexcept
+        {
+            lowest = gain < lowest ? gain : lowest;
+            highest = gain > highest ? gain : highest;
+        }
+
+        double inDb() const noexcept { return juce::jmax (reductionOf (lowest), reductionOf (highest)); }
+
+        static double reductionOf (double gain) noexcept
+        {
+            return std::abs (gain > 0.0 ? 20.0 * std::log10 (gain) : -100.0);
+        }
+
+        double lowest = 1.0, highest = 1.0;
+    };
 
     // Rises at once, falls along the meter's ramp. A non-finite reading is
     // dropped, and a meter somehow left non-finite takes the next finite reading
@@ -206,7 +222,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
     double sums[2] = { 0.0, 0.0 };
-    double largestReduction = 0.0;
+    LargestReduction largestReduction;
 
     for (int s = 0; s < n; ++s)
     {
@@ -216,14 +232,14 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
         {
             const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
             main.getWritePointer (c)[s] *= gain;
-            largestReduction = juce::jmax (largestReduction, reductionOf (gain));
+            largestReduction.add (gain);
 
             if (c < 2)
                 sums[c] += meterLevelOf (compressor->lastGain);
         }
     }
 
-    compressor->updateReadout (largestReduction);
+    compressor->updateReadout (largestReduction.inDb());
     return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
 }
 
@@ -248,7 +264,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
 
     lookAheadGains.setSize (numChannels, n, false, false, true);
     lookAheadGains.clear();
-    double largestReduction = 0.0;
+    LargestReduction largestReduction;
     const auto detectorChannels = juce::jmin (detectorBuffer.getNumChannels(), numChannels);
 
     for (int s = 0; s < n; ++s)
@@ -259,7 +275,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
         {
             const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
             lookAheadGains.setSample (c, s, gain);
-            largestReduction = juce::jmax (largestReduction, reductionOf (gain));
+            largestReduction.add (gain);
         }
     }
 
@@ -277,7 +293,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::multiply (main.getWritePointer (c), lookAheadGains.getReadPointer (c), n);
 
-    compressor->updateReadout (largestReduction);
+    compressor->updateReadout (largestReduction.inDb());
 
     const auto level = meterLevelOf (compressor->lastGain);
     return { -level, numChannels > 1 ? -level : 0.0 };

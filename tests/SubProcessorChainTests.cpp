@@ -3,6 +3,7 @@
 #include "AllocationCounter.h"
 #include "processor/Globals.h"
 
+#include <complex>
 #include <set>
 
 using namespace sectiontest;
@@ -225,6 +226,45 @@ TEST (SubProcessorChain, StereoLinkSharesTheGainReductionOfALoudChannel)
     }
 }
 
+TEST (SubProcessorChain, PartialLinkMovesEachDetectorChannelTowardsTheirMean)
+{
+    // Link 50 turns (L, R) into (0.75 L + 0.25 R, 0.25 L + 0.75 R). The detector
+    // filters are linear and the same on both channels, so an unlinked section
+    // fed that mix up front must apply (all but) the same gains.
+    ManualClock clock;
+    Section linked, premixed;
+
+    for (auto* s : { &linked, &premixed })
+    {
+        s->prepare();
+        makePlain (*s);
+    }
+
+    linked.set (Param::Link, 50.0f);
+    premixed.set (Param::Link, 0.0f);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        auto detector = sine (2, 512, 100.0, 1.0, block * 512);
+        detector.clear (1, 0, 512);
+        juce::AudioBuffer<double> mixed (2, 512);
+        juce::FloatVectorOperations::copyWithMultiply (mixed.getWritePointer (0), detector.getReadPointer (0), 0.75, 512);
+        juce::FloatVectorOperations::copyWithMultiply (mixed.getWritePointer (1), detector.getReadPointer (0), 0.25, 512);
+
+        auto mainA = sine (2, 512, 220.0, 0.5, block * 512);
+        auto mainB = mainA;
+        linked.section.process (mainA, detector);
+        premixed.section.process (mainB, mixed);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (mainA.getSample (c, i), mainB.getSample (c, i), 1e-6) << "channel " << c << " sample " << i;
+    }
+
+    EXPECT_GT (linked.section.getGainReductionRight(), 1.0);
+    EXPECT_GT (linked.section.getGainReductionLeft(), linked.section.getGainReductionRight());
+}
+
 TEST (SubProcessorChain, MetersFallLinearlyOverTheirRampsOnceReductionStops)
 {
     ManualClock clock;
@@ -283,6 +323,122 @@ TEST (SubProcessorChain, MetersFallLinearlyOverTheirRampsOnceReductionStops)
             const auto expected = fallen >= cases[i].rampSamples ? 0.0
                                                                  : startValues[i] * (1.0 - (double) fallen / cases[i].rampSamples);
             ASSERT_NEAR (cases[i].read(), expected, 1e-9) << cases[i].what << " after block " << block;
+        }
+    }
+}
+
+TEST (SubProcessorChain, DetectorAddsTwoVoiceBandsAndShelvesEverythingBelow9kHz)
+{
+    // Reference response from the framework's own cookbook designs: the signal
+    // plus band-passes at 666 and 2530 Hz, then shelves at 700, 45 and 9000 Hz
+    // and a peak at 45 Hz.
+    using Design = juce::dsp::IIR::ArrayCoefficients<double>;
+    using Complex = std::complex<double>;
+
+    const auto response = [] (const std::array<double, 6>& b, double hz)
+    {
+        const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
+        return (b[0] + b[1] * z + b[2] * z * z) / (b[3] + b[4] * z + b[5] * z * z);
+    };
+
+    const auto expectedGain = [&] (double hz)
+    {
+        const Complex bands = 1.0 + response (Design::makeBandPass (sampleRate, 666.0, 1.0), hz)
+                                  + response (Design::makeBandPass (sampleRate, 2530.0, 1.0), hz);
+        return std::abs (bands * response (Design::makeHighShelf (sampleRate, 700.0, 1.0, 1.0), hz)
+                               * response (Design::makeHighShelf (sampleRate, 45.0, 0.707f, 1.0034598f), hz)
+                               * response (Design::makeLowShelf (sampleRate, 9000.0, 0.707f, 1.7041193f), hz)
+                               * response (Design::makePeakFilter (sampleRate, 45.0, 0.707f, 1.0046158f), hz));
+    };
+
+    for (const double hz : { 45.0, 200.0, 666.0, 2530.0, 9000.0, 16000.0 })
+    {
+        ManualClock clock;
+        Section s;
+        s.prepare();
+        s.set (Param::SubSw, 1);
+
+        double sumOfSquares = 0.0;
+        int counted = 0;
+
+        for (int block = 0; block < 125; ++block)
+        {
+            auto main = sine (2, 512, hz, 0.1, block * 512);
+            auto detector = main;
+            s.section.process (main, detector);
+
+            for (int i = 0; block >= 100 && i < 512; ++i, ++counted)
+                sumOfSquares += juce::square (s.section.detectorBuffer.getSample (0, i));
+        }
+
+        const auto amplitude = std::sqrt (2.0 * sumOfSquares / counted);
+        EXPECT_NEAR (amplitude / 0.1, expectedGain (hz), 0.002 * expectedGain (hz)) << hz << " Hz";
+    }
+}
+
+TEST (SubProcessorChain, DetectorLimiterRunsOnlyForANegativeDynamicsValueWhileEnabled)
+{
+    struct Case
+    {
+        float dynamics;
+        int enabled;
+        bool runs;
+    };
+
+    const Case cases[] = { { 0.0f, 1, false }, { -0.0f, 1, false }, { -6.0f, 1, true }, { -6.0f, 0, false } };
+
+    for (const auto& c : cases)
+    {
+        ManualClock clock;
+        Section s;
+        s.prepare();
+        makePlain (s);
+        s.set (Param::Dynamics, c.dynamics);
+        s.section.dynamicsEnabled = c.enabled;
+
+        auto main = sine (2, 512, 100.0, 0.5);
+        auto detector = sine (2, 512, 100.0, 1.0);
+        s.section.process (main, detector);
+
+        const auto limiterReduction = s.section.dynamicsLimiter->firstStage.gainReductionDb.getCurrentValue()
+                                    + s.section.dynamicsLimiter->secondStage.gainReductionDb.getCurrentValue();
+        EXPECT_EQ (limiterReduction > 0.0, c.runs) << "dynamics " << c.dynamics << " enabled " << c.enabled;
+    }
+}
+
+TEST (SubProcessorChain, PostChainIsOversampledOnlyWithSoulAndOsOn)
+{
+    struct Case
+    {
+        float soul, os, osType;
+    };
+
+    const Case cases[] = { { 1, 1, 0 }, { 1, 1, 1 }, { 1, 0, 1 }, { 0, 1, 1 } };
+
+    for (const auto& c : cases)
+    {
+        ManualClock clock;
+        Section s;
+        s.prepare();
+        s.set (Param::SubSw, 1);
+        s.set (Param::OsType, c.osType);
+        s.set (Param::SoulSw, c.soul);
+        s.set (Param::OsSw, c.os);
+
+        auto main = constant (2, 512, 0.0);
+        main.setSample (0, 100, 0.5);
+        main.setSample (1, 100, 0.5);
+        auto detector = constant (2, 512, 0.0);
+        s.section.process (main, detector);
+
+        const auto shift = (int) s.section.latencySamples;
+        EXPECT_EQ (shift > 0, c.soul != 0 && c.os != 0);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto* samples = main.getReadPointer (ch);
+            const auto peak = (int) (std::max_element (samples, samples + 512, [] (double a, double b) { return std::abs (a) < std::abs (b); }) - samples);
+            EXPECT_NEAR (peak, 100 + shift, 1) << "soul " << c.soul << " os " << c.os << " type " << c.osType;
         }
     }
 }
