@@ -20,10 +20,22 @@ namespace
         section.prepareToPlay ({ sampleRate, (juce::uint32) blockSize, 2 });
 
         const std::pair<Param, float> settings[] = {
-            { Param::RatioFeel, 1.0f }, { Param::ScHpfFeel, 1.0f }, { Param::Threshold, -10.0f }, { Param::Ratio, 2.0f },
-            { Param::Attack, 6.85408f }, { Param::Release, 12.9442f }, { Param::Knee, 0.0f }, { Param::Dynamics, 0.0f },
-            { Param::ScHpf, 0.0f }, { Param::Psi, 0.0f }, { Param::Link, 97.0f }, { Param::SubSw, 0.0f },
-            { Param::LookAhead, 0.0f }, { Param::OsType, osType }, { Param::SoulSw, soul }, { Param::OsSw, osSw },
+            { Param::RatioFeel, 1.0f },
+            { Param::ScHpfFeel, 1.0f },
+            { Param::Threshold, -10.0f },
+            { Param::Ratio, 2.0f },
+            { Param::Attack, 6.85408f },
+            { Param::Release, 12.9442f },
+            { Param::Knee, 0.0f },
+            { Param::Dynamics, 0.0f },
+            { Param::ScHpf, 0.0f },
+            { Param::Psi, 0.0f },
+            { Param::Link, 97.0f },
+            { Param::SubSw, 0.0f },
+            { Param::LookAhead, 0.0f },
+            { Param::OsType, osType },
+            { Param::SoulSw, soul },
+            { Param::OsSw, osSw },
         };
 
         for (const auto& [entry, value] : settings)
@@ -46,13 +58,13 @@ namespace
         }
 
         state.counters["per_stereo_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 }
 
-static void SectionDefaults (benchmark::State& state)         { runSection (state, 0.0f, 0.0f, 0.0f); }
-static void SectionSoul (benchmark::State& state)             { runSection (state, 1.0f, 0.0f, 0.0f); }
-static void SectionSoulOversampled (benchmark::State& state)  { runSection (state, 1.0f, 1.0f, (float) state.range (0)); }
+static void SectionDefaults (benchmark::State& state) { runSection (state, 0.0f, 0.0f, 0.0f); }
+static void SectionSoul (benchmark::State& state) { runSection (state, 1.0f, 0.0f, 0.0f); }
+static void SectionSoulOversampled (benchmark::State& state) { runSection (state, 1.0f, 1.0f, (float) state.range (0)); }
 
 BENCHMARK (SectionDefaults);
 BENCHMARK (SectionSoul);

@@ -192,18 +192,30 @@ void SubProcessor::parameterChanged (SubProcessorParams which, float value)
 
     switch (which)
     {
-        case ScHpfFeel:  applySideChainHighPass (stored (ScHpf)); break;
-        case Threshold:  compressor->setThreshold (value); break;
-        case Attack:     compressor->setAttack (value); break;
-        case Release:    compressor->setRelease (value); break;
-        case Knee:       compressor->setKnee (Globals::kneePointsArray[(int) value]); break;
+        case ScHpfFeel:
+            applySideChainHighPass (stored (ScHpf));
+            break;
+        case Threshold:
+            compressor->setThreshold (value);
+            break;
+        case Attack:
+            compressor->setAttack (value);
+            break;
+        case Release:
+            compressor->setRelease (value);
+            break;
+        case Knee:
+            compressor->setKnee (Globals::kneePointsArray[(int) value]);
+            break;
 
         case Dynamics:
             dynamicsLimiter->thresholdDb = value;
             dynamicsLimiter->update();
             break;
 
-        case ScHpf:      applySideChainHighPass (value); break;
+        case ScHpf:
+            applySideChainHighPass (value);
+            break;
 
         case OsSw:
             oversampler->enabled = ((int) value != 0);

@@ -66,9 +66,9 @@ public:
     void timerCallback (int) override {}
 
     /** Meter readings in positive dB, safe to read from any thread. */
-    double getGainReductionLeft() const noexcept   { return grMeterLeftValue.load (std::memory_order_relaxed); }
-    double getGainReductionRight() const noexcept  { return grMeterRightValue.load (std::memory_order_relaxed); }
-    double getGainReductionMean() const noexcept   { return grMeterMeanValue.load (std::memory_order_relaxed); }
+    double getGainReductionLeft() const noexcept { return grMeterLeftValue.load (std::memory_order_relaxed); }
+    double getGainReductionRight() const noexcept { return grMeterRightValue.load (std::memory_order_relaxed); }
+    double getGainReductionMean() const noexcept { return grMeterMeanValue.load (std::memory_order_relaxed); }
 
     //==============================================================================
     std::array<std::atomic<float>, numParams> paramValues;

@@ -137,14 +137,15 @@ void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
 void SubProcessor::runDrifts() noexcept
 {
     // All ten are drawn on every block, used or not, so the sequence of drifts
-    // depends only on the seed and the clock.
+    // depends only on the seed and the clock. The last two would time and size
+    // a drift of the detector limiter's threshold, which stays off: that
+    // threshold is the Dynamics control's value, exactly.
     std::array<double, 10> u {};
 
     for (auto& draw : u)
         draw = driftSource.nextDraw();
 
-    const auto elapsedSince = [this] (std::uint64_t last)
-    {
+    const auto elapsedSince = [this] (std::uint64_t last) {
         return (double) ((std::uint64_t) driftSource.nowMs() - last);
     };
 
@@ -159,9 +160,8 @@ void SubProcessor::runDrifts() noexcept
         lastRatioDriftMs = driftSource.nowMs();
     }
 
-    const auto driftPeak = [this, &elapsedSince] (MSIIR& peak, std::uint64_t& last, double periodMs, double periodDraw,
-                                   double gainDraw, double qDraw)
-    {
+    const auto driftPeak = [this, &elapsedSince] (MSIIR& peak, std::uint64_t& last, double periodMs,
+                                                  double periodDraw, double gainDraw, double qDraw) {
         if (elapsedSince (last) < (1.0 + (double) 0.15f * periodDraw) * periodMs)
             return;
 

@@ -335,20 +335,18 @@ TEST (SubProcessorChain, DetectorAddsTwoVoiceBandsAndShelvesEverythingBelow9kHz)
     using Design = juce::dsp::IIR::ArrayCoefficients<double>;
     using Complex = std::complex<double>;
 
-    const auto response = [] (const std::array<double, 6>& b, double hz)
-    {
+    const auto response = [] (const std::array<double, 6>& b, double hz) {
         const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz / sampleRate);
         return (b[0] + b[1] * z + b[2] * z * z) / (b[3] + b[4] * z + b[5] * z * z);
     };
 
-    const auto expectedGain = [&] (double hz)
-    {
+    const auto expectedGain = [&] (double hz) {
         const Complex bands = 1.0 + response (Design::makeBandPass (sampleRate, 666.0, 1.0), hz)
-                                  + response (Design::makeBandPass (sampleRate, 2530.0, 1.0), hz);
+                              + response (Design::makeBandPass (sampleRate, 2530.0, 1.0), hz);
         return std::abs (bands * response (Design::makeHighShelf (sampleRate, 700.0, 1.0, 1.0), hz)
-                               * response (Design::makeHighShelf (sampleRate, 45.0, 0.707f, 1.0034598f), hz)
-                               * response (Design::makeLowShelf (sampleRate, 9000.0, 0.707f, 1.7041193f), hz)
-                               * response (Design::makePeakFilter (sampleRate, 45.0, 0.707f, 1.0046158f), hz));
+                         * response (Design::makeHighShelf (sampleRate, 45.0, 0.707f, 1.0034598f), hz)
+                         * response (Design::makeLowShelf (sampleRate, 9000.0, 0.707f, 1.7041193f), hz)
+                         * response (Design::makePeakFilter (sampleRate, 45.0, 0.707f, 1.0046158f), hz));
     };
 
     for (const double hz : { 45.0, 200.0, 666.0, 2530.0, 9000.0, 16000.0 })
@@ -401,7 +399,7 @@ TEST (SubProcessorChain, DetectorLimiterRunsOnlyForANegativeDynamicsValueWhileEn
         s.section.process (main, detector);
 
         const auto limiterReduction = s.section.dynamicsLimiter->firstStage.gainReductionDb.getCurrentValue()
-                                    + s.section.dynamicsLimiter->secondStage.gainReductionDb.getCurrentValue();
+                                      + s.section.dynamicsLimiter->secondStage.gainReductionDb.getCurrentValue();
         EXPECT_EQ (limiterReduction > 0.0, c.runs) << "dynamics " << c.dynamics << " enabled " << c.enabled;
     }
 }

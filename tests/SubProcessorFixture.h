@@ -19,7 +19,11 @@ namespace sectiontest
     // when a test wants them to.
     struct ManualClock
     {
-        ManualClock()  { now() = 1000000; platform::setMillisecondCounterForTesting ([] { return now(); }); }
+        ManualClock()
+        {
+            now() = 1000000;
+            platform::setMillisecondCounterForTesting ([] { return now(); });
+        }
         ~ManualClock() { platform::setMillisecondCounterForTesting ({}); }
 
         static std::uint32_t& now()

@@ -11,7 +11,7 @@ TEST (SubProcessorParameters, SideChainHighPassFollowsTheStepTablesAndTheFeelSwi
     s.prepare();
 
     const auto frequency = [&] { return std::make_pair (s.section.scHighPass->frequency[0].load(),
-                                                         s.section.scHighPass->frequency[1].load()); };
+                                                        s.section.scHighPass->frequency[1].load()); };
 
     s.set (Param::ScHpf, 3.0f);
     EXPECT_EQ (frequency(), std::make_pair (30.757f, 30.757f));
@@ -95,7 +95,8 @@ TEST (SubProcessorParameters, ConstructedValues)
 
     for (int i = 0; i < SubProcessor::numParams; ++i)
     {
-        const auto expected = i == Param::OsSw ? 1.0f : i == Param::Link ? 4.0f : 0.0f;
+        const auto expected = i == Param::OsSw ? 1.0f : i == Param::Link ? 4.0f
+                                                                         : 0.0f;
         EXPECT_EQ (s.section.paramValues[(size_t) i].load(), expected) << "entry " << i;
     }
 
