@@ -2,11 +2,6 @@
 
 #include "platform/Clock.h"
 
-DriftSource::DriftSource()
-{
-    random.setSeedRandomly();
-}
-
 void DriftSource::setSeed (juce::int64 seed) noexcept
 {
     random.setSeed (seed);

@@ -14,8 +14,6 @@
 class DriftSource
 {
 public:
-    DriftSource();
-
     void setSeed (juce::int64 seed) noexcept;
 
     /** A value in [0, 0.01) in steps of 1e-6. */
@@ -25,5 +23,5 @@ public:
     std::uint32_t nowMs() const noexcept;
 
 private:
-    juce::Random random;
+    juce::Random random; // seeded randomly on construction
 };
