@@ -265,6 +265,35 @@ TEST (SubProcessorChain, PartialLinkMovesEachDetectorChannelTowardsTheirMean)
     EXPECT_GT (linked.section.getGainReductionLeft(), linked.section.getGainReductionRight());
 }
 
+TEST (SubProcessorChain, MonoSignalMetersOnlyTheLeftChannel)
+{
+    for (const float lookAhead : { 0.0f, 1.0f })
+    {
+        ManualClock clock;
+        Section s;
+        s.prepare (1);
+        s.set (Param::Threshold, -30.0f);
+        s.set (Param::Ratio, 5.0f);
+        s.set (Param::Link, 100.0f);
+        s.set (Param::LookAhead, lookAhead);
+        s.set (Param::SoulSw, 1);
+        s.set (Param::OsType, 0);
+        s.set (Param::OsSw, 1);
+
+        auto main = sine (1, 512, 200.0, 0.8);
+        auto detector = sine (1, 512, 200.0, 0.8);
+        s.section.process (main, detector);
+
+        const auto left = s.section.getGainReductionLeft();
+        EXPECT_GT (left, 0.5) << "look-ahead " << lookAhead;
+        EXPECT_EQ (s.section.getGainReductionRight(), 0.0) << "look-ahead " << lookAhead;
+        EXPECT_EQ (s.section.getGainReductionMean(), left / 2.0) << "look-ahead " << lookAhead;
+
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE (std::isfinite (main.getSample (0, i)));
+    }
+}
+
 TEST (SubProcessorChain, MetersFallLinearlyOverTheirRampsOnceReductionStops)
 {
     ManualClock clock;
