@@ -1,0 +1,78 @@
+# Builds the artwork generator for the host, runs it to draw every embedded
+# picture into the build tree, and embeds the result as the TarnwellArtwork
+# library. No generated picture is ever committed.
+
+set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
+set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
+
+# The inventory is the one list of pictures; every entry line starts with its number.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWELL_ARTWORK_INVENTORY})
+file(STRINGS ${TARNWELL_ARTWORK_INVENTORY} tarnwell_artwork_lines REGEX "^ *\\{ *[0-9]+,")
+set(TARNWELL_ARTWORK_PNGS "")
+foreach(line IN LISTS tarnwell_artwork_lines)
+    string(REGEX REPLACE "^ *\\{ *([0-9]+),.*" "\\1" number "${line}")
+    math(EXPR number "${number}")
+    if(number LESS 10)
+        set(number "00${number}")
+    elseif(number LESS 100)
+        set(number "0${number}")
+    endif()
+    list(APPEND TARNWELL_ARTWORK_PNGS ${TARNWELL_ARTWORK_DIR}/img${number}.png)
+endforeach()
+
+file(GLOB TARNWELL_ARTWORK_GENERATOR_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork/*.cpp)
+
+juce_add_console_app(TarnwellArtworkGenerator PRODUCT_NAME "tarnwell-artwork")
+target_sources(TarnwellArtworkGenerator PRIVATE
+    ${TARNWELL_ARTWORK_GENERATOR_SOURCES}
+    ${TARNWELL_ARTWORK_INVENTORY})
+target_include_directories(TarnwellArtworkGenerator PRIVATE
+    ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork)
+target_compile_definitions(TarnwellArtworkGenerator PRIVATE
+    JUCE_USE_CURL=0
+    JUCE_WEB_BROWSER=0
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0)
+target_link_libraries(TarnwellArtworkGenerator PRIVATE
+    juce::juce_graphics
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)
+
+add_custom_command(
+    OUTPUT ${TARNWELL_ARTWORK_PNGS}
+    COMMAND $<TARGET_FILE:TarnwellArtworkGenerator> ${TARNWELL_ARTWORK_DIR}
+    DEPENDS TarnwellArtworkGenerator
+    COMMENT "Drawing the embedded artwork"
+    VERBATIM)
+
+# The framework's binary-data step wants its inputs to exist when CMake runs and
+# re-encodes only when its file list changes. Empty stand-ins satisfy the first
+# (the generator overwrites them before they are read), and the appended
+# dependency makes every newly drawn picture re-encode.
+file(MAKE_DIRECTORY ${TARNWELL_ARTWORK_DIR})
+foreach(png IN LISTS TARNWELL_ARTWORK_PNGS)
+    if(NOT EXISTS ${png})
+        file(TOUCH ${png})
+    endif()
+endforeach()
+
+juce_add_binary_data(TarnwellArtwork
+    HEADER_NAME ArtworkData.h
+    NAMESPACE ArtworkData
+    SOURCES ${TARNWELL_ARTWORK_PNGS})
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnwellArtwork/JuceLibraryCode/BinaryData1.cpp
+    APPEND
+    DEPENDS ${TARNWELL_ARTWORK_PNGS})
+set_target_properties(TarnwellArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Review pages of every picture (strips as grids of sampled frames); not part of
+# the product and not built by default: ninja artwork_contact_sheet
+add_custom_target(artwork_contact_sheet
+    COMMAND $<TARGET_FILE:TarnwellArtworkGenerator> --contact-sheet
+            ${TARNWELL_ARTWORK_DIR} ${CMAKE_CURRENT_BINARY_DIR}/artwork-contact-sheet
+    DEPENDS ${TARNWELL_ARTWORK_PNGS}
+    COMMENT "Rendering the artwork contact sheet"
+    VERBATIM)

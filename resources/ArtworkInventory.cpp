@@ -1,0 +1,167 @@
+#include "resources/ArtworkInventory.h"
+
+namespace artwork
+{
+    namespace
+    {
+        using P = Picture;
+        constexpr auto S = Theme::shared;
+        constexpr auto D = Theme::dark;
+        constexpr auto B = Theme::bright;
+
+        // The build reads the numbers of this table (one entry a line, each line
+        // starting with its number), so keep that form.
+        const std::vector<ImageSpec> entries {
+            {   1, P::arrowLeft,            S,   22,    76,   2 },
+            {   2, P::arrowRight,           S,   22,    76,   2 },
+            {   4, P::backgroundCompact,    D, 1924,   562,   1 },
+            {   5, P::makeupCompactDetent,  D,  138,   138,   1 },
+            {   6, P::makeupCompact,        D,  138, 16698, 121 },
+            {   7, P::mixCompactDetent,     D,  138,   138,   1 },
+            {   8, P::mixCompact,           D,  138, 16698, 121 },
+            {   9, P::scHpfCompactDetent,   D,  138,   138,   1 },
+            {  10, P::scHpfCompact,         D,  138, 16698, 121 },
+            {  11, P::txInCompactDetent,    D,  138,   138,   1 },
+            {  12, P::txInCompact,          D,  138, 16698, 121 },
+            {  16, P::backgroundFull,       D, 1924,   822,   1 },
+            {  17, P::linkLit,              D,  304,  7869,  61 },
+            {  18, P::layoutSwitch,         D,   65,    64,   2 },
+            {  19, P::link,                 D,  304,  7869,  61 },
+            {  20, P::meterModeSwitch,      D,   75,    78,   2 },
+            {  21, P::bias,                 D,  138, 16698, 121 },
+            {  23, P::makeupDetent,         D,  138,   138,   1 },
+            {  24, P::makeup,               D,  138, 16698, 121 },
+            {  25, P::saveSizeButton,       D,   50,    48,   2 },
+            {  26, P::mixDetent,            D,  138,   138,   1 },
+            {  27, P::attackLit,            D,  152, 40703, 101 },
+            {  28, P::attack,               D,  152, 40703, 101 },
+            {  29, P::mix,                  D,  138, 16698, 121 },
+            {  30, P::overdriveDetent,      D,  190,   164,   1 },
+            {  31, P::overdrive,            D,  190, 19844, 121 },
+            {  32, P::txInDetent,           D,  138,   138,   1 },
+            {  33, P::txIn,                 D,  138, 16698, 121 },
+            {  34, P::outDetent,            D,   40,    40,   1 },
+            {  35, P::out,                  D,   40,  3240,  81 },
+            {  36, P::ratio,                D,  225,  1575,   7 },
+            {  37, P::threshold,            D,  225, 31725, 141 },
+            {  38, P::dynamicsLamp,         D,   87,   174,   2 },
+            {  39, P::modeLamp,             D,   87,   261,   3 },
+            {  40, P::dynamics,             D,  483, 16059, 101 },
+            {  41, P::knee,                 D,  152,  2015,   5 },
+            {  43, P::psi,                  D,  152, 40703, 101 },
+            {  44, P::releaseLit,           D,  152, 40703, 101 },
+            {  45, P::release,              D,  152, 40703, 101 },
+            {  46, P::scHpf,                D,  304,  1290,  10 },
+            {  47, P::lookAheadSwitch,      D,  111,   132,   2 },
+            {  48, P::soulSwitch,           D,  111,   132,   2 },
+            {  49, P::sectionGrRing,        D,  256, 29610, 141 },
+            {  50, P::captionStereo,        D,  299,    90,   2 },
+            {  51, P::captionMono,          D,  299,    90,   2 },
+            {  52, P::meterFaceGr,          D,  483,   405,   1 },
+            {  53, P::meterFaceLevel,       D,  483,   405,   1 },
+            {  54, P::grNeedle,             D,  370, 27636, 141 },
+            {  55, P::inputNeedle,          D,  370, 25284, 129 },
+            {  56, P::outputNeedle,         D,  370, 25284, 129 },
+            {  57, P::monoOverlay,          D, 1924,   822,   1 },
+            {  58, P::animation,            D, 1914, 31800,  60 },
+            {  59, P::backgroundCompact,    B, 1924,   562,   1 },
+            {  60, P::makeupCompactDetent,  B,  138,   138,   1 },
+            {  61, P::makeupCompact,        B,  138, 16698, 121 },
+            {  62, P::mixCompactDetent,     B,  138,   138,   1 },
+            {  63, P::mixCompact,           B,  138, 16698, 121 },
+            {  64, P::scHpfCompactDetent,   B,  138,   138,   1 },
+            {  65, P::scHpfCompact,         B,  138, 16698, 121 },
+            {  66, P::txInCompactDetent,    B,  138,   138,   1 },
+            {  67, P::txInCompact,          B,  138, 16698, 121 },
+            {  71, P::backgroundFull,       B, 1924,   822,   1 },
+            {  72, P::layoutSwitch,         B,   65,    64,   2 },
+            {  73, P::feelSwitch,           S,   75,    88,   2 },
+            {  74, P::stepSwitch,           S,   48,    88,   2 },
+            {  75, P::linkLit,              B,  304,  7869,  61 },
+            {  76, P::link,                 B,  304,  7869,  61 },
+            {  77, P::themeSwitch,          S,   50,   100,   2 },
+            {  78, P::meterModeSwitch,      B,   75,    78,   2 },
+            {  79, P::bypassSwitch,         S,   60,    76,   2 },
+            {  80, P::phaseSwitch,          S,   58,    76,   2 },
+            {  81, P::sidechainSwitch,      S,   58,    76,   2 },
+            {  82, P::hammerSwitch,         S,   58,   114,   3 },
+            {  83, P::subSwitch,            S,   65,    76,   2 },
+            {  84, P::osTypeSwitch,         S,   77,   114,   3 },
+            {  85, P::hissSwitch,           S,   65,    76,   2 },
+            {  86, P::osSwitch,             S,   60,    76,   2 },
+            {  92, P::compareSwitch,        S,   96,    76,   2 },
+            {  93, P::compareCopy,          S,   64,   152,   4 },
+            {  94, P::limiterModeSwitch,    S,   75,   114,   3 },
+            {  95, P::limiterThreshold,     S,  120,  4114, 121 },
+            {  96, P::clipperKnee,          S,  120,  4114, 121 },
+            {  97, P::attackLit,            B,  152, 40703, 101 },
+            {  99, P::attack,               B,  152, 40703, 101 },
+            { 100, P::limiterRelease,       S,  120,  4114, 121 },
+            { 101, P::outputGrBar,          S,  104,  3366,  99 },
+            { 103, P::menuButton,           S,   62,    76,   2 },
+            { 107, P::bias,                 B,  138, 16698, 121 },
+            { 108, P::makeup,               B,  138, 16698, 121 },
+            { 109, P::makeupDetent,         B,  138,   138,   1 },
+            { 110, P::mix,                  B,  138, 16698, 121 },
+            { 111, P::mixDetent,            B,  138,   138,   1 },
+            { 112, P::overdrive,            B,  190, 19844, 121 },
+            { 113, P::overdriveDetent,      B,  190,   164,   1 },
+            { 114, P::txIn,                 B,  138, 16698, 121 },
+            { 115, P::txInDetent,           B,  138,   138,   1 },
+            { 116, P::out,                  B,   40,  3240,  81 },
+            { 117, P::outDetent,            B,   40,    40,   1 },
+            { 120, P::ratio,                B,  225,  1575,   7 },
+            { 121, P::threshold,            B,  225, 31725, 141 },
+            { 123, P::dynamicsLamp,         B,   87,   174,   2 },
+            { 124, P::modeLamp,             B,   87,   261,   3 },
+            { 125, P::logo,                 S,  512,   512,   1 },
+            { 127, P::inputPeakLeds,        S,   11,  8928,  48 },
+            { 128, P::outputPeakLeds,       S,   11,  8928,  48 },
+            { 129, P::saveSizeButton,       B,   50,    48,   2 },
+            { 130, P::dynamics,             B,  483, 16059, 101 },
+            { 131, P::knee,                 B,  152,  2015,   5 },
+            { 133, P::psi,                  B,  152, 40703, 101 },
+            { 134, P::releaseLit,           B,  152, 40703, 101 },
+            { 136, P::release,              B,  152, 40703, 101 },
+            { 137, P::scHpf,                B,  304,  1290,  10 },
+            { 138, P::lookAheadSwitch,      B,  111,   132,   2 },
+            { 139, P::soulSwitch,           B,  111,   132,   2 },
+            { 140, P::sectionGrRing,        B,  256, 29610, 141 },
+            { 141, P::captionStereo,        B,  299,    90,   2 },
+            { 142, P::captionMono,          B,  299,    90,   2 },
+            { 143, P::grNeedle,             B,  370, 27636, 141 },
+            { 144, P::inputNeedle,          B,  370, 25284, 129 },
+            { 145, P::outputNeedle,         B,  370, 25284, 129 },
+            { 147, P::monoOverlay,          B, 1924,   822,   1 },
+            { 148, P::meterFaceGr,          B,  483,   405,   1 },
+            { 149, P::meterFaceLevel,       B,  483,   405,   1 },
+            { 150, P::trimmedInputBar,      S,  316, 12320, 140 },
+        };
+    }
+
+    const std::vector<ImageSpec>& ArtworkInventory::all()
+    {
+        return entries;
+    }
+
+    const ImageSpec* ArtworkInventory::find (int number)
+    {
+        for (auto& e : entries)
+            if (e.number == number)
+                return &e;
+
+        return nullptr;
+    }
+
+    const ImageSpec* ArtworkInventory::partnerOf (const ImageSpec& spec)
+    {
+        if (spec.theme == Theme::shared)
+            return nullptr;
+
+        for (auto& e : entries)
+            if (e.picture == spec.picture && e.theme != spec.theme && e.theme != Theme::shared)
+                return &e;
+
+        return nullptr;
+    }
+}

@@ -1,0 +1,95 @@
+#include <juce_graphics/juce_graphics.h>
+
+#include "ArtPainter.h"
+#include "ContactSheet.h"
+#include "resources/ArtworkInventory.h"
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        // Written next to the target and moved into place, so that an
+        // interrupted build never leaves a truncated picture behind.
+        const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
+        temporary.deleteFile();
+
+        {
+            juce::FileOutputStream out (temporary);
+            juce::PNGImageFormat png;
+
+            if (! out.openedOk() || ! png.writeImageToStream (image, out))
+                return false;
+        }
+
+        return temporary.moveFileTo (file);
+    }
+
+    int generate (const juce::File& folder)
+    {
+        if (! folder.createDirectory())
+        {
+            std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+            return 1;
+        }
+
+        const auto& specs = artwork::ArtworkInventory::all();
+        std::atomic<size_t> next { 0 };
+        std::atomic<int> failures { 0 };
+
+        // The largest pictures first, so that the threads finish together.
+        std::vector<const artwork::ImageSpec*> order;
+
+        for (auto& s : specs)
+            order.push_back (&s);
+
+        std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b)
+                          { return (long) a->width * a->height > (long) b->width * b->height; });
+
+        const auto work = [&]
+        {
+            for (auto i = next++; i < order.size(); i = next++)
+            {
+                const auto& spec = *order[i];
+                const auto image = ArtPainter::paint (spec);
+                const auto file = folder.getChildFile (juce::String::formatted (artwork::ArtworkInventory::fileNameFormat(), spec.number));
+
+                if (! image.isValid() || image.getWidth() != spec.width || image.getHeight() != spec.height
+                    || ! writePng (image, file))
+                {
+                    std::cerr << "failed to draw picture " << spec.number << "\n";
+                    ++failures;
+                }
+            }
+        };
+
+        const auto threads = (int) juce::jlimit (1u, 4u, std::thread::hardware_concurrency());
+        std::vector<std::thread> pool;
+
+        for (int t = 0; t < threads; ++t)
+            pool.emplace_back (work);
+
+        for (auto& t : pool)
+            t.join();
+
+        return failures == 0 ? 0 : 1;
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    const auto fileArgument = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]); };
+
+    if (argc == 4 && juce::String (argv[1]) == "--contact-sheet")
+        return ContactSheet::render (fileArgument (2), fileArgument (3)) ? 0 : 1;
+
+    if (argc == 2)
+        return generate (fileArgument (1));
+
+    std::cerr << "usage: tarnwell-artwork <output folder>\n"
+                 "       tarnwell-artwork --contact-sheet <png folder> <output folder>\n";
+    return 2;
+}
