@@ -101,8 +101,11 @@ double R_752::satStageCascade (double x, int channel) noexcept
 {
     const auto in = static_cast<float> (x);
     const float a = std::sin (in);
-    const float b = std::sin (a + std::pow (a, 8.0f) - 0.1f);
-    const float c = std::sin (b + std::pow (b, 4.0f) - 0.1f);
+    // Powers by repeated squaring, in single precision like the rest of the cascade.
+    const float a2 = a * a, a4 = a2 * a2;
+    const float b = std::sin (a + a4 * a4 - 0.1f);
+    const float b2 = b * b;
+    const float c = std::sin (b + b2 * b2 - 0.1f);
     const float d = c * c + c - 0.1f;
 
     const float r = (channel == 0 || channel == 1) ? dcBlocker[channel].block (d) : d;
