@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -159,4 +160,29 @@ TEST (Routing, EnableFlagsOfMixAndBiasReapplyTheirParameter)
     p.setParam (pBiasSldr, 1);
     p.biasSmoother.skip (0);
     EXPECT_DOUBLE_EQ (p.biasSmoother.getTargetValue(), -6.0);
+}
+
+TEST (Routing, AutomationAfterPreparationAllocatesNothing)
+{
+    if (! testutil::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+
+    // Two rounds over every parameter with values across its range, so every
+    // switch and every re-application chain runs both ways.
+    std::vector<std::pair<juce::String, float>> changes;
+
+    for (const auto& id : p.parameterIds)
+        if (auto* parameter = p.apvts.getParameter (id))
+            for (const float normalised : { 1.0f, 0.37f, 0.0f, 0.81f })
+                changes.emplace_back (id, parameter->convertFrom0to1 (normalised));
+
+    testutil::AllocationCounter counter;
+
+    for (const auto& [id, value] : changes)
+        p.parameterChanged (id, value);
+
+    EXPECT_EQ (counter.count(), 0);
 }
