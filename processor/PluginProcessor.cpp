@@ -11,6 +11,12 @@ PluginProcessor::PluginProcessor()
       presetsFolder (platform::presetsFolder()),
       apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
 {
+    const auto mainChannels = juce::jmax (0, getMainBusNumInputChannels());
+    subProcessor1.channelCount = mainChannels;
+    subProcessor2.channelCount = mainChannels;
+    subProcessor1.sectionIndex = 0;
+    subProcessor2.sectionIndex = 1;
+
     for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
         for (auto& level : *levels)
             level.reset ((int) std::floor (4.0 * processSpec.sampleRate));

@@ -15,6 +15,7 @@
 #include "processor/Globals.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/SharedSmoothedValue.h"
+#include "processor/SubProcessor.h"
 
 #include <array>
 #include <atomic>
@@ -104,6 +105,9 @@ public:
     void io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
                     juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
 
+    /** The host's "GR" value for a gain reduction in positive dB. */
+    static float gainReductionParameterValue (double reductionDb) noexcept;
+
     /** Blocks of the windowed levels for a maximum block size. */
     static int rmsWindowLengthFor (int maximumBlockSize) noexcept;
 
@@ -171,6 +175,11 @@ public:
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
     juce::AudioBuffer<double> mainBuffer;
+
+    // The two processing sections: the second works on a copy of the first's
+    // output, which replaces the signal only while OverDrive is active.
+    SubProcessor subProcessor1 { sampleRateContext, "processor1" };
+    SubProcessor subProcessor2 { sampleRateContext, "processor2" };
 
     // Bias-driven output saturation.
     std::unique_ptr<R_752> outputSaturator = std::make_unique<R_752> (sampleRateContext);
@@ -258,9 +267,12 @@ private:
     void applyAttack (float v);
     void applyRatio (float v);
     void applyMix();
+    void applyRelease (float v);
+    void toSections (SubProcessor::SubProcessorParams entry, float v);
     void applyOversampling (float v);
     void updateLatency();
     void prepareOutputLimiter();
+    void publishGainReduction();
 
     std::atomic<bool> modifiedWatchRunning { false };
 

@@ -103,7 +103,33 @@ void PluginProcessor::timerCallback (int timerID)
             break;
         }
 
+        case 9:
+            publishGainReduction();
+            break;
+
         default:
             break;
+    }
+}
+
+float PluginProcessor::gainReductionParameterValue (double reductionDb) noexcept
+{
+    // 0 dB of reduction reads 0 and 35 dB or more reads 1, on a 0.43 skew.
+    return reductionDb > 0.0 ? (float) std::pow (juce::jmin (reductionDb, 35.0) / 35.0, 0.43) : 0.0f;
+}
+
+void PluginProcessor::publishGainReduction()
+{
+    auto reduction = subProcessor1.getGainReductionMean();
+
+    if (overDriveMirror.get() > 0.0f)
+        reduction += subProcessor2.getGainReductionMean();
+
+    const auto value = gainReductionParameterValue (reduction);
+
+    if (auto* parameter = apvts.getParameter (pGRMeter))
+    {
+        parameter->setValue (value);
+        parameter->sendValueChangedMessageToListeners (value);
     }
 }

@@ -25,6 +25,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     processSpec.maximumBlockSize = (juce::uint32) juce::jmax (1, samplesPerBlock);
     processSpec.numChannels = (juce::uint32) juce::jmax (0, getMainBusNumInputChannels());
 
+    subProcessor1.prepareToPlay (processSpec);
+    subProcessor2.prepareToPlay (processSpec);
+
     outputLowPass.prepare (processSpec);
     setBothChannels (outputLowPass.q, 0.707f);
     outputLowPass.updateCoefficients();

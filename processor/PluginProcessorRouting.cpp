@@ -44,27 +44,27 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     if (id == pBypassBtn)          { store (bypassMirror, v); return; }
     if (id == pPhaseBtn)           { store (phaseMirror, v); return; }
     if (id == pOSBtn)              { store (osMirror, v); applyOversampling (v); updateLatency(); return; }
-    if (id == pOSTypeSldr)         { store (osTypeMirror, v); updateLatency(); return; }
-    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); reapply (pRatioSldr, ratioMirror); return; }
-    if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); return; }
+    if (id == pOSTypeSldr)         { store (osTypeMirror, v); toSections (SubProcessor::OsType, v); updateLatency(); return; }
+    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); toSections (SubProcessor::RatioFeel, v); reapply (pRatioSldr, ratioMirror); return; }
+    if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); toSections (SubProcessor::ScHpfFeel, v); return; }
     if (id == pODSldr)             { store (overDriveMirror, v); reapply (pRatioSldr, ratioMirror); reapply (pOSBtn, osMirror); return; }
     if (id == pAttackSldr)         { store (attackMirror, v); applyAttack (v); return; }
-    if (id == pThresholdSldr)      { store (thresholdMirror, v); applyThreshold (v); return; }
+    if (id == pThresholdSldr)      { store (thresholdMirror, v); toSections (SubProcessor::Threshold, v); applyThreshold (v); return; }
     if (id == pRatioSldr)          { store (ratioMirror, v); applyRatio (v); return; }
-    if (id == pReleaseSldr)        { store (releaseMirror, v); return; }
-    if (id == pKneeSldr)           { store (kneeMirror, v); return; }
+    if (id == pReleaseSldr)        { store (releaseMirror, v); applyRelease (v); return; }
+    if (id == pKneeSldr)           { store (kneeMirror, v); toSections (SubProcessor::Knee, v); return; }
     if (id == pTxInSldr)           { store (txInMirror, v); txInGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
     if (id == pTrimOutSldr)        { store (trimOutMirror, v); outGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
     if (id == pBiasSldr)           { store (biasMirror, v); applyBias(); return; }
     if (id == pMixSldr)            { store (mixMirror, v); applyMix(); return; }
     if (id == pMakeupSldr)         { store (makeupMirror, v); makeupGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
-    if (id == pScHpfFreq)          { store (scHpfMirror, v); return; }
-    if (id == pDynamicsSldr)       { store (dynamicsMirror, v); return; }
-    if (id == pPSISldr)            { store (psiMirror, v); return; }
+    if (id == pScHpfFreq)          { store (scHpfMirror, v); toSections (SubProcessor::ScHpf, v); return; }
+    if (id == pDynamicsSldr)       { store (dynamicsMirror, v); toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); return; }
+    if (id == pPSISldr)            { store (psiMirror, v); toSections (SubProcessor::Psi, v); return; }
     if (id == pLinkSldr)           { applyLink (v); return; }
-    if (id == pSoulBtn)            { store (soulMirror, v); reapply (pOSBtn, osMirror); return; }
-    if (id == pSCBtn)              { store (scMirror, v); return; }
-    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); reapply (pOSBtn, osMirror); return; }
+    if (id == pSoulBtn)            { store (soulMirror, v); toSections (SubProcessor::SoulSw, v); reapply (pOSBtn, osMirror); return; }
+    if (id == pSCBtn)              { store (scMirror, v); toSections (SubProcessor::ScSw, v); return; }
+    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); toSections (SubProcessor::LookAhead, v); reapply (pOSBtn, osMirror); return; }
     if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); reapply (pOSBtn, osMirror); return; }
     if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); outputLimiter->thresholdDb = v; outputLimiter->update(); outputClipper->ceilingDb = v; return; }
     if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); outputLimiter->releaseMs = v; outputLimiter->update(); return; }
@@ -72,13 +72,25 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
     if (id == pHWBtn)              { store (hissMirror, v); return; }
     if (id == pHammerSldr)         { store (hammerMirror, v); return; }
     if (id == pStepContBtn)        { store (stepContMirror, v); reapply (pReleaseSldr, releaseMirror); reapply (pAttackSldr, attackMirror); return; }
-    if (id == pSubBtn)             { store (subMirror, v); return; }
+    if (id == pSubBtn)             { store (subMirror, v); toSections (SubProcessor::SubSw, v); return; }
     if (id == pLinkStepContBtn)    { store (linkStepMirror, v); reapply (pLinkSldr, linkMirror); return; }
 }
 
 void PluginProcessor::reapply (const juce::String& id, const juce::Atomic<float>& mirror)
 {
     parameterChanged (id, mirror.get());
+}
+
+void PluginProcessor::toSections (SubProcessor::SubProcessorParams entry, float v)
+{
+    subProcessor1.parameterChanged (entry, v);
+    subProcessor2.parameterChanged (entry, v);
+}
+
+void PluginProcessor::applyRelease (float v)
+{
+    const auto stepped = Globals::releasePointsArray[Globals::nearestIndex (Globals::releasePointsArray, (float) (int) v)];
+    toSections (SubProcessor::Release, isOn (stepContMirror) ? stepped : v);
 }
 
 void PluginProcessor::applyThreshold (float v)
@@ -91,6 +103,7 @@ void PluginProcessor::applyAttack (float v)
 {
     const auto stepped = Globals::attackPointsArray[Globals::nearestIndex (Globals::attackPointsArray, (float) (int) v)];
     const auto attack = isOn (stepContMirror) ? stepped : v;
+    toSections (SubProcessor::Attack, attack);
 
     // The low band's detector releases at twice the stepped attack, except for
     // the fastest attacks.
@@ -100,6 +113,13 @@ void PluginProcessor::applyAttack (float v)
 
 void PluginProcessor::applyRatio (float v)
 {
+    // The first section looks its ratio up itself; the second one's ratio grows
+    // from 1 with OverDrive.
+    subProcessor1.parameterChanged (SubProcessor::Ratio, v);
+
+    const auto& table = isOn (ratioFeelMirror) ? Globals::ratioFeelPointsArray : Globals::ratioPointsArray;
+    subProcessor2.parameterChanged (SubProcessor::Ratio, 1.0f + (table[(int) v] - 1.0f) * overDriveMirror.get() / 100.0f);
+
     lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) v]);
 }
 
@@ -116,6 +136,8 @@ void PluginProcessor::applyOversampling (float v)
         limiterOversampler.enabled = on;
         limiterOversampler.updateOS();
     }
+
+    toSections (SubProcessor::OsSw, v);
 }
 
 void PluginProcessor::updateLatency()
@@ -124,11 +146,22 @@ void PluginProcessor::updateLatency()
 
     if (isOn (osMirror))
     {
+        if (isOn (soulMirror))
+        {
+            latency = (int) subProcessor1.latencySamples;
+
+            if (isOn (overDriveMirror))
+                latency = (int) ((float) latency + subProcessor2.latencySamples);
+        }
+
         latency += outputOversampler.latency.load();
 
         if (isOn (limiterModeMirror))
             latency += limiterOversampler.latency.load();
     }
+
+    if (isOn (lookAheadMirror))
+        latency += subProcessor1.compressor->lookAheadSamples;
 
     // JUCE tells the host only when the figure changes.
     setLatencySamples (latency);
@@ -153,6 +186,7 @@ void PluginProcessor::applyLink (float v)
     const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::nearestIndex (Globals::linksArray, (float) (int) v)]
                                             : v;
     store (linkMirror, link);
+    toSections (SubProcessor::Link, link);
 }
 
 //==============================================================================
@@ -185,7 +219,17 @@ void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
 
     flag->store (enabled);
 
-    if (flag == &biasEnabled)
+    if (flag == &scHpfEnabled || flag == &linkEnabled || flag == &dynamicsEnabled)
+    {
+        for (auto* section : { &subProcessor1, &subProcessor2 })
+        {
+            auto& copy = flag == &scHpfEnabled ? section->scHpfEnabled
+                       : flag == &linkEnabled  ? section->linkEnabled
+                                               : section->dynamicsEnabled;
+            copy.store (enabled);
+        }
+    }
+    else if (flag == &biasEnabled)
         reapply (pBiasSldr, biasMirror);
     else if (flag == &mixEnabled)
         reapply (pMixSldr, mixMirror);

@@ -33,6 +33,59 @@ namespace
     }
 }
 
+TEST (Latency, LookAheadAloneIsTwoMillisecondsTruncated)
+{
+    for (const auto& [rate, expected] : { std::pair { 44100.0, 88 }, std::pair { 48000.0, 96 }, std::pair { 96000.0, 192 } })
+    {
+        PluginProcessor p;
+        p.prepareToPlay (rate, 512);
+        apply (p, { 0, 1, 1, 0, 0, 0 });
+        EXPECT_EQ (p.getLatencySamples(), expected) << rate;
+
+        p.parameterChanged (pLookAheadBtn, 0.0f);
+        EXPECT_EQ (p.getLatencySamples(), 0) << rate;
+    }
+}
+
+TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
+{
+    struct Case { Settings settings; bool section1, section2, output, limiter, lookAhead; };
+
+    const Case cases[] = {
+        { { 1, 1, 0, 1, 0, 0 },  true,  false, true,  true,  false },
+        { { 1, 1, 0, 1, 50, 0 }, true,  true,  true,  true,  false },
+        { { 1, 2, 1, 1, 50, 1 }, true,  true,  true,  true,  true },
+        { { 1, 0, 1, 1, 50, 0 }, true,  true,  true,  false, true },
+        { { 1, 1, 0, 0, 50, 0 }, false, false, true,  true,  false },
+        { { 0, 1, 1, 1, 50, 0 }, false, false, false, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto& s = c.settings;
+        SCOPED_TRACE (::testing::Message() << "os " << s.os << " mode " << s.limiterMode << " look-ahead " << s.lookAhead
+                                           << " soul " << s.soul << " overdrive " << s.overDrive << " type " << s.osType);
+        PluginProcessor p;
+        p.prepareToPlay (44100.0, 512);
+        apply (p, s);
+
+        // Each share as its own block reports it, with both switches on.
+        int expected = 0;
+        if (c.section1)  expected += p.subProcessor1.oversampler->latency.load();
+        if (c.section2)  expected += p.subProcessor2.oversampler->latency.load();
+        if (c.output)    expected += p.outputOversampler.latency.load();
+        if (c.limiter)   expected += p.limiterOversampler.latency.load();
+        if (c.lookAhead) expected += 88;
+
+        EXPECT_EQ (p.getLatencySamples(), expected);
+
+        if (c.section1)
+        {
+            EXPECT_GT (p.subProcessor1.oversampler->latency.load(), 0);
+        }
+    }
+}
+
 TEST (Latency, SumsTheOversamplersInUse)
 {
     PluginProcessor p;

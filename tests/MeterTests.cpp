@@ -25,6 +25,13 @@ namespace
         return buffer;
     }
 
+    // Creates processors as the given plug-in wrapper would.
+    struct ScopedWrapperType
+    {
+        explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type) { juce::AudioProcessor::setTypeOfNextNewPlugin (type); }
+        ~ScopedWrapperType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
+    };
+
     void tick (PluginProcessor& p, int timerID, int times)
     {
         for (int i = 0; i < times; ++i)
@@ -205,4 +212,68 @@ TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
     p.stopTimer (0);
     p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (0.0f);
     EXPECT_FALSE (p.redDotPending.load());
+}
+
+TEST (Meters, GainReductionValueMapsThirtyFiveDecibelsToOne)
+{
+    const std::pair<double, float> cases[] = {
+        { 35.0, 1.0f }, { 50.0, 1.0f }, { 8.75, 0.5509526f }, { 0.0, 0.0f }, { -3.0, 0.0f },
+    };
+
+    for (const auto& [reduction, expected] : cases)
+        EXPECT_NEAR (PluginProcessor::gainReductionParameterValue (reduction), expected, 1.0e-6f) << reduction;
+}
+
+TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
+{
+    {
+        PluginProcessor p;
+        p.prepareToPlay (44100.0, 512);
+        EXPECT_FALSE (p.isTimerRunning (9));
+    }
+
+    std::unique_ptr<PluginProcessor> p;
+    {
+        ScopedWrapperType aax (juce::AudioProcessor::wrapperType_AAX);
+        p = std::make_unique<PluginProcessor>();
+    }
+
+    p->prepareToPlay (44100.0, 512);
+    EXPECT_TRUE (p->isTimerRunning (9));
+
+    // Hard compression in both sections, then OverDrive on and off.
+    p->parameterChanged (pODSldr, 100.0f);
+    p->parameterChanged (pThresholdSldr, -50.0f);
+    p->parameterChanged (pRatioSldr, 6.0f);
+    p->parameterChanged (pAttackSldr, 1.5f);
+    auto loud = constantBlock (2, 512, 0.9);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        auto main = loud, side = loud;
+        p->subProcessor1.process (main, side);
+        auto main2 = loud, side2 = loud;
+        p->subProcessor2.process (main2, side2);
+    }
+
+    auto* gr = p->apvts.getParameter (pGRMeter);
+    const auto section1 = p->subProcessor1.getGainReductionMean();
+    const auto section2 = p->subProcessor2.getGainReductionMean();
+    ASSERT_GT (section1, 0.5);
+    ASSERT_GT (section2, 0.5);
+
+    p->startTimer (0, 1000);
+
+    for (const float overDrive : { 100.0f, 0.0f })
+    {
+        p->parameterChanged (pODSldr, overDrive);
+        p->redDotPending.store (false);
+        p->timerCallback (9);
+
+        const auto sum = overDrive > 0.0f ? section1 + section2 : section1;
+        EXPECT_NEAR (gr->getValue(), PluginProcessor::gainReductionParameterValue (sum), 1.0e-6f) << overDrive;
+        EXPECT_FALSE (p->redDotPending.load()) << "the readout is no edit of the preset";
+    }
+
+    p->stopTimer (0);
 }

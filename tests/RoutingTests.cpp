@@ -21,6 +21,14 @@ namespace
         std::vector<Check> checks;
     };
 
+    Reader section (int index, SubProcessor::SubProcessorParams entry)
+    {
+        return [index, entry] (PluginProcessor& p)
+        {
+            return (double) (index == 1 ? p.subProcessor1 : p.subProcessor2).paramValues[(size_t) entry].load();
+        };
+    }
+
     Reader lowEq (R33::R33Params entry)  { return [entry] (PluginProcessor& p) { return (double) p.lowDynamicEq.params[entry].load(); }; }
     Reader highEq (R33::R33Params entry) { return [entry] (PluginProcessor& p) { return (double) p.highDynamicEq.params[entry].load(); }; }
 
@@ -105,29 +113,62 @@ TEST (Routing, MirrorsFollowTheParameterTree)
     EXPECT_EQ (p.limiterModeMirror.get(), 0.0f);
 }
 
-TEST (Routing, ParametersReachTheDynamicEqualisersGainsMixerAndClipper)
+TEST (Routing, ParametersReachSectionsDynamicEqualisersGainsMixerAndClipper)
 {
+    using SP = SubProcessor;
     const Reader wet = [] (PluginProcessor& p) { return p.wetMixProportion.load(); };
 
     runRoutingCases ({
         { "threshold", { { pThresholdSldr, -10.0f } },
-          { { "low threshold", lowEq (R33::detectorThreshold), -10.0 },
+          { { "section 1", section (1, SP::Threshold), -10.0 }, { "section 2", section (2, SP::Threshold), -10.0 },
+            { "low threshold", lowEq (R33::detectorThreshold), -10.0 },
             { "high threshold", highEq (R33::detectorThreshold), -16.180339 } } },
 
-        { "ratio uses the plain table for the low band", { { pRatioFeelBtn, 0.0f }, { pODSldr, 50.0f }, { pRatioSldr, 3.0f }, { pRatioFeelBtn, 1.0f } },
-          { { "low ratio", lowEq (R33::detectorRatio), 6.85408 } } },
+        { "ratio with OverDrive 50", { { pRatioFeelBtn, 0.0f }, { pODSldr, 50.0f }, { pRatioSldr, 3.0f } },
+          { { "section 1 takes the index", section (1, SP::Ratio), 3.0 }, { "section 2", section (2, SP::Ratio), 3.92704 },
+            { "low ratio", lowEq (R33::detectorRatio), 6.85408 } } },
+
+        { "RatioFeel re-applies the ratio", { { pRatioFeelBtn, 0.0f }, { pODSldr, 50.0f }, { pRatioSldr, 3.0f }, { pRatioFeelBtn, 1.0f } },
+          { { "section 2", section (2, SP::Ratio), 3.736066 }, { "low ratio stays on the plain table", lowEq (R33::detectorRatio), 6.85408 } } },
+
+        { "OverDrive re-applies the ratio", { { pRatioFeelBtn, 0.0f }, { pRatioSldr, 6.0f }, { pODSldr, 100.0f } },
+          { { "section 2", section (2, SP::Ratio), 35.888 } } },
+
+        { "OverDrive 0 leaves section 2 at 1:1", { { pRatioSldr, 6.0f }, { pODSldr, 0.0f } },
+          { { "section 2", section (2, SP::Ratio), 1.0 } } },
 
         { "attack 7, steps off", { { pStepContBtn, 0.0f }, { pAttackSldr, 7.0f } },
-          { { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 7.0 } } },
+          { { "sections", section (2, SP::Attack), 7.0 },
+            { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 7.0 } } },
 
         { "attack 7, steps on", { { pStepContBtn, 1.0f }, { pAttackSldr, 7.0f } },
-          { { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 6.85408 } } },
+          { { "sections", section (1, SP::Attack), 6.85408 },
+            { "low release", lowEq (R33::detectorRelease), 13.70816 }, { "low attack", lowEq (R33::detectorAttack), 6.85408 } } },
 
         { "attack 2.5, steps on", { { pStepContBtn, 1.0f }, { pAttackSldr, 2.5f } },
-          { { "low release", lowEq (R33::detectorRelease), 2.157377 }, { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
+          { { "sections", section (1, SP::Attack), 2.157377 },
+            { "low release", lowEq (R33::detectorRelease), 2.157377 }, { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
 
-        { "step switch re-applies the attack", { { pStepContBtn, 0.0f }, { pAttackSldr, 2.5f }, { pStepContBtn, 1.0f } },
-          { { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
+        { "step switch re-applies attack and release", { { pStepContBtn, 0.0f }, { pAttackSldr, 2.5f }, { pReleaseSldr, 1000.0f }, { pStepContBtn, 1.0f } },
+          { { "attack", section (1, SP::Attack), 2.157377 }, { "release", section (2, SP::Release), 929.0826 },
+            { "low attack", lowEq (R33::detectorAttack), 2.157377 } } },
+
+        { "release 1000, steps off", { { pStepContBtn, 0.0f }, { pReleaseSldr, 1000.0f } },
+          { { "sections", section (1, SP::Release), 1000.0 } } },
+
+        { "link 100 with steps", { { pLinkStepContBtn, 1.0f }, { pLinkSldr, 100.0f } },
+          { { "section 1", section (1, SP::Link), 97.0 }, { "section 2", section (2, SP::Link), 97.0 } } },
+
+        { "dynamics is a limiter threshold down to -20 dB", { { pDynamicsSldr, 100.0f } },
+          { { "section 1", section (1, SP::Dynamics), -20.0 }, { "section 2", section (2, SP::Dynamics), -20.0 } } },
+
+        { "switches and plain values", { { pSCBtn, 1.0f }, { pSoulBtn, 1.0f }, { pSubBtn, 1.0f }, { pLookAheadBtn, 1.0f },
+                                         { pScHpfFeelBtn, 0.0f }, { pScHpfFreq, 3.0f }, { pKneeSldr, 2.0f }, { pPSISldr, 4.5f },
+                                         { pOSTypeSldr, 1.0f }, { pOSBtn, 1.0f } },
+          { { "sc", section (1, SP::ScSw), 1.0 }, { "soul", section (2, SP::SoulSw), 1.0 }, { "sub", section (1, SP::SubSw), 1.0 },
+            { "look-ahead", section (2, SP::LookAhead), 1.0 }, { "feel", section (1, SP::ScHpfFeel), 0.0 },
+            { "sc/hpf", section (2, SP::ScHpf), 3.0 }, { "knee", section (1, SP::Knee), 2.0 }, { "psi", section (2, SP::Psi), 4.5 },
+            { "os type", section (1, SP::OsType), 1.0 }, { "os", section (2, SP::OsSw), 1.0 } } },
 
         { "trims and make-up in dB", { { pTxInSldr, -6.0f }, { pTrimOutSldr, 6.0f }, { pMakeupSldr, -18.0f } },
           { { "input trim", [] (PluginProcessor& p) { return p.txInGain->targetGain.load(); }, 0.5011872336 },
@@ -136,10 +177,28 @@ TEST (Routing, ParametersReachTheDynamicEqualisersGainsMixerAndClipper)
 
         { "mix is the dry share", { { pMixSldr, 30.0f } }, { { "wet", wet, 0.7 } } },
 
-        { "limiter threshold and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pClipperKneeSldr, 2.5f } },
-          { { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb; }, -3.5 },
+        { "limiter settings and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pBWLimiterRlsSldr, 7.5f }, { pClipperKneeSldr, 2.5f } },
+          { { "limiter threshold", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.thresholdDb; }, -3.5 },
+            { "limiter release", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.releaseMs; }, 7.5 },
+            { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb; }, -3.5 },
             { "knee", [] (PluginProcessor& p) { return p.outputClipper->kneeDb; }, 2.5 } } },
     });
+}
+
+TEST (Routing, EnableFlagsReachTheSections)
+{
+    PluginProcessor p;
+
+    for (const auto& [id, member] : { std::pair { pScHpfFreq, &SubProcessor::scHpfEnabled },
+                                      std::pair { pLinkSldr, &SubProcessor::linkEnabled },
+                                      std::pair { pDynamicsSldr, &SubProcessor::dynamicsEnabled } })
+    {
+        p.setParam (id, 0);
+        EXPECT_EQ ((p.subProcessor1.*member).load(), 0) << id;
+        EXPECT_EQ ((p.subProcessor2.*member).load(), 0) << id;
+        p.setParam (id, 1);
+        EXPECT_EQ ((p.subProcessor2.*member).load(), 1) << id;
+    }
 }
 
 TEST (Routing, EnableFlagsOfMixAndBiasReapplyTheirParameter)
