@@ -275,6 +275,7 @@ private:
     void publishGainReduction();
 
     std::atomic<bool> modifiedWatchRunning { false };
+    std::atomic<bool> replayingParameters { false };
 
     void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
     void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);

@@ -75,9 +75,14 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     biasSmoother.reset ((int) std::floor ((double) 0.1f * fs));
     biasSmoother.setCurrentAndTargetValue ((double) apvts.getRawParameterValue (pBiasSldr)->load());
 
+    // Replaying the tree's own values is no edit of the preset.
+    replayingParameters.store (true);
+
     for (const auto& id : parameterIds)
         if (auto* value = apvts.getRawParameterValue (id))
             parameterChanged (id, value->load());
+
+    replayingParameters.store (false);
 
     if (wrapperTypeName.equalsIgnoreCase ("AAX"))
         startTimer (9, 50);

@@ -38,7 +38,7 @@ void PluginProcessor::parameterChanged (const juce::String& id, float v)
         return;
 
     // The gain-reduction readout moves by itself: it is no edit of the preset.
-    if (modifiedWatchRunning.load() && id != pGRMeter)
+    if (modifiedWatchRunning.load() && ! replayingParameters.load() && id != pGRMeter)
         redDotPending.store (true);
 
     if (id == pBypassBtn)          { store (bypassMirror, v); return; }

@@ -201,6 +201,19 @@ TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
     }
 }
 
+TEST (Meters, PreparationDoesNotMarkThePresetModified)
+{
+    PluginProcessor p;
+    p.startTimer (0, 1000);
+    p.prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (p.redDotPending.load());
+
+    // The re-application chains inside the routing still count as the change they are.
+    p.parameterChanged (pStepContBtn, 0.0f);
+    EXPECT_TRUE (p.redDotPending.load());
+    p.stopTimer (0);
+}
+
 TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
 {
     PluginProcessor p;

@@ -44,6 +44,42 @@ TEST (Prepare, RampsFollowTheSampleRate)
 
     EXPECT_EQ (rampLength (p.outputGrSmoother), 22050);
     EXPECT_EQ (rampLength (p.biasSmoother), 4410);
+
+    auto& clipperReadout = p.outputClipper->gainReductionDb;
+    EXPECT_EQ (clipperReadout.getCurrentValue(), 0.0);
+    clipperReadout.setTargetValue (1.0);
+    clipperReadout.skip (30868);
+    EXPECT_LT (clipperReadout.getCurrentValue(), 1.0);
+    clipperReadout.skip (1);
+    EXPECT_EQ (clipperReadout.getCurrentValue(), 1.0);
+}
+
+TEST (Prepare, FixedSettingsOfTheOutputStagesAndTheHissLayer)
+{
+    PluginProcessor p;
+    p.apvts.getParameter (pBWLimiterThrSldr)->setValueNotifyingHost (p.apvts.getParameter (pBWLimiterThrSldr)->convertTo0to1 (-4.0f));
+    p.prepareToPlay (44100.0, 512);
+
+    EXPECT_FLOAT_EQ (p.outputLowPass.frequency[0].load(), 31100.0f);
+    EXPECT_FLOAT_EQ (p.outputLowPass.q[1].load(), 0.707f);
+    EXPECT_DOUBLE_EQ (p.hissLevelDb, (double) -91.9f);
+    EXPECT_FLOAT_EQ ((float) p.hissSaturator->volumeSmoother[0].getTargetValue(), 0.04f);
+    EXPECT_FLOAT_EQ (p.hissFilter->frequency[0].load(), 60.0f);
+
+    // The replay puts the parameters over the fixed start values.
+    EXPECT_DOUBLE_EQ (p.outputLimiter->secondStage.thresholdDb, -4.0);
+    EXPECT_DOUBLE_EQ (p.outputLimiter->secondStage.releaseMs, 4.0);
+    EXPECT_DOUBLE_EQ (p.outputClipper->ceilingDb, -4.0);
+    EXPECT_DOUBLE_EQ (p.outputClipper->kneeDb, 0.0);
+
+    EXPECT_FLOAT_EQ (p.lowDynamicEq.params[R33::peakFrequency].load(), 130.155f);
+    EXPECT_FLOAT_EQ (p.lowDynamicEq.params[R33::detectorLowPass].load(), 320.31f);
+    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::peakQ].load(), 10.0f);
+    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::gainDirection].load(), 1.0f);
+    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorAttack].load(), 24.1f);
+    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorRelease].load(), 5.3f);
+    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorThreshold].load(), -16.180339f);
+    EXPECT_EQ (p.highDynamicEq.params[R33::detectorRatio].load(), 0.0f) << "no parameter gives the high band a ratio";
 }
 
 TEST (Prepare, WindowLengthFollowsTheBlockSize)
