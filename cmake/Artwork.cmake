@@ -5,9 +5,11 @@
 set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
 set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
 
-# The inventory is the one list of pictures; every entry line starts with its number.
+# The inventory is the one list of pictures: every entry line starts with its
+# number and ends with the picture it shares pixels with (0 for its own). Only
+# pictures with pixels of their own are drawn and embedded.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWELL_ARTWORK_INVENTORY})
-file(STRINGS ${TARNWELL_ARTWORK_INVENTORY} tarnwell_artwork_lines REGEX "^ *\\{ *[0-9]+,")
+file(STRINGS ${TARNWELL_ARTWORK_INVENTORY} tarnwell_artwork_lines REGEX "^ *\\{ *[0-9]+,.*, +0 },")
 set(TARNWELL_ARTWORK_PNGS "")
 foreach(line IN LISTS tarnwell_artwork_lines)
     string(REGEX REPLACE "^ *\\{ *([0-9]+),.*" "\\1" number "${line}")

@@ -43,6 +43,7 @@ namespace artwork
         int width;
         int height;
         int frames;
+        int sameAs;   // the picture whose pixels this one shows, or 0 when it has its own
 
         int frameHeight() const noexcept { return height / frames; }
     };

@@ -9,11 +9,15 @@ const void* ImageRegistry::getData (int number, int& sizeInBytes)
 {
     sizeInBytes = 0;
 
-    if (artwork::ArtworkInventory::find (number) == nullptr)
+    const auto* spec = artwork::ArtworkInventory::find (number);
+
+    if (spec == nullptr)
         return nullptr;
 
+    // Pictures that look alike share one embedded file, and so one decoded
+    // image in the cache, which is keyed by the data's address.
     char name[32];
-    std::snprintf (name, sizeof (name), "img%03d_png", number);
+    std::snprintf (name, sizeof (name), "img%03d_png", spec->sameAs != 0 ? spec->sameAs : number);
     return ArtworkData::getNamedResource (name, sizeInBytes);
 }
 

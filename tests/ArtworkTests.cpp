@@ -177,12 +177,16 @@ TEST (Artwork, everyPictureHasItsNumberSizeFramesAndThemePairing)
         EXPECT_EQ (ImageRegistry::get (number).isValid(), expectedNumbers.count (number) == 1) << "picture " << number;
 }
 
-TEST (Artwork, registrySharesOneDecodedPicturePerNumber)
+TEST (Artwork, registrySharesOneDecodedPicturePerLook)
 {
     const auto first = ImageRegistry::get (16);
-    const auto second = ImageRegistry::get (16);
     ASSERT_TRUE (first.isValid());
-    EXPECT_TRUE (first == second);
+    EXPECT_TRUE (first == ImageRegistry::get (16));
+
+    // Bias and TX IN are drawn alike, so they share one decoded strip; the
+    // backgrounds of the two themes do not.
+    EXPECT_TRUE (ImageRegistry::get (21) == ImageRegistry::get (33));
+    EXPECT_FALSE (first == ImageRegistry::get (71));
 }
 
 TEST (Artwork, everyStripChangesBetweenItsFirstAndLastFrame)

@@ -276,7 +276,8 @@ namespace backgrounds
 
     juce::Image panel (const Palette& p, int width, int height, bool compact)
     {
-        juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+        // Opaque: stored and decoded without an alpha channel.
+        juce::Image image (juce::Image::RGB, width, height, false, juce::SoftwareImageType());
         juce::Graphics g (image);
         g.setGradientFill (juce::ColourGradient (p.panelTop, 0.0f, 0.0f, p.panelBottom, 0.0f, (float) height, false));
         g.fillAll();

@@ -42,6 +42,9 @@ namespace
         if (partner != nullptr)
             caption << "   (other theme: " << partner->number << ")";
 
+        if (spec.sameAs != 0)
+            caption << "   (pixels of " << spec.sameAs << ")";
+
         if (! image.isValid() || image.getWidth() != spec.width || image.getHeight() != spec.height)
             caption << "   MISSING OR WRONG SIZE";
 
@@ -81,7 +84,7 @@ namespace
             for (auto& s : artwork::ArtworkInventory::all())
                 if (s.picture == picture && (s.theme == theme || s.theme == artwork::Theme::shared))
                     return { juce::ImageFileFormat::loadFrom (pngFolder.getChildFile (juce::String::formatted (
-                                 artwork::ArtworkInventory::fileNameFormat(), s.number))), &s };
+                                 artwork::ArtworkInventory::fileNameFormat(), s.sameAs != 0 ? s.sameAs : s.number))), &s };
 
             return { {}, nullptr };
         };
@@ -212,7 +215,18 @@ bool ContactSheet::render (const juce::File& pngFolder, const juce::File& output
             juce::FileOutputStream out (file);
             juce::PNGImageFormat png;
 
-            if (! out.openedOk() || ! png.writeImageToStream (panelPreview (pngFolder, theme, compact), out))
+            const auto preview = panelPreview (pngFolder, theme, compact);
+
+            if (! out.openedOk() || ! png.writeImageToStream (preview, out))
+                return false;
+
+            // The same at the design size, where the text must stay legible.
+            const auto small = preview.rescaled (preview.getWidth() / 2, preview.getHeight() / 2, juce::Graphics::highResamplingQuality);
+            const auto smallFile = file.getSiblingFile (file.getFileNameWithoutExtension() + "-1x.png");
+            smallFile.deleteFile();
+            juce::FileOutputStream smallOut (smallFile);
+
+            if (! smallOut.openedOk() || ! png.writeImageToStream (small, smallOut))
                 return false;
         }
     }
@@ -237,7 +251,8 @@ bool ContactSheet::render (const juce::File& pngFolder, const juce::File& output
     for (auto& spec : artwork::ArtworkInventory::all())
     {
         const auto image = juce::ImageFileFormat::loadFrom (pngFolder.getChildFile (juce::String::formatted (
-                                                                artwork::ArtworkInventory::fileNameFormat(), spec.number)));
+                                                                artwork::ArtworkInventory::fileNameFormat(),
+                                                                spec.sameAs != 0 ? spec.sameAs : spec.number)));
         const auto tile = tileFor (spec, image);
 
         if (page.isValid() && y + tile.getHeight() + margin > pageHeight)

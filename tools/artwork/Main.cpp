@@ -44,7 +44,8 @@ namespace
         std::vector<const artwork::ImageSpec*> order;
 
         for (auto& s : specs)
-            order.push_back (&s);
+            if (s.sameAs == 0)
+                order.push_back (&s);
 
         std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b)
                           { return (long) a->width * a->height > (long) b->width * b->height; });
