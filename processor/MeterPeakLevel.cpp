@@ -4,7 +4,8 @@
 #include <cstring>
 
 MeterPeakLevel::MeterPeakLevel (float floorDb) noexcept
-    : floor (floorDb), state (pack ({ floorDb, 0 }))
+    : floor (floorDb),
+      state (pack ({ floorDb, 0 }))
 {
 }
 

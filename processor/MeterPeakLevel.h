@@ -33,13 +33,13 @@ public:
     double getCurrentValue() const noexcept;
     double getTargetValue() const noexcept;
     bool isSmoothing() const noexcept;
-    int getRampSteps() const noexcept   { return rampSteps.load (std::memory_order_relaxed); }
-    float getFloor() const noexcept     { return floor; }
+    int getRampSteps() const noexcept { return rampSteps.load (std::memory_order_relaxed); }
+    float getFloor() const noexcept { return floor; }
 
 private:
     struct State
     {
-        float start;    // the held value, or where the fall began
+        float start; // the held value, or where the fall began
         int32_t stepsLeft;
     };
 

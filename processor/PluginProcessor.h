@@ -270,6 +270,8 @@ private:
     void applyRelease (float v);
     void toSections (SubProcessor::SubProcessorParams entry, float v);
     void applyOversampling (float v);
+    void applyLimiterThreshold (float v);
+    void applyLimiterRelease (float v);
     void updateLatency();
     void prepareOutputLimiter();
     void publishGainReduction();

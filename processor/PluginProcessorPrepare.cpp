@@ -137,8 +137,7 @@ void PluginProcessor::prepareHissLayer()
 
 void PluginProcessor::prepareOutputLimiter()
 {
-    const auto clearFollowers = [this]
-    {
+    const auto clearFollowers = [this] {
         for (auto* stage : { &outputLimiter->firstStage, &outputLimiter->secondStage })
             std::fill (stage->ballistics.envelope.begin(), stage->ballistics.envelope.end(), 0.0);
     };
@@ -165,12 +164,26 @@ void PluginProcessor::prepareHissSaturator()
 
     switch ((int) hissMode)
     {
-        case 1: hissLevelDb = (double) -90.2f; volume = 0.0; break;
-        case 2: hissLevelDb = (double) -80.3f; volume = 0.0; break;
-        case 3: hissLevelDb = (double) -89.9f; volume = hissVolume / 1.618; break;
-        case 4: hissLevelDb = (double) -91.9f; break;
-        case 5: hissLevelDb = (double) -88.5f; break;
-        default: break;
+        case 1:
+            hissLevelDb = (double) -90.2f;
+            volume = 0.0;
+            break;
+        case 2:
+            hissLevelDb = (double) -80.3f;
+            volume = 0.0;
+            break;
+        case 3:
+            hissLevelDb = (double) -89.9f;
+            volume = hissVolume / 1.618;
+            break;
+        case 4:
+            hissLevelDb = (double) -91.9f;
+            break;
+        case 5:
+            hissLevelDb = (double) -88.5f;
+            break;
+        default:
+            break;
     }
 
     hissSaturator->setVolume ((float) volume);

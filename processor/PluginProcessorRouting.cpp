@@ -13,6 +13,11 @@ namespace
     {
         mirror.exchange (value);
     }
+
+    void setGain (MasterGain& gain, float decibels) noexcept
+    {
+        gain.targetGain.store ((double) juce::Decibels::decibelsToGain (decibels));
+    }
 }
 
 void PluginProcessor::startTimer (int timerID, int intervalMilliseconds) noexcept
@@ -31,49 +36,65 @@ void PluginProcessor::stopTimer (int timerID) noexcept
     juce::MultiTimer::stopTimer (timerID);
 }
 
-void PluginProcessor::parameterChanged (const juce::String& id, float v)
+void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 {
     // Hosts may hand over anything; a value that is not a number changes nothing.
-    if (! std::isfinite (v))
+    if (! std::isfinite (newValue))
         return;
 
     // The gain-reduction readout moves by itself: it is no edit of the preset.
     if (modifiedWatchRunning.load() && ! replayingParameters.load() && id != pGRMeter)
         redDotPending.store (true);
 
-    if (id == pBypassBtn)          { store (bypassMirror, v); return; }
-    if (id == pPhaseBtn)           { store (phaseMirror, v); return; }
-    if (id == pOSBtn)              { store (osMirror, v); applyOversampling (v); updateLatency(); return; }
-    if (id == pOSTypeSldr)         { store (osTypeMirror, v); toSections (SubProcessor::OsType, v); updateLatency(); return; }
-    if (id == pRatioFeelBtn)       { store (ratioFeelMirror, v); toSections (SubProcessor::RatioFeel, v); reapply (pRatioSldr, ratioMirror); return; }
-    if (id == pScHpfFeelBtn)       { store (scHpfFeelMirror, v); toSections (SubProcessor::ScHpfFeel, v); return; }
-    if (id == pODSldr)             { store (overDriveMirror, v); reapply (pRatioSldr, ratioMirror); reapply (pOSBtn, osMirror); return; }
-    if (id == pAttackSldr)         { store (attackMirror, v); applyAttack (v); return; }
-    if (id == pThresholdSldr)      { store (thresholdMirror, v); toSections (SubProcessor::Threshold, v); applyThreshold (v); return; }
-    if (id == pRatioSldr)          { store (ratioMirror, v); applyRatio (v); return; }
-    if (id == pReleaseSldr)        { store (releaseMirror, v); applyRelease (v); return; }
-    if (id == pKneeSldr)           { store (kneeMirror, v); toSections (SubProcessor::Knee, v); return; }
-    if (id == pTxInSldr)           { store (txInMirror, v); txInGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
-    if (id == pTrimOutSldr)        { store (trimOutMirror, v); outGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
-    if (id == pBiasSldr)           { store (biasMirror, v); applyBias(); return; }
-    if (id == pMixSldr)            { store (mixMirror, v); applyMix(); return; }
-    if (id == pMakeupSldr)         { store (makeupMirror, v); makeupGain->targetGain.store ((double) juce::Decibels::decibelsToGain (v)); return; }
-    if (id == pScHpfFreq)          { store (scHpfMirror, v); toSections (SubProcessor::ScHpf, v); return; }
-    if (id == pDynamicsSldr)       { store (dynamicsMirror, v); toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); return; }
-    if (id == pPSISldr)            { store (psiMirror, v); toSections (SubProcessor::Psi, v); return; }
-    if (id == pLinkSldr)           { applyLink (v); return; }
-    if (id == pSoulBtn)            { store (soulMirror, v); toSections (SubProcessor::SoulSw, v); reapply (pOSBtn, osMirror); return; }
-    if (id == pSCBtn)              { store (scMirror, v); toSections (SubProcessor::ScSw, v); return; }
-    if (id == pLookAheadBtn)       { store (lookAheadMirror, v); toSections (SubProcessor::LookAhead, v); reapply (pOSBtn, osMirror); return; }
-    if (id == pBWLimiterModeSldr)  { store (limiterModeMirror, v); reapply (pOSBtn, osMirror); return; }
-    if (id == pBWLimiterThrSldr)   { store (limiterThrMirror, v); outputLimiter->thresholdDb = v; outputLimiter->update(); outputClipper->ceilingDb = v; return; }
-    if (id == pBWLimiterRlsSldr)   { store (limiterRlsMirror, v); outputLimiter->releaseMs = v; outputLimiter->update(); return; }
-    if (id == pClipperKneeSldr)    { store (clipperKneeMirror, v); outputClipper->kneeDb = v; return; }
-    if (id == pHWBtn)              { store (hissMirror, v); return; }
-    if (id == pHammerSldr)         { store (hammerMirror, v); return; }
-    if (id == pStepContBtn)        { store (stepContMirror, v); reapply (pReleaseSldr, releaseMirror); reapply (pAttackSldr, attackMirror); return; }
-    if (id == pSubBtn)             { store (subMirror, v); toSections (SubProcessor::SubSw, v); return; }
-    if (id == pLinkStepContBtn)    { store (linkStepMirror, v); reapply (pLinkSldr, linkMirror); return; }
+    using Handler = void (*) (PluginProcessor&, float);
+
+    // Searched in this order; the first identifier that matches handles the value.
+    // "InfoDump" and "GR" have no handler.
+    static const std::pair<const juce::String*, Handler> handlers[] {
+        { &pBypassBtn, [] (PluginProcessor& p, float v) { store (p.bypassMirror, v); } },
+        { &pPhaseBtn, [] (PluginProcessor& p, float v) { store (p.phaseMirror, v); } },
+        { &pOSBtn, [] (PluginProcessor& p, float v) { store (p.osMirror, v); p.applyOversampling (v); p.updateLatency(); } },
+        { &pOSTypeSldr, [] (PluginProcessor& p, float v) { store (p.osTypeMirror, v); p.toSections (SubProcessor::OsType, v); p.updateLatency(); } },
+        { &pRatioFeelBtn, [] (PluginProcessor& p, float v) { store (p.ratioFeelMirror, v); p.toSections (SubProcessor::RatioFeel, v); p.reapply (pRatioSldr, p.ratioMirror); } },
+        { &pScHpfFeelBtn, [] (PluginProcessor& p, float v) { store (p.scHpfFeelMirror, v); p.toSections (SubProcessor::ScHpfFeel, v); } },
+        { &pODSldr, [] (PluginProcessor& p, float v) { store (p.overDriveMirror, v); p.reapply (pRatioSldr, p.ratioMirror); p.reapply (pOSBtn, p.osMirror); } },
+        { &pAttackSldr, [] (PluginProcessor& p, float v) { store (p.attackMirror, v); p.applyAttack (v); } },
+        { &pThresholdSldr, [] (PluginProcessor& p, float v) { store (p.thresholdMirror, v); p.toSections (SubProcessor::Threshold, v); p.applyThreshold (v); } },
+        { &pRatioSldr, [] (PluginProcessor& p, float v) { store (p.ratioMirror, v); p.applyRatio (v); } },
+        { &pReleaseSldr, [] (PluginProcessor& p, float v) { store (p.releaseMirror, v); p.applyRelease (v); } },
+        { &pKneeSldr, [] (PluginProcessor& p, float v) { store (p.kneeMirror, v); p.toSections (SubProcessor::Knee, v); } },
+        { &pTxInSldr, [] (PluginProcessor& p, float v) { store (p.txInMirror, v); setGain (*p.txInGain, v); } },
+        { &pTrimOutSldr, [] (PluginProcessor& p, float v) { store (p.trimOutMirror, v); setGain (*p.outGain, v); } },
+        { &pBiasSldr, [] (PluginProcessor& p, float v) { store (p.biasMirror, v); p.applyBias(); } },
+        { &pMixSldr, [] (PluginProcessor& p, float v) { store (p.mixMirror, v); p.applyMix(); } },
+        { &pMakeupSldr, [] (PluginProcessor& p, float v) { store (p.makeupMirror, v); setGain (*p.makeupGain, v); } },
+        { &pScHpfFreq, [] (PluginProcessor& p, float v) { store (p.scHpfMirror, v); p.toSections (SubProcessor::ScHpf, v); } },
+        // A limiter threshold from 0 to -20 dB.
+        { &pDynamicsSldr, [] (PluginProcessor& p, float v) { store (p.dynamicsMirror, v); p.toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); } },
+        { &pPSISldr, [] (PluginProcessor& p, float v) { store (p.psiMirror, v); p.toSections (SubProcessor::Psi, v); } },
+        { &pLinkSldr, [] (PluginProcessor& p, float v) { p.applyLink (v); } },
+        { &pSoulBtn, [] (PluginProcessor& p, float v) { store (p.soulMirror, v); p.toSections (SubProcessor::SoulSw, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pSCBtn, [] (PluginProcessor& p, float v) { store (p.scMirror, v); p.toSections (SubProcessor::ScSw, v); } },
+        { &pLookAheadBtn, [] (PluginProcessor& p, float v) { store (p.lookAheadMirror, v); p.toSections (SubProcessor::LookAhead, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pBWLimiterModeSldr, [] (PluginProcessor& p, float v) { store (p.limiterModeMirror, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pBWLimiterThrSldr, [] (PluginProcessor& p, float v) { store (p.limiterThrMirror, v); p.applyLimiterThreshold (v); } },
+        { &pBWLimiterRlsSldr, [] (PluginProcessor& p, float v) { store (p.limiterRlsMirror, v); p.applyLimiterRelease (v); } },
+        { &pClipperKneeSldr, [] (PluginProcessor& p, float v) { store (p.clipperKneeMirror, v); p.outputClipper->kneeDb = v; } },
+        { &pHWBtn, [] (PluginProcessor& p, float v) { store (p.hissMirror, v); } },
+        { &pHammerSldr, [] (PluginProcessor& p, float v) { store (p.hammerMirror, v); } },
+        { &pStepContBtn, [] (PluginProcessor& p, float v) { store (p.stepContMirror, v); p.reapply (pReleaseSldr, p.releaseMirror); p.reapply (pAttackSldr, p.attackMirror); } },
+        { &pSubBtn, [] (PluginProcessor& p, float v) { store (p.subMirror, v); p.toSections (SubProcessor::SubSw, v); } },
+        { &pLinkStepContBtn, [] (PluginProcessor& p, float v) { store (p.linkStepMirror, v); p.reapply (pLinkSldr, p.linkMirror); } },
+    };
+
+    for (const auto& [identifier, handle] : handlers)
+    {
+        if (id == *identifier)
+        {
+            handle (*this, newValue);
+            return;
+        }
+    }
 }
 
 void PluginProcessor::reapply (const juce::String& id, const juce::Atomic<float>& mirror)
@@ -121,6 +142,19 @@ void PluginProcessor::applyRatio (float v)
     subProcessor2.parameterChanged (SubProcessor::Ratio, 1.0f + (table[(int) v] - 1.0f) * overDriveMirror.get() / 100.0f);
 
     lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) v]);
+}
+
+void PluginProcessor::applyLimiterThreshold (float v)
+{
+    outputLimiter->thresholdDb = v;
+    outputLimiter->update();
+    outputClipper->ceilingDb = v;
+}
+
+void PluginProcessor::applyLimiterRelease (float v)
+{
+    outputLimiter->releaseMs = v;
+    outputLimiter->update();
 }
 
 void PluginProcessor::applyOversampling (float v)
@@ -192,13 +226,20 @@ void PluginProcessor::applyLink (float v)
 //==============================================================================
 std::atomic<int>* PluginProcessor::enableFlagFor (const juce::String& parameterID) noexcept
 {
-    if (parameterID.equalsIgnoreCase (pScHpfFreq))    return &scHpfEnabled;
-    if (parameterID.equalsIgnoreCase (pODSldr))       return &overDriveEnabled;
-    if (parameterID.equalsIgnoreCase (pLinkSldr))     return &linkEnabled;
-    if (parameterID.equalsIgnoreCase (pTxInSldr))     return &trimEnabled;
-    if (parameterID.equalsIgnoreCase (pDynamicsSldr)) return &dynamicsEnabled;
-    if (parameterID.equalsIgnoreCase (pBiasSldr))     return &biasEnabled;
-    if (parameterID.equalsIgnoreCase (pMixSldr))      return &mixEnabled;
+    if (parameterID.equalsIgnoreCase (pScHpfFreq))
+        return &scHpfEnabled;
+    if (parameterID.equalsIgnoreCase (pODSldr))
+        return &overDriveEnabled;
+    if (parameterID.equalsIgnoreCase (pLinkSldr))
+        return &linkEnabled;
+    if (parameterID.equalsIgnoreCase (pTxInSldr))
+        return &trimEnabled;
+    if (parameterID.equalsIgnoreCase (pDynamicsSldr))
+        return &dynamicsEnabled;
+    if (parameterID.equalsIgnoreCase (pBiasSldr))
+        return &biasEnabled;
+    if (parameterID.equalsIgnoreCase (pMixSldr))
+        return &mixEnabled;
     return nullptr;
 }
 
@@ -223,9 +264,9 @@ void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
     {
         for (auto* section : { &subProcessor1, &subProcessor2 })
         {
-            auto& copy = flag == &scHpfEnabled ? section->scHpfEnabled
-                       : flag == &linkEnabled  ? section->linkEnabled
-                                               : section->dynamicsEnabled;
+            auto& copy = flag == &scHpfEnabled  ? section->scHpfEnabled
+                         : flag == &linkEnabled ? section->linkEnabled
+                                                : section->dynamicsEnabled;
             copy.store (enabled);
         }
     }

@@ -16,15 +16,29 @@ class SharedSmoothedValue
 {
 public:
     explicit SharedSmoothedValue (double initialValue = 0.0) noexcept
-        : value (initialValue), current (initialValue), target (initialValue)
+        : value (initialValue),
+          current (initialValue),
+          target (initialValue)
     {
     }
 
     //==============================================================================
     // Owning thread only.
-    void reset (int numSteps) noexcept                  { value.reset (juce::jmax (0, numSteps)); publish(); }
-    void setCurrentAndTargetValue (double v) noexcept   { value.setCurrentAndTargetValue (v); publish(); }
-    void setTargetValue (double v) noexcept             { value.setTargetValue (v); publish(); }
+    void reset (int numSteps) noexcept
+    {
+        value.reset (juce::jmax (0, numSteps));
+        publish();
+    }
+    void setCurrentAndTargetValue (double v) noexcept
+    {
+        value.setCurrentAndTargetValue (v);
+        publish();
+    }
+    void setTargetValue (double v) noexcept
+    {
+        value.setTargetValue (v);
+        publish();
+    }
 
     /** Takes over a requested target, then advances by the given number of samples. */
     double skip (int numSamples) noexcept
@@ -56,10 +70,10 @@ public:
         targetRequested.store (true, std::memory_order_release);
     }
 
-    bool hasRequestedTarget() const noexcept  { return targetRequested.load (std::memory_order_acquire); }
+    bool hasRequestedTarget() const noexcept { return targetRequested.load (std::memory_order_acquire); }
     double getRequestedTarget() const noexcept { return requestedTarget.load (std::memory_order_relaxed); }
-    double getCurrentValue() const noexcept   { return current.load (std::memory_order_relaxed); }
-    double getTargetValue() const noexcept    { return target.load (std::memory_order_relaxed); }
+    double getCurrentValue() const noexcept { return current.load (std::memory_order_relaxed); }
+    double getTargetValue() const noexcept { return target.load (std::memory_order_relaxed); }
 
 private:
     void publish() noexcept

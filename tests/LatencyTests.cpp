@@ -49,14 +49,18 @@ TEST (Latency, LookAheadAloneIsTwoMillisecondsTruncated)
 
 TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
 {
-    struct Case { Settings settings; bool section1, section2, output, limiter, lookAhead; };
+    struct Case
+    {
+        Settings settings;
+        bool section1, section2, output, limiter, lookAhead;
+    };
 
     const Case cases[] = {
-        { { 1, 1, 0, 1, 0, 0 },  true,  false, true,  true,  false },
-        { { 1, 1, 0, 1, 50, 0 }, true,  true,  true,  true,  false },
-        { { 1, 2, 1, 1, 50, 1 }, true,  true,  true,  true,  true },
-        { { 1, 0, 1, 1, 50, 0 }, true,  true,  true,  false, true },
-        { { 1, 1, 0, 0, 50, 0 }, false, false, true,  true,  false },
+        { { 1, 1, 0, 1, 0, 0 }, true, false, true, true, false },
+        { { 1, 1, 0, 1, 50, 0 }, true, true, true, true, false },
+        { { 1, 2, 1, 1, 50, 1 }, true, true, true, true, true },
+        { { 1, 0, 1, 1, 50, 0 }, true, true, true, false, true },
+        { { 1, 1, 0, 0, 50, 0 }, false, false, true, true, false },
         { { 0, 1, 1, 1, 50, 0 }, false, false, false, false, true },
     };
 
@@ -71,11 +75,16 @@ TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
 
         // Each share as its own block reports it, with both switches on.
         int expected = 0;
-        if (c.section1)  expected += p.subProcessor1.oversampler->latency.load();
-        if (c.section2)  expected += p.subProcessor2.oversampler->latency.load();
-        if (c.output)    expected += p.outputOversampler.latency.load();
-        if (c.limiter)   expected += p.limiterOversampler.latency.load();
-        if (c.lookAhead) expected += 88;
+        if (c.section1)
+            expected += p.subProcessor1.oversampler->latency.load();
+        if (c.section2)
+            expected += p.subProcessor2.oversampler->latency.load();
+        if (c.output)
+            expected += p.outputOversampler.latency.load();
+        if (c.limiter)
+            expected += p.limiterOversampler.latency.load();
+        if (c.lookAhead)
+            expected += 88;
 
         EXPECT_EQ (p.getLatencySamples(), expected);
 

@@ -127,13 +127,19 @@ TEST (Meters, MonoPreparationMeasuresChannelZeroOnBothWindowedLevels)
 
 TEST (Meters, WindowedLevelIsTheMeanOfTheLastBlockLevelsAndHoldsItsHighestUntilTaken)
 {
-    struct Case { int blockSize; int windowLength; std::vector<double> amplitudes; double expectedAfterTake; };
+    struct Case
+    {
+        int blockSize;
+        int windowLength;
+        std::vector<double> amplitudes;
+        double expectedAfterTake;
+    };
 
     // Amplitudes 0.1, 0.01 and 0.001 read -20, -40 and -60 dB.
     const Case cases[] = {
-        { 512,  2, { 0.1, 0.1, 0.01 },         -30.0 },
-        { 4096, 1, { 0.1, 0.01 },              -40.0 },
-        { 64,   3, { 0.1, 0.01, 0.001, 0.01 }, -46.6666667 },
+        { 512, 2, { 0.1, 0.1, 0.01 }, -30.0 },
+        { 4096, 1, { 0.1, 0.01 }, -40.0 },
+        { 64, 3, { 0.1, 0.01, 0.001, 0.01 }, -46.6666667 },
     };
 
     for (const auto& c : cases)
@@ -169,7 +175,12 @@ TEST (Meters, WindowedLevelIsTheMeanOfTheLastBlockLevelsAndHoldsItsHighestUntilT
 
 TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
 {
-    struct Case { bool watching; bool change; bool marked; };
+    struct Case
+    {
+        bool watching;
+        bool change;
+        bool marked;
+    };
     const Case cases[] = { { true, true, true }, { true, false, false }, { false, true, false } };
 
     for (const auto& c : cases)
@@ -230,7 +241,11 @@ TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
 TEST (Meters, GainReductionValueMapsThirtyFiveDecibelsToOne)
 {
     const std::pair<double, float> cases[] = {
-        { 35.0, 1.0f }, { 50.0, 1.0f }, { 8.75, 0.5509526f }, { 0.0, 0.0f }, { -3.0, 0.0f },
+        { 35.0, 1.0f },
+        { 50.0, 1.0f },
+        { 8.75, 0.5509526f },
+        { 0.0, 0.0f },
+        { -3.0, 0.0f },
     };
 
     for (const auto& [reduction, expected] : cases)

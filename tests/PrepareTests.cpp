@@ -85,8 +85,22 @@ TEST (Prepare, FixedSettingsOfTheOutputStagesAndTheHissLayer)
 TEST (Prepare, WindowLengthFollowsTheBlockSize)
 {
     const std::pair<int, int> cases[] = {
-        { 0, 16 }, { 1, 8 }, { 2, 6 }, { 4, 6 }, { 8, 5 }, { 16, 4 }, { 32, 4 }, { 64, 3 }, { 128, 3 },
-        { 256, 2 }, { 512, 2 }, { 1024, 2 }, { 2048, 1 }, { 4096, 1 }, { 32768, 1 }, { 65536, 16 },
+        { 0, 16 },
+        { 1, 8 },
+        { 2, 6 },
+        { 4, 6 },
+        { 8, 5 },
+        { 16, 4 },
+        { 32, 4 },
+        { 64, 3 },
+        { 128, 3 },
+        { 256, 2 },
+        { 512, 2 },
+        { 1024, 2 },
+        { 2048, 1 },
+        { 4096, 1 },
+        { 32768, 1 },
+        { 65536, 16 },
     };
 
     for (const auto& [blockSize, length] : cases)
@@ -130,8 +144,7 @@ TEST (Prepare, PreparingTwiceEqualsPreparingOnce)
 
 TEST (Prepare, UnusableRateOrBlockSizeLeavesAUsableProcessor)
 {
-    for (const auto& [rate, block] : { std::pair<double, int> { 0.0, 512 }, { -48000.0, 512 },
-                                       { std::numeric_limits<double>::quiet_NaN(), 512 }, { 44100.0, 0 } })
+    for (const auto& [rate, block] : { std::pair<double, int> { 0.0, 512 }, { -48000.0, 512 }, { std::numeric_limits<double>::quiet_NaN(), 512 }, { 44100.0, 0 } })
     {
         SCOPED_TRACE (::testing::Message() << rate << " / " << block);
         PluginProcessor p;
