@@ -2,6 +2,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <thread>
+
 namespace
 {
     juce::AudioBuffer<double> constantBlock (int channels, int samples, double amplitude)
@@ -304,4 +306,33 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     }
 
     p->stopTimer (0);
+}
+
+TEST (Meters, PeakLevelStaysWholeWhileTheAudioThreadAndTheTimerDriveIt)
+{
+    MeterPeakLevel level;
+    level.reset (1000);
+    std::atomic<bool> running { true };
+
+    std::thread audio ([&] {
+        juce::Random random (1);
+
+        while (running.load())
+            level.pushReading (random.nextFloat() > 0.5f ? -60.0f * random.nextFloat() : -100.0f);
+    });
+
+    std::thread timer ([&] {
+        while (running.load())
+            level.skip (7);
+    });
+
+    for (int i = 0; i < 200000; ++i)
+    {
+        const auto value = level.getCurrentValue();
+        ASSERT_TRUE (value >= -60.0 && value <= 0.0) << value;
+    }
+
+    running.store (false);
+    audio.join();
+    timer.join();
 }

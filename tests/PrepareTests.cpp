@@ -132,12 +132,18 @@ TEST (Prepare, BiasSmootherStartsAtTheBiasValueWithoutARamp)
 TEST (Prepare, PreparingTwiceEqualsPreparingOnce)
 {
     PluginProcessor once, twice;
+
+    for (auto* p : { &once, &twice })
+        for (const auto& id : { pOSBtn, pLookAheadBtn, pSoulBtn })
+            p->apvts.getParameter (id)->setValueNotifyingHost (1.0f);
+
     once.prepareToPlay (48000.0, 256);
     twice.prepareToPlay (48000.0, 256);
     twice.prepareToPlay (48000.0, 256);
 
     EXPECT_EQ (stateOf (once), stateOf (twice));
     EXPECT_EQ (once.getLatencySamples(), twice.getLatencySamples());
+    EXPECT_GT (once.getLatencySamples(), 96);
     EXPECT_EQ (once.rmsWindowLength, twice.rmsWindowLength);
     EXPECT_EQ (once.rmsWindows[0].size(), twice.rmsWindows[0].size());
 }
