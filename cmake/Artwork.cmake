@@ -37,6 +37,12 @@ target_compile_definitions(TarnwellArtworkGenerator PRIVATE
     JUCE_WEB_BROWSER=0
     JUCE_STANDALONE_APPLICATION=1
     JUCE_DISPLAY_SPLASH_SCREEN=0)
+# One translation unit for the generator's own sources: each would otherwise
+# parse the framework's graphics headers again, which costs more than the code.
+set_target_properties(TarnwellArtworkGenerator PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+set_source_files_properties(${TARNWELL_ARTWORK_GENERATOR_SOURCES} ${TARNWELL_ARTWORK_INVENTORY}
+    TARGET_DIRECTORY TarnwellArtworkGenerator
+    PROPERTIES UNITY_GROUP tarnwell_artwork_generator)
 target_link_libraries(TarnwellArtworkGenerator PRIVATE
     juce::juce_graphics
     juce::juce_recommended_config_flags

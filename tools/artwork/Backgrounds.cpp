@@ -45,8 +45,8 @@ namespace backgrounds
 
             void name (const juce::String& text, const juce::String& unit, Point centre) const
             {
-                const auto nameFont = Typography::condensedBold (8.6f);
-                const auto unitFont = Typography::condensedBold (6.2f);
+                const auto nameFont = Typography::condensedBold (10.0f);
+                const auto unitFont = Typography::condensedBold (7.0f);
                 const auto nameWidth = Typography::width (text, nameFont);
                 const auto unitWidth = unit.isEmpty() ? 0.0f : Typography::width (unit, unitFont) + 2.5f;
                 const auto left = centre.x - (nameWidth + unitWidth) * 0.5f;
@@ -56,7 +56,7 @@ namespace backgrounds
                     Typography::drawCentred (g, unit, { left + nameWidth + unitWidth * 0.5f + 1.0f, centre.y + 0.8f }, unitFont, p.textDim);
             }
 
-            void scaleText (const juce::String& text, Point centre, float size = 6.4f) const
+            void scaleText (const juce::String& text, Point centre, float size = 7.6f) const
             {
                 Typography::drawCentred (g, text, centre, Typography::condensedBold (size), p.textDim);
             }
@@ -67,7 +67,7 @@ namespace backgrounds
                 g.drawLine ({ from, to }, width);
             }
 
-            void roundScale (Point centre, float knobRadius, const std::vector<Label>& marks, float size = 6.4f) const
+            void roundScale (Point centre, float knobRadius, const std::vector<Label>& marks, float size = 7.6f) const
             {
                 const auto tickInner = knobRadius * 1.02f, tickOuter = knobRadius * 1.1f;
                 const auto labelRadius = knobRadius * 1.1f + size * 0.95f;
@@ -81,7 +81,7 @@ namespace backgrounds
             }
 
             void faderScale (const geometry::CurveTrack& curve, Rect frame, const std::vector<Label>& marks,
-                             float offset, float size = 6.4f) const
+                             float offset, float size = 7.6f) const
             {
                 for (auto& m : marks)
                 {
@@ -112,9 +112,9 @@ namespace backgrounds
             c.roundScale (centre, 61.0f, labels ({ -50, -40, -30, -20, -10, 0 }, -50.0f, 0.0f, 1.0f, plain));
 
             c.faderScale (geometry::attackCurve(), attack,
-                          labels ({ 1.5f, 3, 7, 15, 30, 60, 135 }, 1.5f, 135.0f, 0.5f, plain), 17.0f);
+                          labels ({ 1.5f, 3, 7, 15, 30, 60, 135 }, 1.5f, 135.0f, 0.5f, plain), 18.5f);
             c.faderScale (geometry::releaseCurve(), release,
-                          labels ({ 1.5f, 10, 50, 100, 300, 1000, 2500 }, 1.5f, 2500.0f, 0.25f, kilo), 17.0f);
+                          labels ({ 1.5f, 10, 50, 100, 300, 1000, 2500 }, 1.5f, 2500.0f, 0.25f, kilo), 18.5f);
 
             c.name ("ATTACK", "ms", { attack.getCentreX(), namesY });
             c.name ("THRESHOLD", "dB", { centre.x, namesY });
@@ -136,7 +136,7 @@ namespace backgrounds
                                 ratioBounds.getY() + ratioOffsets[i][1] * ratioBounds.getHeight() + 10.0f);
                 const auto a = geometry::knobAngle ((float) i / 6.0f);
                 c.tick (geometry::polar (ratioCentre, 46.0f, a), geometry::polar (ratioCentre, 50.0f, a), 1.0f);
-                Typography::drawCentred (c.g, ratioTexts[i], at, Typography::condensedBold (7.4f), c.p.text);
+                Typography::drawCentred (c.g, ratioTexts[i], at, Typography::condensedBold (8.8f), c.p.text);
             }
 
             const char* kneeTexts[5] = { "0", "1.1", "3", "5", "7" };
@@ -149,10 +149,10 @@ namespace backgrounds
                 const auto onTrack = geometry::kneeCurve().at (stops[(size_t) i], knee);
                 const auto toward = (at - onTrack) / juce::jmax (0.001f, at.getDistanceFrom (onTrack));
                 c.tick (onTrack + toward * 7.0f, onTrack + toward * 9.5f, 1.0f);
-                Typography::drawCentred (c.g, kneeTexts[i], at, Typography::condensedBold (7.4f), c.p.text);
+                Typography::drawCentred (c.g, kneeTexts[i], at, Typography::condensedBold (8.8f), c.p.text);
             }
 
-            c.faderScale (geometry::attackCurve(), psi, labels ({ 0, 2, 4, 6, 8, 10 }, 0.0f, 10.0f, 1.0f, plain), 17.0f);
+            c.faderScale (geometry::attackCurve(), psi, labels ({ 0, 2, 4, 6, 8, 10 }, 0.0f, 10.0f, 1.0f, plain), 18.5f);
         }
 
         void header (const Canvas& c, float width)
@@ -219,12 +219,12 @@ namespace backgrounds
             for (int i = 0; i < 10; ++i)
                 hpfMarks.push_back ({ (float) i / 9.0f, hpf[i] });
 
-            c.faderScale (geometry::archCurve(), arch, hpfMarks, 13.0f, 5.6f);
+            c.faderScale (geometry::archCurve(), arch, hpfMarks, 14.0f, 6.6f);
             c.name ("SC HPF", "Hz", { 336.0f, 287.0f });
 
             // The small output trim sits above the Mix knob.
             const Point outCentre (619.5f, 294.5f);
-            c.roundScale (outCentre, 10.1f, labels ({ -18, 0, 18 }, -18.0f, 18.0f, 1.0f, signedValue), 5.2f);
+            c.roundScale (outCentre, 10.1f, labels ({ -18, 0, 18 }, -18.0f, 18.0f, 1.0f, signedValue), 6.0f);
             c.name ("OUT", {}, { 644.5f, 287.0f });
 
             const Rect dynamics (682.5f, 270.0f, 241.5f, 79.5f);
