@@ -56,8 +56,7 @@ namespace
         filter.prepare (spec);
 
         // Recomputed every block, as the drifting peaks and dynamic equalisers do.
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             filter.updateCoefficients();
             filter.process (b);
         });
@@ -74,8 +73,7 @@ namespace
         sat.setSatMode ((int) state.range (0));
         sat.setVolume (0.5f);
 
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto* samples = b.getWritePointer (ch);
@@ -100,8 +98,7 @@ namespace
         band.driftAmount = 1.6;
         band.timerCallback (band.timerId);
 
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             for (int ch = 0; ch < 2; ++ch)
             {
                 auto* samples = b.getWritePointer (ch);
@@ -121,8 +118,7 @@ namespace
         bool up = false;
 
         // A new target every block, so every block ramps.
-        runBlocks (state, [&] (auto& b)
-        {
+        runBlocks (state, [&] (auto& b) {
             gain.targetGain = (up = ! up) ? 1.2 : 0.8;
             gain.process (b);
         });

@@ -42,8 +42,12 @@ namespace
             {
                 const auto n = 1.0 / std::tan (pi * f / fs);
                 const auto c = 1.0 / (1.0 + n / Q + n * n);
-                v[0] = c; v[1] = 2.0 * c; v[2] = c;
-                v[3] = 1.0; v[4] = 2.0 * c * (1.0 - n * n); v[5] = c * (1.0 - n / Q + n * n);
+                v[0] = c;
+                v[1] = 2.0 * c;
+                v[2] = c;
+                v[3] = 1.0;
+                v[4] = 2.0 * c * (1.0 - n * n);
+                v[5] = c * (1.0 - n / Q + n * n);
                 return true;
             }
 
@@ -51,8 +55,12 @@ namespace
             {
                 const auto n = std::tan (pi * f / fs);
                 const auto c = 1.0 / (1.0 + n / Q + n * n);
-                v[0] = c; v[1] = -2.0 * c; v[2] = c;
-                v[3] = 1.0; v[4] = 2.0 * c * (n * n - 1.0); v[5] = c * (1.0 - n / Q + n * n);
+                v[0] = c;
+                v[1] = -2.0 * c;
+                v[2] = c;
+                v[3] = 1.0;
+                v[4] = 2.0 * c * (n * n - 1.0);
+                v[5] = c * (1.0 - n / Q + n * n);
                 return true;
             }
 
@@ -60,8 +68,12 @@ namespace
             {
                 const auto n = 1.0 / std::tan (pi * f / fs);
                 const auto c = 1.0 / (1.0 + n / Q + n * n);
-                v[0] = c * n / Q; v[1] = 0.0; v[2] = -c * n / Q;
-                v[3] = 1.0; v[4] = 2.0 * c * (1.0 - n * n); v[5] = c * (1.0 - n / Q + n * n);
+                v[0] = c * n / Q;
+                v[1] = 0.0;
+                v[2] = -c * n / Q;
+                v[3] = 1.0;
+                v[4] = 2.0 * c * (1.0 - n * n);
+                v[5] = c * (1.0 - n / Q + n * n);
                 return true;
             }
 
@@ -79,8 +91,12 @@ namespace
         if (type == MSIIR::peak)
         {
             const auto alpha = sinW / (2.0 * Q);
-            v[0] = 1.0 + alpha * A; v[1] = -2.0 * cosW; v[2] = 1.0 - alpha * A;
-            v[3] = 1.0 + alpha / A; v[4] = -2.0 * cosW; v[5] = 1.0 - alpha / A;
+            v[0] = 1.0 + alpha * A;
+            v[1] = -2.0 * cosW;
+            v[2] = 1.0 - alpha * A;
+            v[3] = 1.0 + alpha / A;
+            v[4] = -2.0 * cosW;
+            v[5] = 1.0 - alpha / A;
             return true;
         }
 

@@ -23,7 +23,7 @@ void DSPMixer::prepare (const juce::dsp::ProcessSpec& spec)
 void DSPMixer::mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& main) noexcept
 {
     const auto numChannels = (size_t) std::min ({ main.getNumChannels(), dry.getNumChannels(),
-                                                   wetBuffer.getNumChannels(), preparedChannels });
+                                                  wetBuffer.getNumChannels(), preparedChannels });
     const auto numSamples = (size_t) std::min (main.getNumSamples(), dry.getNumSamples());
     const auto chunk = (size_t) wetBuffer.getNumSamples();
 

@@ -65,12 +65,18 @@ SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x) noexce
 
     switch (type)
     {
-        case 0:  return static_cast<SampleType> (lp * G);
-        case 1:  return static_cast<SampleType> (hp * G);
-        case 2:  return static_cast<SampleType> (dryGain * x + lp * G / Q);
-        case 3:  return static_cast<SampleType> (dryGain * x + hp * G / Q);
-        case 4:  return static_cast<SampleType> (bp * G);
-        default: break;
+        case 0:
+            return static_cast<SampleType> (lp * G);
+        case 1:
+            return static_cast<SampleType> (hp * G);
+        case 2:
+            return static_cast<SampleType> (dryGain * x + lp * G / Q);
+        case 3:
+            return static_cast<SampleType> (dryGain * x + hp * G / Q);
+        case 4:
+            return static_cast<SampleType> (bp * G);
+        default:
+            break;
     }
 
     // The bell: a cut adds a third of the band that a boost of the same size adds.

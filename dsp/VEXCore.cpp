@@ -272,9 +272,15 @@ namespace vexcore
                 break;
             }
 
-            case 1: processSmoothed<1> (smoother, c, s, input, output, numSamples); break;
-            case 2: processSmoothed<2> (smoother, c, s, input, output, numSamples); break;
-            case 3: processSmoothed<3> (smoother, c, s, input, output, numSamples); break;
+            case 1:
+                processSmoothed<1> (smoother, c, s, input, output, numSamples);
+                break;
+            case 2:
+                processSmoothed<2> (smoother, c, s, input, output, numSamples);
+                break;
+            case 3:
+                processSmoothed<3> (smoother, c, s, input, output, numSamples);
+                break;
 
             default:
             {

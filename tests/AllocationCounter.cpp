@@ -5,19 +5,19 @@
 #include <new>
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
- #define TARNWELL_COUNT_ALLOCATIONS 0
+#define TARNWELL_COUNT_ALLOCATIONS 0
 #elif defined(__has_feature)
- #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  #define TARNWELL_COUNT_ALLOCATIONS 0
- #endif
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define TARNWELL_COUNT_ALLOCATIONS 0
+#endif
 #endif
 
 #ifndef TARNWELL_COUNT_ALLOCATIONS
- #if defined(__GLIBC__) || defined(__linux__)
-  #define TARNWELL_COUNT_ALLOCATIONS 1
- #else
-  #define TARNWELL_COUNT_ALLOCATIONS 0
- #endif
+#if defined(__GLIBC__) || defined(__linux__)
+#define TARNWELL_COUNT_ALLOCATIONS 1
+#else
+#define TARNWELL_COUNT_ALLOCATIONS 0
+#endif
 #endif
 
 namespace

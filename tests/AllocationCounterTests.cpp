@@ -28,8 +28,7 @@ namespace
 
         // Another thread's allocations are its own.
         std::int64_t seenByOtherThread = -1;
-        std::thread worker ([&seenByOtherThread]
-        {
+        std::thread worker ([&seenByOtherThread] {
             testutil::AllocationCounter own;
             std::vector<int> elsewhere (50);
             seenByOtherThread = own.count();

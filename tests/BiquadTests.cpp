@@ -43,12 +43,18 @@ namespace
 
         switch (type)
         {
-            case MSIIR::lowPass:   return std::abs (1.0 / (s * s + s / Q + 1.0));
-            case MSIIR::highPass:  return std::abs (s * s / (s * s + s / Q + 1.0));
-            case MSIIR::bandPass:  return std::abs ((s / Q) / (s * s + s / Q + 1.0));
-            case MSIIR::peak:      return std::abs ((s * s + s * (A / Q) + 1.0) / (s * s + s / (A * Q) + 1.0));
-            case MSIIR::lowShelf:  return std::abs (A * (s * s + k * s + A) / (A * s * s + k * s + 1.0));
-            case MSIIR::highShelf: return std::abs (A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
+            case MSIIR::lowPass:
+                return std::abs (1.0 / (s * s + s / Q + 1.0));
+            case MSIIR::highPass:
+                return std::abs (s * s / (s * s + s / Q + 1.0));
+            case MSIIR::bandPass:
+                return std::abs ((s / Q) / (s * s + s / Q + 1.0));
+            case MSIIR::peak:
+                return std::abs ((s * s + s * (A / Q) + 1.0) / (s * s + s / (A * Q) + 1.0));
+            case MSIIR::lowShelf:
+                return std::abs (A * (s * s + k * s + A) / (A * s * s + k * s + 1.0));
+            case MSIIR::highShelf:
+                return std::abs (A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
         }
 
         return 0.0;
@@ -57,17 +63,23 @@ namespace
     //==============================================================================
     TEST (MSIIR, EachTypeSettlesOnItsAnalyticMagnitude)
     {
-        struct Case { MSIIR::FilterType type; float f0; float q; float gain; };
+        struct Case
+        {
+            MSIIR::FilterType type;
+            float f0;
+            float q;
+            float gain;
+        };
         const Case cases[] = {
-            { MSIIR::lowPass,   1000.0f, 0.707f, 1.0f },
-            { MSIIR::lowPass,   300.0f,  4.0f,   1.0f },
-            { MSIIR::highPass,  1000.0f, 0.707f, 1.0f },
-            { MSIIR::highPass,  45.0f,   2.0f,   1.0f },
-            { MSIIR::bandPass,  2530.0f, 1.0f,   1.0f },
-            { MSIIR::peak,      800.0f,  1.0f,   4.0f },
-            { MSIIR::peak,      2520.0f, 3.0f,   0.25f },
-            { MSIIR::lowShelf,  9000.0f, 0.707f, 1.7041193f },
-            { MSIIR::highShelf, 700.0f,  0.707f, 0.5f },
+            { MSIIR::lowPass, 1000.0f, 0.707f, 1.0f },
+            { MSIIR::lowPass, 300.0f, 4.0f, 1.0f },
+            { MSIIR::highPass, 1000.0f, 0.707f, 1.0f },
+            { MSIIR::highPass, 45.0f, 2.0f, 1.0f },
+            { MSIIR::bandPass, 2530.0f, 1.0f, 1.0f },
+            { MSIIR::peak, 800.0f, 1.0f, 4.0f },
+            { MSIIR::peak, 2520.0f, 3.0f, 0.25f },
+            { MSIIR::lowShelf, 9000.0f, 0.707f, 1.7041193f },
+            { MSIIR::highShelf, 700.0f, 0.707f, 0.5f },
         };
         const double fs = 48000.0;
         const double probes[] = { 0.0, 100.0, 1000.0, 5000.0, 15000.0, fs / 2.0 };
@@ -91,19 +103,26 @@ namespace
 
     TEST (MSIIR, FrequencyIsClampedBelowNyquistAndFlooredOnlyForPeakAndShelves)
     {
-        struct Case { MSIIR::FilterType type; double rate; float asked; float behavesAs; bool same; };
+        struct Case
+        {
+            MSIIR::FilterType type;
+            double rate;
+            float asked;
+            float behavesAs;
+            bool same;
+        };
         const Case cases[] = {
             // 0.476 of the rate, rounded to single precision: 20991.6 Hz at 44.1 kHz.
-            { MSIIR::lowPass,   44100.0, 30000.0f, 20991.6f, true },
-            { MSIIR::peak,      44100.0, 22050.0f, 20991.6f, true },
-            { MSIIR::lowPass,   44100.0, 20991.0f, 20991.6f, false },
+            { MSIIR::lowPass, 44100.0, 30000.0f, 20991.6f, true },
+            { MSIIR::peak, 44100.0, 22050.0f, 20991.6f, true },
+            { MSIIR::lowPass, 44100.0, 20991.0f, 20991.6f, false },
             { MSIIR::highShelf, 96000.0, 90000.0f, 45696.0f, true },
-            { MSIIR::peak,      48000.0, 0.5f,     2.0f,     true },
-            { MSIIR::lowShelf,  48000.0, 1.0f,     2.0f,     true },
-            { MSIIR::highShelf, 48000.0, 1.9f,     2.0f,     true },
-            { MSIIR::lowPass,   48000.0, 1.0f,     2.0f,     false },
-            { MSIIR::highPass,  48000.0, 1.0f,     2.0f,     false },
-            { MSIIR::bandPass,  48000.0, 1.0f,     2.0f,     false },
+            { MSIIR::peak, 48000.0, 0.5f, 2.0f, true },
+            { MSIIR::lowShelf, 48000.0, 1.0f, 2.0f, true },
+            { MSIIR::highShelf, 48000.0, 1.9f, 2.0f, true },
+            { MSIIR::lowPass, 48000.0, 1.0f, 2.0f, false },
+            { MSIIR::highPass, 48000.0, 1.0f, 2.0f, false },
+            { MSIIR::bandPass, 48000.0, 1.0f, 2.0f, false },
         };
 
         for (const auto& c : cases)
@@ -165,7 +184,11 @@ namespace
         EXPECT_EQ (s.minimum, 9.999999974752427e-07);
         EXPECT_EQ (s.maximum, 0.8999999761581421);
 
-        struct Case { double amount; double step; };
+        struct Case
+        {
+            double amount;
+            double step;
+        };
         const Case cases[] = {
             { 0.001, 0.0010000000474974513 },
             { 1.0e-9, 9.999999974752427e-07 },
@@ -281,7 +304,11 @@ namespace
 
     TEST (MSIIR, StatesThatDecayedToNothingOrAreNotFiniteAreClearedAfterEachBlock)
     {
-        struct Case { double value; double after; };
+        struct Case
+        {
+            double value;
+            double after;
+        };
         const Case cases[] = {
             { 5.0e-9, 0.0 },
             { -5.0e-9, 0.0 },
@@ -311,19 +338,25 @@ namespace
     //==============================================================================
     TEST (MSIIR, ASettingWithoutFiniteResponseIsIgnored)
     {
-        struct Case { MSIIR::FilterType type; float frequency; float q; float gain; };
+        struct Case
+        {
+            MSIIR::FilterType type;
+            float frequency;
+            float q;
+            float gain;
+        };
         const Case cases[] = {
-            { MSIIR::peak,      800.0f,  1.0f, 0.0f },
-            { MSIIR::peak,      800.0f,  0.0f, 2.0f },
-            { MSIIR::peak,      800.0f,  1.0f, -1.0f },
-            { MSIIR::lowShelf,  800.0f,  0.0f, 2.0f },
-            { MSIIR::highShelf, 800.0f,  0.0f, 2.0f },
-            { MSIIR::lowPass,   0.0f,    0.7f, 1.0f },
-            { MSIIR::highPass,  -10.0f,  0.7f, 1.0f },
-            { MSIIR::bandPass,  0.0f,    1.0f, 1.0f },
-            { MSIIR::lowPass,   1000.0f, 0.0f, 1.0f },
-            { MSIIR::bandPass,  -300.0f, 1.0f, 1.0f },
-            { MSIIR::peak,      800.0f,  -1.0f, 2.0f },
+            { MSIIR::peak, 800.0f, 1.0f, 0.0f },
+            { MSIIR::peak, 800.0f, 0.0f, 2.0f },
+            { MSIIR::peak, 800.0f, 1.0f, -1.0f },
+            { MSIIR::lowShelf, 800.0f, 0.0f, 2.0f },
+            { MSIIR::highShelf, 800.0f, 0.0f, 2.0f },
+            { MSIIR::lowPass, 0.0f, 0.7f, 1.0f },
+            { MSIIR::highPass, -10.0f, 0.7f, 1.0f },
+            { MSIIR::bandPass, 0.0f, 1.0f, 1.0f },
+            { MSIIR::lowPass, 1000.0f, 0.0f, 1.0f },
+            { MSIIR::bandPass, -300.0f, 1.0f, 1.0f },
+            { MSIIR::peak, 800.0f, -1.0f, 2.0f },
         };
 
         for (const auto& c : cases)
@@ -395,8 +428,7 @@ namespace
         filter.prepare (specAt (48000.0));
 
         std::atomic<bool> stop { false };
-        std::thread writer ([&]
-        {
+        std::thread writer ([&] {
             juce::Random random (42);
 
             while (! stop.load())

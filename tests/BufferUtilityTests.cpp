@@ -17,7 +17,8 @@ namespace
 {
     struct RecordingClient : stk::DSPClient
     {
-        RecordingClient (std::vector<std::pair<int, std::pair<double, double>>>& l, int i) : log (l), id (i) {}
+        RecordingClient (std::vector<std::pair<int, std::pair<double, double>>>& l, int i) : log (l),
+                                                                                             id (i) {}
 
         void sampleRateChanged (double newRate, double oldRate) override { log.push_back ({ id, { newRate, oldRate } }); }
 
@@ -64,6 +65,7 @@ namespace
                 EXPECT_EQ (doubles.getSample (ch, i), (double) floats.getSample (ch, i));
 
         juce::AudioBuffer<double> precise (2, 3);
+        precise.clear();
         precise.setSample (0, 0, 0.1);
         precise.setSample (1, 2, 1.0 / 3.0);
         const auto rounded = convertDoubleBufferToFloat (precise);
@@ -192,7 +194,14 @@ namespace
 
     TEST (MDelayLine, DelaysEveryChannelAcrossBlocksThatWrapTheRing)
     {
-        struct Case { float seconds; double rate; int maxBlock; int expectedDelay; std::vector<int> blocks; };
+        struct Case
+        {
+            float seconds;
+            double rate;
+            int maxBlock;
+            int expectedDelay;
+            std::vector<int> blocks;
+        };
         const std::vector<Case> cases = {
             { 0.002f, 48000.0, 128, 96, { 128, 100, 1, 128, 77, 128, 128, 5, 128, 128, 64 } },
             { 0.002f, 44100.0, 32, 88, { 32, 32, 7, 32, 32, 32, 31, 32, 32, 32, 32, 3 } },
@@ -240,7 +249,13 @@ namespace
     //==============================================================================
     TEST (MDelayLine2, DelaysEachOfTheFirstTwoChannelsByItsOwnWholeSamples)
     {
-        struct Case { double d0; double d1; int expected0; int expected1; };
+        struct Case
+        {
+            double d0;
+            double d1;
+            int expected0;
+            int expected1;
+        };
         const Case cases[] = {
             { 0.0, 0.0, 0, 0 },
             { 3.0, 17.9, 3, 17 },

@@ -25,8 +25,7 @@ namespace
 
     std::function<void (juce::AudioBuffer<double>&)> runner (Band& band)
     {
-        return [&band] (juce::AudioBuffer<double>& b)
-        {
+        return [&band] (juce::AudioBuffer<double>& b) {
             for (int i = 0; i < b.getNumSamples(); ++i)
                 b.setSample (0, i, band.processSample (0, b.getSample (0, i)));
 
@@ -44,19 +43,32 @@ namespace
 
         switch (type)
         {
-            case 0: return std::abs (G * lp);
-            case 1: return std::abs (G * hp);
-            case 2: return std::abs (D + G * lp / Q);
-            case 3: return std::abs (D + G * hp / Q);
-            case 4: return std::abs (G * bp);
-            default: return std::abs (D + G * bp / (G < 0.0 ? 3.0 * Q : Q));
+            case 0:
+                return std::abs (G * lp);
+            case 1:
+                return std::abs (G * hp);
+            case 2:
+                return std::abs (D + G * lp / Q);
+            case 3:
+                return std::abs (D + G * hp / Q);
+            case 4:
+                return std::abs (G * bp);
+            default:
+                return std::abs (D + G * bp / (G < 0.0 ? 3.0 * Q : Q));
         }
     }
 
     //==============================================================================
     TEST (RIZ5500, EachTypeSettlesOnItsAnalyticMagnitude)
     {
-        struct Case { int type; double fc; double q; double gain; double dry; };
+        struct Case
+        {
+            int type;
+            double fc;
+            double q;
+            double gain;
+            double dry;
+        };
         const Case cases[] = {
             { 0, 1000.0, 0.707, 1.0, 1.0 },
             { 1, 22.99, 0.575, 1.0, 1.0 },
@@ -112,7 +124,11 @@ namespace
     //==============================================================================
     TEST (RIZ5500, DriftStaysInItsRangeInTenThousandStepsAndRepeatsForASeed)
     {
-        struct Case { double amount; double base; };
+        struct Case
+        {
+            double amount;
+            double base;
+        };
         const Case cases[] = { { 0.0, 1.377 }, { 1.6, 1.377 }, { 0.1, 1.0 }, { 1.6, -2.0 } };
 
         for (const auto& c : cases)
@@ -170,7 +186,11 @@ namespace
 
     TEST (RIZ5500, SnapToZeroClearsTinyAndNonFiniteStatesOnly)
     {
-        struct Case { double value; double after; };
+        struct Case
+        {
+            double value;
+            double after;
+        };
         const Case cases[] = {
             { 5.0e-9, 0.0 },
             { -9.99999993922529e-09, 0.0 },

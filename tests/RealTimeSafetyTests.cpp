@@ -72,10 +72,8 @@ namespace
 
         std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<double>&)>>> all()
         {
-            const auto render = [] (R_752& sat)
-            {
-                return [&sat] (juce::AudioBuffer<double>& b)
-                {
+            const auto render = [] (R_752& sat) {
+                return [&sat] (juce::AudioBuffer<double>& b) {
                     for (int ch = 0; ch < b.getNumChannels(); ++ch)
                         for (int i = 0; i < b.getNumSamples(); ++i)
                             (sat.*sat.render) (b.getWritePointer (ch)[i], ch);
@@ -88,13 +86,12 @@ namespace
                 { "R_752 clip", render (clip) },
                 { "R_752 sine", render (sine) },
                 { "Soul", [this] (auto& b) { soul.process (b); } },
-                { "RIZ5500", [this] (auto& b)
-                    {
-                        for (int ch = 0; ch < b.getNumChannels(); ++ch)
-                            for (int i = 0; i < b.getNumSamples(); ++i)
-                                b.setSample (ch, i, bell.processSample (ch, b.getSample (ch, i)));
-                        bell.snapToZero();
-                    } },
+                { "RIZ5500", [this] (auto& b) {
+                     for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                         for (int i = 0; i < b.getNumSamples(); ++i)
+                             b.setSample (ch, i, bell.processSample (ch, b.getSample (ch, i)));
+                     bell.snapToZero();
+                 } },
                 { "MasterGain", [this] (auto& b) { gain.process (b); } },
                 { "MDelayLine", [this] (auto& b) { lookAhead.process (b); } },
                 { "MDelayLine2", [this] (auto& b) { compensation.process (b); } },

@@ -33,7 +33,11 @@ namespace
         stk::Stk context;
         R_752 sat (context);
 
-        struct Case { double in; double exact; };
+        struct Case
+        {
+            double in;
+            double exact;
+        };
         const Case exactCases[] = {
             { 1.0, 0.6309573650360107 },
             { 5.0, 0.6309573650360107 },
@@ -73,7 +77,12 @@ namespace
 
     TEST (R_752, BlockerPoleIsTheSinglePrecisionExponentialOfTheContextRate)
     {
-        struct Case { float fc; double rate; float pole; };
+        struct Case
+        {
+            float fc;
+            double rate;
+            float pole;
+        };
         const Case cases[] = {
             { 20.0f, 48000.0, 0.9973854422569275f },
             { 20.0f, 44100.0, 0.9971545338630676f },
@@ -96,7 +105,11 @@ namespace
 
     TEST (R_752, VolumeIsLimitedAndGlidesOverFiftyMilliseconds)
     {
-        struct Case { float asked; double target; };
+        struct Case
+        {
+            float asked;
+            double target;
+        };
         const Case cases[] = {
             { 0.00005f, 0.0 },
             { -1.0f, 0.0 },
@@ -168,6 +181,7 @@ namespace
         sat.setVolume (1.0f);
 
         juce::AudioBuffer<double> ramp (3, 2400);
+        ramp.clear();
         renderBlock (sat, ramp); // glide up on silence
 
         juce::AudioBuffer<double> buffer (3, 64);
@@ -254,8 +268,7 @@ namespace
 
         for (int t = 0; t < 4; ++t)
         {
-            threads.emplace_back ([t]
-            {
+            threads.emplace_back ([t] {
                 stk::Stk context;
                 context.setSampleRate (48000.0);
 
