@@ -51,7 +51,7 @@ juce::Image ArtPainter::paint (const artwork::ImageSpec& spec)
         case P::menuButton:          return switches::menuButton (w, h);
         case P::saveSizeButton:      return switches::saveSizeButton (p, w, h);
         case P::feelSwitch:          return switches::panelKey (dark, w, h, "FEEL", {}, 1.0f);
-        case P::stepSwitch:          return switches::panelKey (dark, w, h, "STEP", {}, 1.0f);
+        case P::stepSwitch:          return switches::headerToggle (w, h, "STEP", dark.accentGlow);
         case P::soulSwitch:          return switches::panelKey (p, w, h, "SOUL", {}, 0.6f);
         case P::lookAheadSwitch:     return switches::panelKey (p, w, h, "LOOK-AHEAD", {}, 0.6f);
         case P::layoutSwitch:        return switches::layoutSwitch (p, w, h);

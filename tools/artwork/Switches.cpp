@@ -51,10 +51,10 @@ namespace switches
             drawing::headerKey (g, r, {}, index > 0, p.accent, false);
 
             const auto key = r.reduced (1.5f);
-            Typography::drawCentred (g, caption, { key.getCentreX(), key.getY() + key.getHeight() * 0.3f },
-                                     Typography::condensedBold (key.getHeight() * 0.28f), p.textDim);
-            Typography::drawCentred (g, positions[index], { key.getCentreX(), key.getY() + key.getHeight() * 0.66f },
-                                     Typography::condensedBold (key.getHeight() * 0.4f), index > 0 ? p.accentGlow : p.text);
+            Typography::drawCentred (g, caption, { key.getCentreX(), key.getY() + key.getHeight() * 0.27f },
+                                     Typography::condensedBold (key.getHeight() * 0.33f), p.textDim);
+            Typography::drawCentred (g, positions[index], { key.getCentreX(), key.getY() + key.getHeight() * 0.64f },
+                                     Typography::condensedBold (key.getHeight() * 0.42f), index > 0 ? p.accentGlow : p.text);
 
             // One dot per position along the bottom edge, the current one lit.
             const auto dotY = key.getBottom() - 3.5f;
