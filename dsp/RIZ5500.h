@@ -63,3 +63,41 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (RIZ5500)
 };
+
+// Defined here so that owners running it per sample can inline it.
+template <typename SampleType>
+inline SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x) noexcept
+{
+    const auto g = warpedCutoff;
+    const auto R = damping;
+    auto& s1 = bandState[(size_t) channel];
+    auto& s2 = lowState[(size_t) channel];
+
+    const auto hp = normaliser * (x - (R + g) * s1 - s2);
+    const auto bp = g * hp + s1;
+    s1 = g * hp + bp;
+    const auto lp = g * bp + s2;
+    s2 = g * bp + lp;
+
+    const auto G = driftGain.load (std::memory_order_relaxed);
+    const auto Q = resonance;
+
+    switch (type)
+    {
+        case 0:
+            return static_cast<SampleType> (lp * G);
+        case 1:
+            return static_cast<SampleType> (hp * G);
+        case 2:
+            return static_cast<SampleType> (dryGain * x + lp * G / Q);
+        case 3:
+            return static_cast<SampleType> (dryGain * x + hp * G / Q);
+        case 4:
+            return static_cast<SampleType> (bp * G);
+        default:
+            break;
+    }
+
+    // The bell: a cut adds a third of the band that a boost of the same size adds.
+    return static_cast<SampleType> (dryGain * x + bp * G / (G < 0.0 ? 3.0 * Q : Q));
+}
