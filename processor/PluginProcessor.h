@@ -112,6 +112,15 @@ public:
     static int rmsWindowLengthFor (int maximumBlockSize) noexcept;
 
     //==============================================================================
+    // Audio path: segmentation by "Hammer", the signal chain and the stages that
+    // run inside an oversampler.
+    void processSegmentBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&);
+    void processBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&);
+    void processOutGain (juce::dsp::AudioBlock<double>&);
+    void processBWLimiter (juce::dsp::AudioBlock<double>&);
+    void processClipper (juce::dsp::AudioBlock<double>&);
+
+    //==============================================================================
     // Shared by the sections and the saturators; 44100 Hz until the host prepares.
     stk::Stk sampleRateContext;
 
@@ -285,6 +294,30 @@ private:
     // Start-up: tidy the preset folder, then load the first preset of its list.
     void maintainPresetFolder();
     bool loadStartUpPreset();
+
+    //==============================================================================
+    // Audio path helpers and working buffers. The buffers are sized by
+    // prepareWorkingBuffers() so that a block of up to the prepared length is
+    // processed without allocating.
+    enum class AlignmentPath { dry, bypass };
+
+    void prepareWorkingBuffers();
+    int maximumChainBlockSize() const noexcept;
+    static void replaceNonFiniteSamples (juce::AudioBuffer<double>&, int numSamples) noexcept;
+    void updateBias (int numSamples);
+    void fillSideChainBuffer (const juce::AudioBuffer<double>& block, int mainChannels, int numSamples);
+    void runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path);
+    void runOutputStage (int numSamples);
+    void updateOutputGainReduction (float reductionDb, int numSamples);
+    void addHissLayer (int numSamples);
+    void mixDryAndWet();
+
+    juce::AudioBuffer<double> dryBuffer;
+    juce::AudioBuffer<double> sectionTwoBuffer;
+    juce::AudioBuffer<double> equaliserSideChainBuffer;
+    juce::AudioBuffer<double> hissBuffer;
+    juce::AudioBuffer<double> segmentBuffer;
+    juce::AudioBuffer<double> precisionBuffer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

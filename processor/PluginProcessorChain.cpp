@@ -1,0 +1,316 @@
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    bool isOn (const juce::Atomic<float>& mirror) noexcept
+    {
+        return mirror.get() != 0.0f;
+    }
+
+    // Copies n samples of the given block channels into every channel of dest.
+    void copyChannels (juce::AudioBuffer<double>& dest, const juce::AudioBuffer<double>& source,
+                       int firstSourceChannel, int numChannels, int numSamples)
+    {
+        dest.setSize (numChannels, numSamples, false, false, true);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            dest.copyFrom (channel, 0, source, firstSourceChannel + channel, 0, numSamples);
+    }
+}
+
+//==============================================================================
+void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
+
+    replaceNonFiniteSamples (buffer, numSamples);
+
+    updateBias (numSamples);
+
+    copyChannels (dryBuffer, buffer, 0, mainChannels, numSamples);
+
+    fillSideChainBuffer (buffer, mainChannels, numSamples);
+
+    bypassBuffer.makeCopyOf (dryBuffer, true);
+    runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
+
+    calculateLevel (inputPeakLevels[0], dryBuffer, 0, Globals::LevelType::peak);
+
+    if (mainChannels >= 2)
+        calculateLevel (inputPeakLevels[1], dryBuffer, 1, Globals::LevelType::peak);
+
+    io_calRMS (dryBuffer, 0, inputRms[0], rmsWindows[0], rmsFresh[0]);
+    io_calRMS (dryBuffer, 1, inputRms[1], rmsWindows[1], rmsFresh[1]);
+
+    mainBuffer.makeCopyOf (dryBuffer, true);
+
+    if (trimEnabled != 0)
+        txInGain->process (mainBuffer);
+
+    equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+    highDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+    equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+    lowDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+
+    // From here the dry copy lags the input by as much as the processed signal.
+    runAlignmentLines (dryBuffer, AlignmentPath::dry);
+
+    subProcessor1.process (mainBuffer, sidechainBuffer);
+
+    // The second section always runs, so that its states are warm when
+    // OverDrive brings its result in.
+    sectionTwoBuffer.makeCopyOf (mainBuffer, true);
+    subProcessor2.process (sectionTwoBuffer, sidechainBuffer);
+
+    if (isOn (overDriveMirror) && overDriveEnabled != 0)
+        mainBuffer.makeCopyOf (sectionTwoBuffer, true);
+
+    biasBoostGain->process (mainBuffer);
+
+    if (isOn (osMirror))
+    {
+        outputOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processOutGain (block); });
+    }
+    else
+    {
+        auto& saturator = *outputSaturator;
+
+        for (int channel = 0; channel < mainBuffer.getNumChannels(); ++channel)
+        {
+            auto* samples = mainBuffer.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+                (saturator.*saturator.render) (samples[i], channel);
+        }
+    }
+
+    biasCutGain->process (mainBuffer);
+    makeupGain->process (mainBuffer);
+
+    if (processSpec.sampleRate > 48000.0)
+        outputLowPass.process (mainBuffer);
+
+    runOutputStage (numSamples);
+
+    if (isOn (hissMirror))
+        addHissLayer (numSamples);
+
+    mixDryAndWet();
+
+    if (trimEnabled != 0)
+        outGain->process (dryBuffer);
+
+    if (isOn (phaseMirror))
+        dryBuffer.applyGain (-1.0);
+
+    calculateLevel (outputPeakLevels[0], dryBuffer, 0, Globals::LevelType::peak);
+
+    if (mainChannels >= 2)
+        calculateLevel (outputPeakLevels[1], dryBuffer, 1, Globals::LevelType::peak);
+
+    io_calRMS (dryBuffer, 0, outputRms[0], rmsWindows[2], rmsFresh[2]);
+    io_calRMS (dryBuffer, 1, outputRms[1], rmsWindows[3], rmsFresh[3]);
+
+    if (isOn (bypassMirror))
+    {
+        outputClipper->gainReductionDb.setTargetValue (0.0);
+        dryBuffer.makeCopyOf (bypassBuffer, true);
+    }
+
+    buffer.clear();
+
+    for (int channel = 0; channel < mainChannels; ++channel)
+        buffer.copyFrom (channel, 0, dryBuffer, channel, 0, numSamples);
+}
+
+//==============================================================================
+void PluginProcessor::updateBias (int numSamples)
+{
+    biasSmoother.skip (numSamples);
+
+    if (biasEnabled == 0)
+        biasSmoother.setCurrentAndTargetValue (0.0);
+
+    const auto bias = (float) biasSmoother.getCurrentValue();
+
+    biasBoostGain->targetGain.exchange (juce::Decibels::decibelsToGain ((double) bias));
+    biasCutGain->targetGain.exchange (juce::Decibels::decibelsToGain (-(double) bias));
+
+    // The saturation amount follows the size of the Bias, not its direction.
+    outputSaturator->setVolume (0.0233333f + 0.5766667f * std::abs (bias) / 18.0f);
+}
+
+void PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer, int mainChannels, int numSamples)
+{
+    const auto sideChainChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+    const auto available = juce::jmin (sideChainChannels, buffer.getNumChannels() - mainChannels);
+
+    if (! isOn (scMirror) || available <= 0)
+    {
+        sidechainBuffer.makeCopyOf (dryBuffer, true);
+        return;
+    }
+
+    if (sideChainChannels > mainChannels && available >= mainChannels)
+    {
+        copyChannels (sidechainBuffer, buffer, mainChannels, mainChannels, numSamples);
+        return;
+    }
+
+    // A single detector channel feeds every detector of a multi-channel input.
+    const auto detectorChannels = juce::jmax (1, dryBuffer.getNumChannels());
+    sidechainBuffer.setSize (detectorChannels, numSamples, false, false, true);
+
+    for (int channel = 0; channel < detectorChannels; ++channel)
+        sidechainBuffer.copyFrom (channel, 0, buffer, mainChannels, 0, numSamples);
+}
+
+void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path)
+{
+    // Each path has its own lines, at the delays the latency report counts, so
+    // the dry and bypass copies leave in step with the processed signal.
+    const bool bypassPath = path == AlignmentPath::bypass;
+    const auto sectionLine = bypassPath ? 0 : 1;
+    const auto outputLine = bypassPath ? 2 : 1;
+
+    if (isOn (osMirror))
+    {
+        if (isOn (soulMirror))
+        {
+            subProcessor1.oversampler->delayLines[(size_t) sectionLine]->process (signal);
+
+            if (isOn (overDriveMirror))
+                subProcessor2.oversampler->delayLines[(size_t) sectionLine]->process (signal);
+        }
+
+        outputOversampler.delayLines[(size_t) outputLine]->process (signal);
+
+        if (isOn (limiterModeMirror))
+            limiterOversampler.delayLines[(size_t) outputLine]->process (signal);
+    }
+
+    if (isOn (lookAheadMirror))
+    {
+        auto& compressor = *subProcessor1.compressor;
+        (bypassPath ? compressor.lookAheadDelay2 : compressor.lookAheadDelay1).process (signal);
+    }
+}
+
+void PluginProcessor::runOutputStage (int numSamples)
+{
+    const auto mode = limiterModeMirror.get();
+
+    if (mode == 1.0f)
+    {
+        if (isOn (osMirror))
+        {
+            limiterOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processBWLimiter (block); });
+        }
+        else
+        {
+            juce::dsp::AudioBlock<double> block (mainBuffer);
+            processBWLimiter (block);
+        }
+
+        const auto reduction = (float) outputLimiter->firstStage.gainReductionDb.getCurrentValue()
+                             + (float) outputLimiter->secondStage.gainReductionDb.getCurrentValue();
+        updateOutputGainReduction (reduction, numSamples);
+    }
+    else if (mode == 2.0f)
+    {
+        if (isOn (osMirror))
+        {
+            limiterOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processClipper (block); });
+        }
+        else
+        {
+            juce::dsp::AudioBlock<double> block (mainBuffer);
+            processClipper (block);
+        }
+
+        auto& readout = outputClipper->gainReductionDb;
+        readout.skip (numSamples);
+        updateOutputGainReduction ((float) readout.getCurrentValue(), numSamples);
+    }
+}
+
+void PluginProcessor::updateOutputGainReduction (float reduction, int numSamples)
+{
+    outputGrSmoother.skip (numSamples);
+
+    // Instant rise, linear fall: a meter that never hides a peak.
+    if (reduction > outputGrSmoother.getCurrentValue())
+        outputGrSmoother.setCurrentAndTargetValue (reduction);
+    else
+        outputGrSmoother.setTargetValue (reduction);
+}
+
+void PluginProcessor::addHissLayer (int numSamples)
+{
+    if ((int) processSpec.numChannels < 2 || mainBuffer.getNumChannels() < 2)
+        return;
+
+    hissBuffer.makeCopyOf (mainBuffer, true);
+
+    auto& saturator = *hissSaturator;
+    const auto numChannels = hissBuffer.getNumChannels();
+    auto* const* layer = hissBuffer.getArrayOfWritePointers();
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < numChannels; ++channel)
+            (saturator.*saturator.render) (layer[channel][i], channel);
+
+    if (hissMode >= 1.0f && hissMode <= 4.0f)
+    {
+        hissFilter->process (hissBuffer);
+    }
+    else if (hissMode == 5.0f)
+    {
+        juce::dsp::AudioBlock<double> block (hissBuffer);
+        hissSvf->process (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    hissBuffer.applyGain (juce::Decibels::decibelsToGain (hissLevelDb));
+
+    // Crosswise: the layer of the left channel colours the right and back.
+    mainBuffer.addFrom (1, 0, hissBuffer, 0, 0, numSamples);
+    mainBuffer.addFrom (0, 0, hissBuffer, 1, 0, numSamples);
+}
+
+void PluginProcessor::mixDryAndWet()
+{
+    auto& wet = dryWetMixer->wetBuffer;
+    wet.makeCopyOf (mainBuffer, true);
+
+    dryWetMixer->mixer.pushDrySamples (juce::dsp::AudioBlock<double> (dryBuffer));
+    dryWetMixer->mixer.mixWetSamples (juce::dsp::AudioBlock<double> (wet));
+
+    dryBuffer.makeCopyOf (wet, true);
+}
+
+//==============================================================================
+void PluginProcessor::processOutGain (juce::dsp::AudioBlock<double>& block)
+{
+    auto& saturator = *outputSaturator;
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* samples = block.getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            (saturator.*saturator.render) (samples[i], (int) channel);
+    }
+}
+
+void PluginProcessor::processBWLimiter (juce::dsp::AudioBlock<double>& block)
+{
+    juce::dsp::ProcessContextReplacing<double> context (block);
+    outputLimiter->firstStage.process (context);
+    outputLimiter->secondStage.process (context);
+}
+
+void PluginProcessor::processClipper (juce::dsp::AudioBlock<double>& block)
+{
+    outputClipper->process (block);
+}
