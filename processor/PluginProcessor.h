@@ -310,7 +310,6 @@ private:
     void runOutputStage (int numSamples);
     void updateOutputGainReduction (float reductionDb, int numSamples);
     void addHissLayer (int numSamples);
-    void mixDryAndWet();
 
     juce::AudioBuffer<double> dryBuffer;
     juce::AudioBuffer<double> sectionTwoBuffer;

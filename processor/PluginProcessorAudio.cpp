@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "dsp/BufferConversion.h"
+
 namespace
 {
     // Segment length for the "Hammer" setting: the chain then runs its per-call
@@ -47,7 +49,6 @@ void PluginProcessor::prepareWorkingBuffers()
     reserve (hissBuffer, mainChannels);
     reserve (segmentBuffer, blockChannels);
     reserve (precisionBuffer, blockChannels);
-    reserve (dryWetMixer->wetBuffer, mainChannels);
 }
 
 int PluginProcessor::maximumChainBlockSize() const noexcept
@@ -63,9 +64,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (buffer.getNumSamples() == 0)
         return;
 
-    precisionBuffer.makeCopyOf (buffer, true);
+    convertFlaotBufferToDouble (buffer, precisionBuffer);
     processSegmentBlockInDouble (precisionBuffer, midi);
-    buffer.makeCopyOf (precisionBuffer, true);
+    convertDoubleBufferToFloat (precisionBuffer, buffer);
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -119,9 +120,9 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
     if (buffer.getNumSamples() == 0)
         return;
 
-    precisionBuffer.makeCopyOf (buffer, true);
+    convertFlaotBufferToDouble (buffer, precisionBuffer);
     processBlockBypassed (precisionBuffer, midi);
-    buffer.makeCopyOf (precisionBuffer, true);
+    convertDoubleBufferToFloat (precisionBuffer, buffer);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)

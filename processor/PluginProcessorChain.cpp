@@ -96,32 +96,33 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (isOn (hissMirror))
         addHissLayer (numSamples);
 
-    mixDryAndWet();
+    // From here the main buffer holds the output.
+    dryWetMixer->mix (dryBuffer, mainBuffer);
 
     if (trimEnabled != 0)
-        outGain->process (dryBuffer);
+        outGain->process (mainBuffer);
 
     if (isOn (phaseMirror))
-        dryBuffer.applyGain (-1.0);
+        mainBuffer.applyGain (-1.0);
 
-    calculateLevel (outputPeakLevels[0], dryBuffer, 0, Globals::LevelType::peak);
+    calculateLevel (outputPeakLevels[0], mainBuffer, 0, Globals::LevelType::peak);
 
     if (mainChannels >= 2)
-        calculateLevel (outputPeakLevels[1], dryBuffer, 1, Globals::LevelType::peak);
+        calculateLevel (outputPeakLevels[1], mainBuffer, 1, Globals::LevelType::peak);
 
-    io_calRMS (dryBuffer, 0, outputRms[0], rmsWindows[2], rmsFresh[2]);
-    io_calRMS (dryBuffer, 1, outputRms[1], rmsWindows[3], rmsFresh[3]);
+    io_calRMS (mainBuffer, 0, outputRms[0], rmsWindows[2], rmsFresh[2]);
+    io_calRMS (mainBuffer, 1, outputRms[1], rmsWindows[3], rmsFresh[3]);
 
     if (isOn (bypassMirror))
     {
         outputClipper->gainReductionDb.setTargetValue (0.0);
-        dryBuffer.makeCopyOf (bypassBuffer, true);
+        mainBuffer.makeCopyOf (bypassBuffer, true);
     }
 
     buffer.clear();
 
     for (int channel = 0; channel < mainChannels; ++channel)
-        buffer.copyFrom (channel, 0, dryBuffer, channel, 0, numSamples);
+        buffer.copyFrom (channel, 0, mainBuffer, channel, 0, numSamples);
 }
 
 //==============================================================================
@@ -276,17 +277,6 @@ void PluginProcessor::addHissLayer (int numSamples)
     // Crosswise: the layer of the left channel colours the right and back.
     mainBuffer.addFrom (1, 0, hissBuffer, 0, 0, numSamples);
     mainBuffer.addFrom (0, 0, hissBuffer, 1, 0, numSamples);
-}
-
-void PluginProcessor::mixDryAndWet()
-{
-    auto& wet = dryWetMixer->wetBuffer;
-    wet.makeCopyOf (mainBuffer, true);
-
-    dryWetMixer->mixer.pushDrySamples (juce::dsp::AudioBlock<double> (dryBuffer));
-    dryWetMixer->mixer.mixWetSamples (juce::dsp::AudioBlock<double> (wet));
-
-    dryBuffer.makeCopyOf (wet, true);
 }
 
 //==============================================================================

@@ -229,7 +229,7 @@ TEST (Bias, GainsMirrorEachOtherAndVolumeFollowsTheMagnitude)
         auto& p = rig.processor();
         EXPECT_NEAR (p.biasBoostGain->targetGain.load(), juce::Decibels::decibelsToGain (c.boostDb), 1.0e-6);
         EXPECT_NEAR (p.biasCutGain->targetGain.load(), juce::Decibels::decibelsToGain (-c.boostDb), 1.0e-6);
-        EXPECT_FLOAT_EQ (p.outputSaturator->getVolume(), c.volume);
+        EXPECT_FLOAT_EQ ((float) p.outputSaturator->volumeSmoother[0].getTargetValue(), c.volume);
     }
 }
 

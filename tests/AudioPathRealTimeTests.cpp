@@ -149,7 +149,9 @@ TEST (RealTime, SilenceAfterSignalGivesNoSubnormals)
                 ASSERT_NE (std::fpclassify (channel[i]), FP_SUBNORMAL) << "sample " << i;
 
                 if (floatHost)
+                {
                     ASSERT_NE (std::fpclassify ((float) channel[i]), FP_SUBNORMAL) << "sample " << i;
+                }
             }
         }
     }

@@ -47,9 +47,8 @@ TEST (Hammer, SegmentLengthFollowsTheBlockSize)
         EXPECT_EQ (reached, c.firstSegment);
         EXPECT_EQ (out[1], out[0]);
 
-        if (c.firstSegment < c.blockSize)
-            for (int i = c.firstSegment; i < c.blockSize; ++i)
-                ASSERT_EQ (out[0][(size_t) i], target) << "the segments after the first start at the target, sample " << i;
+        for (int i = c.firstSegment; i < c.blockSize; ++i)
+            ASSERT_EQ (out[0][(size_t) i], target) << "the segments after the first start at the target, sample " << i;
     }
 }
 
