@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dsp/RIZ5500.h"
 #include "platform/Clock.h"
 
 namespace audiotest
@@ -38,6 +39,8 @@ namespace audiotest
 
     void AudioPathRig::prepare (double sampleRate, int maximumBlockSize)
     {
+        // Preparation draws the bands' first drift on this thread.
+        RIZ5500<double>::getDriftRandom().setSeed (4608);
         instance->setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
         instance->prepareToPlay (sampleRate, maximumBlockSize);
     }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 
 // The whole audio path as a host drives it through the built bundles: ten
 // seconds of programme, the latency the host is told, and the Bypass switch
-// giving back the input late by exactly that latency.
+// giving back the input late by exactly that latency. The LV2 bundle declares
+// its stereo ports only, so it runs in stereo alone.
 
 namespace
 {
@@ -119,15 +121,14 @@ TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
         layout.getChannelSet (true, 0) = juce::AudioChannelSet::mono();
         layout.getChannelSet (false, 0) = juce::AudioChannelSet::mono();
 
-        if (! instance->setBusesLayout (layout))
-            GTEST_SKIP() << c.format << " offers no mono layout here";
+        ASSERT_TRUE (instance->setBusesLayout (layout));
     }
 
     const auto channels = c.mono ? 1 : 2;
     ASSERT_EQ (instance->getMainBusNumOutputChannels(), channels);
 
-    // Oversampling on (own 2x, 20 samples for the saturation and the limiter
-    // each) and the 2 ms look-ahead: the latency this plug-in must report.
+    // Oversampling on (the saturation and the limiter each through the
+    // framework's 2x stage) and the 2 ms look-ahead.
     for (auto [name, value] : { std::pair { "OS SW", 1.0f }, { "OS Type", 0.0f }, { "Lmt ModeSW.", 0.5f }, { "LookAhead SW", 1.0f } })
     {
         auto* parameter = findParameter (*instance, name);
@@ -144,7 +145,8 @@ TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
         for (size_t i = 0; i < channel.size(); ++i)
             ASSERT_TRUE (std::isfinite (channel[i])) << "sample " << i;
 
-    const auto expectedLatency = 20 + 20 + (int) (c.sampleRate * 0.002f);
+    const juce::dsp::Oversampling<double> twoTimes (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+    const auto expectedLatency = 2 * (int) twoTimes.getLatencyInSamples() + (int) (c.sampleRate * 0.002f);
     EXPECT_EQ (instance->getLatencySamples(), expectedLatency);
 
     findParameter (*instance, "Bypass")->setValueNotifyingHost (1.0f);
@@ -167,9 +169,7 @@ INSTANTIATE_TEST_SUITE_P (FormatsRatesLayouts, AudioPathHosting,
                                              Case { "VST3", TARNWELL_VST3_BUNDLE, 44100.0, true },
                                              Case { "VST3", TARNWELL_VST3_BUNDLE, 96000.0, true },
                                              Case { "LV2", TARNWELL_LV2_BUNDLE, 44100.0, false },
-                                             Case { "LV2", TARNWELL_LV2_BUNDLE, 96000.0, false },
-                                             Case { "LV2", TARNWELL_LV2_BUNDLE, 44100.0, true },
-                                             Case { "LV2", TARNWELL_LV2_BUNDLE, 96000.0, true }),
+                                             Case { "LV2", TARNWELL_LV2_BUNDLE, 96000.0, false }),
                           [] (const auto& info)
                           {
                               return std::string (info.param.format) + (info.param.mono ? "Mono" : "Stereo")
