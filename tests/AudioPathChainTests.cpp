@@ -46,22 +46,20 @@ TEST (SideChain, DetectorsListenToTheSwitchedSource)
         return rig.run (main, block, false, key);
     };
 
-    const auto quiet = outputWith (false, 0.0f, 0.0, 0.0);
-
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto out = outputWith (c.monoSideChain, c.scSwitch, c.left, c.right);
+        const auto keyed = outputWith (c.monoSideChain, c.scSwitch, c.left, c.right);
+        const auto unkeyed = outputWith (c.monoSideChain, c.scSwitch, 0.0, 0.0);
+
+        if (! c.compressed)
+        {
+            EXPECT_EQ (keyed, unkeyed);
+            continue;
+        }
 
         for (size_t channel = 0; channel < 2; ++channel)
-        {
-            const auto change = levelDb (out[channel], 11025) - levelDb (quiet[channel], 11025);
-
-            if (c.compressed)
-                EXPECT_LT (change, -3.0) << "channel " << channel;
-            else
-                EXPECT_NEAR (change, 0.0, 0.01) << "channel " << channel;
-        }
+            EXPECT_LT (levelDb (keyed[channel], 11025) - levelDb (unkeyed[channel], 11025), -3.0) << "channel " << channel;
     }
 }
 
@@ -333,8 +331,15 @@ TEST (BlockEntry, FloatHostGetsTheDoublePathRoundedToFloat)
         const auto viaFloat = floatRig.run (input, block, true);
         const auto viaDouble = doubleRig.run (input, block, false);
 
+        // The entry points flush denormals, the rounding to float included.
+        const auto rounded = [] (double x)
+        {
+            const auto f = (float) x;
+            return std::fpclassify (f) == FP_SUBNORMAL ? std::copysign (0.0f, f) : f;
+        };
+
         for (size_t c = 0; c < 2; ++c)
             for (size_t i = 0; i < input[c].size(); ++i)
-                ASSERT_EQ ((float) viaFloat[c][i], (float) viaDouble[c][i]) << "channel " << c << " sample " << i;
+                ASSERT_EQ ((float) viaFloat[c][i], rounded (viaDouble[c][i])) << "channel " << c << " sample " << i;
     }
 }
