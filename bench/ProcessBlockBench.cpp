@@ -82,13 +82,14 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        state.counters["ns_per_stereo_frame"] = benchmark::Counter ((double) state.iterations() * block * 1.0e-9,
-                                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        // Seconds per stereo frame, shown with its SI prefix (n = ns).
+        state.counters["per_frame"] = benchmark::Counter ((double) block,
+                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     }
 }
 
 BENCHMARK_CAPTURE (processBlockAt48k, defaults, {})->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockAt48k, oversampled_own_2x, { { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f } })->Unit (benchmark::kMicrosecond);
-BENCHMARK_CAPTURE (processBlockAt48k, oversampled_juce_2x, { { pOSBtn, 1.0f }, { pOSTypeSldr, 1.0f } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockAt48k, os_on_type_0, { { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockAt48k, os_on_type_1, { { pOSBtn, 1.0f }, { pOSTypeSldr, 1.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, look_ahead, { { pLookAheadBtn, 1.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, hammer_2, { { pHammerSldr, 2.0f } })->Unit (benchmark::kMicrosecond);
