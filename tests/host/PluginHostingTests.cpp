@@ -108,9 +108,15 @@ TEST_P (PluginHosting, ShowsItsParametersWithTheirNames)
     for (const auto* name : expectedNames)
         expected.add (name);
 
+    // Either way the host's own bypass control is there.
+    ASSERT_NE (instance->getBypassParameter(), nullptr);
+
+    // A VST3 host's bypass is the plug-in's own "Bypass", second in the list.
+    if (! isLV2())
+        EXPECT_EQ (instance->getBypassParameter(), instance->getParameters()[1]);
+
     if (isLV2())
     {
-        EXPECT_NE (instance->getBypassParameter(), nullptr);
         names.sort (false);
         expected.sort (false);
     }
