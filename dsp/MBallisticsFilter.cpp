@@ -18,9 +18,11 @@ double MBallisticsFilter<SampleType>::coefficientFor (double scale, double timeM
 template <typename SampleType>
 void MBallisticsFilter<SampleType>::updateScale() noexcept
 {
-    coefficientScale = -2.0 * juce::MathConstants<double>::pi * (double) tauFactor / sampleRate;
-    attackCoefficient = coefficientFor (coefficientScale, attackTimeMs);
-    releaseCoefficient = coefficientFor (coefficientScale, releaseTimeMs);
+    const auto scale = -2.0 * juce::MathConstants<double>::pi * (double) tauFactor / sampleRate;
+    coefficientScale = scale;
+    attackCoefficient = coefficientFor (scale, attackTimeMs);
+    releaseCoefficient = coefficientFor (scale, releaseTimeMs);
+    settingsChanged = true;
 }
 
 template <typename SampleType>
@@ -42,22 +44,42 @@ template <typename SampleType>
 void MBallisticsFilter<SampleType>::setAttackTime (double attackMs)
 {
     attackTimeMs = attackMs;
-    attackCoefficient = coefficientFor (coefficientScale, attackTimeMs);
+    attackCoefficient = coefficientFor (coefficientScale, attackMs);
+    settingsChanged = true;
 }
 
 template <typename SampleType>
 void MBallisticsFilter<SampleType>::setReleaseTime (double releaseMs)
 {
     releaseTimeMs = releaseMs;
-    releaseCoefficient = coefficientFor (coefficientScale, releaseTimeMs);
+    releaseCoefficient = coefficientFor (coefficientScale, releaseMs);
+    settingsChanged = true;
+}
+
+template <typename SampleType>
+void MBallisticsFilter<SampleType>::takeNewSettings() noexcept
+{
+    if (! settingsChanged.exchange (false, std::memory_order_acquire))
+        return;
+
+    const double scale = coefficientScale;
+    activeAttack = coefficientFor (scale, attackTimeMs);
+    activeRelease = coefficientFor (scale, releaseTimeMs);
+
+    // Also mends the public pair should two setters have crossed.
+    attackCoefficient = activeAttack;
+    releaseCoefficient = activeRelease;
 }
 
 template <typename SampleType>
 SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType x) noexcept
 {
+    if (settingsChanged.load (std::memory_order_relaxed))
+        takeNewSettings();
+
     auto& state = envelope[(size_t) channel];
     const auto v = std::abs (x);
-    const auto c = (SampleType) (v > state ? attackCoefficient : releaseCoefficient);
+    const auto c = (SampleType) (v > state ? activeAttack : activeRelease);
     const auto next = v + c * (state - v);
 
     state = std::isfinite (next) ? next : SampleType (0);

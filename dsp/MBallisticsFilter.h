@@ -2,11 +2,17 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
 #include <vector>
 
 /** Peak envelope follower with separate attack and release times.
 
     Every time constant is scaled by tauFactor: a larger factor shortens them all.
+
+    The setters may run on any thread while another processes. They keep the
+    public coefficients current for their own thread; processing derives its
+    pair afresh from the stored scale and times whenever they change, so it
+    never follows with one setting's attack and another's release.
 */
 template <typename SampleType>
 class MBallisticsFilter
@@ -30,15 +36,22 @@ public:
     /** The coefficient of a time constant in ms; times under 0.001 ms follow at once. */
     static double coefficientFor (double scale, double timeMs) noexcept;
 
-    float tauFactor = 100.0f;
+    std::atomic<float> tauFactor { 100.0f };
     std::vector<SampleType> envelope;
-    double sampleRate = 44100.0;
-    double coefficientScale = -0.142;
-    double attackTimeMs = 1.0;
-    double releaseTimeMs = 100.0;
-    double attackCoefficient;
-    double releaseCoefficient;
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<double> coefficientScale { -0.142 };
+    std::atomic<double> attackTimeMs { 1.0 };
+    std::atomic<double> releaseTimeMs { 100.0 };
+    std::atomic<double> attackCoefficient;
+    std::atomic<double> releaseCoefficient;
 
 private:
     void updateScale() noexcept;
+    void takeNewSettings() noexcept;
+
+    // Raised by every setter after it has stored its values, so a setter that
+    // raced with another and stored an older coefficient is always followed by
+    // a fresh derivation on the processing side.
+    std::atomic<bool> settingsChanged { true };
+    double activeAttack = 0.0, activeRelease = 0.0;
 };

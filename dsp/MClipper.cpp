@@ -23,8 +23,8 @@ void MClipper::prepare (double sampleRate)
 
 void MClipper::process (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto ceiling = ceilingDb;
-    const auto knee = kneeDb;
+    const double ceiling = ceilingDb;
+    const double knee = kneeDb;
     const auto numChannels = juce::jmin ((int) block.getNumChannels(), 2);
     const auto numSamples = (int) block.getNumSamples();
 

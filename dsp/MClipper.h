@@ -2,13 +2,17 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+
 /** Output clipper: clips at a ceiling, rounds the top of the positive half-wave
     off with a quadratic knee, and keeps a readout of how far the largest
     positive over went past the ceiling.
 
     The readout rises at once, holds for 5 ms of audio after the last rise and
     then falls linearly as the owner advances it. The hold is counted in
-    samples on the audio thread, so processing never touches a timer.
+    samples on the audio thread, so processing never touches a timer. The
+    ceiling and the knee may be written from any thread; a block takes both once,
+    at its start.
 */
 class MClipper
 {
@@ -21,10 +25,10 @@ public:
     void process (juce::dsp::AudioBlock<double>& block) noexcept;
 
     bool holdElapsed = false;
-    double ceilingDb = 0.0;
+    std::atomic<double> ceilingDb { 0.0 };
     double clipAmountDb[2] = { 0.0, 0.0 };
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> gainReductionDb;
-    double kneeDb = 10.0;
+    std::atomic<double> kneeDb { 10.0 };
 
 private:
     void updateReadout (float amountDb, int numSamples) noexcept;

@@ -43,6 +43,13 @@ void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& newSpec)
 template <typename SampleType>
 void MCompressor<SampleType>::update()
 {
+    applySettings();
+    settingsChanged = true;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::applySettings() noexcept
+{
     ratioInverse = 1.0 / ratio;
     ballistics.setAttackTime (attackMs);
     ballistics.setReleaseTime (releaseMs);
@@ -86,13 +93,20 @@ void MCompressor<SampleType>::setKnee (double newKneeDb)
 template <typename SampleType>
 SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, SampleType x) noexcept
 {
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+        applySettings();
+
+    const double threshold = thresholdDb;
+    const double knee = kneeDb;
+    const double inverse = ratioInverse;
+
     const auto e = (double) ballistics.processSample (channel, x);
     const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
-    const auto slope = (float) (ratioInverse - 1.0);
-    const auto halfKnee = (float) (kneeDb * 0.5);
-    const auto over = (float) (levelDb - thresholdDb);
+    const auto slope = (float) (inverse - 1.0);
+    const auto halfKnee = (float) (knee * 0.5);
+    const auto over = (float) (levelDb - threshold);
 
     float g = 0.0f;
 
@@ -101,7 +115,7 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
     else if (over > -halfKnee)
     {
         const auto rise = halfKnee + over;
-        g = (float) ((double) (rise * rise * (slope * 0.5f)) / kneeDb);
+        g = (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
     }
 
     float reductionDb = -100.0f;

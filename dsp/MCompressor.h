@@ -2,6 +2,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
 
@@ -11,6 +13,10 @@
     of their own, or compress a block in place with process. The look-ahead
     rings and delay lines are kept here for the owners to delay audio against
     the gain.
+
+    The setters may run on any thread, the audio thread's ratio drift among
+    them, while another thread processes: the settings are atomics, and the
+    processing side takes every change over at its next sample.
 */
 template <typename SampleType>
 class MCompressor
@@ -77,12 +83,12 @@ public:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> gainReductionDb;
     MBallisticsFilter<SampleType> ballistics;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
-    double ratioInverse = 1.0;
-    double thresholdDb = 0.0;
-    double ratio = 1.0;
-    double attackMs = 1.0;
-    double releaseMs = 100.0;
-    double kneeDb = 0.0;
+    std::atomic<double> ratioInverse { 1.0 };
+    std::atomic<double> thresholdDb { 0.0 };
+    std::atomic<double> ratio { 1.0 };
+    std::atomic<double> attackMs { 1.0 };
+    std::atomic<double> releaseMs { 100.0 };
+    std::atomic<double> kneeDb { 0.0 };
     double rangeDb = 50.0;
     juce::AudioBuffer<SampleType> lookAheadBuffer;
     juce::AudioBuffer<SampleType> gainDelayBuffer;
@@ -92,4 +98,12 @@ public:
     MDelayLine lookAheadDelay1;
     MDelayLine lookAheadDelay2;
     juce::String name;
+
+private:
+    void applySettings() noexcept;
+
+    // Raised by update after it has applied the settings. Two setters on
+    // different threads may cross and leave an older ratio or time applied;
+    // the processing side then applies the stored settings once more.
+    std::atomic<bool> settingsChanged { false };
 };

@@ -12,28 +12,47 @@ MBallisticsFilter_v2::MBallisticsFilter_v2()
 void MBallisticsFilter_v2::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
-    coefficientScale = -2.0 * juce::MathConstants<double>::pi * (double) tauFactor / sampleRate;
-    attackCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, attackTimeMs);
-    releaseCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, releaseTimeMs);
+    const auto scale = -2.0 * juce::MathConstants<double>::pi * (double) tauFactor / newSampleRate;
+    coefficientScale = scale;
+    attackCoefficient = MBallisticsFilter<double>::coefficientFor (scale, attackTimeMs);
+    releaseCoefficient = MBallisticsFilter<double>::coefficientFor (scale, releaseTimeMs);
+    settingsChanged = true;
 }
 
 void MBallisticsFilter_v2::setAttackTime (double attackMs)
 {
     attackTimeMs = attackMs;
-    attackCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, attackTimeMs);
+    attackCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, attackMs);
+    settingsChanged = true;
 }
 
 void MBallisticsFilter_v2::setReleaseTime (double releaseMs)
 {
     releaseTimeMs = releaseMs;
-    releaseCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, releaseTimeMs);
+    releaseCoefficient = MBallisticsFilter<double>::coefficientFor (coefficientScale, releaseMs);
+    settingsChanged = true;
+}
+
+void MBallisticsFilter_v2::takeNewSettings() noexcept
+{
+    if (! settingsChanged.exchange (false, std::memory_order_acquire))
+        return;
+
+    const double scale = coefficientScale;
+    activeAttack = MBallisticsFilter<double>::coefficientFor (scale, attackTimeMs);
+    activeRelease = MBallisticsFilter<double>::coefficientFor (scale, releaseTimeMs);
+    attackCoefficient = activeAttack;
+    releaseCoefficient = activeRelease;
 }
 
 double MBallisticsFilter_v2::processSample (double x) noexcept
 {
+    if (settingsChanged.load (std::memory_order_relaxed))
+        takeNewSettings();
+
     const auto v = x * x;
     const auto e = (double) envelope;
-    const auto c = v > e ? attackCoefficient : releaseCoefficient;
+    const auto c = v > e ? activeAttack : activeRelease;
     const auto next = v + c * (e - v);
 
     // The level comes from the double result, before the state is narrowed.
@@ -55,6 +74,13 @@ void MCompressor_v2<SampleType>::prepare (const juce::dsp::ProcessSpec& spec)
 
 template <typename SampleType>
 void MCompressor_v2<SampleType>::update()
+{
+    applySettings();
+    settingsChanged = true;
+}
+
+template <typename SampleType>
+void MCompressor_v2<SampleType>::applySettings() noexcept
 {
     follower.setAttackTime (attackMs);
     follower.setReleaseTime (releaseMs);
@@ -98,13 +124,20 @@ void MCompressor_v2<SampleType>::setKnee (double newKneeDb)
 template <typename SampleType>
 SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, SampleType sample) noexcept
 {
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+        applySettings();
+
+    const double threshold = thresholdDb;
+    const double knee = kneeDb;
+    const double currentRatio = ratio;
+
     const auto level = follower.processSample ((double) detector);
     const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
-    const auto slope = (float) (1.0 / ratio - 1.0);
-    const auto halfKnee = (float) (kneeDb * 0.5);
-    const auto over = (float) (levelDb - thresholdDb);
+    const auto slope = (float) (1.0 / currentRatio - 1.0);
+    const auto halfKnee = (float) (knee * 0.5);
+    const auto over = (float) (levelDb - threshold);
 
     float g = 0.0f;
 
@@ -113,7 +146,7 @@ SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, Sampl
     else if (over > -halfKnee)
     {
         const auto rise = halfKnee + over;
-        g = (float) ((double) (rise * rise * (slope * 0.5f)) / kneeDb);
+        g = (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
     }
 
     gainDb = g;

@@ -2,9 +2,14 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+
 /** Single-channel RMS envelope follower of the dynamic-equaliser detectors.
     Its state is kept in single precision; its time constants are ten times
-    shorter than the peak follower's at the same settings (tau factor 1000). */
+    shorter than the peak follower's at the same settings (tau factor 1000).
+
+    As with the peak follower, the setters may run on any thread: processing
+    derives its own coefficient pair whenever the stored times change. */
 class MBallisticsFilter_v2
 {
 public:
@@ -20,12 +25,19 @@ public:
 
     float envelope = 0.0f;
     float tauFactor = 1000.0f;
-    double sampleRate = 44100.0;
-    double coefficientScale = -0.142;
-    double attackTimeMs = 1.0;
-    double releaseTimeMs = 100.0;
-    double attackCoefficient;
-    double releaseCoefficient;
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<double> coefficientScale { -0.142 };
+    std::atomic<double> attackTimeMs { 1.0 };
+    std::atomic<double> releaseTimeMs { 100.0 };
+    std::atomic<double> attackCoefficient;
+    std::atomic<double> releaseCoefficient;
+
+private:
+    void takeNewSettings() noexcept;
+
+    // Raised by every setter after it has stored its values.
+    std::atomic<bool> settingsChanged { true };
+    double activeAttack = 0.0, activeRelease = 0.0;
 };
 
 /** Feed-forward detector compressor of the dynamic equaliser. Its gain change
@@ -50,9 +62,16 @@ public:
 
     float gainDb = 0.0f;
     MBallisticsFilter_v2 follower;
-    double thresholdDb = 0.0;
-    double ratio = 1.0;
-    double attackMs = 1.0;
-    double releaseMs = 100.0;
-    double kneeDb = 0.0;
+    std::atomic<double> thresholdDb { 0.0 };
+    std::atomic<double> ratio { 1.0 };
+    std::atomic<double> attackMs { 1.0 };
+    std::atomic<double> releaseMs { 100.0 };
+    std::atomic<double> kneeDb { 0.0 };
+
+private:
+    void applySettings() noexcept;
+
+    // Raised by update after it has applied the times; should two setters
+    // cross, the processing side applies the stored times once more.
+    std::atomic<bool> settingsChanged { false };
 };

@@ -4,8 +4,9 @@
 
 /** Two compressors in series: a fixed gentle 4:1 stage at -1 dB, then a 1000:1
     stage with near-instant attack whose threshold and release are the
-    limiter's settings. Owners write thresholdDb and releaseMs, then call update;
-    they run firstStage and then secondStage over the same block. */
+    limiter's settings. Owners write thresholdDb and releaseMs, then call update,
+    from any thread; they run firstStage and then secondStage over the same
+    block. */
 template <typename SampleType>
 class MLimiter
 {
@@ -23,6 +24,6 @@ public:
 
     MCompressor<SampleType> firstStage { "noID" };
     MCompressor<SampleType> secondStage { "noID" };
-    double thresholdDb = 0.0;
-    double releaseMs = 10.0;
+    std::atomic<double> thresholdDb { 0.0 };
+    std::atomic<double> releaseMs { 10.0 };
 };

@@ -15,13 +15,34 @@ void DSPMixer::prepare (const juce::dsp::ProcessSpec& spec)
 {
     wetBuffer.setSize (2, static_cast<int> (spec.maximumBlockSize));
     wetBuffer.clear();
+    takeWetMixProportion();
     mixer.reset();
     mixer.prepare (spec);
     preparedChannels = static_cast<int> (spec.numChannels);
 }
 
+void DSPMixer::setWetMixProportion (double proportion) noexcept
+{
+    wetMixProportion = proportion;
+}
+
+void DSPMixer::takeWetMixProportion() noexcept
+{
+    // Handed on only when it changed, which also spares the mixer's volume
+    // computation on every block.
+    const double proportion = wetMixProportion;
+
+    if (proportion != appliedWetMixProportion)
+    {
+        mixer.setWetMixProportion (proportion);
+        appliedWetMixProportion = proportion;
+    }
+}
+
 void DSPMixer::mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& main) noexcept
 {
+    takeWetMixProportion();
+
     const auto numChannels = (size_t) std::min ({ main.getNumChannels(), dry.getNumChannels(),
                                                   wetBuffer.getNumChannels(), preparedChannels });
     const auto numSamples = (size_t) std::min (main.getNumSamples(), dry.getNumSamples());

@@ -3,9 +3,11 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+
 /** The dry/wet mixer: a wet buffer beside JUCE's mixer, with no wet latency of
     its own (the owner aligns the dry copy before it arrives). The wet share is
-    set through mixer.setWetMixProportion() from any thread.
+    set through setWetMixProportion() from any thread.
 */
 class DSPMixer
 {
@@ -22,9 +24,18 @@ public:
     */
     void mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<double>& main) noexcept;
 
+    /** Any thread. The framework's mixer is not safe to set while it mixes, so
+        the share waits here for the start of the next block or preparation,
+        which hands it on with the mixer's own ramp. */
+    void setWetMixProportion (double proportion) noexcept;
+
     juce::AudioBuffer<double> wetBuffer { 2, 4096 };
     juce::dsp::DryWetMixer<double> mixer { 0 };
 
 private:
+    void takeWetMixProportion() noexcept;
+
     int preparedChannels = 0;
+    std::atomic<double> wetMixProportion { 1.0 };
+    double appliedWetMixProportion = 1.0;
 };

@@ -207,7 +207,7 @@ void PluginProcessor::applyMix()
     const auto wet = mixEnabled.load() != 0 ? 1.0 - (double) mixMirror.get() / 100.0 : 1.0;
     const auto limited = juce::jlimit (0.0, 1.0, wet);
     wetMixProportion.store (limited);
-    dryWetMixer->mixer.setWetMixProportion (limited);
+    dryWetMixer->setWetMixProportion (limited);
 }
 
 void PluginProcessor::applyBias()

@@ -61,8 +61,8 @@ TEST (MBallisticsFilter, FollowsPeaksPerChannelAndRecoversFromNonFiniteInput)
     filter.prepare (specAt (44100.0));
     ASSERT_EQ (filter.envelope.size(), 2u);
 
-    const auto a = filter.attackCoefficient;
-    const auto r = filter.releaseCoefficient;
+    const double a = filter.attackCoefficient;
+    const double r = filter.releaseCoefficient;
 
     EXPECT_DOUBLE_EQ (filter.processSample (0, -1.0), 1.0 - a); // rectified, attack
     EXPECT_DOUBLE_EQ (filter.processSample (0, 0.0), (1.0 - a) * r); // release
@@ -93,7 +93,7 @@ TEST (MBallisticsFilter_v2, IsAnRmsFollowerWithTauFactorThousandInSinglePrecisio
     EXPECT_EQ (follower.envelope, 0.25f);
 
     // The level is taken before the state is narrowed to float.
-    const auto r = follower.releaseCoefficient;
+    const double r = follower.releaseCoefficient;
     const auto expected = std::sqrt (0.01 + r * (0.25 - 0.01));
     EXPECT_DOUBLE_EQ (follower.processSample (0.1), expected);
     EXPECT_EQ (follower.envelope, (float) (expected * expected));

@@ -160,7 +160,7 @@ TEST (Routing, ParametersReachSectionsDynamicEqualisersGainsMixerAndClipper)
 
         { "mix is the dry share", { { pMixSldr, 30.0f } }, { { "wet", wet, 0.7 } } },
 
-        { "limiter settings and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pBWLimiterRlsSldr, 7.5f }, { pClipperKneeSldr, 2.5f } }, { { "limiter threshold", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.thresholdDb; }, -3.5 }, { "limiter release", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.releaseMs; }, 7.5 }, { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb; }, -3.5 }, { "knee", [] (PluginProcessor& p) { return p.outputClipper->kneeDb; }, 2.5 } } },
+        { "limiter settings and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pBWLimiterRlsSldr, 7.5f }, { pClipperKneeSldr, 2.5f } }, { { "limiter threshold", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.thresholdDb.load(); }, -3.5 }, { "limiter release", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.releaseMs.load(); }, 7.5 }, { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb.load(); }, -3.5 }, { "knee", [] (PluginProcessor& p) { return p.outputClipper->kneeDb.load(); }, 2.5 } } },
     });
 }
 

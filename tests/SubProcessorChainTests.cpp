@@ -123,7 +123,7 @@ TEST (SubProcessorChain, RatioAndPeakDriftsStayInsideTheirBounds)
             s.section.process (main, detector);
             clock.advance (10);
 
-            const auto ratio = s.section.compressor->ratio;
+            const double ratio = s.section.compressor->ratio;
             ASSERT_GE (ratio, (double) c.base) << c.name;
             ASSERT_LE (ratio, (double) c.base * 1.001) << c.name;
             ratios.insert (ratio);
@@ -554,7 +554,7 @@ TEST (SubProcessorChain, AnEmptyBlockChangesNothing)
 
     const auto meters = std::make_tuple (touched.section.getGainReductionLeft(), touched.section.getGainReductionRight(),
                                          touched.section.getGainReductionMean());
-    const auto ratio = touched.section.compressor->ratio;
+    const double ratio = touched.section.compressor->ratio;
     const auto writePosition = touched.section.compressor->lookAheadWritePosition;
 
     clock.advance (100);

@@ -48,16 +48,16 @@ TEST (SubProcessorParameters, EntriesReachTheCompressorAndLimiter)
     };
 
     const Case cases[] = {
-        { "knee step 2.9 reads step 2", Param::Knee, 2.9f, [] (SubProcessor& p) { return p.compressor->kneeDb; }, (double) 2.912f },
-        { "knee step 4", Param::Knee, 4.0f, [] (SubProcessor& p) { return p.compressor->kneeDb; }, (double) 7.625f },
+        { "knee step 2.9 reads step 2", Param::Knee, 2.9f, [] (SubProcessor& p) { return p.compressor->kneeDb.load(); }, (double) 2.912f },
+        { "knee step 4", Param::Knee, 4.0f, [] (SubProcessor& p) { return p.compressor->kneeDb.load(); }, (double) 7.625f },
         { "PSI 0", Param::Psi, 0.0f, [] (SubProcessor& p) { return (double) p.compressor->ballistics.tauFactor; }, 100.0 },
         { "PSI 10", Param::Psi, 10.0f, [] (SubProcessor& p) { return (double) p.compressor->ballistics.tauFactor; }, 253.0 },
         { "PSI 5", Param::Psi, 5.0f, [] (SubProcessor& p) { return (double) p.compressor->ballistics.tauFactor; }, 176.5 },
-        { "threshold", Param::Threshold, -17.5f, [] (SubProcessor& p) { return p.compressor->thresholdDb; }, -17.5 },
-        { "attack", Param::Attack, 6.85408f, [] (SubProcessor& p) { return p.compressor->attackMs; }, (double) 6.85408f },
-        { "release", Param::Release, 929.0826f, [] (SubProcessor& p) { return p.compressor->releaseMs; }, (double) 929.0826f },
+        { "threshold", Param::Threshold, -17.5f, [] (SubProcessor& p) { return p.compressor->thresholdDb.load(); }, -17.5 },
+        { "attack", Param::Attack, 6.85408f, [] (SubProcessor& p) { return p.compressor->attackMs.load(); }, (double) 6.85408f },
+        { "release", Param::Release, 929.0826f, [] (SubProcessor& p) { return p.compressor->releaseMs.load(); }, (double) 929.0826f },
         { "dynamics sets the detector limiter", Param::Dynamics, -12.0f,
-          [] (SubProcessor& p) { return p.dynamicsLimiter->secondStage.thresholdDb; }, -12.0 },
+          [] (SubProcessor& p) { return p.dynamicsLimiter->secondStage.thresholdDb.load(); }, -12.0 },
     };
 
     for (const auto& c : cases)
