@@ -288,7 +288,9 @@ TEST (Artwork, ledColumnsLightOneMoreSegmentPerFrame)
             EXPECT_GT (count, previous) << "picture " << number << " frame " << index;
 
             if (index == 0)
+            {
                 EXPECT_EQ (count, 0);
+            }
 
             previous = count;
         }
@@ -311,7 +313,9 @@ TEST (Artwork, gainReductionStripsFillInStepWithTheirFrames)
             EXPECT_GT (count, previous) << "picture " << number << " frame " << index;
 
             if (index == 0)
+            {
                 EXPECT_EQ (count, 0);
+            }
 
             previous = count;
         }

@@ -58,7 +58,9 @@ TEST (MCompressor, GainComputerFollowsKneeRatioAndRange)
             << c.levelDb << " dB into " << c.thresholdDb << " dB, " << c.ratio << ":1, knee " << c.kneeDb;
 
         if (c.expectedDb == 0.0)
+        {
             EXPECT_EQ (gain, 1.0);
+        }
     }
 }
 
@@ -209,7 +211,9 @@ TEST (MCompressor, RecoversFromNonFiniteInputAndProcessesWithoutAllocating)
     }
 
     if (countAllocations)
+    {
         EXPECT_EQ (counter.count(), 0);
+    }
 
     // Still compressing: 20 dB over at 10:1 is 18 dB of reduction.
     EXPECT_NEAR (20.0 * std::log10 (buffer.getSample (0, 511)), -18.0, 0.05);

@@ -126,7 +126,9 @@ TEST (MLimiter, RecoversFromNonFiniteInputAndProcessesWithoutAllocating)
     }
 
     if (testutil::AllocationCounter::isAvailable())
+    {
         EXPECT_EQ (counter.count(), 0);
+    }
 
     EXPECT_TRUE (testsignal::allFinite (buffer));
     EXPECT_LE (peakOf (buffer), std::pow (10.0, -0.98 / 20.0));

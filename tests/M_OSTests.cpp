@@ -105,7 +105,9 @@ TEST (M_OS, LatencyFollowsModeAndRateAndSetsEveryAlignmentDelay)
         EXPECT_EQ (os.latency.load(), expected);
 
         if (c.stage != 0)
+        {
             EXPECT_GT (expected, 0);
+        }
 
         for (auto& line : os.delayLines)
         {
