@@ -25,13 +25,13 @@ namespace
     {
         std::vector<std::pair<const void*, int>> pictures;
 
-        for (auto& spec : artwork::ArtworkInventory::all())
+        for (auto& item : artwork::ArtworkInventory::all())
         {
-            const auto inTheme = spec.theme == theme || (spec.theme == artwork::Theme::shared);
+            const auto inTheme = item.theme == theme || (item.theme == artwork::Theme::shared);
             int size = 0;
-            const auto* data = ImageRegistry::getData (spec.number, size);
+            const auto* data = ImageRegistry::getData (item.number, size);
 
-            if (inTheme && ! compactOnly (spec.picture)
+            if (inTheme && ! compactOnly (item.picture)
                 && std::find (pictures.begin(), pictures.end(), std::make_pair (data, size)) == pictures.end())
                 pictures.emplace_back (data, size);
         }

@@ -7,7 +7,7 @@
 
 /** A ring buffer that delays whole blocks by a time in seconds. An owner that
     changes delayTime after a prepare prepares the line again with its own
-    stored spec.
+    stored processing set-up.
 */
 class MDelayLine
 {

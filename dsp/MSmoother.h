@@ -15,7 +15,7 @@ public:
     MSmoother() = default;
     ~MSmoother() = default;
 
-    /** Stores the spec and derives the per-sample step from `amount`. */
+    /** Stores the processing set-up and derives the per-sample step from `amount`. */
     void prepare (const juce::dsp::ProcessSpec& newSpec) noexcept;
 
     /** One sample towards target; returns the new current value. */

@@ -13,7 +13,7 @@ namespace artwork
         // its number and ending with the number whose pixels it shares (0 when
         // it has its own), so keep that form. Knobs of one kind look alike, and
         // sharing their pixels embeds and decodes each look once.
-        const std::vector<ImageSpec> entries {
+        const std::vector<ImageEntry> entries {
             {   1, P::arrowLeft,            S,   22,    76,   2,   0 },
             {   2, P::arrowRight,           S,   22,    76,   2,   0 },
             {   4, P::backgroundCompact,    D, 1924,   562,   1,   0 },
@@ -141,12 +141,12 @@ namespace artwork
         };
     }
 
-    const std::vector<ImageSpec>& ArtworkInventory::all()
+    const std::vector<ImageEntry>& ArtworkInventory::all()
     {
         return entries;
     }
 
-    const ImageSpec* ArtworkInventory::find (int number)
+    const ImageEntry* ArtworkInventory::find (int number)
     {
         for (auto& e : entries)
             if (e.number == number)
@@ -155,13 +155,13 @@ namespace artwork
         return nullptr;
     }
 
-    const ImageSpec* ArtworkInventory::partnerOf (const ImageSpec& spec)
+    const ImageEntry* ArtworkInventory::partnerOf (const ImageEntry& item)
     {
-        if (spec.theme == Theme::shared)
+        if (item.theme == Theme::shared)
             return nullptr;
 
         for (auto& e : entries)
-            if (e.picture == spec.picture && e.theme != spec.theme && e.theme != Theme::shared)
+            if (e.picture == item.picture && e.theme != item.theme && e.theme != Theme::shared)
                 return &e;
 
         return nullptr;

@@ -35,7 +35,7 @@ namespace artwork
 
     /** One embedded PNG: its number, what it shows, its theme and its exact
         geometry. Strips are vertical, frame 0 at the top, all frames equally high. */
-    struct ImageSpec
+    struct ImageEntry
     {
         int number;
         Picture picture;
@@ -53,13 +53,13 @@ namespace artwork
     class ArtworkInventory
     {
     public:
-        static const std::vector<ImageSpec>& all();
+        static const std::vector<ImageEntry>& all();
 
         /** Null when no picture carries the number. */
-        static const ImageSpec* find (int number);
+        static const ImageEntry* find (int number);
 
         /** The same picture in the other theme; null for shared and unpaired pictures. */
-        static const ImageSpec* partnerOf (const ImageSpec&);
+        static const ImageEntry* partnerOf (const ImageEntry&);
 
         /** The file name the build gives the picture, e.g. "img016.png". */
         static const char* fileNameFormat() noexcept { return "img%03d.png"; }

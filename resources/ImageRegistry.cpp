@@ -9,15 +9,15 @@ const void* ImageRegistry::getData (int number, int& sizeInBytes)
 {
     sizeInBytes = 0;
 
-    const auto* spec = artwork::ArtworkInventory::find (number);
+    const auto* item = artwork::ArtworkInventory::find (number);
 
-    if (spec == nullptr)
+    if (item == nullptr)
         return nullptr;
 
     // Pictures that look alike share one embedded file, and so one decoded
     // image in the cache, which is keyed by the data's address.
     char name[32];
-    std::snprintf (name, sizeof (name), "img%03d_png", spec->sameAs != 0 ? spec->sameAs : number);
+    std::snprintf (name, sizeof (name), "img%03d_png", item->sameAs != 0 ? item->sameAs : number);
     return ArtworkData::getNamedResource (name, sizeInBytes);
 }
 

@@ -141,25 +141,25 @@ TEST (Artwork, everyPictureHasItsNumberSizeFramesAndThemePairing)
             EXPECT_EQ (image.getHeight(), e.height);
             EXPECT_EQ (e.height % e.frames, 0);
 
-            const auto* spec = ArtworkInventory::find (number);
-            ASSERT_NE (spec, nullptr);
-            EXPECT_EQ (spec->frames, e.frames);
+            const auto* item = ArtworkInventory::find (number);
+            ASSERT_NE (item, nullptr);
+            EXPECT_EQ (item->frames, e.frames);
 
-            const auto* partner = ArtworkInventory::partnerOf (*spec);
+            const auto* partner = ArtworkInventory::partnerOf (*item);
 
             if (e.bright < 0)
             {
-                EXPECT_EQ (spec->theme, Theme::shared);
+                EXPECT_EQ (item->theme, Theme::shared);
                 EXPECT_EQ (partner, nullptr);
             }
             else if (e.bright == 0)
             {
-                EXPECT_EQ (spec->theme, Theme::dark);
+                EXPECT_EQ (item->theme, Theme::dark);
                 EXPECT_EQ (partner, nullptr);
             }
             else
             {
-                EXPECT_EQ (spec->theme, number == e.dark ? Theme::dark : Theme::bright);
+                EXPECT_EQ (item->theme, number == e.dark ? Theme::dark : Theme::bright);
                 ASSERT_NE (partner, nullptr);
                 EXPECT_EQ (partner->number, number == e.dark ? e.bright : e.dark);
             }
@@ -168,8 +168,8 @@ TEST (Artwork, everyPictureHasItsNumberSizeFramesAndThemePairing)
 
     std::set<int> inventoryNumbers;
 
-    for (auto& spec : ArtworkInventory::all())
-        inventoryNumbers.insert (spec.number);
+    for (auto& item : ArtworkInventory::all())
+        inventoryNumbers.insert (item.number);
 
     EXPECT_EQ (inventoryNumbers, expectedNumbers);
 
@@ -191,15 +191,15 @@ TEST (Artwork, registrySharesOneDecodedPicturePerLook)
 
 TEST (Artwork, everyStripChangesBetweenItsFirstAndLastFrame)
 {
-    for (auto& spec : ArtworkInventory::all())
+    for (auto& item : ArtworkInventory::all())
     {
-        if (spec.frames < 2)
+        if (item.frames < 2)
             continue;
 
-        SCOPED_TRACE ("picture " + std::to_string (spec.number));
-        const auto strip = ImageRegistry::get (spec.number);
+        SCOPED_TRACE ("picture " + std::to_string (item.number));
+        const auto strip = ImageRegistry::get (item.number);
         ASSERT_TRUE (strip.isValid());
-        EXPECT_FALSE (samePixels (frameOf (strip, spec.frames, 0), frameOf (strip, spec.frames, spec.frames - 1)));
+        EXPECT_FALSE (samePixels (frameOf (strip, item.frames, 0), frameOf (strip, item.frames, item.frames - 1)));
     }
 }
 

@@ -7,14 +7,14 @@
 #include "Palette.h"
 #include "Switches.h"
 
-juce::Image ArtPainter::paint (const artwork::ImageSpec& spec)
+juce::Image ArtPainter::paint (const artwork::ImageEntry& item)
 {
     using P = artwork::Picture;
-    const auto& p = Palette::get (spec.theme);
-    const auto w = spec.width, h = spec.height, n = spec.frames;
+    const auto& p = Palette::get (item.theme);
+    const auto w = item.width, h = item.height, n = item.frames;
     const auto& dark = Palette::get (artwork::Theme::dark);
 
-    switch (spec.picture)
+    switch (item.picture)
     {
         case P::backgroundFull:      return backgrounds::panel (p, w, h, false);
         case P::backgroundCompact:   return backgrounds::panel (p, w, h, true);
@@ -66,17 +66,17 @@ juce::Image ArtPainter::paint (const artwork::ImageSpec& spec)
         case P::clipperKnee:         return knobs::inlineBarStrip (w, h, n, "KNEE", false);
 
         case P::attack: case P::release: case P::psi: case P::knee: case P::link: case P::dynamics: case P::scHpf:
-            return knobs::faderStrip (p, w, h, n, knobs::faderFor (spec.picture), false);
+            return knobs::faderStrip (p, w, h, n, knobs::faderFor (item.picture), false);
         case P::attackLit: case P::releaseLit: case P::linkLit:
-            return knobs::faderStrip (p, w, h, n, knobs::faderFor (spec.picture), true);
+            return knobs::faderStrip (p, w, h, n, knobs::faderFor (item.picture), true);
 
         case P::threshold: case P::ratio: case P::overdrive: case P::txIn: case P::bias: case P::makeup: case P::mix:
         case P::out: case P::txInCompact: case P::makeupCompact: case P::scHpfCompact: case P::mixCompact:
-            return knobs::roundKnobStrip (p, w, h, n, knobs::roundKnobFor (spec.picture));
+            return knobs::roundKnobStrip (p, w, h, n, knobs::roundKnobFor (item.picture));
 
         case P::overdriveDetent: case P::txInDetent: case P::makeupDetent: case P::mixDetent: case P::outDetent:
         case P::txInCompactDetent: case P::makeupCompactDetent: case P::scHpfCompactDetent: case P::mixCompactDetent:
-            return knobs::roundKnobDetent (p, w, h, knobs::roundKnobFor (spec.picture));
+            return knobs::roundKnobDetent (p, w, h, knobs::roundKnobFor (item.picture));
     }
 
     return {};

@@ -7,5 +7,5 @@
 /** Draws one embedded picture from its inventory entry. */
 struct ArtPainter
 {
-    static juce::Image paint (const artwork::ImageSpec&);
+    static juce::Image paint (const artwork::ImageEntry&);
 };

@@ -16,36 +16,36 @@ namespace
     }
 
     /** One tile: a caption line and the picture, or sampled frames of a strip, scaled down to fit. */
-    juce::Image tileFor (const artwork::ImageSpec& spec, const juce::Image& image)
+    juce::Image tileFor (const artwork::ImageEntry& item, const juce::Image& image)
     {
-        const auto frameHeight = spec.frameHeight();
-        const auto samples = juce::jmin (spec.frames, 12);
+        const auto frameHeight = item.frameHeight();
+        const auto samples = juce::jmin (item.frames, 12);
         const auto available = pageWidth - 2 * margin;
-        const auto columns = juce::jmax (1, juce::jmin (samples, available / juce::jmax (1, spec.width + 10)));
+        const auto columns = juce::jmax (1, juce::jmin (samples, available / juce::jmax (1, item.width + 10)));
         const auto rows = (samples + columns - 1) / columns;
-        const auto scale = juce::jmin (1.0f, (float) available / (float) (columns * (spec.width + 10)),
+        const auto scale = juce::jmin (1.0f, (float) available / (float) (columns * (item.width + 10)),
                                        900.0f / (float) (rows * (frameHeight + 16)));
-        const auto cellWidth = juce::roundToInt ((float) spec.width * scale) + 10;
+        const auto cellWidth = juce::roundToInt ((float) item.width * scale) + 10;
         const auto cellHeight = juce::roundToInt ((float) frameHeight * scale) + 16;
 
         juce::Image tile (juce::Image::RGB, available, 24 + rows * cellHeight + 8, true);
         juce::Graphics g (tile);
-        const auto ground = spec.theme == artwork::Theme::bright ? Palette::get (artwork::Theme::bright).panelTop
-                          : spec.theme == artwork::Theme::dark ? Palette::get (artwork::Theme::dark).panelTop
+        const auto ground = item.theme == artwork::Theme::bright ? Palette::get (artwork::Theme::bright).panelTop
+                          : item.theme == artwork::Theme::dark ? Palette::get (artwork::Theme::dark).panelTop
                                                                : juce::Colour (0xff5f6369);
         g.fillAll (ground.interpolatedWith (juce::Colours::grey, 0.15f));
 
-        const auto* partner = artwork::ArtworkInventory::partnerOf (spec);
-        auto caption = juce::String::formatted ("%d   %d x %d   %d frame(s) of %d px   ", spec.number, spec.width, spec.height,
-                                                spec.frames, frameHeight) + themeName (spec.theme);
+        const auto* partner = artwork::ArtworkInventory::partnerOf (item);
+        auto caption = juce::String::formatted ("%d   %d x %d   %d frame(s) of %d px   ", item.number, item.width, item.height,
+                                                item.frames, frameHeight) + themeName (item.theme);
 
         if (partner != nullptr)
             caption << "   (other theme: " << partner->number << ")";
 
-        if (spec.sameAs != 0)
-            caption << "   (pixels of " << spec.sameAs << ")";
+        if (item.sameAs != 0)
+            caption << "   (pixels of " << item.sameAs << ")";
 
-        if (! image.isValid() || image.getWidth() != spec.width || image.getHeight() != spec.height)
+        if (! image.isValid() || image.getWidth() != item.width || image.getHeight() != item.height)
             caption << "   MISSING OR WRONG SIZE";
 
         g.setColour (juce::Colours::black.withAlpha (0.55f));
@@ -57,13 +57,13 @@ namespace
 
         for (int s = 0; s < samples; ++s)
         {
-            const auto frame = samples > 1 ? juce::roundToInt ((float) s * (float) (spec.frames - 1) / (float) (samples - 1)) : 0;
+            const auto frame = samples > 1 ? juce::roundToInt ((float) s * (float) (item.frames - 1) / (float) (samples - 1)) : 0;
             const auto x = (s % columns) * cellWidth + 5;
             const auto y = 24 + (s / columns) * cellHeight;
-            const auto source = image.getClippedImage ({ 0, frame * frameHeight, spec.width, frameHeight });
+            const auto source = image.getClippedImage ({ 0, frame * frameHeight, item.width, frameHeight });
             g.drawImage (source, juce::Rectangle<float> ((float) x, (float) y, (float) cellWidth - 10.0f, (float) cellHeight - 16.0f));
 
-            if (spec.frames > 1)
+            if (item.frames > 1)
                 Typography::drawCentred (g, juce::String (frame), { (float) x + (float) cellWidth * 0.5f - 5.0f, (float) (y + cellHeight - 8) },
                                          Typography::regular (11.0f), juce::Colours::white.withAlpha (0.8f));
         }
@@ -79,7 +79,7 @@ namespace
     juce::Image panelPreview (const juce::File& pngFolder, artwork::Theme theme, bool compact)
     {
         using P = artwork::Picture;
-        const auto load = [&] (P picture) -> std::pair<juce::Image, const artwork::ImageSpec*>
+        const auto load = [&] (P picture) -> std::pair<juce::Image, const artwork::ImageEntry*>
         {
             for (auto& s : artwork::ArtworkInventory::all())
                 if (s.picture == picture && (s.theme == theme || s.theme == artwork::Theme::shared))
@@ -97,15 +97,15 @@ namespace
         // Draws frame (fraction of the strip) stretched to w x h, or w wide at the frame's aspect when h is 0.
         const auto place = [&] (P picture, float x, float y, float w, float h, float fraction)
         {
-            const auto [image, spec] = load (picture);
+            const auto [image, item] = load (picture);
 
-            if (spec == nullptr || ! image.isValid())
+            if (item == nullptr || ! image.isValid())
                 return;
 
-            const auto frame = juce::roundToInt (fraction * (float) (spec->frames - 1));
-            const auto fh = spec->frameHeight();
-            const auto height = h > 0.0f ? h : w * (float) fh / (float) spec->width;
-            g.drawImage (image.getClippedImage ({ 0, frame * fh, spec->width, fh }), { x, y, w, height });
+            const auto frame = juce::roundToInt (fraction * (float) (item->frames - 1));
+            const auto fh = item->frameHeight();
+            const auto height = h > 0.0f ? h : w * (float) fh / (float) item->width;
+            g.drawImage (image.getClippedImage ({ 0, frame * fh, item->width, fh }), { x, y, w, height });
         };
 
         place (compact ? P::backgroundCompact : P::backgroundFull, 0.0f, 0.0f, 962.0f, designHeight, 0.0f);
@@ -248,12 +248,12 @@ bool ContactSheet::render (const juce::File& pngFolder, const juce::File& output
         return ok;
     };
 
-    for (auto& spec : artwork::ArtworkInventory::all())
+    for (auto& item : artwork::ArtworkInventory::all())
     {
         const auto image = juce::ImageFileFormat::loadFrom (pngFolder.getChildFile (juce::String::formatted (
                                                                 artwork::ArtworkInventory::fileNameFormat(),
-                                                                spec.sameAs != 0 ? spec.sameAs : spec.number)));
-        const auto tile = tileFor (spec, image);
+                                                                item.sameAs != 0 ? item.sameAs : item.number)));
+        const auto tile = tileFor (item, image);
 
         if (page.isValid() && y + tile.getHeight() + margin > pageHeight)
             if (! flush())

@@ -36,14 +36,14 @@ namespace
             return 1;
         }
 
-        const auto& specs = artwork::ArtworkInventory::all();
+        const auto& items = artwork::ArtworkInventory::all();
         std::atomic<size_t> next { 0 };
         std::atomic<int> failures { 0 };
 
         // The largest pictures first, so that the threads finish together.
-        std::vector<const artwork::ImageSpec*> order;
+        std::vector<const artwork::ImageEntry*> order;
 
-        for (auto& s : specs)
+        for (auto& s : items)
             if (s.sameAs == 0)
                 order.push_back (&s);
 
@@ -54,14 +54,14 @@ namespace
         {
             for (auto i = next++; i < order.size(); i = next++)
             {
-                const auto& spec = *order[i];
-                const auto image = ArtPainter::paint (spec);
-                const auto file = folder.getChildFile (juce::String::formatted (artwork::ArtworkInventory::fileNameFormat(), spec.number));
+                const auto& item = *order[i];
+                const auto image = ArtPainter::paint (item);
+                const auto file = folder.getChildFile (juce::String::formatted (artwork::ArtworkInventory::fileNameFormat(), item.number));
 
-                if (! image.isValid() || image.getWidth() != spec.width || image.getHeight() != spec.height
+                if (! image.isValid() || image.getWidth() != item.width || image.getHeight() != item.height
                     || ! writePng (image, file))
                 {
-                    std::cerr << "failed to draw picture " << spec.number << "\n";
+                    std::cerr << "failed to draw picture " << item.number << "\n";
                     ++failures;
                 }
             }
