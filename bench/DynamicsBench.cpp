@@ -1,6 +1,4 @@
-#include <benchmark/benchmark.h>
-
-#include <cmath>
+#include "BlockBench.h"
 
 #include "dsp/MClipper.h"
 #include "dsp/MCompressor.h"
@@ -8,57 +6,22 @@
 #include "dsp/M_OS.h"
 #include "dsp/R33.h"
 
-// Every figure is reported as per_frame: time per stereo frame at 48 kHz with
-// blocks of 512.
+using namespace blockbench;
+
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
-
-    juce::AudioBuffer<double> programme()
-    {
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, 1.4 * std::sin (0.013 * i + ch) * std::sin (0.0021 * i));
-
-        return buffer;
-    }
-
-    // Shown as seconds per frame with an SI prefix: "n" is nanoseconds.
-    void reportPerFrame (benchmark::State& state)
-    {
-        state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    }
-
-    // Runs a block process over fresh programme material each iteration; the
-    // copy (well under a nanosecond per frame) is timed with it.
+    // Hot enough that the limiter and clipper work on every block.
     template <typename Process>
     void runBlocks (benchmark::State& state, Process&& process)
     {
-        const auto source = programme();
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
-        for (auto _ : state)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
-
-            process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportPerFrame (state);
+        blockbench::runBlocks (state, programme (1.4, 0.013, 0.0021), std::forward<Process> (process));
     }
 }
 
 static void BM_MCompressor (benchmark::State& state)
 {
     MCompressor<double> comp ("noID");
-    comp.prepare (spec);
+    comp.prepare (setup);
     comp.setThreshold (-12.0);
     comp.setRatio (4.0);
     comp.setKnee (6.0);
@@ -74,7 +37,7 @@ static void BM_MLimiter (benchmark::State& state)
 {
     MLimiter<double> limiter;
     limiter.thresholdDb = -1.0;
-    limiter.prepare (spec);
+    limiter.prepare (setup);
 
     runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         juce::dsp::AudioBlock<double> block (buffer);
@@ -101,7 +64,7 @@ BENCHMARK (BM_MClipper);
 static void BM_R33 (benchmark::State& state)
 {
     R33 eq;
-    eq.prepare (spec);
+    eq.prepare (setup);
     eq.parameterChanged (R33::peakFrequency, 130.0f);
     eq.parameterChanged (R33::peakGainDb, 2.0f);
     eq.parameterChanged (R33::detectorThreshold, -20.0f);
@@ -124,7 +87,7 @@ static void BM_M_OS (benchmark::State& state)
     M_OS os;
     os.enabled = true;
     os.mode = (int) state.range (0);
-    os.prepareOS (spec);
+    os.prepareOS (setup);
 
     runBlocks (state, [&] (juce::AudioBuffer<double>& buffer) {
         os.process (buffer, [] (juce::dsp::AudioBlock<double>& block) { benchmark::DoNotOptimize (block.getChannelPointer (0)); });

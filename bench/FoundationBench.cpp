@@ -1,7 +1,6 @@
-#include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
-#include <cmath>
+#include "BlockBench.h"
 
 #include "dsp/MSIIR.h"
 #include "dsp/MasterGain.h"
@@ -9,43 +8,19 @@
 #include "dsp/R752.h"
 #include "dsp/RIZ5500.h"
 
-// Every figure is reported as per_frame: time per stereo frame at 48 kHz with
-// blocks of 512.
+using namespace blockbench;
+
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 512;
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) blockSize, 2 };
-
     juce::AudioBuffer<double> material()
     {
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
-                buffer.setSample (ch, i, 0.9 * std::sin (0.017 * i + ch) * std::sin (0.0023 * i));
-
-        return buffer;
+        return programme (0.9, 0.017, 0.0023);
     }
 
-    // The refill copy (well under a nanosecond per frame) is timed with the block.
     template <typename Process>
     void runBlocks (benchmark::State& state, Process&& process)
     {
-        const auto source = material();
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
-        for (auto _ : state)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, source, ch, 0, blockSize);
-
-            process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        state.counters["per_frame"] = benchmark::Counter ((double) blockSize,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        blockbench::runBlocks (state, material(), std::forward<Process> (process));
     }
 
     void MSIIR_Peak (benchmark::State& state)
@@ -53,7 +28,7 @@ namespace
         MSIIR filter (MSIIR::peak);
         filter.frequency[0] = filter.frequency[1] = 800.0f;
         filter.gain[0] = filter.gain[1] = 1.5f;
-        filter.prepare (spec);
+        filter.prepare (setup);
 
         // Recomputed every block, as the drifting peaks and dynamic equalisers do.
         runBlocks (state, [&] (auto& b) {
@@ -68,7 +43,7 @@ namespace
         stk::Stk context;
         context.setSampleRate (rate);
         R_752 sat (context);
-        sat.prepare (spec);
+        sat.prepare (setup);
         sat.setDCBlockerFc (20.0f);
         sat.setSatMode ((int) state.range (0));
         sat.setVolume (0.5f);
@@ -91,7 +66,7 @@ namespace
     {
         juce::ScopedJuceInitialiser_GUI messageThread; // the band owns a drift timer
         RIZ5500<double> band ("TXTR");
-        band.prepare (spec);
+        band.prepare (setup);
         band.setCutoffFrequency (18.0);
         band.setResonance (1.41);
         band.baseGain = 1.377;
@@ -128,7 +103,7 @@ namespace
     void DSPMixer_Mix (benchmark::State& state)
     {
         DSPMixer mixer;
-        mixer.prepare (spec);
+        mixer.prepare (setup);
         mixer.mixer.setWetMixProportion (0.7);
         const auto dry = material();
 

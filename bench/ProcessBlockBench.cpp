@@ -8,6 +8,8 @@
 
 #include "processor/PluginProcessor.h"
 
+#include "BlockBench.h"
+
 namespace
 {
     // The processor maintains its preset folder when it is built: point it at a
@@ -82,9 +84,7 @@ namespace
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
 
-        // Seconds per stereo frame, shown with its SI prefix (n = ns).
-        state.counters["per_frame"] = benchmark::Counter ((double) block,
-                                                          benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        blockbench::reportPerFrame (state, block);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "processor/SubProcessor.h"
 
+#include "BlockBench.h"
+
 namespace
 {
     constexpr double sampleRate = 48000.0;
@@ -57,8 +59,7 @@ namespace
             benchmark::DoNotOptimize (main.getReadPointer (0));
         }
 
-        state.counters["per_stereo_frame"] = benchmark::Counter ((double) state.iterations() * blockSize,
-                                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        blockbench::reportPerFrame (state, blockSize);
     }
 }
 
