@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+/** Review pictures: each sheet draws what a user would see into PNGs, headlessly,
+    so a person can judge the editor and the browser without a host. A sheet
+    registers itself from its own source file with a static Registration. */
+namespace review
+{
+    struct Sheet
+    {
+        juce::String name;
+        std::function<void (const juce::File& outputFolder)> draw;
+    };
+
+    std::vector<Sheet>& sheets();
+
+    struct Registration
+    {
+        Registration (const juce::String& name, std::function<void (const juce::File&)> draw);
+    };
+
+    /** Writes the image as a PNG named `fileName` in the folder, replacing an older one. */
+    void writePng (const juce::Image&, const juce::File& folder, const juce::String& fileName);
+
+    /** Paints a component (and its children) into an image at the given scale. */
+    juce::Image snapshot (juce::Component&, float scale = 1.0f);
+}
