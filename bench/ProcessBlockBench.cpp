@@ -91,5 +91,6 @@ namespace
 BENCHMARK_CAPTURE (processBlockAt48k, defaults, {})->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, os_on_type_0, { { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, os_on_type_1, { { pOSBtn, 1.0f }, { pOSTypeSldr, 1.0f } })->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockAt48k, soul_os_on_type_0, { { pSoulBtn, 1.0f }, { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, look_ahead, { { pLookAheadBtn, 1.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, hammer_2, { { pHammerSldr, 2.0f } })->Unit (benchmark::kMicrosecond);
