@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+    // The framework's own one-message step (the dispatch loop is compiled out
+    // when modal loops are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace testpump
+{
+    /** Delivers posted messages and timer callbacks until `done` holds or the
+        time is up; true when `done` held. */
+    template <typename Condition>
+    bool until (Condition done, int timeoutMs = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (1);
+        }
+
+        return true;
+    }
+}
