@@ -2,6 +2,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "ProductBundle.h"
+
 #include <cmath>
 
 // The whole audio path as a host drives it through the built bundles: ten
@@ -26,29 +28,15 @@ namespace
         return os << c.format << (c.mono ? " mono " : " stereo ") << c.sampleRate;
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> load (const Case& c, std::unique_ptr<juce::AudioPluginFormat>& format)
+    std::unique_ptr<juce::AudioPluginInstance> load (const Case& c, hosttest::ProductBundle& product)
     {
-        juce::OwnedArray<juce::PluginDescription> descriptions;
-        const juce::File bundle (c.bundle);
+        product = hosttest::findProduct (c.format, juce::File (c.bundle));
 
-        if (juce::String (c.format) == "VST3")
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            format->findAllTypesForFile (descriptions, bundle.getFullPathName());
-        }
-        else
-        {
-            format = std::make_unique<juce::LV2PluginFormat>();
-
-            for (const auto& uri : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true))
-                format->findAllTypesForFile (descriptions, uri);
-        }
-
-        if (descriptions.size() != 1)
+        if (product.descriptions.size() != 1)
             return nullptr;
 
         juce::String error;
-        return format->createInstanceFromDescription (*descriptions[0], c.sampleRate, blockSize, error);
+        return product.format->createInstanceFromDescription (*product.descriptions[0], c.sampleRate, blockSize, error);
     }
 
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const char* name)
@@ -111,8 +99,8 @@ namespace
 TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
 {
     const auto& c = GetParam();
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    auto instance = load (c, format);
+    hosttest::ProductBundle product;
+    auto instance = load (c, product);
     ASSERT_NE (instance, nullptr);
 
     if (c.mono)

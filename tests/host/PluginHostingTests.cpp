@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ProductBundle.h"
+
 #include <cmath>
 
 namespace
@@ -30,29 +32,16 @@ namespace
 
         void SetUp() override
         {
-            const auto bundle = juce::File (GetParam().bundle);
             ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
 
-            if (! isLV2())
-            {
-                format = std::make_unique<juce::VST3PluginFormat>();
-                format->findAllTypesForFile (descriptions, bundle.getFullPathName());
-            }
-            else
-            {
-                format = std::make_unique<juce::LV2PluginFormat>();
-
-                for (const auto& uri : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true))
-                    format->findAllTypesForFile (descriptions, uri);
-            }
-
-            ASSERT_EQ (descriptions.size(), 1);
+            product = hosttest::findProduct (GetParam().name, bundle);
+            ASSERT_EQ (product.descriptions.size(), 1);
         }
 
         std::unique_ptr<juce::AudioPluginInstance> createInstance()
         {
             juce::String error;
-            auto instance = format->createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
+            auto instance = product.format->createInstanceFromDescription (*product.descriptions[0], sampleRate, blockSize, error);
             EXPECT_NE (instance, nullptr) << error;
             return instance;
         }
@@ -74,15 +63,18 @@ namespace
                     ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "channel " << channel << ", sample " << i;
         }
 
-        std::unique_ptr<juce::AudioPluginFormat> format;
-        juce::OwnedArray<juce::PluginDescription> descriptions;
+        const juce::File bundle { GetParam().bundle };
+        hosttest::ProductBundle product;
     };
 }
 
 TEST_P (PluginHosting, DescribesItselfAsTheProduct)
 {
-    const auto& description = *descriptions[0];
+    const auto& description = *product.descriptions[0];
     EXPECT_EQ (description.name, "R46 Tarnwell");
+
+    // Found in the built bundle, not in a copy installed elsewhere.
+    EXPECT_EQ (description.lastFileModTime, bundle.getLastModificationTime());
     EXPECT_FALSE (description.isInstrument);
 
     if (! isLV2())

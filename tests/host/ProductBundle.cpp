@@ -1,0 +1,23 @@
+#include "ProductBundle.h"
+
+namespace hosttest
+{
+    ProductBundle findProduct (const juce::String& formatName, const juce::File& bundle)
+    {
+        ProductBundle product;
+
+        if (formatName == "LV2")
+        {
+            product.format = std::make_unique<juce::LV2PluginFormat>();
+            product.format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true);
+            product.format->findAllTypesForFile (product.descriptions, TARNWELL_LV2_URI);
+        }
+        else
+        {
+            product.format = std::make_unique<juce::VST3PluginFormat>();
+            product.format->findAllTypesForFile (product.descriptions, bundle.getFullPathName());
+        }
+
+        return product;
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace hosttest
+{
+    /** The built product as one plug-in format finds it. */
+    struct ProductBundle
+    {
+        std::unique_ptr<juce::AudioPluginFormat> format;
+        juce::OwnedArray<juce::PluginDescription> descriptions;
+    };
+
+    /** Scans for the product by its own identity, so that other plug-ins on
+        the machine never stand in for it: the VST3 by its bundle, the LV2 by
+        its URI once the bundle's folder is known to the host (an LV2 host also
+        loads every plug-in installed in the system's folders). */
+    ProductBundle findProduct (const juce::String& formatName, const juce::File& bundle);
+}
