@@ -145,6 +145,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     dynamicsLimiter->firstStage.prepare (spec);
     dynamicsLimiter->secondStage.prepare (spec);
     dynamicsLimiter->update();
+    dynamicsReductionDb.store (dynamicsLimiter->getGainReductionDb(), std::memory_order_relaxed);
 
     txtrBand.type = 5;
     txhpBand.type = 1;

@@ -70,6 +70,9 @@ public:
     double getGainReductionRight() const noexcept { return grMeterRightValue.load (std::memory_order_relaxed); }
     double getGainReductionMean() const noexcept { return grMeterMeanValue.load (std::memory_order_relaxed); }
 
+    /** The Dynamics limiter's two stage readouts summed, as of the last block; any thread. */
+    float getDynamicsLimiterReductionDb() const noexcept { return dynamicsReductionDb.load (std::memory_order_relaxed); }
+
     //==============================================================================
     std::array<std::atomic<float>, numParams> paramValues;
     juce::String name;
@@ -132,6 +135,7 @@ private:
 
     juce::AudioBuffer<double> lookAheadGains;
     std::atomic<double> grMeterLeftValue { 0.0 }, grMeterRightValue { 0.0 }, grMeterMeanValue { 0.0 };
+    std::atomic<float> dynamicsReductionDb { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SubProcessor)
 };

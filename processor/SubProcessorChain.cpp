@@ -95,6 +95,9 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
         dynamicsLimiter->secondStage.process (limiting);
     }
 
+    // The stages' readouts belong to this thread; the editor's lamp reads this copy.
+    dynamicsReductionDb.store (dynamicsLimiter->getGainReductionDb(), std::memory_order_relaxed);
+
     scPeak45->process (detectorBuffer);
 
     const auto levels = isOn (LookAhead) ? compressWithLookAhead (main) : compressDirect (main);
