@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include "KnobRig.h"
+
+#include <cmath>
+#include <limits>
+
+using knobrig::Knob;
+using knobrig::Type;
+using LAFs::SliderLAF;
+
+namespace
+{
+    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+}
+
+TEST (SliderLAFDrawing, FrameFollowsPositionValueAndReversalWithNonFiniteInputsClamped)
+{
+    PictureSeam seam;
+    SliderLAF knob (SliderLAF::txIn, false, false);
+    SliderLAF stepped (SliderLAF::limiterMode, true, false);
+
+    struct Row
+    {
+        const SliderLAF& look;
+        double proportion, value;
+        int frame;
+    };
+
+    const Row rows[] = {
+        { knob, 0.5, 0, 60 }, { knob, 0.004, 0, 0 }, { knob, 0.996, 0, 120 }, { knob, 1.0, 0, 120 },
+        { knob, notANumber, 0, 0 }, { knob, -infinity, 0, 0 }, { knob, infinity, 0, 120 }, { knob, 1.5, 0, -1 },
+        { stepped, 0, 2.7, 2 }, { stepped, 0, 0.0, 0 }, { stepped, 0, 3.0, -1 }, { stepped, 0, -1.0, -1 },
+        { stepped, 0, 1.0e300, -1 }, { stepped, 0, notANumber, 0 }, { stepped, 0, -infinity, 0 }, { stepped, 0, infinity, 2 },
+    };
+
+    for (auto& row : rows)
+        EXPECT_EQ (row.look.frameIndexFor (row.proportion, row.value), row.frame)
+            << row.look.sliderType << " p " << row.proportion << " v " << row.value;
+
+    // The reversed strip of an inline knob counts from its end once it has its value box.
+    Knob limiter (SliderLAF::limiterThreshold, false, true, 120, 34);
+    limiter.look.reversedStrip = true;
+    limiter.draw();
+    EXPECT_EQ (limiter.look.frameIndexFor (0.0, 0), 120);
+    EXPECT_EQ (limiter.look.frameIndexFor (1.0, 0), 0);
+    EXPECT_EQ (limiter.look.frameIndexFor (0.5, 0), 60);
+
+    // And a paint shows the frame the position gives.
+    Knob drawn (SliderLAF::txIn);
+    drawn.slider.setValue (7.0);
+    int number = 0, frame = 0;
+    ASSERT_TRUE (drawn.drawnAt ({ 35, 35 }, number, frame));
+    EXPECT_EQ (number, 114);
+    EXPECT_EQ (frame, 84);
+
+    // A type without a strip draws nothing at all.
+    Knob twin (SliderLAF::stepTwin);
+    EXPECT_FALSE (twin.drawnAt ({ 35, 35 }, number, frame));
+}
+
+TEST (SliderLAFDrawing, DetentPictureShowsOnlyAtTheRestingValue)
+{
+    PictureSeam seam;
+
+    struct Row
+    {
+        Type type;
+        Type loaded;
+        double minimum, maximum, value;
+        int shown;
+    };
+
+    const Row rows[] = {
+        { SliderLAF::txIn, SliderLAF::txIn, -12, 12, 0.0, 115 },
+        { SliderLAF::txIn, SliderLAF::txIn, -12, 12, 0.00004, 115 },
+        { SliderLAF::txIn, SliderLAF::txIn, -12, 12, -0.00004, 115 },
+        { SliderLAF::txIn, SliderLAF::txIn, -12, 12, 0.0001, 114 },
+        { SliderLAF::mix, SliderLAF::mix, 0, 100, 100.0, 111 },
+        { SliderLAF::mix, SliderLAF::mix, 0, 100, 0.0, 110 },
+        { SliderLAF::mix, SliderLAF::mixCompact, 0, 100, 100.0, 62 },
+        { SliderLAF::mix, SliderLAF::mixCompact, 0, 100, 0.0, 63 },
+        { SliderLAF::out, SliderLAF::out, -12, 12, 0.0, 117 },
+        { SliderLAF::bias, SliderLAF::bias, -12, 12, 0.0, 107 },
+    };
+
+    for (auto& row : rows)
+    {
+        Knob knob (row.type);
+        knob.look.setupLAF (row.loaded);
+        knob.slider.setRange (row.minimum, row.maximum);
+        knob.slider.setValue (row.value);
+
+        int number = 0, frame = 0;
+        ASSERT_TRUE (knob.drawnAt ({ 35, 20 }, number, frame)) << row.type;
+        EXPECT_EQ (number, row.shown) << row.type << " loaded " << row.loaded << " at " << row.value;
+    }
+}
+
+TEST (SliderLAFDrawing, EveryTypeAsksForItsPicturesInEachThemeAndLitState)
+{
+    struct Row
+    {
+        int type;
+        int dark, bright, litDark, litBright, detentDark, detentBright, frames;
+    };
+
+    // Lit and detent columns 0: the normal strip stays, no detent picture.
+    const Row rows[] = {
+        { 0, 0, 0, 0, 0, 0, 0, 100 }, { 10, 84, 84, 0, 0, 0, 0, 3 },
+        { 14, 95, 95, 0, 0, 0, 0, 121 }, { 15, 100, 100, 0, 0, 0, 0, 121 },
+        { 16, 28, 99, 27, 97, 0, 0, 101 }, { 17, 45, 136, 44, 134, 0, 0, 101 },
+        { 18, 37, 121, 0, 0, 0, 0, 141 }, { 19, 36, 120, 0, 0, 0, 0, 7 },
+        { 20, 31, 112, 0, 0, 30, 113, 121 }, { 21, 33, 114, 0, 0, 32, 115, 121 },
+        { 22, 35, 116, 0, 0, 34, 117, 81 }, { 23, 21, 107, 0, 0, 0, 0, 121 },
+        { 24, 19, 76, 17, 75, 0, 0, 61 }, { 25, 24, 108, 0, 0, 23, 109, 121 },
+        { 26, 29, 110, 0, 0, 26, 111, 121 }, { 27, 43, 133, 0, 0, 0, 0, 101 },
+        { 28, 41, 131, 0, 0, 0, 0, 5 }, { 29, 40, 130, 0, 0, 0, 0, 101 },
+        { 30, 46, 137, 0, 0, 0, 0, 10 }, { 31, 82, 82, 0, 0, 0, 0, 3 },
+        { 32, 20, 78, 0, 0, 0, 0, 2 }, { 33, 94, 94, 0, 0, 0, 0, 3 },
+        { 34, 96, 96, 0, 0, 0, 0, 121 }, { 35, 12, 67, 0, 0, 11, 66, 121 },
+        { 36, 6, 61, 0, 0, 5, 60, 121 }, { 38, 10, 65, 0, 0, 9, 64, 121 },
+        { 39, 8, 63, 0, 0, 7, 62, 121 },
+    };
+
+    PictureSeam seam;
+
+    for (auto& row : rows)
+    {
+        for (int theme : { 0, 1 })
+        {
+            for (int lit : { 0, 1 })
+            {
+                const auto type = (Type) row.type;
+                Knob knob (type);
+                knob.look.theme = theme;
+                knob.look.litStrip = lit;
+                knob.look.setupLAF (type);
+
+                const auto normal = theme == 1 ? row.bright : row.dark;
+                const auto litNumber = theme == 1 ? row.litBright : row.litDark;
+                const auto expected = lit == 1 && litNumber != 0 ? litNumber : normal;
+                const auto where = juce::String ("type ") + juce::String (row.type) + " theme " + juce::String (theme)
+                                   + " lit " + juce::String (lit);
+
+                EXPECT_EQ (knob.look.getStripNumber(), expected) << where;
+                EXPECT_EQ (knob.look.getDetentNumber(), theme == 1 ? row.detentBright : row.detentDark) << where;
+                EXPECT_EQ (knob.look.frameCount, (float) row.frames) << where;
+
+                // The paint draws exactly that picture (in the middle of the range, off any detent).
+                knob.slider.setValue (3.0);
+                int number = 0, frame = 0;
+                const auto drawn = knob.drawnAt ({ 35, 5 }, number, frame);
+                EXPECT_EQ (drawn ? number : 0, expected) << where;
+            }
+        }
+
+        FilmStrip::releaseUnused();
+    }
+
+    // The stepped switches' positions; a compact picture set keeps the look's own type.
+    EXPECT_EQ (SliderLAF (SliderLAF::osType, true, false).numSteps, 2);
+    EXPECT_EQ (SliderLAF (SliderLAF::osType, false, false).numSteps, 3);
+    EXPECT_EQ (SliderLAF (SliderLAF::meterMode, true, false).numSteps, 2);
+    EXPECT_EQ (SliderLAF (SliderLAF::hammer, true, false).numSteps, 3);
+
+    SliderLAF txIn (SliderLAF::txIn, false, false);
+    txIn.setupLAF (SliderLAF::txInCompact);
+    EXPECT_EQ (txIn.sliderType, SliderLAF::txIn);
+    EXPECT_EQ (txIn.getStripNumber(), 67);
+
+    // The side-chain filter clears a detent picture; other types without one keep it.
+    txIn.setupLAF (SliderLAF::bias);
+    EXPECT_EQ (txIn.getDetentNumber(), 66);
+    txIn.setupLAF (SliderLAF::scHpf);
+    EXPECT_EQ (txIn.getDetentNumber(), 0);
+}
+
+TEST (SliderLAFDrawing, PicturesAreDecodedWhenDrawnOnceAndOnlyInTheCurrentTheme)
+{
+    PictureSeam seam;
+
+    {
+        Knob first (SliderLAF::txIn), second (SliderLAF::txIn);
+
+        for (auto* knob : { &first, &second })
+        {
+            knob->look.theme = 0;
+            knob->look.setupLAF (knob->look.sliderType);
+            knob->slider.setValue (5.0);
+        }
+
+        EXPECT_EQ (seam.totalDecodes(), 0) << "nothing at construction";
+        first.draw();
+        second.draw();
+        EXPECT_EQ (seam.decodes (33), 1);
+        EXPECT_EQ (seam.decodes (114), 0) << "the bright strip was never drawn";
+        EXPECT_EQ (seam.decodes (32), 0) << "no detent picture while the value is off it";
+
+        // Back to bright: the dark strip goes once nothing holds it.
+        for (auto* knob : { &first, &second })
+        {
+            knob->look.theme = 1;
+            knob->look.setupLAF (knob->look.sliderType);
+            knob->draw();
+        }
+
+        FilmStrip::releaseUnused();
+        FilmStrip dark (33);
+        dark.getFrame (0);
+        EXPECT_EQ (seam.decodes (33), 2);
+        EXPECT_EQ (seam.decodes (114), 1);
+    }
+
+    // A lit strip is decoded only once the step switch is on.
+    Knob attack (SliderLAF::attack);
+    attack.draw();
+    EXPECT_EQ (seam.decodes (97), 0);
+    attack.look.stepModeFlag = 1;
+    attack.draw();
+    EXPECT_EQ (seam.decodes (97), 1);
+}
+
+TEST (SliderLAFDrawing, ValueBoxPlacementFollowsTheType)
+{
+    struct Row
+    {
+        Type type;
+        bool inlineValue;
+        int width, height, panelWidth;
+        juce::Rectangle<int> box, textArea;
+        float fontHeight, fontScale;
+    };
+
+    const Row rows[] = {
+        { SliderLAF::limiterThreshold, true, 120, 34, 962, { 4, 0, 120, 27 }, { 4, 0, 120, 30 }, 25.5f, 0.7f },
+        { SliderLAF::limiterRelease, true, 120, 34, 962, { 4, 0, 120, 27 }, { 4, 0, 120, 30 }, 25.5f, 0.7f },
+        { SliderLAF::clipperKnee, true, 120, 34, 962, { 24, 0, 120, 27 }, { 24, 0, 120, 30 }, 25.5f, 0.7f },
+        { SliderLAF::txIn, false, 70, 90, 962, { 2, 71, 67, 19 }, { 2, 71, 67, 19 }, 15.2f, 1.0f },
+        { SliderLAF::threshold, false, 113, 130, 1924, { -11, 91, 134, 38 }, { -11, 91, 134, 38 }, 30.4f, 1.0f },
+    };
+
+    for (auto& row : rows)
+    {
+        Knob knob (row.type, false, row.inlineValue, row.width, row.height, row.panelWidth);
+        knob.draw();
+        ASSERT_NE (knob.valueBox(), nullptr) << row.type;
+        EXPECT_EQ (knob.valueBox()->getBounds(), row.box) << row.type;
+        EXPECT_EQ (knob.look.valueTextArea, row.textArea) << row.type;
+        EXPECT_FLOAT_EQ (knob.look.lookFont.getHeight(), row.fontHeight) << row.type;
+        EXPECT_FLOAT_EQ (knob.look.lookFont.getHorizontalScale(), row.fontScale) << row.type;
+    }
+
+    // Without parent and display, the knob's own width stands in.
+    SliderLAF look (SliderLAF::txIn, false, false);
+    MSlider lone;
+    lone.setBounds (0, 0, 700, 90);
+    EXPECT_EQ (look.getSliderLayout (lone).textBoxBounds, juce::Rectangle<int> (326, 76, 49, 14));
+    EXPECT_TRUE (look.getSliderLayout (lone).sliderBounds.isEmpty());
+}
+
+TEST (SliderLAFDrawing, FirstPaintAttachesAndPreparesTheValueBoxOfEachKind)
+{
+    PictureSeam seam;
+    Knob plain (SliderLAF::txIn);
+    Knob inlined (SliderLAF::limiterThreshold, false, true, 120, 34);
+    Knob stepped (SliderLAF::limiterMode, true, false);
+
+    for (auto* knob : { &plain, &inlined, &stepped })
+    {
+        knob->draw();
+        EXPECT_EQ (knob->look.attachedSlider.getComponent(), &knob->slider);
+        EXPECT_FALSE (knob->look.needsAttach);
+    }
+
+    auto& box = *plain.valueBox();
+    EXPECT_TRUE (box.isVisible());
+    EXPECT_EQ (box.getAlpha(), 0.0f) << "fades in only when the mouse comes";
+    EXPECT_EQ (box.findColour (juce::Label::backgroundColourId), juce::Colour (0x99000000));
+    EXPECT_EQ (box.findColour (juce::Label::textColourId), juce::Colours::white);
+    EXPECT_EQ (box.findColour (juce::Label::textWhenEditingColourId), juce::Colours::white);
+    EXPECT_EQ (box.findColour (juce::Label::backgroundWhenEditingColourId), juce::Colours::black);
+    EXPECT_EQ (box.findColour (juce::Label::outlineColourId), juce::Colours::transparentBlack);
+    EXPECT_EQ (box.getJustificationType(), juce::Justification (juce::Justification::centred));
+
+    EXPECT_FALSE (inlined.valueBox()->isVisible());
+    EXPECT_EQ (inlined.valueBox()->findColour (juce::Label::backgroundColourId), juce::Colours::transparentBlack);
+    EXPECT_FALSE (inlined.slider.isDoubleClickReturnEnabled());
+    EXPECT_FALSE (stepped.valueBox() != nullptr && stepped.valueBox()->isVisible());
+
+    // Placing the knob again makes the box transparent again.
+    plain.valueBox()->setAlpha (1.0f);
+    plain.place();
+    plain.draw();
+    EXPECT_EQ (plain.valueBox()->getAlpha(), 0.0f);
+
+    // A knob without value box loses its text box, at once when already attached.
+    plain.look.switchOffValueLabel();
+    EXPECT_EQ (plain.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
+    plain.draw();
+    EXPECT_EQ (plain.valueBox(), nullptr);
+}
+
+TEST (SliderLAFDrawing, InlineValueIsDrawnInYellowWithOneDecimalUnlessBeingEdited)
+{
+    PictureSeam seam;
+    Knob knob (SliderLAF::limiterRelease, false, true, 240, 68);
+    knob.slider.setValue (4.25);
+
+    auto yellowPixels = [&knob]
+    {
+        const auto image = knob.draw();
+        int count = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getRed() > 180 && c.getGreen() > 180 && c.getBlue() < 120)
+                    ++count;
+
+        return count;
+    };
+
+    EXPECT_GT (yellowPixels(), 50);
+
+    knob.look.mouseDoubleClick (knobrig::eventOn (knob.slider, {}, 2));
+    ASSERT_TRUE (knob.valueBox()->isBeingEdited());
+    EXPECT_EQ (yellowPixels(), 0);
+}
+
+TEST (SliderLAFDrawing, EditorFontIsAppliedOnlyWhenItDiffers)
+{
+    SliderLAF look (SliderLAF::txIn, false, false);
+    juce::TextEditor editor;
+    editor.setBounds (0, 0, 60, 20);
+    juce::Image image (juce::Image::ARGB, 60, 20, true);
+    juce::Graphics g (image);
+
+    look.fillTextEditorBackground (g, 60, 20, editor);
+    EXPECT_EQ (editor.getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_FLOAT_EQ (editor.getFont().getHeight(), 17.0f);
+
+    // A second paint changes nothing, so it asks for no further repaint.
+    const auto before = editor.getFont();
+    look.fillTextEditorBackground (g, 60, 20, editor);
+    EXPECT_TRUE (editor.getFont() == before);
+    EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0) << "the background is not painted";
+}
