@@ -58,6 +58,10 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** True when setStateInformation would take these bytes (the same test it
+        makes); changes nothing. Lets a caller report a preset it cannot load. */
+    bool acceptsState (const void* data, int sizeInBytes) const;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -289,6 +293,7 @@ private:
     std::atomic<bool> replayingParameters { false };
 
     void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
+    juce::ValueTree restorableState (const void* data, int sizeInBytes) const;
     void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);
 
     // Start-up: tidy the preset folder, then load the first preset of its list.

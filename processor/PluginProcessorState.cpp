@@ -60,18 +60,29 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = StateBlob::parse (data, sizeInBytes);
-
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-        return;
-
-    auto restored = juce::ValueTree::fromXml (*xml);
+    auto restored = restorableState (data, sizeInBytes);
 
     if (! restored.isValid())
         return;
 
     keepCurrentValuesWhereUnusable (restored);
     apvts.replaceState (restored);
+}
+
+bool PluginProcessor::acceptsState (const void* data, int sizeInBytes) const
+{
+    return restorableState (data, sizeInBytes).isValid();
+}
+
+// The tree a blob restores, or an invalid tree for anything the restore refuses.
+juce::ValueTree PluginProcessor::restorableState (const void* data, int sizeInBytes) const
+{
+    auto xml = StateBlob::parse (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return {};
+
+    return juce::ValueTree::fromXml (*xml);
 }
 
 // The parameter tree takes every child whose "id" names a parameter. A value
