@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/FileAttributes.h"
 #include "platform/Locations.h"
+#include "platform/Opener.h"
 #include "platform/VectorOps.h"
 #include "processor/PluginProcessor.h"
 
@@ -144,4 +145,51 @@ TEST (Clock, TestsCanReplaceAndRestoreTheClock)
     platform::setMillisecondCounterForTesting (nullptr);
     const auto first = platform::millisecondCounter();
     EXPECT_GE (platform::millisecondCounter(), first);
+}
+
+TEST (Opener, TheTargetIsOneArgumentAndOptionLikeTargetsAreRefused)
+{
+    const juce::String awkward ("/tmp/guides/User Guide \"EN\"; rm -rf ~ $(touch x).pdf");
+    EXPECT_EQ (platform::openerCommandFor (awkward), juce::StringArray (juce::String ("xdg-open"), awkward));
+    EXPECT_EQ (platform::openerCommandFor ("https://brindlewick.example/a?b=c&d"),
+               juce::StringArray ("xdg-open", "https://brindlewick.example/a?b=c&d"));
+
+    juce::StringArray reached;
+    platform::setOpenerForTesting ([&] (const juce::String& target) { reached.add (target); return true; });
+
+    for (const char* refused : { "", "   ", "-h", "--version" })
+    {
+        EXPECT_TRUE (platform::openerCommandFor (refused).isEmpty()) << refused;
+        EXPECT_FALSE (platform::openUrl (refused)) << refused;
+    }
+
+    EXPECT_TRUE (platform::openUrl (awkward));
+    EXPECT_EQ (reached, juce::StringArray (awkward));
+    platform::setOpenerForTesting (nullptr);
+}
+
+TEST (Opener, TheSystemOpenerGetsTheTargetWithoutAShell)
+{
+    // A stand-in opener first on PATH writes down the arguments it was given.
+    const auto folder = home().getChildFile ("fake-opener");
+    folder.createDirectory();
+    const auto script = folder.getChildFile ("xdg-open");
+    script.replaceWithText ("#!/bin/sh\nprintf '%s\\n%s' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.args\"\n", false, false, "\n");
+    script.setExecutePermission (true);
+
+    const juce::String path = folder.getFullPathName() + ":" + juce::String (std::getenv ("PATH"));
+    ScopedEnvironment environment ("PATH", path.toRawUTF8());
+
+    const auto marker = folder.getChildFile ("ran");
+    const auto target = "/tmp/a b; touch " + marker.getFullPathName() + " $(touch " + marker.getFullPathName() + ").pdf";
+    ASSERT_TRUE (platform::openUrl (target));
+
+    const auto args = folder.getChildFile ("xdg-open.args");
+
+    for (int i = 0; i < 500 && ! args.existsAsFile(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (args.existsAsFile());
+    EXPECT_EQ (args.loadFileAsString(), "1\n" + target);
+    EXPECT_FALSE (marker.exists());
 }
