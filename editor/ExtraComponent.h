@@ -1,0 +1,41 @@
+#pragma once
+
+#include "editor/FilmStrip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** A looping film-strip animation (a field of twinkling stars) over the upper
+    part of the main panel. It only paints: clicks reach the controls beneath.
+    Outside the looping mode it shows the progress a value source gives.
+
+    The strip is the heaviest picture of the product, so it is fetched only when
+    the animation is first drawn and let go whenever the animation is hidden.
+*/
+class ExtraComponent : public juce::Component,
+                       public juce::MultiTimer
+{
+public:
+    explicit ExtraComponent (std::function<float()> source);
+    ~ExtraComponent() override;
+
+    void paint (juce::Graphics&) override;
+    void timerCallback (int timerID) override;
+    void visibilityChanged() override;
+
+    /** The frame drawn for the current progress; -1 when the strip has no frames. */
+    int currentFrame() const;
+
+    std::function<float()> source;
+    float frameCount = 60.0f;
+    FilmStrip frames;
+    float progress = 0.0f;
+    int mode = 3;
+
+    static constexpr int loopingMode = 3;
+    static constexpr int tickMilliseconds = 60;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtraComponent)
+};

@@ -1,0 +1,325 @@
+#include "editor/IOMeter.h"
+
+#include "editor/MeterScale.h"
+#include "processor/Globals.h"
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr float designWidth = 962.0f;
+    constexpr float designHeight = 411.0f;
+    constexpr float rmsOffsetDb = 3.0f;
+    constexpr float redFromDb = -3.0f;
+
+    float gainOf (float db) { return juce::Decibels::decibelsToGain (db, -100.0f); }
+    float dbOf (float gain) { return juce::Decibels::gainToDecibels (gain, -100.0f); }
+
+    // An unset source leaves the last reading as it was.
+    float read (const std::function<float()>& source, float lastReading)
+    {
+        return source ? source() : lastReading;
+    }
+
+    juce::Colour readoutColour (float latestDb)
+    {
+        return latestDb < redFromDb ? juce::Colours::white : juce::Colours::red;
+    }
+}
+
+IOMeter::IOMeter (PluginProcessor& p,
+                  std::function<float()> inRms, std::function<float()> inPeak,
+                  std::function<float()> outRms, std::function<float()> outPeak,
+                  std::function<float()> grLeft, std::function<float()> grRight)
+    : processor (p),
+      inRmsSource (std::move (inRms)),
+      inPeakSource (std::move (inPeak)),
+      outRmsSource (std::move (outRms)),
+      outPeakSource (std::move (outPeak)),
+      grLeftSource (std::move (grLeft)),
+      grRightSource (std::move (grRight))
+{
+    trimmedInFrames.setImage (FilmStrip::numberFor (artwork::Picture::trimmedInputBar, theme), trimmedInFrameCount);
+
+    for (auto* strip : { &inLevelFrames, &outLevelFrames, &grFrames, &captionFrames, &inLedFrames, &outLedFrames, &trimmedInFrames, &background })
+        strip->setRepaintTarget (this);
+
+    for (auto* smoother : { &inPeakShown, &outPeakShown, &inRmsShown, &outRmsShown })
+    {
+        smoother->reset (44100.0, 0.005);
+        smoother->setCurrentAndTargetValue (-60.0f);
+    }
+
+    startTimer (tickTimer, tickMilliseconds);
+    checkTheme();
+
+    modeSldr.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    modeSldr.addListener (this);
+    addAndMakeVisible (modeSldr);
+
+    auto storedMode = (int) ((float) (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1.0f);
+
+    if (storedMode == -1)
+        storedMode = 0;
+
+    modeSldr.setValue (storedMode, juce::sendNotificationAsync);
+
+    for (auto* envelope : { &inputEnvelope, &outputEnvelope })
+    {
+        envelope->prepare ({ 44100.0, 1, 1 });
+        envelope->setAttackTime (0.5f);
+        envelope->setReleaseTime (0.7f);
+        envelope->setLevelCalculationType (juce::dsp::BallisticsFilterLevelCalculationType::RMS);
+        envelope->reset();
+    }
+}
+
+IOMeter::~IOMeter()
+{
+    modeSldr.removeListener (this);
+}
+
+bool IOMeter::hasStereoInput() const
+{
+    const auto* bus = processor.getBus (true, 0);
+    return bus != nullptr && bus->getNumberOfChannels() >= 2;
+}
+
+void IOMeter::checkTheme()
+{
+    if (mode == 0)
+        background.setImage (FilmStrip::numberFor (artwork::Picture::meterFaceLevel, theme));
+    else if (mode == 1)
+        background.setImage (FilmStrip::numberFor (artwork::Picture::meterFaceGr, theme));
+
+    inLevelFrames.setImage (FilmStrip::numberFor (artwork::Picture::inputNeedle, theme), levelFrameCount);
+    outLevelFrames.setImage (FilmStrip::numberFor (artwork::Picture::outputNeedle, theme), levelFrameCount);
+    grFrames.setImage (FilmStrip::numberFor (artwork::Picture::grNeedle, theme), grFrameCount);
+    captionFrames.setImage (FilmStrip::numberFor (hasStereoInput() ? artwork::Picture::captionStereo
+                                                                   : artwork::Picture::captionMono,
+                                                  theme),
+                            2);
+    inLedFrames.setImage (FilmStrip::numberFor (artwork::Picture::inputPeakLeds, theme), ledFrameCount);
+    outLedFrames.setImage (FilmStrip::numberFor (artwork::Picture::outputPeakLeds, theme), ledFrameCount);
+
+    // The needles are heavy strips: only the current mode's stay held.
+    if (mode == 1)
+    {
+        inLevelFrames.release();
+        outLevelFrames.release();
+        trimmedInFrames.release();
+    }
+    else
+    {
+        grFrames.release();
+    }
+
+    repaint();
+}
+
+void IOMeter::sliderValueChanged (juce::Slider* slider)
+{
+    if (slider != &modeSldr)
+        return;
+
+    mode = (int) modeSldr.getValue();
+    processor.setEXTRAState (juce::var (modeSldr.getValue() + 1.0), Globals::pIOMeterMode, Globals::pEXTRATree);
+    processor.stateChangedFlag = true;
+    checkTheme();
+    FilmStrip::releaseUnused();
+}
+
+void IOMeter::buttonClicked (juce::Button*) {}
+
+void IOMeter::holdAndFall (Smoother& shown, float value, bool& falling, int timerID, int holdMilliseconds)
+{
+    if (value >= shown.getCurrentValue())
+    {
+        // Longer than any ramp: a rise is shown at once.
+        shown.setTargetValue (value);
+        shown.skip (300);
+        falling = false;
+        startTimer (timerID, holdMilliseconds);
+    }
+    else if (falling)
+    {
+        shown.setTargetValue (value);
+        shown.skip (20);
+    }
+}
+
+void IOMeter::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case tickTimer:
+        {
+            const auto inRms = read (inRmsSource, inRmsDb - rmsOffsetDb) + rmsOffsetDb;
+            const auto inPeak = read (inPeakSource, inPeakDb);
+            inPeakDb = meters::clampReading (inPeak, -60.0f, 12.0f);
+            inRmsDb = meters::clampReading (inRms, -60.0f, 12.0f);
+            holdAndFall (inRmsShown, inRmsDb, inRmsFalling, inRmsHold, 1000);
+            holdAndFall (inPeakShown, inPeakDb, inPeakFalling, inPeakHold, 1000);
+
+            const auto outRms = read (outRmsSource, outRmsDb - rmsOffsetDb) + rmsOffsetDb;
+            const auto outPeak = read (outPeakSource, outPeakDb);
+            outPeakDb = meters::clampReading (outPeak, -60.0f, 12.0f);
+            outRmsDb = meters::clampReading (outRms, -60.0f, 12.0f);
+            holdAndFall (outRmsShown, outRmsDb, outRmsFalling, outRmsHold, 800);
+            holdAndFall (outPeakShown, outPeakDb, outPeakFalling, outPeakHold, 800);
+
+            const auto grLeft = read (grLeftSource, grLeftDb);
+            const auto grRight = read (grRightSource, grRightDb);
+            grLeftDb = meters::clampReading (grLeft, grClamp.getStart(), grClamp.getEnd());
+            grRightDb = meters::clampReading (grRight, grClamp.getStart(), grClamp.getEnd());
+            holdAndFall (grLeftShown, grLeftDb, grLeftFalling, grLeftHold, 1000);
+            holdAndFall (grRightShown, grRightDb, grRightFalling, grRightHold, 1000);
+
+            repaint();
+            break;
+        }
+
+        case inRmsHold:   stopTimer (timerID); inRmsFalling = true;   break;
+        case outRmsHold:  stopTimer (timerID); outRmsFalling = true;  break;
+        case inPeakHold:  stopTimer (timerID); inPeakFalling = true;  break;
+        case outPeakHold: stopTimer (timerID); outPeakFalling = true; break;
+        case grLeftHold:  stopTimer (timerID); grLeftFalling = true;  break;
+        case grRightHold: stopTimer (timerID); grRightFalling = true; break;
+        default: break;
+    }
+}
+
+juce::Rectangle<int> IOMeter::textArea (double x, double y, double w, double h) const
+{
+    const auto width = (double) getWidth();
+    const auto height = (double) getHeight();
+    return { (int) (x * width / designWidth), (int) (y * height / designHeight),
+             (int) (w * width / designWidth), (int) (h * height / designHeight) };
+}
+
+juce::Rectangle<float> IOMeter::imageArea (float x, float y, float w, float h) const
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    return { x * width / designWidth, y * height / designHeight, w * width / designWidth, h * height / designHeight };
+}
+
+void IOMeter::paint (juce::Graphics& g)
+{
+    drawnFrames = {};
+    background.drawFrame (g, 0, getLocalBounds().toFloat());
+
+    juce::Font font (0.07f * (float) getHeight(), juce::Font::plain);
+    font.setHorizontalScale (0.8f);
+    g.setFont (font);
+    g.setColour (juce::Colours::white);
+
+    if (mode == 1)
+        paintGainReduction (g);
+    else if (mode == 0)
+        paintLevels (g);
+
+    paintPeaks (g);
+}
+
+void IOMeter::paintGainReduction (juce::Graphics& g)
+{
+    const auto p = std::sqrt (juce::jlimit (grRange.getStart(), grRange.getEnd(), grLeftDb) / grRange.getLength());
+    drawnFrames.gr = meters::frameFor (p, grFrameCount);
+    grFrames.drawFrame (g, drawnFrames.gr, levelArea);
+
+    if (captionFrames.getNumFrames() >= 2)
+        captionFrames.drawFrame (g, 1, imageArea (180, 287, 600, 46));
+
+    const auto stereo = hasStereoInput();
+    g.setColour (juce::Colours::white);
+    g.drawFittedText (meters::numberText (grLeftShown.getCurrentValue(), 2),
+                      stereo ? textArea (273, 287, 170, 46) : textArea (400, 287, 170, 46),
+                      juce::Justification::centred, 1);
+
+    if (stereo)
+    {
+        g.setColour (juce::Colours::white);
+        g.drawFittedText (meters::numberText (grRightShown.getCurrentValue(), 2), textArea (607, 287, 170, 46),
+                          juce::Justification::centred, 1);
+    }
+}
+
+void IOMeter::paintLevels (juce::Graphics& g)
+{
+    // The followers advance once per paint of this mode.
+    const auto inDb = dbOf (inputEnvelope.processSample (0, gainOf (inRmsDb)));
+    const auto trimmedDb = inDb + processor.txInMirror.get();
+    drawnFrames.trimmedIn = meters::frameFor (meters::levelProportion (trimmedDb, inRange), trimmedInFrameCount);
+    trimmedInFrames.drawFrame (g, drawnFrames.trimmedIn, trimmedInArea);
+
+    const auto outDb = dbOf (outputEnvelope.processSample (0, gainOf (outRmsDb)));
+    drawnFrames.outLevel = meters::frameFor (meters::levelProportion (outDb, outRange), levelFrameCount);
+    outLevelFrames.drawFrame (g, drawnFrames.outLevel, levelArea);
+
+    drawnFrames.inLevel = meters::frameFor (meters::levelProportion (inDb, inRange), levelFrameCount);
+    inLevelFrames.drawFrame (g, drawnFrames.inLevel, levelArea);
+
+    if (captionFrames.getNumFrames() > 0)
+        captionFrames.drawFrame (g, 0, imageArea (180, 287, 600, 46));
+
+    g.setColour (readoutColour (inRmsShown.getCurrentValue()));
+    g.drawFittedText (meters::numberText (inRmsShown.getCurrentValue(), 2), textArea (273, 287, 170, 46),
+                      juce::Justification::centred, 1);
+
+    g.setColour (readoutColour (outRmsShown.getCurrentValue()));
+    g.drawFittedText (meters::numberText (outRmsShown.getCurrentValue(), 2), textArea (607, 287, 170, 46),
+                      juce::Justification::centred, 1);
+}
+
+void IOMeter::paintPeaks (juce::Graphics& g)
+{
+    // The colour follows the latest reading, the number the held value.
+    g.setColour (readoutColour (inPeakDb));
+    g.drawFittedText (meters::numberText (inPeakShown.getCurrentValue(), 1), textArea (50, 30, 150, 22),
+                      juce::Justification::centred, 1);
+
+    g.setColour (readoutColour (outPeakDb));
+    g.drawFittedText (meters::numberText (outPeakShown.getCurrentValue(), 1), textArea (750, 30, 150, 22),
+                      juce::Justification::centred, 1);
+
+    drawnFrames.inLed = meters::frameFor (meters::levelProportion (inPeakDb, inRange), ledFrameCount);
+    inLedFrames.drawFrame (g, drawnFrames.inLed, imageArea (50, 50, 25, 200));
+
+    drawnFrames.outLed = meters::frameFor (meters::levelProportion (outPeakDb, outRange), ledFrameCount);
+    outLedFrames.drawFrame (g, drawnFrames.outLed, imageArea (880, 50, 25, 200));
+}
+
+void IOMeter::resized()
+{
+    const auto w = (float) getWidth();
+    const auto h = (float) getHeight();
+    levelArea = { 0.14f * w, 0.2f * h, 0.769f * w, 0.48f * h };
+    trimmedInArea = { 0.17f * w, 0.25f * h, 0.66f * w, 0.22f * h };
+
+    // The knob's place is given in the panel's 2x design pixels, so it needs the
+    // size of what holds the meter: the panel, or without one the display.
+    auto outer = getLocalBounds();
+
+    if (auto* parent = getParentComponent())
+    {
+        outer = parent->getLocalBounds();
+    }
+    else if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds()))
+    {
+        outer = display->userArea;
+    }
+
+    if (outer.isEmpty())
+        return;
+
+    scaleW = 2.0f * w / (float) outer.getWidth() * designWidth;
+    scaleH = 2.0f * h / (float) outer.getHeight() * (float) processor.designHeight;
+
+    if (! (scaleW > 0.0f && scaleH > 0.0f))
+        return;
+
+    modeSldr.setBounds ((int) (205.0f * w / scaleW), (int) (340.0f * h / scaleH),
+                        (int) (75.0f * w / scaleW), (int) (39.0f * h / scaleH));
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "editor/GRMeter.h"
+#include "editor/PictureSeam.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+
+    // The panel's two meters, fed from a reading the test sets.
+    struct Meter
+    {
+        explicit Meter (meters::GRMeter::GRTypes type)
+            : meter (type, [this] { return reading; },
+                     type == meters::GRMeter::outputStage ? 99 : 141,
+                     type != meters::GRMeter::outputStage,
+                     type == meters::GRMeter::outputStage ? 0.9f : 0.5f)
+        {
+            if (type == meters::GRMeter::sections)
+                meter.fullScale = 50.0f;
+
+            meter.setSize (104, 34);
+        }
+
+        void ticks (int n)
+        {
+            for (int i = 0; i < n; ++i)
+                meter.timerCallback (0);
+        }
+
+        juce::Image paint()
+        {
+            juce::Image image (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+            juce::Graphics g (image);
+            meter.paintEntireComponent (g, false);
+            return image;
+        }
+
+        float reading = 0.0f;
+        meters::GRMeter meter;
+    };
+}
+
+TEST (GRMeter, NewReadingIsReachedOnTheThirdTickAndAnUnchangedOneNeverRestartsTheRamp)
+{
+    PictureSeam seam;
+    Meter m (meters::GRMeter::outputStage);
+    EXPECT_TRUE (m.meter.isTimerRunning (0));
+    EXPECT_EQ (m.meter.getTimerInterval (0), 40);
+
+    m.ticks (3);
+    EXPECT_EQ (m.meter.valueText(), "0.0");
+
+    m.reading = 6.0f;
+    const char* expected[] = { "2.8", "5.5", "6.0", "6.0" };
+
+    for (auto* text : expected)
+    {
+        m.ticks (1);
+        EXPECT_EQ (m.meter.valueText(), juce::String (text));
+    }
+
+    // A ramp under way is left to finish while the reading stays the same.
+    m.reading = 0.0f;
+    m.ticks (1);
+    const auto afterOne = m.meter.shown.getCurrentValue();
+    m.ticks (1);
+    EXPECT_NEAR (m.meter.shown.getCurrentValue(), afterOne - (6.0f - 0.001f) * 101.0f / 220.0f, 1.0e-4f);
+}
+
+TEST (GRMeter, ReadingToFrameAndText)
+{
+    PictureSeam seam;
+
+    struct Row
+    {
+        meters::GRMeter::GRTypes type;
+        float reading;
+        int frame;
+        const char* text;
+    };
+
+    const Row rows[] = {
+        { meters::GRMeter::outputStage, 0.0f, 0, "0.0" },
+        { meters::GRMeter::outputStage, -5.0f, 0, "0.0" },
+        { meters::GRMeter::outputStage, notANumber, 0, "0.0" },
+        { meters::GRMeter::outputStage, -inf, 0, "0.0" },
+        { meters::GRMeter::outputStage, 3.0f, 28, "3.0" },   // 98 * 0.25^0.9 = 28.1
+        { meters::GRMeter::outputStage, 6.0f, 53, "6.0" },   // 98 * 0.5^0.9 = 52.5
+        { meters::GRMeter::outputStage, 12.0f, 98, "12.0" },
+        { meters::GRMeter::outputStage, 14.2f, 98, "14.2" },
+        { meters::GRMeter::outputStage, inf, 98, "12.0" },
+        { meters::GRMeter::sections, 0.0f, 1, "0.0" },       // 140 * sqrt(0.001 / 50) = 0.63
+        { meters::GRMeter::sections, 2.0f, 28, "2.0" },
+        { meters::GRMeter::sections, 12.5f, 70, "12.5" },
+        { meters::GRMeter::sections, 60.0f, 140, "60.0" },
+    };
+
+    for (const auto& row : rows)
+    {
+        Meter m (row.type);
+        m.reading = row.reading;
+        m.ticks (3);
+        EXPECT_EQ (m.meter.currentFrame(), row.frame) << row.reading;
+        EXPECT_EQ (m.meter.valueText(), juce::String (row.text)) << row.reading;
+
+        // What is drawn is that frame of the type's strip.
+        int number = 0, frame = -1;
+        ASSERT_TRUE (PictureSeam::identify (m.paint().getPixelAt (1, 1), number, frame)) << row.reading;
+        EXPECT_EQ (number, row.type == meters::GRMeter::outputStage ? 101 : 49);
+        EXPECT_EQ (frame, row.frame) << row.reading;
+    }
+}
+
+TEST (GRMeter, ThemeSwitchesKeepExactlyTheStripsFrames)
+{
+    PictureSeam seam;
+    Meter sections (meters::GRMeter::sections);
+    Meter output (meters::GRMeter::outputStage);
+
+    for (int theme : { 1, 0, 1 })
+    {
+        for (auto* m : { &sections, &output })
+        {
+            m->meter.theme = theme;
+            m->meter.setup();
+            m->paint();
+        }
+
+        FilmStrip::releaseUnused();
+
+        EXPECT_EQ (sections.meter.frames.getImageNumber(), theme == 1 ? 140 : 49);
+        EXPECT_EQ (sections.meter.frames.getNumFrames(), 141);
+        EXPECT_EQ (output.meter.frames.getImageNumber(), 101);
+        EXPECT_EQ (output.meter.frames.getNumFrames(), 99);
+    }
+
+    // The other theme's strip is let go after each switch.
+    EXPECT_EQ (seam.decodes (49), 1);
+    EXPECT_EQ (seam.decodes (140), 2);
+    EXPECT_EQ (seam.decodes (101), 1);
+}
+
+TEST (GRMeter, NoFramesNoScaleOrNoSourceDrawNothingAndNeverFail)
+{
+    PictureSeam seam;
+
+    auto isBlank = [] (const juce::Image& image)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() != 0)
+                    return false;
+        return true;
+    };
+
+    meters::GRMeter noFrames (meters::GRMeter::outputStage, [] { return 6.0f; }, 0, false, 0.9f);
+    noFrames.setSize (104, 34);
+    noFrames.timerCallback (0);
+    EXPECT_EQ (noFrames.currentFrame(), -1);
+
+    Meter noScale (meters::GRMeter::outputStage);
+    noScale.meter.fullScale = 0.0f;
+    noScale.reading = 6.0f;
+    noScale.ticks (3);
+    EXPECT_EQ (noScale.meter.currentFrame(), -1);
+    EXPECT_TRUE (isBlank (noScale.paint()));
+
+    meters::GRMeter noSource (meters::GRMeter::outputStage, nullptr, 99, false, 0.9f);
+    noSource.timerCallback (0);
+    EXPECT_EQ (noSource.currentFrame(), 0);
+
+    juce::Image image (juce::Image::ARGB, 104, 34, true);
+    juce::Graphics g (image);
+    noFrames.paintEntireComponent (g, false);
+    EXPECT_TRUE (isBlank (image));
+}
