@@ -13,8 +13,7 @@
     The strip is the heaviest picture of the product, so it is fetched only when
     the animation is first drawn and let go whenever the animation is hidden.
 */
-class ExtraComponent : public juce::Component,
-                       public juce::MultiTimer
+class ExtraComponent : public juce::Component, public juce::MultiTimer
 {
 public:
     explicit ExtraComponent (std::function<float()> source);

@@ -12,8 +12,7 @@ namespace meters
     /** A small film-strip meter of gain reduction: polls one value source (dB of
         reduction, 0 for none) every 40 ms, glides toward each new reading and
         shows it as a frame of its strip, optionally with the number. */
-    class GRMeter : public juce::Component,
-                    public juce::MultiTimer
+    class GRMeter : public juce::Component, public juce::MultiTimer
     {
     public:
         /** Which strip: the output stage's bar, or the sections' ring (themed). */

@@ -149,23 +149,27 @@ void IOMeter::holdAndFall (Smoother& shown, float value, bool& falling, int time
     }
 }
 
+// The RMS numbers sit 3 dB above the source's reading.
+void IOMeter::readLevels (const std::function<float()>& rmsSource, const std::function<float()>& peakSource,
+                          float& rmsDb, float& peakDb)
+{
+    const auto rms = read (rmsSource, rmsDb - rmsOffsetDb) + rmsOffsetDb;
+    const auto peak = read (peakSource, peakDb);
+    peakDb = meters::clampReading (peak, -60.0f, 12.0f);
+    rmsDb = meters::clampReading (rms, -60.0f, 12.0f);
+}
+
 void IOMeter::timerCallback (int timerID)
 {
     switch (timerID)
     {
         case tickTimer:
         {
-            const auto inRms = read (inRmsSource, inRmsDb - rmsOffsetDb) + rmsOffsetDb;
-            const auto inPeak = read (inPeakSource, inPeakDb);
-            inPeakDb = meters::clampReading (inPeak, -60.0f, 12.0f);
-            inRmsDb = meters::clampReading (inRms, -60.0f, 12.0f);
+            readLevels (inRmsSource, inPeakSource, inRmsDb, inPeakDb);
             holdAndFall (inRmsShown, inRmsDb, inRmsFalling, inRmsHold, 1000);
             holdAndFall (inPeakShown, inPeakDb, inPeakFalling, inPeakHold, 1000);
 
-            const auto outRms = read (outRmsSource, outRmsDb - rmsOffsetDb) + rmsOffsetDb;
-            const auto outPeak = read (outPeakSource, outPeakDb);
-            outPeakDb = meters::clampReading (outPeak, -60.0f, 12.0f);
-            outRmsDb = meters::clampReading (outRms, -60.0f, 12.0f);
+            readLevels (outRmsSource, outPeakSource, outRmsDb, outPeakDb);
             holdAndFall (outRmsShown, outRmsDb, outRmsFalling, outRmsHold, 800);
             holdAndFall (outPeakShown, outPeakDb, outPeakFalling, outPeakHold, 800);
 
@@ -180,13 +184,32 @@ void IOMeter::timerCallback (int timerID)
             break;
         }
 
-        case inRmsHold:   stopTimer (timerID); inRmsFalling = true;   break;
-        case outRmsHold:  stopTimer (timerID); outRmsFalling = true;  break;
-        case inPeakHold:  stopTimer (timerID); inPeakFalling = true;  break;
-        case outPeakHold: stopTimer (timerID); outPeakFalling = true; break;
-        case grLeftHold:  stopTimer (timerID); grLeftFalling = true;  break;
-        case grRightHold: stopTimer (timerID); grRightFalling = true; break;
-        default: break;
+        case inRmsHold:
+            stopTimer (timerID);
+            inRmsFalling = true;
+            break;
+        case outRmsHold:
+            stopTimer (timerID);
+            outRmsFalling = true;
+            break;
+        case inPeakHold:
+            stopTimer (timerID);
+            inPeakFalling = true;
+            break;
+        case outPeakHold:
+            stopTimer (timerID);
+            outPeakFalling = true;
+            break;
+        case grLeftHold:
+            stopTimer (timerID);
+            grLeftFalling = true;
+            break;
+        case grRightHold:
+            stopTimer (timerID);
+            grRightFalling = true;
+            break;
+        default:
+            break;
     }
 }
 

@@ -18,10 +18,7 @@ class PluginProcessor;
     The meter measures nothing itself: it polls six value sources every 30 ms,
     holds each displayed number after a rise and then lets it fall.
 */
-class IOMeter : public juce::Component,
-                public juce::MultiTimer,
-                public juce::Slider::Listener,
-                public juce::Button::Listener
+class IOMeter : public juce::Component, public juce::MultiTimer, public juce::Slider::Listener, public juce::Button::Listener
 {
 public:
     IOMeter (PluginProcessor&,
@@ -90,6 +87,8 @@ public:
 
 private:
     bool hasStereoInput() const;
+    void readLevels (const std::function<float()>& rmsSource, const std::function<float()>& peakSource,
+                     float& rmsDb, float& peakDb);
     void holdAndFall (Smoother&, float value, bool& falling, int timerID, int holdMilliseconds);
     juce::Rectangle<int> textArea (double x, double y, double w, double h) const;
     juce::Rectangle<float> imageArea (float x, float y, float w, float h) const;

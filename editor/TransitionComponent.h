@@ -10,8 +10,7 @@
     The owner sets the callbacks and the bounds, adds the overlay to the component
     to be covered and starts timer 0 (5 ms). Mouse clicks pass through it.
 */
-class TransitionComponent : public juce::Component,
-                            public juce::MultiTimer
+class TransitionComponent : public juce::Component, public juce::MultiTimer
 {
 public:
     TransitionComponent();

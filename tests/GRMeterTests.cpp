@@ -15,10 +15,11 @@ namespace
     struct Meter
     {
         explicit Meter (meters::GRMeter::GRTypes type)
-            : meter (type, [this] { return reading; },
-                     type == meters::GRMeter::outputStage ? 99 : 141,
-                     type != meters::GRMeter::outputStage,
-                     type == meters::GRMeter::outputStage ? 0.9f : 0.5f)
+            : meter (
+                type, [this] { return reading; },
+                type == meters::GRMeter::outputStage ? 99 : 141,
+                type != meters::GRMeter::outputStage,
+                type == meters::GRMeter::outputStage ? 0.9f : 0.5f)
         {
             if (type == meters::GRMeter::sections)
                 meter.fullScale = 50.0f;
@@ -89,12 +90,12 @@ TEST (GRMeter, ReadingToFrameAndText)
         { meters::GRMeter::outputStage, -5.0f, 0, "0.0" },
         { meters::GRMeter::outputStage, notANumber, 0, "0.0" },
         { meters::GRMeter::outputStage, -inf, 0, "0.0" },
-        { meters::GRMeter::outputStage, 3.0f, 28, "3.0" },   // 98 * 0.25^0.9 = 28.1
-        { meters::GRMeter::outputStage, 6.0f, 53, "6.0" },   // 98 * 0.5^0.9 = 52.5
+        { meters::GRMeter::outputStage, 3.0f, 28, "3.0" }, // 98 * 0.25^0.9 = 28.1
+        { meters::GRMeter::outputStage, 6.0f, 53, "6.0" }, // 98 * 0.5^0.9 = 52.5
         { meters::GRMeter::outputStage, 12.0f, 98, "12.0" },
         { meters::GRMeter::outputStage, 14.2f, 98, "14.2" },
         { meters::GRMeter::outputStage, inf, 98, "12.0" },
-        { meters::GRMeter::sections, 0.0f, 1, "0.0" },       // 140 * sqrt(0.001 / 50) = 0.63
+        { meters::GRMeter::sections, 0.0f, 1, "0.0" }, // 140 * sqrt(0.001 / 50) = 0.63
         { meters::GRMeter::sections, 2.0f, 28, "2.0" },
         { meters::GRMeter::sections, 12.5f, 70, "12.5" },
         { meters::GRMeter::sections, 60.0f, 140, "60.0" },
@@ -149,8 +150,7 @@ TEST (GRMeter, NoFramesNoScaleOrNoSourceDrawNothingAndNeverFail)
 {
     PictureSeam seam;
 
-    auto isBlank = [] (const juce::Image& image)
-    {
+    auto isBlank = [] (const juce::Image& image) {
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
                 if (image.getPixelAt (x, y).getAlpha() != 0)
@@ -158,7 +158,8 @@ TEST (GRMeter, NoFramesNoScaleOrNoSourceDrawNothingAndNeverFail)
         return true;
     };
 
-    meters::GRMeter noFrames (meters::GRMeter::outputStage, [] { return 6.0f; }, 0, false, 0.9f);
+    meters::GRMeter noFrames (
+        meters::GRMeter::outputStage, [] { return 6.0f; }, 0, false, 0.9f);
     noFrames.setSize (104, 34);
     noFrames.timerCallback (0);
     EXPECT_EQ (noFrames.currentFrame(), -1);

@@ -26,10 +26,11 @@ namespace
     protected:
         IOMeter& makeMeter()
         {
-            meter = std::make_unique<IOMeter> (processor,
-                                               [this] { return readings.inRms; }, [this] { return readings.inPeak; },
-                                               [this] { return readings.outRms; }, [this] { return readings.outPeak; },
-                                               [this] { return readings.grLeft; }, [this] { return readings.grRight; });
+            meter = std::make_unique<IOMeter> (
+                processor,
+                [this] { return readings.inRms; }, [this] { return readings.inPeak; },
+                [this] { return readings.outRms; }, [this] { return readings.outPeak; },
+                [this] { return readings.grLeft; }, [this] { return readings.grRight; });
             meter->setSize (483, 405);
             return *meter;
         }
@@ -318,8 +319,7 @@ TEST_F (IOMeterTest, ModeAndThemeSwitchesKeepEachStripsFrames)
 {
     auto& m = makeMeter();
 
-    auto expectCounts = [&]
-    {
+    auto expectCounts = [&] {
         EXPECT_EQ (m.inLevelFrames.getNumFrames(), 129);
         EXPECT_EQ (m.outLevelFrames.getNumFrames(), 129);
         EXPECT_EQ (m.grFrames.getNumFrames(), 141);
