@@ -1,0 +1,74 @@
+#include "presets/BrowserSettings.h"
+
+#include "platform/Locations.h"
+#include "processor/Globals.h"
+
+namespace BrowserSettings
+{
+    namespace
+    {
+        // An empty file holds nothing to lose; anything else that failed to
+        // load may still hold a user's favourites.
+        bool holdsSomething (const juce::File& file)
+        {
+            return file.existsAsFile() && file.getSize() > 0;
+        }
+    }
+
+    juce::PropertiesFile::Options options (bool mayWrite)
+    {
+        juce::PropertiesFile::Options result;
+        result.applicationName = Globals::PluginFolderName + "_Presets";
+        result.filenameSuffix = "settings";
+        result.folderName = "Brindlewick";
+        result.osxLibrarySubFolder = "Application Support";
+        result.commonToAllUsers = false;
+        result.ignoreCaseOfKeyNames = false;
+        result.doNotSave = ! mayWrite;
+        result.millisecondsBeforeSaving = 200;
+        result.storageFormat = juce::PropertiesFile::storeAsXML;
+        result.processLock = nullptr;
+        return result;
+    }
+
+    std::unique_ptr<juce::PropertiesFile> open()
+    {
+        return open (platform::browserSettingsFile());
+    }
+
+    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file)
+    {
+        auto settings = std::make_unique<juce::PropertiesFile> (file, options (true));
+
+        if (settings->isValidFile() || ! holdsSomething (file))
+            return settings;
+
+        if (file.moveFileTo (unreadableCopyOf (file)))
+            return settings;
+
+        return std::make_unique<juce::PropertiesFile> (file, options (false));
+    }
+
+    juce::File unreadableCopyOf (const juce::File& file)
+    {
+        return file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
+            .getNonexistentSibling (true);
+    }
+
+    juce::StringArray readFavorites (const juce::PropertiesFile& settings)
+    {
+        auto lines = juce::StringArray::fromLines (settings.getValue (favoritesKey, {}));
+
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].trim().isEmpty())
+                lines.remove (i);
+
+        lines.removeDuplicates (true);
+        return lines;
+    }
+
+    void writeFavorites (juce::PropertiesFile& settings, const juce::StringArray& favorites)
+    {
+        settings.setValue (favoritesKey, favorites.joinIntoString ("\n"));
+    }
+}

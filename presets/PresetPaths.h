@@ -1,0 +1,27 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Decides what the preset browser may touch on disk. Every path the browser
+    reads, writes, lists, moves or deletes passes through isInside first, so a
+    name typed by the user, a favourite from the settings file or a path inside
+    a dropped description can never reach outside the preset folder.
+
+    The "." and ".." steps are resolved on the text of the path, before the
+    file system sees it: "Presets/../x" is outside even though it starts with
+    the folder's path. */
+namespace PresetPaths
+{
+    /** The absolute file that path names: an absolute path as it stands, a
+        relative one counted from folder, with "." and ".." steps resolved (a
+        ".." at the root stays at the root). Empty when path or folder is empty. */
+    juce::File resolve (const juce::File& folder, const juce::String& path);
+
+    /** True when path, resolved as above, is the preset folder itself or lies
+        anywhere below it. Callers that must never act on the folder itself
+        (deleting or renaming it) compare with it as well. */
+    bool isInside (const juce::File& presetsFolder, const juce::String& path);
+
+    /** The same for a file object: its full path is what an operation would touch. */
+    bool isInside (const juce::File& presetsFolder, const juce::File& file);
+}
