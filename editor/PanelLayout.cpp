@@ -105,13 +105,20 @@ juce::Rectangle<int> PanelLayout::scale (Area a, int width, int height, double d
              scaleX (a.w, width), scaleY (a.h, height, designHeight) };
 }
 
-juce::Rectangle<int> PanelLayout::boundsOf (const Entry& e, bool compact, int width, int height)
+PanelLayout::Area PanelLayout::areaOf (const Entry& e, bool compact, double designHeight) noexcept
 {
-    const auto designHeight = compact ? compactDesignHeight : fullDesignHeight;
     auto a = compact ? e.compact : e.full;
 
     if (a.y < 0.0f)
         a.y = (float) designHeight + a.y;
+
+    return a;
+}
+
+juce::Rectangle<int> PanelLayout::boundsOf (const Entry& e, bool compact, int width, int height)
+{
+    const auto designHeight = compact ? compactDesignHeight : fullDesignHeight;
+    auto a = areaOf (e, compact, designHeight);
 
     // Knob places are handed to setSliderPos in half units and halved again.
     if (e.how == How::sliderPos || e.how == How::knob)

@@ -46,6 +46,9 @@ struct PanelLayout
     static int scaleY (float v, int height, double designHeight) noexcept;
     static juce::Rectangle<int> scale (Area, int width, int height, double designHeight) noexcept;
 
+    /** An entry's place in design units for a layout, counted from the bottom where it asks. */
+    static Area areaOf (const Entry&, bool compact, double designHeight) noexcept;
+
     /** Where an entry goes in a panel of the given size and layout. */
     static juce::Rectangle<int> boundsOf (const Entry&, bool compact, int width, int height);
 

@@ -60,16 +60,3 @@ double PanelTheme::designHeight (bool compact) noexcept
 {
     return compact ? 281.0 : 411.0;
 }
-
-juce::Array<juce::Rectangle<int>> PanelTheme::modeLampFrames (int w, int h)
-{
-    const auto t = (int) ((float) h / 3.0f);
-    const auto y2 = (int) (2.0 * h / 3.0);
-    return { juce::Rectangle<int> (0, 0, w, t), juce::Rectangle<int> (0, t, w, t), juce::Rectangle<int> (0, y2, w, t) };
-}
-
-juce::Array<juce::Rectangle<int>> PanelTheme::dynamicsLampFrames (int w, int h)
-{
-    const auto t = (int) (h * 0.5);
-    return { juce::Rectangle<int> (0, 0, w, t), juce::Rectangle<int> (0, t, w, t) };
-}

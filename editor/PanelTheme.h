@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_core/juce_core.h>
 
 /** The main panel's choices of theme and layout, and the pictures they select. */
 struct PanelTheme
@@ -31,8 +31,4 @@ struct PanelTheme
     static int modeLampImage (int theme) noexcept;
     static int dynamicsLampImage (int theme) noexcept;
     static double designHeight (bool compact) noexcept;
-
-    /** Frames of a vertical lamp strip of the given size, top first. */
-    static juce::Array<juce::Rectangle<int>> modeLampFrames (int width, int height);
-    static juce::Array<juce::Rectangle<int>> dynamicsLampFrames (int width, int height);
 };

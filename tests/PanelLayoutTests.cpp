@@ -135,7 +135,7 @@ TEST (PanelTheme, ThemeOptionTable)
     }
 }
 
-TEST (PanelTheme, PicturesAndLampFrames)
+TEST (PanelTheme, Pictures)
 {
     EXPECT_EQ (PanelTheme::backgroundImage (PanelTheme::dark, false), 16);
     EXPECT_EQ (PanelTheme::backgroundImage (PanelTheme::dark, true), 4);
@@ -144,17 +144,4 @@ TEST (PanelTheme, PicturesAndLampFrames)
     EXPECT_EQ (PanelTheme::overlayImage (PanelTheme::bright), 147);
     EXPECT_EQ (PanelTheme::modeLampImage (PanelTheme::dark), 39);
     EXPECT_EQ (PanelTheme::dynamicsLampImage (PanelTheme::bright), 123);
-
-    const auto mode = PanelTheme::modeLampFrames (87, 261);
-    ASSERT_EQ (mode.size(), 3);
-    EXPECT_EQ (mode[2], juce::Rectangle<int> (0, 174, 87, 87));
-
-    const auto odd = PanelTheme::modeLampFrames (10, 100);
-    EXPECT_EQ (odd[1], juce::Rectangle<int> (0, 33, 10, 33));
-    EXPECT_EQ (odd[2], juce::Rectangle<int> (0, 66, 10, 33));
-
-    const auto lamp = PanelTheme::dynamicsLampFrames (87, 174);
-    ASSERT_EQ (lamp.size(), 2);
-    EXPECT_EQ (lamp[1], juce::Rectangle<int> (0, 87, 87, 87));
-    EXPECT_EQ (PanelTheme::dynamicsLampFrames (0, 0)[1], juce::Rectangle<int>());
 }
