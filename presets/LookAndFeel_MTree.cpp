@@ -2,8 +2,7 @@
 
 LookAndFeel_MTree::~LookAndFeel_MTree() = default;
 
-void LookAndFeel_MTree::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area,
-                                                  juce::Colour, bool isItemOpen, bool isMouseOver)
+juce::Path LookAndFeel_MTree::createChevron (const juce::Rectangle<float>& area, bool isItemOpen)
 {
     const auto cx = area.getX() + 0.5f * area.getWidth();
     const auto cy = area.getY() + 0.5f * area.getHeight();
@@ -24,8 +23,15 @@ void LookAndFeel_MTree::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce:
         chevron.lineTo (cx - 0.4f * s, cy + s);
     }
 
+    return chevron;
+}
+
+void LookAndFeel_MTree::drawTreeviewPlusMinusBox (juce::Graphics& g, const juce::Rectangle<float>& area,
+                                                  juce::Colour, bool isItemOpen, bool isMouseOver)
+{
     g.setColour (juce::Colours::white.withAlpha (isMouseOver ? 1.0f : 0.9f));
-    g.strokePath (chevron, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.strokePath (createChevron (area, isItemOpen),
+                  juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 bool LookAndFeel_MTree::areLinesDrawnForMTreeView (MTreeView&) { return false; }

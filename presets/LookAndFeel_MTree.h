@@ -14,4 +14,7 @@ public:
                                    juce::Colour backgroundColour, bool isItemOpen, bool isMouseOver) override;
     bool areLinesDrawnForMTreeView (MTreeView&) override;
     int getMTreeViewIndentSize (MTreeView&) override;
+
+    /** The open (pointing down) or closed (pointing right) chevron for a marker area. */
+    static juce::Path createChevron (const juce::Rectangle<float>& area, bool isItemOpen);
 };
