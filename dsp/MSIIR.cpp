@@ -158,10 +158,20 @@ void MSIIR::updateCoefficients()
     }
 }
 
-void MSIIR::filterChannel (int channel, double* samples, int numSamples) noexcept
+void MSIIR::filterChannels (double* const* channels, int numChannels, int numSamples) noexcept
 {
-    auto& core = filter[channel];
-    core.processInternal (samples, samples, numSamples, core.coefficients.getRawDataPointer());
+    if (numChannels >= 2)
+    {
+        vexcore::Filter::processStereoInPlace (filter[0], filter[1], channels[0], channels[1], numSamples);
+    }
+    else
+    {
+        auto& core = filter[0];
+        core.processInternal (channels[0], channels[0], numSamples, core.coefficients.getRawDataPointer());
+    }
+
+    for (auto& f : filter)
+        f.snapToZero();
 }
 
 void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
@@ -176,11 +186,7 @@ void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
         return;
     }
 
-    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
-        filterChannel (ch, buffer.getWritePointer (ch), buffer.getNumSamples());
-
-    for (auto& f : filter)
-        f.snapToZero();
+    filterChannels (buffer.getArrayOfWritePointers(), numChannels, buffer.getNumSamples());
 }
 
 void MSIIR::process (juce::dsp::AudioBlock<double>& block) noexcept
@@ -190,9 +196,6 @@ void MSIIR::process (juce::dsp::AudioBlock<double>& block) noexcept
     if (bypassed.load() || numChannels == 0)
         return;
 
-    for (int ch = 0; ch < std::min (numChannels, 2); ++ch)
-        filterChannel (ch, block.getChannelPointer (static_cast<size_t> (ch)), static_cast<int> (block.getNumSamples()));
-
-    for (auto& f : filter)
-        f.snapToZero();
+    double* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+    filterChannels (channels, numChannels, static_cast<int> (block.getNumSamples()));
 }

@@ -51,7 +51,7 @@ public:
     vexcore::Filter filter[2];
 
 private:
-    void filterChannel (int channel, double* samples, int numSamples) noexcept;
+    void filterChannels (double* const* channels, int numChannels, int numSamples) noexcept;
 
     // The rate updateCoefficients() works with, readable from any thread.
     std::atomic<double> designRate { 44100.0 };

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace vexcore
 {
@@ -208,42 +213,68 @@ namespace vexcore
     //==============================================================================
     namespace
     {
+        // Every coefficient exactly on its target, compared bit for bit.
+        bool onTargets (const double* current, const double* target, int count) noexcept
+        {
+            return std::memcmp (current, target, sizeof (double) * (std::size_t) count) == 0;
+        }
+
+        // One step of an order 1 to 3 section on fixed coefficients c: b(k) in
+        // c[k], a(k) in c[order + k].
+        template <int order>
+        inline double filterStep (const double* c, double* st, double x) noexcept
+        {
+            const auto y = c[0] * x + st[0];
+
+            for (int j = 0; j + 1 < order; ++j)
+                st[j] = c[j + 1] * x - c[order + 1 + j] * y + st[j + 1];
+
+            st[order - 1] = c[order] * x - c[2 * order] * y;
+            return y;
+        }
+
+        // How often a glide checks whether it has landed.
+        constexpr int landingCheckInterval = 32;
+
         // Orders 1 to 3: every coefficient in use glides in its own smoother
         // before each sample is filtered. b(k) lives in smoother k, a(k) in 3 + k.
+        // Once all of them sit exactly on their targets a glide step leaves them
+        // there, so the rest is filtered on the targets directly.
         template <int order>
         void processSmoothed (MSmoother* smoother, const double* target, double* s,
                               const double* input, double* output, int numSamples) noexcept
         {
             constexpr int count = 2 * order + 1;
             constexpr auto n = static_cast<std::size_t> (count);
-            double current[n], step[n], snap[n], st[static_cast<std::size_t> (order)];
+            double current[n], stepSize[n], snap[n], st[static_cast<std::size_t> (order)];
 
             const auto smootherFor = [smoother] (int k) -> MSmoother& { return smoother[k <= order ? k : 3 + k - order]; };
 
             for (int k = 0; k < count; ++k)
             {
                 current[k] = smootherFor (k).current;
-                step[k] = smootherFor (k).step;
+                stepSize[k] = smootherFor (k).step;
                 snap[k] = smootherFor (k).minimum;
             }
 
             for (int j = 0; j < order; ++j)
                 st[j] = s[j];
 
-            for (int i = 0; i < numSamples; ++i)
+            int i = 0;
+
+            while (i < numSamples && ! onTargets (current, target, count))
             {
-                for (int k = 0; k < count; ++k)
-                    MSmoother::advance (current[k], target[k], step[k], snap[k]);
+                for (const auto end = std::min (numSamples, i + landingCheckInterval); i < end; ++i)
+                {
+                    for (int k = 0; k < count; ++k)
+                        MSmoother::advance (current[k], target[k], stepSize[k], snap[k]);
 
-                const auto x = input[i];
-                const auto y = current[0] * x + st[0];
-
-                for (int j = 0; j + 1 < order; ++j)
-                    st[j] = current[j + 1] * x - current[order + 1 + j] * y + st[j + 1];
-
-                st[order - 1] = current[order] * x - current[2 * order] * y;
-                output[i] = y;
+                    output[i] = filterStep<order> (current, st, input[i]);
+                }
             }
+
+            for (; i < numSamples; ++i)
+                output[i] = filterStep<order> (target, st, input[i]);
 
             for (int k = 0; k < count; ++k)
                 smootherFor (k).current = current[k];
@@ -251,6 +282,86 @@ namespace vexcore
             for (int j = 0; j < order; ++j)
                 s[j] = st[j];
         }
+
+        // Two biquads on their targets, one per channel, in one loop: the two
+        // recursions are independent, so they run side by side.
+        void processPairOnTargets (const double* ca, const double* cb, double* sa, double* sb,
+                                   double* left, double* right, int numSamples) noexcept
+        {
+#if defined(__SSE2__)
+            const auto b0 = _mm_set_pd (cb[0], ca[0]);
+            const auto b1 = _mm_set_pd (cb[1], ca[1]);
+            const auto b2 = _mm_set_pd (cb[2], ca[2]);
+            const auto a1 = _mm_set_pd (cb[3], ca[3]);
+            const auto a2 = _mm_set_pd (cb[4], ca[4]);
+            auto s0 = _mm_set_pd (sb[0], sa[0]);
+            auto s1 = _mm_set_pd (sb[1], sa[1]);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = _mm_set_pd (right[i], left[i]);
+                const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
+                s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
+                s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+                _mm_storel_pd (left + i, y);
+                _mm_storeh_pd (right + i, y);
+            }
+
+            _mm_storel_pd (sa, s0);
+            _mm_storeh_pd (sb, s0);
+            _mm_storel_pd (sa + 1, s1);
+            _mm_storeh_pd (sb + 1, s1);
+#else
+            double stA[2] = { sa[0], sa[1] }, stB[2] = { sb[0], sb[1] };
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                left[i] = filterStep<2> (ca, stA, left[i]);
+                right[i] = filterStep<2> (cb, stB, right[i]);
+            }
+
+            std::copy (stA, stA + 2, sa);
+            std::copy (stB, stB + 2, sb);
+#endif
+        }
+    }
+
+    bool Filter::isOnTargets() const noexcept
+    {
+        if (order < 1 || order > 3)
+            return true;
+
+        const auto* target = coefficients.getRawDataPointer();
+        const auto count = 2 * (int) order + 1;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const auto& s = smoother[k <= (int) order ? k : 3 + k - (int) order];
+
+            if (std::memcmp (&s.current, target + k, sizeof (double)) != 0)
+                return false;
+        }
+
+        return true;
+    }
+
+    void Filter::processStereoInPlace (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                                       int numSamples) noexcept
+    {
+        left.takePending (false);
+        right.takePending (false);
+
+        if (left.order == 2 && right.order == 2 && left.isOnTargets() && right.isOnTargets())
+        {
+            processPairOnTargets (left.coefficients.getRawDataPointer(), right.coefficients.getRawDataPointer(),
+                                  left.state.get(), right.state.get(), leftSamples, rightSamples, numSamples);
+            left.snapToZero();
+            right.snapToZero();
+            return;
+        }
+
+        left.processInternal (leftSamples, leftSamples, numSamples, left.coefficients.getRawDataPointer());
+        right.processInternal (rightSamples, rightSamples, numSamples, right.coefficients.getRawDataPointer());
     }
 
     void Filter::processInternal (const double* input, double* output, int numSamples, double* coeffs) noexcept

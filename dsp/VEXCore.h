@@ -82,6 +82,14 @@ namespace vexcore
         */
         void processInternal (const double* input, double* output, int numSamples, double* coeffs) noexcept;
 
+        /** Filters a stereo pair in place, one filter per channel, each taking its
+            pending set first; the same samples as two processInternal calls. */
+        static void processStereoInPlace (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
+                                          int numSamples) noexcept;
+
+        /** True when every gliding coefficient has landed exactly on its target. */
+        bool isOnTargets() const noexcept;
+
         /** Clears state values that have decayed to nothing or are no longer finite. */
         void snapToZero() noexcept;
 
