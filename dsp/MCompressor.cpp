@@ -101,11 +101,20 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
     const double inverse = ratioInverse;
 
     const auto e = (double) ballistics.processSample (channel, x);
+    const auto halfKnee = (float) (knee * 0.5);
+
+    // A gain change of 0 dB is a gain of exactly 1 through every step below,
+    // so both ways of reaching it skip the logarithms and powers.
+    if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
+    {
+        lastGain = 1.0f;
+        return SampleType (1);
+    }
+
     const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (inverse - 1.0);
-    const auto halfKnee = (float) (knee * 0.5);
     const auto over = (float) (levelDb - threshold);
 
     float g = 0.0f;
@@ -116,6 +125,12 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
     {
         const auto rise = halfKnee + over;
         g = (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
+    }
+
+    if (g == 0.0f && rangeDb >= 0.0)
+    {
+        lastGain = 1.0f;
+        return SampleType (1);
     }
 
     float reductionDb = -100.0f;
@@ -135,6 +150,25 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
 
     lastGain = (float) gain;
     return (SampleType) lastGain;
+}
+
+template <typename SampleType>
+double MCompressor<SampleType>::quietLevelFor (double threshold, float halfKnee) noexcept
+{
+    if (threshold != quietThreshold || halfKnee != quietHalfKnee)
+    {
+        quietThreshold = threshold;
+        quietHalfKnee = halfKnee;
+
+        // A follower level under this bound is at least 1 dB below the knee, far
+        // more than the logarithm's rounding, so the gain computer gives exactly
+        // 0 dB. Where the -100 dB floor or a negative knee could make that
+        // untrue, the bound is 0 and nothing is skipped.
+        const auto boundDb = threshold - (double) halfKnee - 1.0;
+        quietLevel = (halfKnee >= 0.0f && boundDb > -99.0) ? std::pow (10.0, boundDb / 20.0) : 0.0;
+    }
+
+    return quietLevel;
 }
 
 template <typename SampleType>

@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <limits>
 
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
@@ -59,7 +60,7 @@ public:
         }
 
         const auto numSamples = outputBlock.getNumSamples();
-        const auto numChannels = (size_t) spec.numChannels;
+        const auto numChannels = std::min ((size_t) spec.numChannels, std::min (inputBlock.getNumChannels(), outputBlock.getNumChannels()));
         double largestReduction = 0.0;
 
         for (size_t i = 0; i < numSamples; ++i)
@@ -68,11 +69,16 @@ public:
 
             for (size_t ch = 0; ch < numChannels; ++ch)
             {
-                const auto gain = processSampleAndGetGain ((int) ch, inputBlock.getSample ((int) ch, (int) i));
-                outputBlock.setSample ((int) ch, (int) i, inputBlock.getSample ((int) ch, (int) i) * gain);
+                const auto x = inputBlock.getChannelPointer (ch)[i];
+                const auto gain = processSampleAndGetGain ((int) ch, x);
+                outputBlock.getChannelPointer (ch)[i] = x * gain;
 
-                const auto reduction = std::abs (gain > SampleType (0) ? 20.0 * std::log10 ((double) gain) : -100.0);
-                largestReduction = std::max (largestReduction, reduction);
+                // A gain of exactly 1 reduces by 0 dB, which never raises the largest.
+                if (gain != SampleType (1))
+                {
+                    const auto reduction = std::abs (gain > SampleType (0) ? 20.0 * std::log10 ((double) gain) : -100.0);
+                    largestReduction = std::max (largestReduction, reduction);
+                }
             }
         }
 
@@ -101,6 +107,14 @@ public:
 
 private:
     void applySettings() noexcept;
+
+    /** Follower levels below this compress by exactly 0 dB; recomputed only
+        when the threshold or the knee moves. */
+    double quietLevelFor (double threshold, float halfKnee) noexcept;
+
+    double quietThreshold = std::numeric_limits<double>::quiet_NaN();
+    float quietHalfKnee = std::numeric_limits<float>::quiet_NaN();
+    double quietLevel = 0.0;
 
     // Raised by update after it has applied the settings. Two setters on
     // different threads may cross and leave an older ratio or time applied;

@@ -12,6 +12,10 @@ namespace
     // floored at -100 dB.
     double meterLevelOf (float gain) noexcept
     {
+        // Exactly what the logarithm gives for a gain of 1, without it.
+        if (gain == 1.0f)
+            return 0.0;
+
         if (gain <= 0.0f)
             return -100.0;
 
