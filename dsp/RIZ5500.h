@@ -30,6 +30,10 @@ public:
     /** One filter step on channel (below the prepared channel count). */
     SampleType processSample (int channel, SampleType x) noexcept;
 
+    /** processSample over a block of one channel, in place. The drift gain is
+        read once, at the start of the block. */
+    void processBlock (int channel, SampleType* samples, int numSamples) noexcept;
+
     /** Clears states that have decayed to 1e-8 or below, or are no longer finite. */
     void snapToZero() noexcept;
 
@@ -61,10 +65,38 @@ public:
 private:
     void updateCoefficients() noexcept;
 
+    /** The output type's mix of the filter's outputs for one sample. */
+    static SampleType shape (int outputType, double x, double lp, double bp, double hp,
+                             double G, double Q, double dry) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (RIZ5500)
 };
 
 // Defined here so that owners running it per sample can inline it.
+template <typename SampleType>
+inline SampleType RIZ5500<SampleType>::shape (int outputType, double x, double lp, double bp, double hp,
+                                              double G, double Q, double dry) noexcept
+{
+    switch (outputType)
+    {
+        case 0:
+            return static_cast<SampleType> (lp * G);
+        case 1:
+            return static_cast<SampleType> (hp * G);
+        case 2:
+            return static_cast<SampleType> (dry * x + lp * G / Q);
+        case 3:
+            return static_cast<SampleType> (dry * x + hp * G / Q);
+        case 4:
+            return static_cast<SampleType> (bp * G);
+        default:
+            break;
+    }
+
+    // The bell: a cut adds a third of the band that a boost of the same size adds.
+    return static_cast<SampleType> (dry * x + bp * G / (G < 0.0 ? 3.0 * Q : Q));
+}
+
 template <typename SampleType>
 inline SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x) noexcept
 {
@@ -79,25 +111,33 @@ inline SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x)
     const auto lp = g * bp + s2;
     s2 = g * bp + lp;
 
+    return shape (type, x, lp, bp, hp, driftGain.load (std::memory_order_relaxed), resonance, dryGain);
+}
+
+template <typename SampleType>
+inline void RIZ5500<SampleType>::processBlock (int channel, SampleType* samples, int numSamples) noexcept
+{
+    const auto g = warpedCutoff;
+    const auto R = damping;
+    const auto norm = normaliser;
     const auto G = driftGain.load (std::memory_order_relaxed);
     const auto Q = resonance;
+    const auto dry = dryGain;
+    const auto outputType = type;
+    auto s1 = bandState[(size_t) channel];
+    auto s2 = lowState[(size_t) channel];
 
-    switch (type)
+    for (int i = 0; i < numSamples; ++i)
     {
-        case 0:
-            return static_cast<SampleType> (lp * G);
-        case 1:
-            return static_cast<SampleType> (hp * G);
-        case 2:
-            return static_cast<SampleType> (dryGain * x + lp * G / Q);
-        case 3:
-            return static_cast<SampleType> (dryGain * x + hp * G / Q);
-        case 4:
-            return static_cast<SampleType> (bp * G);
-        default:
-            break;
+        const auto x = samples[i];
+        const auto hp = norm * (x - (R + g) * s1 - s2);
+        const auto bp = g * hp + s1;
+        s1 = g * hp + bp;
+        const auto lp = g * bp + s2;
+        s2 = g * bp + lp;
+        samples[i] = shape (outputType, x, lp, bp, hp, G, Q, dry);
     }
 
-    // The bell: a cut adds a third of the band that a boost of the same size adds.
-    return static_cast<SampleType> (dryGain * x + bp * G / (G < 0.0 ? 3.0 * Q : Q));
+    bandState[(size_t) channel] = s1;
+    lowState[(size_t) channel] = s2;
 }

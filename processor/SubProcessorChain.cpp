@@ -117,12 +117,7 @@ void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
     for (auto* band : { &txtrBand, &txhpBand })
     {
         for (int c = 0; c < main.getNumChannels(); ++c)
-        {
-            auto* samples = main.getWritePointer (c);
-
-            for (int s = 0; s < main.getNumSamples(); ++s)
-                samples[s] = band->processSample (c, samples[s]);
-        }
+            band->processBlock (c, main.getWritePointer (c), main.getNumSamples());
 
         band->snapToZero();
     }
