@@ -47,6 +47,11 @@ void MBallisticsFilter_v2::takeNewSettings() noexcept
 
 double MBallisticsFilter_v2::processSample (double x) noexcept
 {
+    return std::sqrt (follow (x));
+}
+
+double MBallisticsFilter_v2::follow (double x) noexcept
+{
     if (settingsChanged.load (std::memory_order_relaxed))
         takeNewSettings();
 
@@ -57,7 +62,7 @@ double MBallisticsFilter_v2::processSample (double x) noexcept
 
     // The level comes from the double result, before the state is narrowed.
     envelope = std::isfinite (next) ? (float) next : 0.0f;
-    return std::sqrt (next);
+    return next;
 }
 
 //==============================================================================
@@ -122,16 +127,49 @@ void MCompressor_v2<SampleType>::setKnee (double newKneeDb)
 }
 
 template <typename SampleType>
-SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, SampleType sample) noexcept
+void MCompressor_v2<SampleType>::takeSettings() noexcept
 {
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         applySettings();
+}
 
+template <typename SampleType>
+SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, SampleType sample) noexcept
+{
+    takeSettings();
+    const auto g = computeGainDb (follower.processSample ((double) detector));
+
+    if (g <= -100.0f)
+        return SampleType (0);
+
+    return sample * (SampleType) std::pow (10.0f, g / 20.0f);
+}
+
+template <typename SampleType>
+void MCompressor_v2<SampleType>::detect (const SampleType* detector, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    // Only the gain after the last sample is read, so the level and the gain
+    // computer run for that sample alone; the follower steps through them all.
+    for (int i = 0; i < numSamples - 1; ++i)
+    {
+        takeSettings();
+        follower.follow ((double) detector[i]);
+    }
+
+    takeSettings();
+    computeGainDb (follower.processSample ((double) detector[numSamples - 1]));
+}
+
+template <typename SampleType>
+float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
+{
     const double threshold = thresholdDb;
     const double knee = kneeDb;
     const double currentRatio = ratio;
 
-    const auto level = follower.processSample ((double) detector);
     const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
@@ -150,11 +188,7 @@ SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, Sampl
     }
 
     gainDb = g;
-
-    if (g <= -100.0f)
-        return SampleType (0);
-
-    return sample * (SampleType) std::pow (10.0f, g / 20.0f);
+    return g;
 }
 
 template class MCompressor_v2<double>;

@@ -23,6 +23,9 @@ public:
         turns non-finite is reset to 0. */
     double processSample (double x) noexcept;
 
+    /** The same step without the square root: returns the new mean square. */
+    double follow (double x) noexcept;
+
     float envelope = 0.0f;
     float tauFactor = 1000.0f;
     std::atomic<double> sampleRate { 44100.0 };
@@ -60,6 +63,10 @@ public:
     /** Detects on detector and returns sample times the computed gain. */
     SampleType processSample (SampleType detector, SampleType sample) noexcept;
 
+    /** Detects on a block, leaving gainDb as processSample would after its last
+        sample, without computing the gains nobody reads. */
+    void detect (const SampleType* detector, int numSamples) noexcept;
+
     float gainDb = 0.0f;
     MBallisticsFilter_v2 follower;
     std::atomic<double> thresholdDb { 0.0 };
@@ -70,6 +77,10 @@ public:
 
 private:
     void applySettings() noexcept;
+    void takeSettings() noexcept;
+
+    /** The gain computer on a follower level: stores and returns gainDb. */
+    float computeGainDb (double level) noexcept;
 
     // Raised by update after it has applied the times; should two setters
     // cross, the processing side applies the stored times once more.

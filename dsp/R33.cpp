@@ -136,20 +136,10 @@ void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<doub
     highPassFilter.process (filtered);
 
     if (numChannels > 0)
-    {
-        const auto* left = filtered.getChannelPointer (0);
+        detector1.detect (filtered.getChannelPointer (0), numSamples);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            detector1.processSample (left[i], left[i]);
-
-            if (numChannels == 2)
-            {
-                const auto right = filtered.getSample (1, i);
-                detector2.processSample (right, right);
-            }
-        }
-    }
+    if (numChannels == 2)
+        detector2.detect (filtered.getChannelPointer (1), numSamples);
 
     const auto g1 = detectorMove (detector1.gainDb);
     const auto g2 = detectorMove (detector2.gainDb);
