@@ -157,7 +157,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
     if (selected)
         g.fillAll (juce::Colours::darkgrey);
 
-    if (row >= getNumRows())
+    if (row < 0 || row >= getNumRows())
         return;
 
     const auto& file = presetFiles.getReference (row);

@@ -216,7 +216,8 @@ TEST (PresetList, PaintsAFilledStarForAFavouriteAndAHollowOneOtherwise)
     const auto selectedBeyond = paintRow (5, true);
     EXPECT_EQ (selectedBeyond.getPixelAt (150, 20), juce::Colours::darkgrey);
     EXPECT_EQ (countPixels (selectedBeyond, selectedBeyond.getBounds(), juce::Colours::darkgrey), 300 * 40);
-    EXPECT_EQ (paintRow (5, false).getPixelAt (150, 20).getAlpha(), 0);
+    for (auto outside : { 5, -1 })
+        EXPECT_EQ (countPixels (paintRow (outside, false), { 0, 0, 300, 40 }, juce::Colours::white), 0) << outside;
 }
 
 TEST (PresetList, AStarClickOnAScrolledRowTogglesThatRowOnly)
