@@ -1,0 +1,235 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/ButtonLAF.h"
+#include "editor/CrossMovement.h"
+#include "editor/ExtraComponent.h"
+#include "editor/FilmStrip.h"
+#include "editor/GRMeter.h"
+#include "editor/IOMeter.h"
+#include "editor/MSlider.h"
+#include "editor/PanelMeterSources.h"
+#include "editor/SliderLAF.h"
+#include "editor/TransitionComponent.h"
+#include "presets/MToggleButton.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+class PluginProcessor;
+
+/** The main control panel: every knob and switch of the plug-in, the meters,
+    the A/B compare switches, the window-size, layout and theme switches, the
+    animation strip and the preset browser, drawn over the theme's background
+    in one of two layouts.
+
+    Looks are declared just before their controls and the attachments last, so
+    destruction takes the attachments first and every control before its look.
+*/
+class R46GUI : public juce::AudioProcessorEditor, public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer
+{
+public:
+    explicit R46GUI (PluginProcessor&);
+    ~R46GUI() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void timerCallback (int timerID) override;
+
+    void setupSlider (MSlider&, LAFs::SliderLAF&, juce::NotificationType = juce::dontSendNotification);
+    void setupButtonArray (juce::OwnedArray<juce::ToggleButton>&, juce::String prefix, const juce::Array<float>& values);
+
+    void checkBackgroundImg();
+    void saveCurrentPluginWindowSize();
+    void setSliderPos (float x, float y, float w, float h, MSlider&, LAFs::SliderLAF&,
+                       float imageWidth = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
+    void setRatioStepBtnPos (juce::Component& knob, juce::OwnedArray<juce::ToggleButton>& buttons);
+    void setKneeStepBtnPos (juce::Component& knob, juce::OwnedArray<juce::ToggleButton>& buttons);
+    void simulateMouseEvent (juce::Component* target, int kind);
+    void disableParam (juce::Component& a, juce::Component& b);
+    void enableParam (juce::Component& a, juce::Component& b);
+
+    /** The background of the current theme and layout; the window draws it behind the panel. */
+    juce::Image getBackgroundImage();
+    bool isCompact() const { return easyBtn.getToggleState(); }
+
+    /** Whether the mouse is over a control or drags it; tests put their own answer here. */
+    std::function<bool (juce::Component&)> isMouseOverOrDragging = [] (juce::Component& c) { return c.isMouseOverOrDragging(); };
+
+    //==============================================================================
+    // Pictures the panel draws or hands to the window (decoded on first draw).
+    FilmStrip backgroundImage, overlayImage, modeLampStrip, dynamicsLampStrip;
+    juce::Rectangle<float> dynamicsLampArea, modeLampArea;
+
+    TransitionComponent transitionComponent;
+    PluginProcessor& processor;
+
+    LAFs::ButtonLAF themeLAF;
+    MToggleButton themeBtn;
+    LAFs::ButtonLAF stepBtnLAF;
+    MToggleButton infoDumpBtn;
+    LAFs::ButtonLAF bypassLAF;
+    MToggleButton bypassBtn;
+    LAFs::ButtonLAF phaseLAF;
+    MToggleButton phaseBtn;
+    LAFs::ButtonLAF osLAF;
+    MToggleButton osBtn;
+    LAFs::SliderLAF osTypeLAF;
+    MSlider osTypeSldr;
+    LAFs::SliderLAF odLAF;
+    MSlider odSldr;
+    LAFs::ButtonLAF scHpfFeelLAF;
+    MToggleButton scHpfFeelBtn;
+    LAFs::ButtonLAF ratioFeelLAF;
+    MToggleButton ratioFeelBtn;
+    LAFs::ButtonLAF abLAF;
+    MToggleButton abBtn;
+    LAFs::ButtonLAF abStoreLAF;
+    MToggleButton abStoreBtn;
+    LAFs::ButtonLAF saveSizeLAF;
+    MToggleButton saveSizeBtn;
+    LAFs::SliderLAF attackStpLAF;
+    MSlider attackStpSldr;
+    LAFs::SliderLAF attackLAF;
+    MSlider attackSldr;
+    LAFs::SliderLAF releaseStpLAF;
+    MSlider releaseStpSldr;
+    LAFs::SliderLAF releaseLAF;
+    MSlider releaseSldr;
+    LAFs::SliderLAF thresholdLAF;
+    MSlider thresholdSldr;
+    LAFs::SliderLAF ratioLAF;
+    MSlider ratioSldr;
+    LAFs::SliderLAF kneeLAF;
+    MSlider kneeSldr;
+    LAFs::SliderLAF dynamicsLAF;
+    MSlider dynamicsSldr;
+    LAFs::SliderLAF txInLAF;
+    MSlider txInSldr;
+    LAFs::SliderLAF trimOutLAF;
+    MSlider trimOutSldr;
+    LAFs::SliderLAF biasLAF;
+    MSlider biasSldr;
+    LAFs::SliderLAF mixLAF;
+    MSlider mixSldr;
+    LAFs::SliderLAF makeupLAF;
+    MSlider makeupSldr;
+    LAFs::SliderLAF scHpfFreqLAF;
+    MSlider scHpfFreqSldr;
+    LAFs::SliderLAF psiLAF;
+    MSlider psiSldr;
+    LAFs::SliderLAF linkLAF;
+    MSlider linkSldr;
+    LAFs::SliderLAF linkStepLAF;
+    MSlider linkStepSldr;
+
+    PanelMeterSources meterSources;
+    IOMeter ioMeter;
+
+    LAFs::ButtonLAF soulLAF;
+    MToggleButton soulBtn;
+    LAFs::ButtonLAF lookAheadLAF;
+    MToggleButton lookAheadBtn;
+    LAFs::ButtonLAF scLAF;
+    MToggleButton scBtn;
+    LAFs::ButtonLAF stepContLAF;
+    MToggleButton stepContBtn;
+    LAFs::ButtonLAF linkStepContLAF;
+    MToggleButton linkStepContBtn;
+    meters::GRMeter outputGrMeter;
+    meters::GRMeter sectionGrMeter;
+    LAFs::SliderLAF bwLimiterModeLAF;
+    MSlider bwLimiterModeSldr;
+    LAFs::SliderLAF bwLimiterThrLAF;
+    MSlider bwLimiterThrSldr;
+    LAFs::SliderLAF bwLimiterRlsLAF;
+    MSlider bwLimiterRlsSldr;
+    LAFs::SliderLAF clipperKneeLAF;
+    MSlider clipperKneeSldr;
+    LAFs::ButtonLAF hissLAF;
+    MToggleButton hissBtn;
+    LAFs::SliderLAF hammerLAF;
+    MSlider hammerSldr;
+    LAFs::ButtonLAF subLAF;
+    MToggleButton subBtn;
+    LAFs::ButtonLAF easyLAF;
+    MToggleButton easyBtn;
+
+    // The place kept for a limiter/clipper indicator: created, placed, never shown.
+    LAFs::ButtonLAF lmtClpLedLAF;
+    MToggleButton lmtClpLedBtn;
+
+    CrossMovement txInCross;
+    CrossMovement biasCross;
+    ExtraComponent extraComponent;
+    juce::OwnedArray<juce::ToggleButton> ratioStepBtns;
+    juce::OwnedArray<juce::ToggleButton> kneeStepBtns;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    ButtonAttachment infoDumpAttachment, bypassAttachment, phaseAttachment, osAttachment;
+    SliderAttachment osTypeAttachment;
+    ButtonAttachment scAttachment, ratioFeelAttachment, scHpfFeelAttachment;
+    SliderAttachment odAttachment, attackAttachment, ratioAttachment, thresholdAttachment, releaseAttachment,
+        kneeAttachment, dynamicsAttachment, txInAttachment, trimOutAttachment, biasAttachment, mixAttachment,
+        makeupAttachment, scHpfFreqAttachment, psiAttachment, linkAttachment;
+    ButtonAttachment soulAttachment, lookAheadAttachment;
+    SliderAttachment bwLimiterModeAttachment, bwLimiterThrAttachment, bwLimiterRlsAttachment;
+    ButtonAttachment hissAttachment;
+    SliderAttachment hammerAttachment;
+    ButtonAttachment stepContAttachment, subAttachment;
+    SliderAttachment clipperKneeAttachment;
+    ButtonAttachment linkStepContAttachment;
+
+private:
+    struct Twin
+    {
+        MSlider* twin;
+        MSlider* knob;
+        LAFs::SliderLAF* knobLAF;
+        const juce::Array<float>* table;
+        juce::Button* stepSwitch;
+    };
+
+    // A child the layout table places, with its look.
+    struct Placeable
+    {
+        juce::Component* component = nullptr;
+        MSlider* knob = nullptr;
+        LAFs::SliderLAF* knobLAF = nullptr;
+        LAFs::ButtonLAF* buttonLAF = nullptr;
+    };
+
+    std::array<Twin, 3> twins();
+    std::array<std::pair<juce::Component*, juce::Component*>, 7> sectionPairs();
+    void forwardMouse (const juce::MouseEvent&, int kind);
+    void nameControls();
+    void collectPlaceables();
+    void setupButton (juce::Button&, LAFs::ButtonLAF&);
+    void prepareTwin (const Twin&, LAFs::SliderLAF& twinLAF, double skew);
+    void placeKnob (const juce::String& name, juce::Rectangle<int> bounds, MSlider&, LAFs::SliderLAF&,
+                    float imageWidth, float centreX, float centreY);
+    void placeButton (juce::Button&, LAFs::ButtonLAF*, juce::Rectangle<int>, juce::Point<float> pictureSize);
+    void applyLayoutPictures (bool compact);
+    void updateLimiterControls();
+    bool inputIsStereo() const;
+    double designHeight() const;
+
+    std::map<juce::String, Placeable> placeables;
+
+    int shownTheme = -1;
+    bool shownCompact = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (R46GUI)
+};

@@ -1,0 +1,180 @@
+#include "editor/PanelMeterSources.h"
+#include "editor/PanelTheme.h"
+#include "editor/R46GUI.h"
+#include "processor/PluginProcessor.h"
+
+bool R46GUI::inputIsStereo() const
+{
+    auto* bus = processor.getBus (true, 0);
+    return bus != nullptr && bus->getNumberOfChannels() >= 2;
+}
+
+juce::Image R46GUI::getBackgroundImage()
+{
+    return backgroundImage.getFrame (0);
+}
+
+void R46GUI::checkBackgroundImg()
+{
+    const auto choice = PanelTheme::choose (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree),
+                                            themeBtn.getToggleState());
+    processor.theme = choice.theme;
+    const auto theme = processor.theme;
+    const bool compact = easyBtn.getToggleState();
+
+    // Naming the new pictures lets go of the old ones; nothing decodes before it is drawn.
+    backgroundImage.setImage (PanelTheme::backgroundImage (theme, compact));
+    overlayImage.setImage (PanelTheme::overlayImage (theme));
+    modeLampStrip.setImage (PanelTheme::modeLampImage (theme), 3);
+    dynamicsLampStrip.setImage (PanelTheme::dynamicsLampImage (theme), 2);
+
+    extraComponent.setVisible (theme == PanelTheme::dark);
+    processor.designHeight = PanelTheme::designHeight (compact);
+
+    if (themeBtn.isVisible() != choice.switchVisible)
+        themeBtn.setVisible (choice.switchVisible);
+
+    const std::pair<LAFs::ButtonLAF*, LAFs::SliderLAF*> themed[] {
+        { &stepContLAF, nullptr },
+        { nullptr, &thresholdLAF },
+        { &scLAF, nullptr },
+        { nullptr, &psiLAF },
+        { &lookAheadLAF, nullptr },
+        { nullptr, &dynamicsLAF },
+        { nullptr, &attackLAF },
+        { nullptr, &attackStpLAF },
+        { nullptr, &kneeLAF },
+        { nullptr, &releaseLAF },
+        { nullptr, &releaseStpLAF },
+        { nullptr, &ratioLAF },
+        { &ratioFeelLAF, nullptr },
+        { nullptr, &mixLAF },
+        { nullptr, &scHpfFreqLAF },
+        { &scHpfFeelLAF, nullptr },
+        { nullptr, &txInLAF },
+        { nullptr, &trimOutLAF },
+        { nullptr, &biasLAF },
+        { nullptr, &makeupLAF },
+        { nullptr, &odLAF },
+        { nullptr, &linkLAF },
+        { &soulLAF, nullptr },
+        { &saveSizeLAF, nullptr },
+        { nullptr, &bwLimiterThrLAF },
+        { nullptr, &bwLimiterRlsLAF },
+        { nullptr, &clipperKneeLAF },
+        { nullptr, &bwLimiterModeLAF },
+        { &easyLAF, nullptr },
+    };
+
+    for (auto [buttonLook, sliderLook] : themed)
+    {
+        if (buttonLook != nullptr)
+        {
+            buttonLook->theme = theme;
+            buttonLook->setupLAF (buttonLook->buttonType);
+        }
+        else
+        {
+            sliderLook->theme = theme;
+            sliderLook->setupLAF (sliderLook->sliderType);
+        }
+    }
+
+    ioMeter.theme = theme;
+    ioMeter.checkTheme();
+    sectionGrMeter.theme = theme;
+    sectionGrMeter.setup();
+    outputGrMeter.theme = theme;
+    outputGrMeter.setup();
+
+    applyLayoutPictures (compact);
+
+    const bool stereo = inputIsStereo();
+
+    for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepSldr, &linkStepContBtn })
+        c->setVisible (stereo && ! compact);
+
+    for (auto* c : std::initializer_list<juce::Component*> { &stepContBtn, &ratioFeelBtn, &scHpfFeelBtn, &odSldr, &trimOutSldr, &dynamicsSldr })
+        c->setVisible (! compact);
+
+    // The other theme's or layout's pictures are no longer named by anybody.
+    if (theme != shownTheme || compact != shownCompact)
+    {
+        if (shownTheme >= 0)
+            FilmStrip::releaseUnused();
+
+        shownTheme = theme;
+        shownCompact = compact;
+    }
+
+    repaint();
+}
+
+void R46GUI::applyLayoutPictures (bool compact)
+{
+    using T = LAFs::SliderLAF::SliderTypes;
+
+    if (compact)
+    {
+        scHpfFreqLAF.setupLAF (T::scHpfCompact);
+        scHpfFreqSldr.hitShape = MSlider::rectangle;
+        scHpfFreqSldr.hitRect = { 0.0f, 0.0f, 1.0f, 1.0f };
+        scHpfFreqSldr.extraRect = { 0.3f, 0.8f, 0.4f, 0.4f };
+        scHpfFreqSldr.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    }
+    else
+    {
+        scHpfFreqLAF.setupLAF (T::scHpf);
+        scHpfFreqSldr.hitShape = MSlider::curve;
+        scHpfFreqSldr.mirrorCurve = 0.0f;
+        scHpfFreqSldr.curveWidth = 0.2f;
+        scHpfFreqSldr.curvePoints = { 0.05f, 0.6f, 0.3f, 0.1f, 0.6f, 0.0f, 0.95f, 0.5f };
+        scHpfFreqSldr.extraRect = { 0.3f, 0.8f, 0.4f, 0.4f };
+        scHpfFreqSldr.setSliderStyle (juce::Slider::RotaryHorizontalDrag);
+    }
+
+    if (scHpfFreqSldr.getWidth() > 0)
+        scHpfFreqSldr.setMouseDragSensitivity ((int) (1.5 * scHpfFreqSldr.getWidth()));
+
+    txInLAF.setupLAF (compact ? T::txInCompact : T::txIn);
+    makeupLAF.setupLAF (compact ? T::makeupCompact : T::makeup);
+    mixLAF.setupLAF (compact ? T::mixCompact : T::mix);
+}
+
+void R46GUI::paint (juce::Graphics& g)
+{
+    if (g.getClipBounds().isEmpty())
+        return;
+
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto dh = designHeight();
+    const bool compact = easyBtn.getToggleState();
+
+    auto dx = [w] (float v) { return v * w / 962.0f; };
+    auto dy = [h, dh] (float v) { return (float) ((double) (v * h) / dh); };
+
+    dynamicsLampArea = { dx (809.0f), dy (263.0f), dx (43.5f), dy (43.5f) };
+
+    const auto reduction = meterSources.dynamicsLimiterReduction();
+
+    if (! compact)
+    {
+        dynamicsLampStrip.drawFrame (g, 0, dynamicsLampArea);
+
+        if (reduction != 0.0f && dynamicsSldr.getValue() > 0.0)
+            dynamicsLampStrip.drawFrame (g, 1, dynamicsLampArea, PanelMeterSources::lampOpacity (reduction));
+    }
+
+    modeLampArea = compact ? juce::Rectangle<float> (dx (304.0f), dy (157.5f), dx (43.5f), dy (43.5f))
+                           : juce::Rectangle<float> (dx (492.0f), dy (272.5f), dx (43.5f), dy (43.5f));
+
+    modeLampStrip.drawFrame (g, 0, modeLampArea);
+
+    if (bwLimiterModeSldr.getValue() == 1.0)
+        modeLampStrip.drawFrame (g, 1, modeLampArea);
+    else if (bwLimiterModeSldr.getValue() == 2.0)
+        modeLampStrip.drawFrame (g, 2, modeLampArea);
+
+    if (! inputIsStereo() && ! compact)
+        overlayImage.drawFrame (g, 0, getLocalBounds().toFloat());
+}
