@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** File operations that never lose anything: a write goes through a temporary
+    file beside its target, a move or copy never replaces what is already at its
+    destination, and an operation that fails leaves the original where it was.
+    Message thread only. */
+namespace platform
+{
+    enum class FileStep
+    {
+        write,
+        move,
+        copy,
+        trash,
+        remove
+    };
+
+    /** Writes data as the whole content of file, through a hidden temporary file
+        beside it that takes the file's place only once it is complete. With
+        replaceExisting false nothing at file is ever replaced. Empty data is
+        refused: an empty file holds nothing a reader could use. */
+    bool writeFileSafely (const juce::File& file, const juce::MemoryBlock& data, bool replaceExisting);
+
+    /** Moves a file or folder to destination, which must not exist (the same
+        item under another letter case counts as free). Across volumes the item
+        is copied first and the original removed only once the copy is whole. */
+    bool moveWithoutReplacing (const juce::File& source, const juce::File& destination);
+
+    /** Copies a file, or a folder with everything inside it (links are copied
+        as links, never followed), to destination, which must not exist. The
+        copy is built under a hidden name and appears whole or not at all. */
+    bool copyWithoutReplacing (const juce::File& source, const juce::File& destination);
+
+    /** Deletes a file, a link or a folder with everything inside it, for good.
+        Links are removed themselves: what they point to is never touched. */
+    bool deletePermanently (const juce::File& item);
+
+    /** True when both name one existing item on disk (a name differing only in
+        letter case on a volume that ignores case, a hard link). */
+    bool isSameItem (const juce::File& a, const juce::File& b);
+
+    /** Tests running as root cannot make the disk refuse anything: the function
+        decides which steps fail (true = fail) for which item (the written file,
+        or the item moved, copied, trashed or removed). Empty restores the disk. */
+    using FileFaultFunction = std::function<bool (FileStep step, const juce::File& item)>;
+    void setFileFaultForTesting (FileFaultFunction function);
+
+    /** The test hook's verdict; the platform layer's own steps ask it first. */
+    bool fileStepFails (FileStep step, const juce::File& item);
+}

@@ -1,0 +1,217 @@
+#include "BrowserTestSupport.h"
+#include "FileFaults.h"
+
+#include "platform/FileOperations.h"
+#include "platform/Trash.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetOperations.h"
+
+using platform::FileStep;
+
+namespace
+{
+    juce::MemoryBlock bytes (const char* text)
+    {
+        return juce::MemoryBlock (text, std::strlen (text));
+    }
+
+    // Everything in folder, hidden names included, relative to it.
+    juce::String everythingIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getRelativePathFrom (folder));
+
+        names.sort (true);
+        return names.joinIntoString (", ");
+    }
+}
+
+TEST (BrowserFileOperations, SafeWriteNeverLeavesAHalfOrEmptyFileAndNeverReplacesUnasked)
+{
+    const auto folder = browsertest::freshFolder ("safe-write");
+    const auto file = browsertest::writeFile (folder, "a.R46Preset", "old");
+
+    EXPECT_FALSE (platform::writeFileSafely (file, bytes ("new"), false));
+    EXPECT_FALSE (platform::writeFileSafely (file, {}, true));
+    {
+        testenv::FileFaults faults ({ FileStep::write });
+        EXPECT_FALSE (platform::writeFileSafely (file, bytes ("new"), true));
+    }
+    EXPECT_EQ (file.loadFileAsString(), "old");
+
+    EXPECT_TRUE (platform::writeFileSafely (file, bytes ("new"), true));
+    EXPECT_EQ (file.loadFileAsString(), "new");
+    EXPECT_TRUE (platform::writeFileSafely (folder.getChildFile ("b.R46Preset"), bytes ("b"), false));
+
+    folder.getChildFile ("c.R46Preset").createDirectory();
+    EXPECT_FALSE (platform::writeFileSafely (folder.getChildFile ("c.R46Preset"), bytes ("c"), true));
+    EXPECT_FALSE (platform::writeFileSafely (folder.getChildFile ("gone/d.R46Preset"), bytes ("d"), false));
+
+    EXPECT_EQ (everythingIn (folder), "a.R46Preset, b.R46Preset, c.R46Preset");
+}
+
+TEST (BrowserFileOperations, MovesAndCopiesNeverReplaceAndAFailureKeepsTheOriginal)
+{
+    const auto folder = browsertest::freshFolder ("move-copy");
+    const auto a = browsertest::writeFile (folder, "a.R46Preset", "a");
+    const auto b = browsertest::writeFile (folder, "b.R46Preset", "b");
+
+    EXPECT_FALSE (platform::moveWithoutReplacing (a, b));
+    EXPECT_FALSE (platform::copyWithoutReplacing (a, b));
+    EXPECT_EQ (a.loadFileAsString(), "a");
+    EXPECT_EQ (b.loadFileAsString(), "b");
+
+    const auto moved = folder.getChildFile ("sub/a.R46Preset");
+    moved.getParentDirectory().createDirectory();
+    {
+        testenv::FileFaults faults ({ FileStep::move, FileStep::copy });
+        EXPECT_FALSE (platform::moveWithoutReplacing (a, moved));
+        EXPECT_FALSE (PresetOperations::transferInto (a, moved.getParentDirectory(), true));
+    }
+    EXPECT_TRUE (a.existsAsFile());
+    EXPECT_FALSE (moved.exists());
+
+    EXPECT_TRUE (platform::moveWithoutReplacing (a, moved));
+    EXPECT_EQ (moved.loadFileAsString(), "a");
+    EXPECT_FALSE (a.exists());
+
+    // Only the letter case changes.
+    EXPECT_TRUE (platform::moveWithoutReplacing (b, folder.getChildFile ("B.R46Preset")));
+    EXPECT_EQ (folder.getChildFile ("B.R46Preset").loadFileAsString(), "b");
+
+    EXPECT_TRUE (PresetOperations::transferInto (moved, folder, true));
+    EXPECT_FALSE (PresetOperations::transferInto (moved, folder, false));
+    EXPECT_EQ (everythingIn (folder), "a.R46Preset, B.R46Preset, sub, sub/a.R46Preset");
+}
+
+TEST (BrowserFileOperations, FolderCopiesTakeLinksAsLinksAndDeletesNeverFollowThem)
+{
+    const auto folder = browsertest::freshFolder ("links");
+    const auto outside = browsertest::freshFolder ("links-outside");
+    const auto kept = browsertest::writeFile (outside, "keep.R46Preset", "keep");
+
+    const auto source = folder.getChildFile ("Source");
+    browsertest::writeFile (source, "inner/p.R46Preset", "p");
+    ASSERT_TRUE (outside.createSymbolicLink (source.getChildFile ("link"), true));
+
+    const auto copy = folder.getChildFile ("Copy");
+    ASSERT_TRUE (platform::copyWithoutReplacing (source, copy));
+    EXPECT_EQ (copy.getChildFile ("inner/p.R46Preset").loadFileAsString(), "p");
+    EXPECT_TRUE (copy.getChildFile ("link").isSymbolicLink());
+    EXPECT_FALSE (platform::copyWithoutReplacing (source, copy));
+
+    EXPECT_TRUE (platform::deletePermanently (source));
+    EXPECT_TRUE (platform::deletePermanently (copy));
+    EXPECT_FALSE (source.exists());
+    EXPECT_EQ (kept.loadFileAsString(), "keep");
+}
+
+TEST (BrowserFileOperations, TrashKeepsEveryItemWithItsRecord)
+{
+    const auto folder = browsertest::freshFolder ("trash");
+    const auto trash = platform::trashFolder();
+    ASSERT_TRUE (trash.isAChildOf (juce::File (testenv::temporaryHome())));
+    trash.deleteRecursively();
+
+    const auto first = browsertest::writeFile (folder, "Lead 50%.R46Preset", "first");
+    ASSERT_TRUE (platform::trashOrDelete (first));
+    const auto second = browsertest::writeFile (folder, "Lead 50%.R46Preset", "second");
+    ASSERT_TRUE (platform::moveToTrash (second));
+    browsertest::writeFile (folder, "Sub/inner.R46Preset", "inner");
+    ASSERT_TRUE (platform::moveToTrash (folder.getChildFile ("Sub")));
+
+    EXPECT_EQ (everythingIn (folder), "");
+    EXPECT_EQ (trash.getChildFile ("files/Lead 50%.R46Preset").loadFileAsString(), "first");
+    EXPECT_EQ (trash.getChildFile ("files/Lead 50% (2).R46Preset").loadFileAsString(), "second");
+    EXPECT_EQ (trash.getChildFile ("files/Sub/inner.R46Preset").loadFileAsString(), "inner");
+
+    juce::StringArray record;
+    record.addLines (trash.getChildFile ("info/Lead 50%.R46Preset.trashinfo").loadFileAsString());
+    record.removeEmptyStrings();
+    ASSERT_EQ (record.size(), 3);
+    EXPECT_EQ (record[0], "[Trash Info]");
+    EXPECT_EQ (record[1], "Path=" + folder.getFullPathName().replace (" ", "%20") + "/Lead%2050%25.R46Preset");
+    EXPECT_TRUE (record[2].startsWith ("DeletionDate=" + juce::Time::getCurrentTime().formatted ("%Y-%m-%d")));
+    EXPECT_TRUE (trash.getChildFile ("info/Lead 50% (2).R46Preset.trashinfo").existsAsFile());
+    EXPECT_TRUE (trash.getChildFile ("info/Sub.trashinfo").existsAsFile());
+}
+
+TEST (BrowserFileOperations, WithoutATrashTheDeleteIsPermanentAndWhenBothFailTheItemStays)
+{
+    const auto folder = browsertest::freshFolder ("no-trash");
+    const auto trash = platform::trashFolder();
+    trash.deleteRecursively();
+    ASSERT_TRUE (trash.replaceWithText ("not a folder"));
+
+    const auto preset = browsertest::writeFile (folder, "a.R46Preset", "a");
+    EXPECT_FALSE (platform::moveToTrash (preset));
+    EXPECT_TRUE (preset.existsAsFile());
+    EXPECT_TRUE (platform::trashOrDelete (preset));
+    EXPECT_FALSE (preset.exists());
+    trash.deleteFile();
+
+    const auto survivor = browsertest::writeFile (folder, "b.R46Preset", "b");
+    testenv::FileFaults faults ({ FileStep::trash, FileStep::remove });
+    EXPECT_FALSE (platform::trashOrDelete (survivor));
+    EXPECT_EQ (survivor.loadFileAsString(), "b");
+}
+
+TEST (BrowserFileOperations, TypedNamesBecomeFileNames)
+{
+    const struct
+    {
+        const char* typed;
+        const char* legal;
+        const char* presetFile;
+    } cases[] = {
+        { "  Name  ", "Name", "Name.R46Preset" },
+        { "a/b", "ab", "ab.R46Preset" },
+        { "x...", "x", "x.R46Preset" },
+        { "..", "", "" },
+        { " . ", "", "" },
+        { "", "", "" },
+        { ".x", "x", "x.R46Preset" },
+        { "../x", "x", "x.R46Preset" },
+        { "Bright.Mix", "Bright.Mix", "Bright.Mix.R46Preset" },
+        { "Vocal v1.2", "Vocal v1.2", "Vocal v1.2.R46Preset" },
+        { "x.r46preset", "x.r46preset", "x.r46preset" },
+        { "x.wav", "x.wav", "x.wav.R46Preset" },
+        { "Ünïcødé ✓", "Ünïcødé ✓", "Ünïcødé ✓.R46Preset" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto legal = PresetNames::makeLegalName (browsertest::utf8 (c.typed));
+        EXPECT_EQ (legal, browsertest::utf8 (c.legal)) << c.typed;
+
+        if (legal.isNotEmpty())
+            EXPECT_EQ (PresetNames::presetFileName (legal), browsertest::utf8 (c.presetFile)) << c.typed;
+    }
+}
+
+TEST (BrowserFileOperations, NewFoldersTakeTheFirstFreeNameAndRecreateAMissingBase)
+{
+    const auto folder = browsertest::freshFolder ("new-folder");
+    folder.getChildFile ("New Folder").createDirectory();
+    folder.getChildFile ("New Folder (3)").createDirectory();
+
+    EXPECT_EQ (PresetOperations::makeNewFolder (folder), folder.getChildFile ("New Folder (2)"));
+    EXPECT_EQ (PresetOperations::makeNewFolder (folder), folder.getChildFile ("New Folder (4)"));
+
+    const auto gone = folder.getChildFile ("Gone");
+    EXPECT_EQ (PresetOperations::makeNewFolder (gone), gone.getChildFile ("New Folder"));
+    EXPECT_TRUE (gone.getChildFile ("New Folder").isDirectory());
+}
+
+TEST (BrowserFileOperations, MovedLocationsFollowTheItemAndWhatLiesInside)
+{
+    const juce::File from ("/p/Presets/Old");
+    const juce::File to ("/p/Presets/New");
+
+    EXPECT_EQ (PresetOperations::movedLocation (from, from, to), to);
+    EXPECT_EQ (PresetOperations::movedLocation (from.getChildFile ("a/b.R46Preset"), from, to), to.getChildFile ("a/b.R46Preset"));
+    EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets/Older/b.R46Preset"), from, to), juce::File());
+    EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets"), from, to), juce::File());
+}
