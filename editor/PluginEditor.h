@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/MPresetManager.h"
+
 #include <memory>
 
 class PluginProcessor;
@@ -21,6 +23,7 @@ public:
 private:
     PluginProcessor& processor;
     std::unique_ptr<R46GUI> panel;
+    MPresetManager browser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -3,10 +3,26 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/ButtonLAF.h"
+#include "presets/FavoritesTreeItem.h"
+#include "presets/LookAndFeel_MTree.h"
+#include "presets/MListBox.h"
+#include "presets/MListBoxModel.h"
 #include "presets/MToggleButton.h"
+#include "presets/MTreeView.h"
+#include "presets/SuperRootItem.h"
+#include "presets/TreeEditorLAF.h"
 
-/** The preset browser panel. */
-class MPresetManager
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+
+/** The preset browser: the current preset's name between two arrows, with a red
+    dot while it is modified. Clicking the name opens the folder tree, the preset
+    list, the operation buttons and the inline panels over the editor.
+
+    Everything here runs on the message thread. */
+class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer
 {
 public:
     /** A question (check mark and cross) or a notice (check mark alone), shown
@@ -62,4 +78,122 @@ public:
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsInlinePanel)
     };
+
+    //==============================================================================
+    explicit MPresetManager (PluginProcessor& processor);
+    ~MPresetManager() override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    /** Command with S, V or X (either case) saves, pastes or cuts. */
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void timerCallback (int timerID) override;
+    /** The arrows: the previous or next preset of the current preset's folder. */
+    void buttonClicked (juce::Button* button) override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    /** Passes every key on, so that keys reach keyPressed above. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    /** Opens (true) or closes the browser: tree, list, buttons and panels. */
+    void setPMVisibility (bool shouldBeVisible);
+
+    /** Makes the preset the processor's state and the current preset. A preset
+        that cannot be loaded changes nothing; the user is told, and false is returned. */
+    bool loadPresetIntoProcessor (const juce::File& preset);
+
+    /** Loads the list row offset rows after the selected one (none selected: -1). */
+    void loadPresetWithOffset (int offset);
+
+    /** Records the file as the current preset: name entry, name button, mark cleared. */
+    void saveToState (const juce::File& preset);
+
+    /** Clears the modified mark; parameter changes mark the preset again only
+        after a two-second grace period. */
+    void clearRedDot();
+
+    /** Replaces the tree's items and reveals folder (none when empty). */
+    void rebuildTree (const juce::File& folder);
+
+    /** The first item at or below item, depth first, whose folder is folder
+        (exact path); opens what it passes. */
+    static MTreeViewItem* findItemForDir (MTreeViewItem* item, const juce::File& folder);
+
+    /** Calls callback for item and every item below it, parents first. */
+    static void forEachSubtree (MTreeViewItem& item, const std::function<void (MTreeViewItem&)>& callback);
+
+    void saveCurrentPreset();
+    void pasteIntoCurrentFolder();
+    void cutSelected();
+
+    //==============================================================================
+    int presetJustLoaded = 0;
+    juce::File currentPresetFile;
+    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    std::function<void (const juce::File&)> onFolderSelected;
+    LookAndFeel_MTree treeLook;
+    juce::File presetsRoot;
+    MTreeView tree;
+    MTreeViewItem* presetsRootItem = nullptr;
+    FavoritesTreeItem* favoritesItem = nullptr;
+    SuperRootItem* superRootItem = nullptr;
+    MListBoxModel listModel;
+    MListBox presetList;
+    LAFs::ButtonLAF newFolderLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton newFolderButton;
+    LAFs::ButtonLAF deleteLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton deleteButton;
+    LAFs::ButtonLAF renameLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton renameButton;
+    LAFs::ButtonLAF closeLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton closeButton;
+    LAFs::ButtonLAF previousLook { LAFs::ButtonLAF::arrowLeft, false, false };
+    MToggleButton previousButton;
+    LAFs::ButtonLAF nextLook { LAFs::ButtonLAF::arrowRight, false, false };
+    MToggleButton nextButton;
+    PluginProcessor& processor;
+    LAFs::ButtonLAF presetNameLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton presetNameButton;
+    float backgroundAlpha = 0.0f;
+    LAFs::ButtonLAF saveLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton saveButton;
+    WarningInlinePanel saveConfirmPanel;
+    WarningInlinePanel deleteConfirmPanel;
+    WarningInlinePanel renameNoticePanel;
+    LAFs::ButtonLAF saveAsLook { LAFs::ButtonLAF::textButton, false, false };
+    MToggleButton saveAsButton;
+    TreeEditorLAF editorLook;
+    SaveAsInlinePanel saveAsPanel;
+    SaveAsInlinePanel renamePanel;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    juce::TextButton cutButton { "Cut" };
+    juce::TextButton pasteButton { "Paste" };
+    juce::File cutItem;
+    bool cutIsFolder = false;
+    bool hasCutItem = false;
+
+private:
+    void plantTree();
+    void retireTree();
+    void selectFolder (const juce::File& folder, bool isFavorites);
+    void revealFolder (const juce::File& folder);
+    void wireButton (MToggleButton& button, LAFs::ButtonLAF& look, const juce::String& text, std::function<void()> onClick);
+    void addArrow (MToggleButton& button, LAFs::ButtonLAF& look);
+
+    void onPresetClicked (const juce::File& preset);
+    void onPresetDoubleClicked (const juce::File& preset);
+    void onFavoritesChanged (const juce::File& preset);
+    void onPresetNameClicked();
+    bool listKeyPressed (const juce::KeyPress& key);
+    bool treeKeyPressed (const juce::KeyPress& key);
+    void loadSelectedPreset();
+    void enterListFromTree();
+    bool loadOrReport (const juce::File& preset);
+    bool isOpen() const;
+
+    // Trees replaced by rebuildTree: a rebuild may be asked for from inside one
+    // of their items, so they are freed only from a later message.
+    std::vector<std::unique_ptr<MTreeViewItem>> retiredTrees;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

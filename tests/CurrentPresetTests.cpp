@@ -131,7 +131,8 @@ TEST (CurrentPreset, APresetThatCannotBeLoadedChangesNothing)
 
         if (c.write)
         {
-            ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+            ASSERT_TRUE (file.create());
+            ASSERT_TRUE (c.bytes.isEmpty() || file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
         }
 
         EXPECT_FALSE (CurrentPreset::loadIntoProcessor (processor, file)) << c.name;
