@@ -69,12 +69,12 @@ public:
     bool toggleOpenSelectedItem();
 
     //==============================================================================
-    bool keyPressed (const juce::KeyPress& key) override;
-    void resized() override;
-    void colourChanged() override;
     void enablementChanged() override;
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
+    void colourChanged() override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
