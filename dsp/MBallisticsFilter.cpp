@@ -71,19 +71,4 @@ void MBallisticsFilter<SampleType>::takeNewSettings() noexcept
     releaseCoefficient = activeRelease;
 }
 
-template <typename SampleType>
-SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType x) noexcept
-{
-    if (settingsChanged.load (std::memory_order_relaxed))
-        takeNewSettings();
-
-    auto& state = envelope[(size_t) channel];
-    const auto v = std::abs (x);
-    const auto c = (SampleType) (v > state ? activeAttack : activeRelease);
-    const auto next = v + c * (state - v);
-
-    state = std::isfinite (next) ? next : SampleType (0);
-    return next;
-}
-
 template class MBallisticsFilter<double>;

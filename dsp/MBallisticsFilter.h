@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 /** Peak envelope follower with separate attack and release times.
@@ -55,3 +56,19 @@ private:
     std::atomic<bool> settingsChanged { true };
     double activeAttack = 0.0, activeRelease = 0.0;
 };
+
+// Defined here so that owners running it per sample can inline it.
+template <typename SampleType>
+inline SampleType MBallisticsFilter<SampleType>::processSample (int channel, SampleType x) noexcept
+{
+    if (settingsChanged.load (std::memory_order_relaxed))
+        takeNewSettings();
+
+    auto& state = envelope[(size_t) channel];
+    const auto v = std::abs (x);
+    const auto c = (SampleType) (v > state ? activeAttack : activeRelease);
+    const auto next = v + c * (state - v);
+
+    state = std::isfinite (next) ? next : SampleType (0);
+    return next;
+}

@@ -34,6 +34,11 @@ public:
         read once, at the start of the block. */
     void processBlock (int channel, SampleType* samples, int numSamples) noexcept;
 
+    /** first's processBlock and then second's over each channel, in place, in
+        one pass: the four filter recursions of a stereo pair run side by side. */
+    static void processInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
+                                 int numChannels, int numSamples) noexcept;
+
     /** Clears states that have decayed to 1e-8 or below, or are no longer finite. */
     void snapToZero() noexcept;
 
@@ -68,6 +73,36 @@ private:
     /** The output type's mix of the filter's outputs for one sample. */
     static SampleType shape (int outputType, double x, double lp, double bp, double hp,
                              double G, double Q, double dry) noexcept;
+
+    /** One channel's settings and state held in locals for a block. */
+    struct Lane
+    {
+        double g, R, norm, G, Q, dry;
+        int outputType;
+        double s1, s2;
+
+        SampleType step (SampleType x) noexcept
+        {
+            const auto hp = norm * (x - (R + g) * s1 - s2);
+            const auto bp = g * hp + s1;
+            s1 = g * hp + bp;
+            const auto lp = g * bp + s2;
+            s2 = g * bp + lp;
+            return shape (outputType, x, lp, bp, hp, G, Q, dry);
+        }
+    };
+
+    Lane laneFor (int channel) const noexcept
+    {
+        return { warpedCutoff, damping, normaliser, driftGain.load (std::memory_order_relaxed), resonance, dryGain,
+                 type, bandState[(size_t) channel], lowState[(size_t) channel] };
+    }
+
+    void keep (int channel, const Lane& lane) noexcept
+    {
+        bandState[(size_t) channel] = lane.s1;
+        lowState[(size_t) channel] = lane.s2;
+    }
 
     JUCE_DECLARE_NON_COPYABLE (RIZ5500)
 };
@@ -117,27 +152,41 @@ inline SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x)
 template <typename SampleType>
 inline void RIZ5500<SampleType>::processBlock (int channel, SampleType* samples, int numSamples) noexcept
 {
-    const auto g = warpedCutoff;
-    const auto R = damping;
-    const auto norm = normaliser;
-    const auto G = driftGain.load (std::memory_order_relaxed);
-    const auto Q = resonance;
-    const auto dry = dryGain;
-    const auto outputType = type;
-    auto s1 = bandState[(size_t) channel];
-    auto s2 = lowState[(size_t) channel];
+    auto lane = laneFor (channel);
+
+    for (int i = 0; i < numSamples; ++i)
+        samples[i] = lane.step (samples[i]);
+
+    keep (channel, lane);
+}
+
+template <typename SampleType>
+inline void RIZ5500<SampleType>::processInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
+                                                  int numChannels, int numSamples) noexcept
+{
+    if (numChannels != 2)
+    {
+        for (auto* band : { &first, &second })
+            for (int c = 0; c < numChannels; ++c)
+                band->processBlock (c, channels[c], numSamples);
+
+        return;
+    }
+
+    Lane a[2] = { first.laneFor (0), first.laneFor (1) };
+    Lane b[2] = { second.laneFor (0), second.laneFor (1) };
+    auto* left = channels[0];
+    auto* right = channels[1];
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto x = samples[i];
-        const auto hp = norm * (x - (R + g) * s1 - s2);
-        const auto bp = g * hp + s1;
-        s1 = g * hp + bp;
-        const auto lp = g * bp + s2;
-        s2 = g * bp + lp;
-        samples[i] = shape (outputType, x, lp, bp, hp, G, Q, dry);
+        left[i] = b[0].step (a[0].step (left[i]));
+        right[i] = b[1].step (a[1].step (right[i]));
     }
 
-    bandState[(size_t) channel] = s1;
-    lowState[(size_t) channel] = s2;
+    for (int c = 0; c < 2; ++c)
+    {
+        first.keep (c, a[c]);
+        second.keep (c, b[c]);
+    }
 }

@@ -114,13 +114,10 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 //==============================================================================
 void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
 {
-    for (auto* band : { &txtrBand, &txhpBand })
-    {
-        for (int c = 0; c < main.getNumChannels(); ++c)
-            band->processBlock (c, main.getWritePointer (c), main.getNumSamples());
-
-        band->snapToZero();
-    }
+    RIZ5500<double>::processInSeries (txtrBand, txhpBand, main.getArrayOfWritePointers(), main.getNumChannels(),
+                                      main.getNumSamples());
+    txtrBand.snapToZero();
+    txhpBand.snapToZero();
 }
 
 void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
