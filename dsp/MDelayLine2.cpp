@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
-void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
+void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec, int longestDelay)
 {
-    bufferLength = static_cast<int> (spec.sampleRate);
+    // Every delay up to the ring's length minus one reads back the same
+    // samples whatever the length, so a ring sized for the longest delay
+    // behaves exactly as the one-second ring.
+    bufferLength = longestDelay >= 0 ? longestDelay + 1 : static_cast<int> (spec.sampleRate);
     const auto numChannels = static_cast<int> (spec.numChannels);
 
     if (ring.getNumChannels() != numChannels || ring.getNumSamples() != bufferLength)

@@ -6,13 +6,14 @@
 #include <atomic>
 #include <vector>
 
-/** A per-sample integer delay with one delay per channel for channels 0 and 1,
-    holding up to one second of signal. The owner writes `delay` directly.
+/** A per-sample integer delay with one delay per channel for channels 0 and 1.
+    The owner writes `delay` directly. The ring holds one second of signal, or
+    just enough for the longest delay the owner names when it prepares.
 */
 class MDelayLine2
 {
 public:
-    void prepare (const juce::dsp::ProcessSpec& spec);
+    void prepare (const juce::dsp::ProcessSpec& spec, int longestDelay = -1);
 
     /** y[t] = x[t - delay] on channels 0 and 1; further channels pass unchanged. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;

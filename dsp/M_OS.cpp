@@ -61,7 +61,7 @@ void M_OS::updateOS()
         else
         {
             newStage = 0;
-            newLatency = currentMode == 0 ? 20 : 0;
+            newLatency = currentMode == 0 ? ownPathLatency : 0;
         }
 
         if (currentMode == 1 || currentMode == 2)
@@ -91,8 +91,14 @@ void M_OS::prepareOS (juce::dsp::ProcessSpec newSpec)
     upBuffer.setSize ((int) spec.numChannels, (int) (ownOversampler->factor * (float) spec.maximumBlockSize));
     upBuffer.clear();
 
+    // The lines only ever carry one of the oversamplers' latencies.
+    int longestLatency = ownPathLatency;
+
+    for (auto& os : oversamplers)
+        longestLatency = juce::jmax (longestLatency, (int) os->getLatencyInSamples());
+
     for (auto& line : delayLines)
-        line->prepare (spec);
+        line->prepare (spec, longestLatency);
 
     oversamplers[(size_t) stageIndex.load()]->numChannels = spec.numChannels;
 

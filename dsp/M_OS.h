@@ -38,6 +38,9 @@ public:
         it per block never allocates. */
     void process (juce::AudioBuffer<double>& buffer, Callback&& callback);
 
+    /** Latency in samples of the own 2x path, at every rate. */
+    static constexpr int ownPathLatency = 20;
+
     std::array<std::unique_ptr<MDelayLine2>, 3> delayLines;
     std::atomic<bool> enabled { false };
     std::atomic<int> mode { 1 };

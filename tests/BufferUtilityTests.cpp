@@ -284,6 +284,44 @@ namespace
         }
     }
 
+    TEST (MDelayLine2, ARingSizedForTheLongestDelayReadsWhatTheOneSecondRingReads)
+    {
+        // Delays that move between blocks read history written before the
+        // move; up to the longest named delay both rings hold it.
+        MDelayLine2 oneSecond, shortRing;
+        oneSecond.prepare ({ 1000.0, 64, 2 });
+        shortRing.prepare ({ 1000.0, 64, 2 }, 40);
+        EXPECT_EQ (shortRing.bufferLength, 41);
+
+        const double delays[] = { 0.0, 40.0, 17.0, 40.0, 33.0, 1.0, 40.0, 0.0, 25.0 };
+        int t = 0;
+
+        for (auto d : delays)
+        {
+            for (auto n : { 64, 7, 40 })
+            {
+                juce::AudioBuffer<double> a (2, n), b (2, n);
+                testsignal::fill (a, [t] (int ch, int i) { return 1.0 + (t + i) + 1000.0 * ch; });
+                b.makeCopyOf (a);
+
+                for (auto* line : { &oneSecond, &shortRing })
+                {
+                    line->delay[0] = d;
+                    line->delay[1] = 40.0 - d;
+                }
+
+                oneSecond.process (a);
+                shortRing.process (b);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        ASSERT_EQ (b.getSample (ch, i), a.getSample (ch, i)) << "delay " << d << " at " << t + i;
+
+                t += n;
+            }
+        }
+    }
+
     //==============================================================================
     TEST (DSPMixer, SettlesOnTheSineRuleProportionsOfWetAndDry)
     {

@@ -128,6 +128,25 @@ TEST (M_OS, LatencyFollowsModeAndRateAndSetsEveryAlignmentDelay)
     EXPECT_EQ (os.delayLines[1]->delay[0].load(), 0.0);
 }
 
+TEST (M_OS, AlignmentLinesHoldJustTheLongestLatencyAnyModeReports)
+{
+    for (auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        M_OS os;
+        prepared (os, rate, 2);
+        int longest = M_OS::ownPathLatency;
+
+        for (auto& stage : os.oversamplers)
+            longest = juce::jmax (longest, (int) stage->getLatencyInSamples());
+
+        SCOPED_TRACE (rate);
+        EXPECT_LT (longest, 100);
+
+        for (auto& line : os.delayLines)
+            EXPECT_EQ (line->bufferLength, longest + 1);
+    }
+}
+
 TEST (M_OS, AnImpulseComesOutAtTheReportedLatency)
 {
     struct Case
