@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "PresetBrowserFixture.h"
 
 using namespace browsertest;
@@ -223,6 +224,35 @@ TEST (PresetBrowserFolders, RebuildingRevealsTheFolderOrLeavesTheSuperRootSelect
     browser.resized();
     MPresetManager::forEachSubtree (*browser.superRootItem, [] (MTreeViewItem& item) { EXPECT_EQ (item.itemHeight, 15); });
     EXPECT_EQ (browser.favoritesItem->itemWidth, (int) (0.3 * 481 + 14));
+}
+
+TEST (PresetBrowserFolders, ReplacedTreesAreFreedByALaterMessage)
+{
+    // An item that says when it goes.
+    struct Sentinel : public MTreeViewItem
+    {
+        explicit Sentinel (bool& goneFlag) : MTreeViewItem ({}, {}),
+                                             gone (goneFlag) {}
+        ~Sentinel() override { gone = true; }
+        bool& gone;
+    };
+
+    bool gone = false;
+    BrowserRig rig;
+    auto& browser = rig.open();
+    browser.presetsRootItem->addSubItem (new Sentinel (gone));
+
+    browser.rebuildTree (rig.folder);
+    EXPECT_FALSE (gone) << "still reachable from the stack that asked for the rebuild";
+    EXPECT_TRUE (testpump::until ([&] { return gone; }));
+
+    // A browser destroyed before the message runs frees them itself.
+    bool goneWithBrowser = false;
+    browser.presetsRootItem->addSubItem (new Sentinel (goneWithBrowser));
+    browser.rebuildTree ({});
+    rig.browser.reset();
+    EXPECT_TRUE (goneWithBrowser);
+    testpump::until ([] { return false; }, 20);
 }
 
 //==============================================================================

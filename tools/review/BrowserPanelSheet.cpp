@@ -1,0 +1,137 @@
+// The whole preset browser where the editor window holds it (240, 3, 481, 196),
+// over each theme's full background at 962 x 411:
+// build/review/browser-panel-closed-{dark,bright}.png: the name between the
+//   arrows with the red dot of a modified preset;
+// browser-panel-folder-{dark,bright}.png: opened by its name button on a
+//   fixture folder: the folder selected in the tree, the preset's row selected,
+//   filled and hollow stars;
+// browser-panel-favourites-{dark,bright}.png: the favourites node selected,
+//   a favourite picked ("Delete" enabled, "New Folder" disabled).
+
+#include "ReviewSheet.h"
+
+#include "editor/FilmStrip.h"
+#include "editor/PictureSeam.h"
+#include "platform/Locations.h"
+#include "platform/MessageBox.h"
+#include "presets/MPresetManager.h"
+#include "processor/PluginProcessor.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    void runPostedCalls()
+    {
+        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
+    enum class View
+    {
+        closed,
+        folder,
+        favourites
+    };
+
+    void writeFixture (const juce::File& presets)
+    {
+        juce::MemoryBlock state;
+        {
+            PluginProcessor processor;
+            processor.getStateInformation (state);
+        }
+
+        for (auto* path : { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Drums/Room Verb Crush",
+                            "Vocals/Lead Air", "Vocals/Backing Soft", "Mixes/Bright Mix", "Mixes/Glue Bus",
+                            "Mixes/A very long preset name that never fits in its row" })
+        {
+            const auto file = presets.getChildFile (juce::String (path) + Globals::PresetExtention);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (state.getData(), state.getSize());
+        }
+
+        presets.getChildFile ("Vocals/Takes").createDirectory();
+    }
+
+    juce::Image draw (int backgroundNumber, View view)
+    {
+        struct Editor : public juce::Component
+        {
+            void paint (juce::Graphics& g) override
+            {
+                g.fillAll (juce::Colours::black);
+                background.drawFrame (g, 0, getLocalBounds().toFloat());
+            }
+
+            FilmStrip background;
+        };
+
+        PluginProcessor processor;
+        const auto presets = processor.presetsFolder;
+        processor.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
+
+        Editor editor;
+        editor.background.setImage (backgroundNumber);
+        editor.setSize (962, 411);
+
+        auto browser = std::make_unique<MPresetManager> (processor);
+        editor.addAndMakeVisible (*browser);
+        browser->setBounds (240, 3, 481, 196);
+        browser->listModel.setFavorite (presets.getChildFile ("Drums/Tight.R46Preset"));
+        browser->listModel.setFavorite (presets.getChildFile ("Mixes/Bright Mix.R46Preset"));
+        browser->listModel.setFavorite (presets.getChildFile ("Mixes/Glue Bus.R46Preset"));
+        runPostedCalls();
+
+        if (view == View::closed)
+        {
+            processor.redDot.store (true);
+        }
+        else
+        {
+            browser->presetNameButton.onClick();
+
+            if (view == View::favourites)
+            {
+                browser->favoritesItem->setSelected (true, true);
+                browser->presetList.selectRow (1);
+                browser->listModel.onPresetClicked (presets.getChildFile ("Mixes/Glue Bus.R46Preset"));
+            }
+        }
+
+        runPostedCalls();
+        auto image = review::snapshot (editor);
+        browser.reset();
+        processor.stopTimer (0);
+        return image;
+    }
+
+    const review::Registration registration ("browser-panel", [] (const juce::File& output) {
+        PictureSeam realPictures (false, true);
+
+        // No display here for a real box; a box would mean the fixture is broken.
+        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message) { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
+        writeFixture (platform::presetsFolder());
+
+        const std::pair<View, const char*> views[] = {
+            { View::closed, "closed" },
+            { View::folder, "folder" },
+            { View::favourites, "favourites" }
+        };
+
+        for (const auto& [view, name] : views)
+        {
+            review::writePng (draw (16, view), output, juce::String ("browser-panel-") + name + "-dark.png");
+            review::writePng (draw (71, view), output, juce::String ("browser-panel-") + name + "-bright.png");
+        }
+
+        platform::setMessageBoxForTesting ({});
+    });
+}
