@@ -73,7 +73,8 @@ bool PluginProcessor::hasEditor() const { return true; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return {}; }
+// Hosts and format validators expect every listed program to have a name.
+const juce::String PluginProcessor::getProgramName (int index) { return index == 0 ? juce::String ("Default") : juce::String(); }
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -43,7 +43,7 @@ TEST (ProcessorShell, AnswersTheHostFacingQuestions)
     processor.changeProgramName (0, "Renamed");
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
 
     auto* bypass = processor.getBypassParameter();
     ASSERT_NE (bypass, nullptr);

@@ -3,6 +3,9 @@
 
 #include "ProductBundle.h"
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+
 #include <cmath>
 
 namespace
@@ -24,6 +27,52 @@ namespace
     };
 
     std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
+
+    // The programs as the host lists them. An LV2 host shows the bundle's
+    // presets as programs; a VST3 host asks the plug-in's program lists, which
+    // the framework's host only shows when there is more than one program.
+    juce::StringArray programNames (juce::AudioPluginInstance& instance)
+    {
+        struct ProgramLists : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override
+            {
+                using namespace Steinberg;
+                Vst::IUnitInfo* units = nullptr;
+                auto* component = client.getIComponentPtr();
+
+                if (component == nullptr || component->queryInterface (Vst::IUnitInfo::iid, (void**) &units) != kResultOk || units == nullptr)
+                    return;
+
+                for (int32 list = 0; list < units->getProgramListCount(); ++list)
+                {
+                    Vst::ProgramListInfo info {};
+
+                    if (units->getProgramListInfo (list, info) != kResultOk)
+                        continue;
+
+                    for (int32 program = 0; program < info.programCount; ++program)
+                    {
+                        Vst::String128 name {};
+                        units->getProgramName (info.id, program, name);
+                        names.add (juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))));
+                    }
+                }
+
+                units->release();
+            }
+
+            juce::StringArray names;
+        };
+
+        ProgramLists lists;
+        instance.getExtensions (lists);
+
+        for (int i = 0; i < instance.getNumPrograms(); ++i)
+            lists.names.add (instance.getProgramName (i));
+
+        return lists.names;
+    }
 
     class PluginHosting : public ::testing::TestWithParam<Format>
     {
@@ -115,6 +164,15 @@ TEST_P (PluginHosting, ShowsItsParametersWithTheirNames)
 
     EXPECT_EQ (names.size(), 34);
     EXPECT_EQ (names.joinIntoString ("|"), expected.joinIntoString ("|"));
+}
+
+TEST_P (PluginHosting, ListsOneProgramWithAName)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+
+    // A format validator rejects a program without a name.
+    EXPECT_EQ (programNames (*instance).joinIntoString ("|"), "Default");
 }
 
 TEST_P (PluginHosting, ProcessesAudioInItsDefaultLayout)

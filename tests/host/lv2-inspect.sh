@@ -40,6 +40,12 @@ declared=$(awk '/a lv2:Parameter/ { inParameter = 1 }
                "$bundle/dsp.ttl" | paste -sd '|' -)
 check "34 parameters in host order with their names" test "$declared" = "$expected"
 
+# The one program is declared as a preset, and hosts list presets by label.
+presets=$(awk '/a pset:Preset/ { inPreset = 1 }
+               inPreset && /rdfs:label/ { sub(/^[^"]*"/, ""); sub(/".*$/, ""); print; inPreset = 0 }' \
+              "$bundle/manifest.ttl" | paste -sd '|' -)
+check "one preset, named Default" test "$presets" = "Default"
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1
