@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cmath>
+#include <limits>
+
 // Host-parameter identifiers, in host order. These strings are stored in every
 // host project and preset file: they never change.
 inline const juce::String pInfoDump          { "tq_r46_infodump_btn" };
@@ -99,11 +102,13 @@ namespace Globals
     inline const juce::Array<float> ratioStepValues { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f };
     inline const juce::Array<float> kneeStepValues  { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f };
 
-    /** Index of the entry nearest to value; of equally near entries the first wins. */
+    /** Index of the entry nearest to value; of equally near entries the first wins.
+        However far beyond the table a finite value lies, its nearest entry is
+        found: a typed 200000 Hz is the top frequency, not the first entry. */
     template <typename Table>
     int nearestIndex (const Table& table, float value) noexcept
     {
-        float bestDistance = 99999.0f;
+        float bestDistance = std::numeric_limits<float>::infinity();
         int best = 0;
 
         for (int i = 0; i < table.size(); ++i)
@@ -118,5 +123,12 @@ namespace Globals
         }
 
         return best;
+    }
+
+    /** The step of linksArray that a "link" value applies while its steps are
+        on; linkLabelArray at the same index names it. */
+    inline int linkStepIndex (float value) noexcept
+    {
+        return nearestIndex (linksArray, std::trunc (value));
     }
 }

@@ -99,7 +99,9 @@ namespace ParameterText
         if (! stepped)
             return general (value);
 
-        const auto label = nearestLinkLabel (value);
+        // The label of the step the routing applies, whose break points lie
+        // elsewhere than the labels'.
+        const auto label = Globals::linkLabelArray[Globals::linkStepIndex (value)];
         return label == 0.0f ? juce::String ("OFF") : general (label);
     }
 

@@ -217,8 +217,7 @@ void PluginProcessor::applyBias()
 
 void PluginProcessor::applyLink (float v)
 {
-    const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::nearestIndex (Globals::linksArray, (float) (int) v)]
-                                            : v;
+    const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::linkStepIndex (v)] : v;
     store (linkMirror, link);
     toSections (SubProcessor::Link, link);
 }

@@ -82,6 +82,8 @@ TEST (ParameterText, TypedTextsTurnIntoValues)
         // Nearest label wins; of two equally near labels the first.
         { pScHpfFreq, "25", 2 }, { pScHpfFreq, "OFF", 0 }, { pScHpfFreq, "350 Hz", 9 }, { pScHpfFreq, "64", 5 },
         { pScHpfFreq, "1000", 9 }, { pScHpfFreq, "-40", 0 },
+        // However far above the table, a finite frequency is nearest the top.
+        { pScHpfFreq, "100348", 9 }, { pScHpfFreq, "100349", 9 }, { pScHpfFreq, "2e9 Hz", 9 },
         { pAttackSldr, "20 ms", 20 }, { pODSldr, "50", 50 }, { pHammerSldr, "2", 2 },
     };
 
@@ -96,8 +98,8 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
     PluginProcessor processor;
     ASSERT_NE (processor.linkStepMirror.get(), 0.0f);
 
-    const std::pair<float, const char*> stepped[] { { 0, "OFF" }, { 10, "OFF" }, { 30, "20" }, { 50, "40" },
-                                                    { 90, "80" }, { 100, "100" } };
+    const std::pair<float, const char*> stepped[] { { 0, "OFF" }, { 10, "OFF" }, { 29, "40" }, { 50, "60" },
+                                                    { 71, "60" }, { 90, "100" }, { 100, "100" } };
     for (const auto& [value, text] : stepped)
         EXPECT_EQ (textOf (processor, pLinkSldr, value), text) << value;
 
@@ -110,6 +112,28 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
     EXPECT_EQ (textOf (processor, pLinkSldr, 0), "0");
     EXPECT_EQ (textOf (processor, pLinkSldr, 55), "55");
     EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "55"), 55.0f);
+}
+
+TEST (ParameterText, SteppedLinkNamesTheStepItApplies)
+{
+    PluginProcessor processor;
+    ASSERT_NE (processor.linkStepMirror.get(), 0.0f);
+
+    for (int value = 0; value <= 100; ++value)
+    {
+        processor.parameterChanged (pLinkSldr, (float) value);
+        const auto applied = processor.linkMirror.get();
+        const auto step = Globals::linksArray.indexOf (applied);
+        ASSERT_GE (step, 0) << value;
+
+        const auto label = Globals::linkLabelArray[step];
+        const auto text = textOf (processor, pLinkSldr, (float) value);
+        EXPECT_EQ (text, label == 0.0f ? juce::String ("OFF") : juce::String (label)) << value;
+
+        // Typed back, the text gives the step it names.
+        processor.parameterChanged (pLinkSldr, valueOf (processor, pLinkSldr, text));
+        EXPECT_EQ (processor.linkMirror.get(), applied) << value << " shown as " << text;
+    }
 }
 
 TEST (ParameterText, NonFiniteTextLeavesTheParameterWhereItIs)
