@@ -25,9 +25,10 @@ TEST (StateBlob, SaveWritesMagicLengthOneLineOfXmlAndFinalZero)
     PluginProcessor processor;
     makeDistinct (processor);
 
-    juce::MemoryBlock blob;
+    // A block full of old bytes, longer than any state: the save must replace
+    // them all, not write over the front.
+    juce::MemoryBlock blob (1 << 16);
     blob.fillWith (0x55);
-    blob.setSize (1 << 16, true);
     processor.getStateInformation (blob);
 
     const auto* bytes = static_cast<const juce::uint8*> (blob.getData());

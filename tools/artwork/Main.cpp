@@ -1,3 +1,4 @@
+#include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
 #include "ArtPainter.h"
@@ -82,6 +83,9 @@ namespace
 
 int main (int argc, char* argv[])
 {
+    // The framework's fonts and caches are torn down with it at exit.
+    const juce::ScopedJuceInitialiser_GUI framework;
+
     const auto fileArgument = [&] (int i) { return juce::File::getCurrentWorkingDirectory().getChildFile (argv[i]); };
 
     if (argc == 4 && juce::String (argv[1]) == "--contact-sheet")
