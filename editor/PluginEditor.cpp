@@ -10,8 +10,7 @@ namespace
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
-      browser (p)
+      processor (p)
 {
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.
@@ -21,10 +20,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     panel = std::make_unique<R46GUI> (p);
     addAndMakeVisible (*panel);
     setSize (962, 411);
-
-    // Above the panel, where the panel's own layout will put it.
-    addAndMakeVisible (browser);
-    browser.setBounds (240, 3, 481, 196);
 }
 
 PluginEditor::~PluginEditor() = default;

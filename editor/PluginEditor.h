@@ -2,8 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "presets/MPresetManager.h"
-
 #include <memory>
 
 class PluginProcessor;
@@ -23,7 +21,6 @@ public:
 private:
     PluginProcessor& processor;
     std::unique_ptr<R46GUI> panel;
-    MPresetManager browser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -82,6 +82,7 @@ R46GUI::R46GUI (PluginProcessor& p)
       odLAF (slider (20), false, false),
       scHpfFeelLAF (button (20), false, false),
       ratioFeelLAF (button (20), false, false),
+      presetManager (p),
       abLAF (button (7), false, false),
       abStoreLAF (button (8), true, false),
       saveSizeLAF (button (16), true, false),
@@ -261,7 +262,8 @@ R46GUI::R46GUI (PluginProcessor& p)
     setupSlider (hammerSldr, hammerLAF);
     setupButton (subBtn, subLAF);
 
-    // 18: the pictures of theme and layout.
+    // 17-18: the browser above everything, then the pictures of theme and layout.
+    addAndMakeVisible (presetManager);
     checkBackgroundImg();
 }
 

@@ -12,6 +12,7 @@
 #include "editor/PanelMeterSources.h"
 #include "editor/SliderLAF.h"
 #include "editor/TransitionComponent.h"
+#include "presets/MPresetManager.h"
 #include "presets/MToggleButton.h"
 
 #include <array>
@@ -92,6 +93,7 @@ public:
     MToggleButton scHpfFeelBtn;
     LAFs::ButtonLAF ratioFeelLAF;
     MToggleButton ratioFeelBtn;
+    MPresetManager presetManager;
     LAFs::ButtonLAF abLAF;
     MToggleButton abBtn;
     LAFs::ButtonLAF abStoreLAF;
@@ -223,6 +225,7 @@ private:
     void placeButton (juce::Button&, LAFs::ButtonLAF*, juce::Rectangle<int>, juce::Point<float> pictureSize);
     void applyLayoutPictures (bool compact);
     void updateLimiterControls();
+    void pointBrowserAtCurrentPreset();
     bool inputIsStereo() const;
     double designHeight() const;
 

@@ -111,6 +111,8 @@ void R46GUI::resized()
     // Its feel must not depend on whether a theme change has run since.
     if (scHpfFreqSldr.getWidth() > 0)
         scHpfFreqSldr.setMouseDragSensitivity ((int) (1.5 * scHpfFreqSldr.getWidth()));
+
+    presetManager.setBounds (PanelLayout::browserBounds (w, h));
 }
 
 void R46GUI::placeButton (juce::Button& b, LAFs::ButtonLAF* look, juce::Rectangle<int> bounds, juce::Point<float> pictureSize)

@@ -1,4 +1,6 @@
 #include "editor/R46GUI.h"
+#include "platform/Locations.h"
+#include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"
 
 //==============================================================================
@@ -17,6 +19,7 @@ void R46GUI::buttonClicked (juce::Button* b)
 
         repaint (abStoreBtn.getBounds());
         abStoreLAF.repaint();
+        pointBrowserAtCurrentPreset();
     }
     else if (b == &abStoreBtn)
     {
@@ -44,6 +47,42 @@ void R46GUI::buttonClicked (juce::Button* b)
 
     if (const auto i = kneeStepBtns.indexOf (static_cast<juce::ToggleButton*> (b)); i >= 0)
         kneeSldr.setValue (Globals::kneeStepValues[i], juce::sendNotificationAsync);
+}
+
+void R46GUI::pointBrowserAtCurrentPreset()
+{
+    const auto root = platform::presetsFolder();
+    const auto path = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString() + Globals::PresetExtention;
+
+    // A name from a state blob may point anywhere: outside the preset folder the
+    // browser only lists the folder itself and records nothing.
+    const bool inside = PresetPaths::isInside (root, path);
+    const auto file = inside ? PresetPaths::resolve (root, path) : juce::File();
+    const auto folder = inside ? file.getParentDirectory() : root;
+
+    presetManager.rebuildTree (folder);
+    auto& model = presetManager.listModel;
+    model.setDirectory (folder);
+
+    if (inside)
+    {
+        for (int row = 0; row < model.presetFiles.size(); ++row)
+        {
+            if (model.presetFiles.getReference (row).getFullPathName() == file.getFullPathName())
+            {
+                presetManager.presetList.selectRow (row);
+                break;
+            }
+        }
+    }
+
+    model.setDirectory (model.currentFolder);
+    presetManager.presetList.updateContent();
+
+    if (inside)
+        presetManager.saveToState (file);
+
+    presetManager.repaint();
 }
 
 void R46GUI::saveCurrentPluginWindowSize()

@@ -307,15 +307,17 @@ TEST (PresetBrowserPanel, DestructionWritesAPendingSettingsChange)
     EXPECT_EQ (BrowserSettings::readFavorites (*settings), juce::StringArray (favourite.getFullPathName()));
 }
 
-TEST (PresetBrowserPanel, TheEditorWindowHoldsTheBrowserOverTheTopCentre)
+TEST (PresetBrowserPanel, TheMainPanelHoldsTheBrowserOverTheTopCentre)
 {
     BrowserRig rig;
     std::unique_ptr<juce::AudioProcessorEditor> editor (rig.startProcessor().createEditor());
     MPresetManager* browser = nullptr;
 
+    // The main panel holds it, as its topmost child.
     for (auto* child : editor->getChildren())
-        if (auto* found = dynamic_cast<MPresetManager*> (child))
-            browser = found;
+        for (auto* grandChild : child->getChildren())
+            if (auto* found = dynamic_cast<MPresetManager*> (grandChild))
+                browser = found;
 
     ASSERT_NE (browser, nullptr);
     EXPECT_TRUE (browser->isVisible());

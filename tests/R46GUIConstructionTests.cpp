@@ -63,9 +63,13 @@ TEST (R46GUIConstruction, ComponentTreeNamesAndAttachments)
 
     ASSERT_GT (gui.getNumChildComponents(), 2);
     EXPECT_EQ (gui.getChildComponent (0), &gui.extraComponent);
-    EXPECT_EQ (gui.getChildComponent (gui.getNumChildComponents() - 1), &gui.subBtn);
+    EXPECT_EQ (gui.getChildComponent (gui.getNumChildComponents() - 1), &gui.presetManager);
 
     EXPECT_EQ (gui.infoDumpBtn.getParentComponent(), nullptr) << "never shown";
+    EXPECT_EQ (gui.transitionComponent.getParentComponent(), nullptr) << "the window adds the fade";
+    EXPECT_EQ (gui.sectionGrMeter.fullScale, 50.0f);
+    EXPECT_EQ (gui.getTimerInterval (0), 100);
+    EXPECT_EQ (gui.getTimerInterval (4), 30);
     EXPECT_EQ (gui.lmtClpLedBtn.getParentComponent(), nullptr) << "placed, never shown";
 
     // Each named child finds its parameter by name; the unnamed ones and the twins none.

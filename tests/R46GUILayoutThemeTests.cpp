@@ -10,6 +10,7 @@ TEST (R46GUILayout, FullCompactDoubleAndOddSizes)
 
     EXPECT_EQ (gui.thresholdSldr.getBounds(), juce::Rectangle<int> (89, 95, 112, 130));
     EXPECT_EQ (gui.trimOutSldr.getBounds(), juce::Rectangle<int> (585, 281, 69, 45));
+    EXPECT_EQ (gui.presetManager.getBounds(), juce::Rectangle<int> (240, 3, 481, 196));
     EXPECT_EQ (gui.saveSizeBtn.getY(), 395);
     EXPECT_EQ (gui.kneeStepBtns[4]->getBounds(), juce::Rectangle<int> (603, 52, 20, 20));
     EXPECT_EQ (gui.ratioStepBtns[0]->getBounds(), juce::Rectangle<int> (467, 191, 25, 20));
@@ -36,6 +37,7 @@ TEST (R46GUILayout, FullCompactDoubleAndOddSizes)
 
     gui.setSize (1200, 513);
     EXPECT_EQ (gui.thresholdSldr.getBounds(), juce::Rectangle<int> (111, 119, 140, 162));
+    EXPECT_EQ (gui.presetManager.getBounds(), juce::Rectangle<int> (300, 4, 600, 244));
     EXPECT_FLOAT_EQ (gui.stepContLAF.imageSize.x, 24.0f * 1200.0f / 962.0f);
 }
 

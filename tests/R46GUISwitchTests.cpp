@@ -1,5 +1,7 @@
 #include "R46GUITestSupport.h"
 
+#include "platform/Locations.h"
+
 using paneltest::Panel;
 using paneltest::setParameter;
 
@@ -62,6 +64,37 @@ TEST (R46GUISwitches, CompareSlotsAndCopy)
     EXPECT_EQ (valueOf (p, pThresholdSldr), -20.0f);
     click (panel->abBtn);
     EXPECT_EQ (valueOf (p, pThresholdSldr), -30.0f);
+}
+
+TEST (R46GUISwitches, ComparingToAPresetNameOutsideTheFolderRecordsNothing)
+{
+    Panel panel;
+    auto& p = *panel.processor;
+
+    p.setEXTRAState ("../../x", Globals::pPresetName, Globals::pEXTRATree);
+    click (panel->abStoreBtn);
+    panel->presetManager.presetJustLoaded = 0;
+
+    click (panel->abBtn);
+
+    EXPECT_EQ (p.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "../../x");
+    EXPECT_EQ (panel->presetManager.presetJustLoaded, 0);
+    EXPECT_EQ (panel->presetManager.listModel.currentFolder, platform::presetsFolder());
+
+    // A name inside the folder: the browser shows its folder with the preset selected and records it.
+    const auto preset = platform::presetsFolder().getChildFile ("Drums/Tight" + Globals::PresetExtention);
+    statetest::writePreset (preset, statetest::stateText (""));
+    statetest::writePreset (preset.getSiblingFile ("Airy" + Globals::PresetExtention), statetest::stateText (""));
+    p.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
+    click (panel->abStoreBtn);
+    click (panel->abBtn);
+
+    auto& model = panel->presetManager.listModel;
+    EXPECT_EQ (model.currentFolder, preset.getParentDirectory());
+    ASSERT_EQ (model.presetFiles.size(), 2);
+    EXPECT_EQ (panel->presetManager.presetList.getSelectedRow(), 1);
+    EXPECT_EQ (panel->presetManager.presetJustLoaded, 1);
+    EXPECT_EQ (panel->presetManager.currentPresetFile, preset);
 }
 
 TEST (R46GUISwitches, LimiterModeShowsItsControls)

@@ -98,7 +98,7 @@ namespace
 
         for (auto* child : panel.getChildren())
         {
-            if (! child->isVisible() || child == &panel.extraComponent)
+            if (! child->isVisible() || child == &panel.extraComponent || child == &panel.presetManager)
                 continue;
 
             const auto colour = juce::Colour::fromHSV (colours.nextFloat(), 0.9f, 1.0f, 0.45f);
@@ -160,6 +160,17 @@ namespace
             Window w (*p, false, false, 962);
             w.panel().timerCallback (0);
             review::writePng (w.snapshot(), out, "panel-dark-full-1x-stepped.png");
+        }
+
+        // The browser opened inside the panel.
+        {
+            auto p = makeProcessor (false);
+            Window w (*p, false, false, 962);
+            auto& name = w.panel().presetManager.presetNameButton;
+
+            if (name.onClick != nullptr)
+                name.onClick();
+            review::writePng (w.snapshot(), out, "panel-dark-full-1x-browser.png");
         }
 
         // Hit areas over the full and the compact layout.
