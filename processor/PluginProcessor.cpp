@@ -9,7 +9,10 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetsFolder (platform::presetsFolder()),
-      apvts (*this, &undoManager, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
+      // Parameter changes are not recorded for undo: nothing undoes them, and
+      // under automation they would pile up in one transaction for as long as
+      // the session plays.
+      apvts (*this, nullptr, juce::Identifier (Globals::PluginNameInPresetFile), createParameterLayout())
 {
     const auto mainChannels = juce::jmax (0, getMainBusNumInputChannels());
     subProcessor1.channelCount = mainChannels;

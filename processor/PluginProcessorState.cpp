@@ -67,6 +67,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     keepCurrentValuesWhereUnusable (restored);
     apvts.replaceState (restored);
+    undoManager.clearUndoHistory();
 }
 
 bool PluginProcessor::acceptsState (const void* data, int sizeInBytes) const

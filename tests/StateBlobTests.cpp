@@ -122,6 +122,35 @@ TEST (StateBlob, RestoreIgnoresEverythingThatIsNotOurState)
     }
 }
 
+TEST (StateBlob, LongAlternatingAutomationLeavesTheUndoHistoryFlat)
+{
+    PluginProcessor processor;
+    auto* threshold = processor.apvts.getParameter (pThresholdSldr);
+    auto* release = processor.apvts.getParameter (pReleaseSldr);
+    auto& undo = processor.undoManager;
+
+    // Two controls automated in turn, the host reading the state after every
+    // change, which writes the values into the tree.
+    int step = 0;
+    const auto automate = [&] (int changes)
+    {
+        for (int i = 0; i < changes; ++i, ++step)
+        {
+            auto* parameter = step % 2 == 0 ? threshold : release;
+            parameter->setValueNotifyingHost ((float) (step % 97) / 97.0f);
+            processor.apvts.copyState();
+        }
+    };
+
+    automate (2000);
+    const auto units = undo.getNumberOfUnitsTakenUpByStoredCommands();
+    const auto actions = undo.getNumActionsInCurrentTransaction();
+
+    automate (40000);
+    EXPECT_EQ (undo.getNumberOfUnitsTakenUpByStoredCommands(), units);
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), actions);
+}
+
 TEST (StateBlob, RestoreAcceptsTheRootTagInAnyLetterCase)
 {
     PluginProcessor processor;
