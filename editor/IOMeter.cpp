@@ -55,6 +55,7 @@ IOMeter::IOMeter (PluginProcessor& p,
     checkTheme();
 
     modeSldr.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    modeSldr.setLookAndFeel (&modeLAF);
     modeSldr.addListener (this);
     addAndMakeVisible (modeSldr);
 
@@ -78,6 +79,7 @@ IOMeter::IOMeter (PluginProcessor& p,
 IOMeter::~IOMeter()
 {
     modeSldr.removeListener (this);
+    modeSldr.setLookAndFeel (nullptr);
 }
 
 bool IOMeter::hasStereoInput() const
@@ -345,4 +347,10 @@ void IOMeter::resized()
 
     modeSldr.setBounds ((int) (205.0f * w / scaleW), (int) (340.0f * h / scaleH),
                         (int) (75.0f * w / scaleW), (int) (39.0f * h / scaleH));
+
+    const auto knob = modeSldr.getBounds().toFloat();
+    modeLAF.componentSize = { knob.getWidth(), knob.getHeight() };
+    modeLAF.imageWidth = knob.getWidth();
+    modeLAF.imageCentre = { knob.getWidth() / 2.0f, knob.getHeight() / 2.0f };
+    modeLAF.needsAttach = true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "editor/FilmStrip.h"
+#include "editor/MSlider.h"
+#include "editor/SliderLAF.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,7 +48,8 @@ public:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Range = juce::Range<float>;
 
-    juce::Slider modeSldr;
+    LAFs::SliderLAF modeLAF { LAFs::SliderLAF::meterMode, true, false };
+    MSlider modeSldr;
     PluginProcessor& processor;
     std::function<float()> inRmsSource, inPeakSource, outRmsSource, outPeakSource, grLeftSource, grRightSource;
     float inRmsDb = -100.0f, outRmsDb = -100.0f;

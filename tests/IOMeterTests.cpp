@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KnobRig.h"
 #include "MessagePump.h"
 #include "editor/IOMeter.h"
 #include "editor/MeterScale.h"
@@ -288,6 +289,43 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 2.0);
     EXPECT_TRUE (processor.stateChangedFlag);
     EXPECT_EQ (m.mode, 1);
+}
+
+TEST_F (IOMeterTest, ClicksOnTheModeKnobSwitchModesAndItDrawsItsPosition)
+{
+    processor.designHeight = 411.0;
+    juce::Component panel;
+    panel.setSize (1924, 822);
+    auto& m = makeMeter();
+    m.setSize (0, 0);
+    panel.addAndMakeVisible (m);
+    m.setBounds (0, 0, 483, 405);
+    m.modeLAF.theme = 0;
+    m.modeLAF.setupLAF (LAFs::SliderLAF::meterMode);
+
+    auto knobFrame = [&]
+    {
+        int number = 0, frame = -1;
+        const auto image = paint();
+        const auto centre = m.modeSldr.getBounds().getCentre();
+        EXPECT_TRUE (PictureSeam::identify (image.getPixelAt (centre.x, centre.y), number, frame));
+        EXPECT_EQ (number, 20);
+        return frame;
+    };
+
+    EXPECT_EQ (knobFrame(), 0);
+
+    for (int expected : { 1, 0, 1 })
+    {
+        {
+            knobrig::HeldKeys left (juce::ModifierKeys::leftButtonModifier);
+            m.modeLAF.mouseDown (knobrig::eventOn (m.modeSldr, { 10.0f, 10.0f }));
+        }
+
+        EXPECT_TRUE (testpump::until ([&] { return m.mode == expected; }));
+        EXPECT_EQ (knobFrame(), expected);
+        EXPECT_EQ (m.background.getImageNumber(), expected == 1 ? 52 : 53);
+    }
 }
 
 TEST_F (IOMeterTest, MonoInputShowsOneCentredGainReductionNumber)
