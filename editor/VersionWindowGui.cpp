@@ -12,6 +12,8 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& p)
     setSize (boxWidth, boxHeight);
     websiteLink.setURL (juce::URL (websiteAddress));
     websiteLink.setButtonText (websiteAddress);
+    logo.setImage (FilmStrip::numberFor (artwork::Picture::logo, 0));
+    logo.setRepaintTarget (this);
     addAndMakeVisible (websiteLink);
 }
 
@@ -42,7 +44,7 @@ juce::String VersionWindowGui::text() const
 {
     return Globals::ProjectName + " v" + versionText
            + "\n\nBuild date: " + buildDate
-           + "\n\n" + juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + buildYear + " Brindlewick. All rights reserved."
+           + "\n\n" + juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + buildYear + " Brindlewick"
            + "\n\n";
 }
 
@@ -57,7 +59,7 @@ void VersionWindowGui::paint (juce::Graphics& g)
     g.setFont (juce::Font (layout.fontHeight, juce::Font::plain));
     g.setColour (juce::Colours::white);
 
-    // logo
+    logo.drawFrame (g, 0, layout.logo);
 
     g.drawFittedText (text(), layout.textColumn, juce::Justification::centred, 10, 1.0f);
 }

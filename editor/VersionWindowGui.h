@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/FilmStrip.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class PluginProcessor;
@@ -55,6 +57,7 @@ public:
     int shownApplied = -1;
     int boxWidth = 500;
     int boxHeight = 250;
+    FilmStrip logo;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VersionWindowGui)

@@ -36,6 +36,19 @@ namespace
             return *meter;
         }
 
+        // Inside a panel at twice the design size, placed as the panel places it
+        // (after adding it, so the knob sees the panel's size).
+        IOMeter& makeMeterInPanel (juce::Component& panel, juce::Rectangle<int> bounds)
+        {
+            processor.designHeight = 411.0;
+            panel.setSize (1924, 822);
+            auto& m = makeMeter();
+            m.setSize (0, 0);
+            panel.addAndMakeVisible (m);
+            m.setBounds (bounds);
+            return m;
+        }
+
         void ticks (int n)
         {
             for (int i = 0; i < n; ++i)
@@ -293,18 +306,12 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
 
 TEST_F (IOMeterTest, ClicksOnTheModeKnobSwitchModesAndItDrawsItsPosition)
 {
-    processor.designHeight = 411.0;
     juce::Component panel;
-    panel.setSize (1924, 822);
-    auto& m = makeMeter();
-    m.setSize (0, 0);
-    panel.addAndMakeVisible (m);
-    m.setBounds (0, 0, 483, 405);
+    auto& m = makeMeterInPanel (panel, { 0, 0, 483, 405 });
     m.modeLAF.theme = 0;
     m.modeLAF.setupLAF (LAFs::SliderLAF::meterMode);
 
-    auto knobFrame = [&]
-    {
+    auto knobFrame = [&] {
         int number = 0, frame = -1;
         const auto image = paint();
         const auto centre = m.modeSldr.getBounds().getCentre();
@@ -435,13 +442,8 @@ TEST_F (IOMeterTest, EnvelopeFollowersRiseAndFallWithTheirCoefficients)
 
 TEST_F (IOMeterTest, KnobSitsAtItsPlaceInThePanelsDoublePixels)
 {
-    processor.designHeight = 411.0;
     juce::Component panel;
-    panel.setSize (1924, 822);
-    auto& m = makeMeter();
-    m.setSize (0, 0);
-    panel.addAndMakeVisible (m);
-    m.setBounds (100, 100, 483, 405);
+    auto& m = makeMeterInPanel (panel, { 100, 100, 483, 405 });
     EXPECT_EQ (m.modeSldr.getBounds(), juce::Rectangle<int> (205, 340, 75, 39));
 
     panel.setSize (962, 411);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "editor/PictureSeam.h"
 #include "editor/VersionWindowGui.h"
 #include "platform/Opener.h"
 #include "processor/PluginProcessor.h"
@@ -79,8 +80,9 @@ TEST (VersionWindowGui, GeometryAtTheFullAndCompactWindowSizes)
     EXPECT_EQ (box.websiteLink.getBounds(), juce::Rectangle<int> (70, 215, 210, 16));
 }
 
-TEST (VersionWindowGui, BoxIsBlackAtEightyPercentOverWhatLiesBehind)
+TEST (VersionWindowGui, BoxIsBlackAtEightyPercentOverWhatLiesBehindWithTheLogoOnTheLeft)
 {
+    PictureSeam seam;
     PluginProcessor processor;
     VersionWindowGui box (processor);
     box.setSize (400, 250);
@@ -97,6 +99,11 @@ TEST (VersionWindowGui, BoxIsBlackAtEightyPercentOverWhatLiesBehind)
     EXPECT_NEAR (inside.getRed(), 51, 2);
     EXPECT_NEAR (inside.getGreen(), 51, 2);
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colours::white);
+
+    int number = 0, frame = -1;
+    ASSERT_TRUE (PictureSeam::identify (image.getPixelAt (80, 125), number, frame));
+    EXPECT_EQ (number, 125);
+    EXPECT_FALSE (PictureSeam::identify (image.getPixelAt (80, 60), number, frame));
 }
 
 TEST (VersionWindowGui, LinkOpensItsAddressThroughThePlatformOpener)
