@@ -176,6 +176,7 @@ private:
     void plantTree();
     void retireTree();
     void selectFolder (const juce::File& folder, bool isFavorites);
+    void selectItemFor (const juce::File& folder);
     void revealFolder (const juce::File& folder);
     void wireButton (MToggleButton& button, LAFs::ButtonLAF& look, const juce::String& text, std::function<void()> onClick);
     void addArrow (MToggleButton& button, LAFs::ButtonLAF& look);

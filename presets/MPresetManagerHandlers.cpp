@@ -107,16 +107,7 @@ void MPresetManager::onPresetNameClicked()
 
 void MPresetManager::revealFolder (const juce::File& folder)
 {
-    if (tree.getRootItem() != nullptr)
-    {
-        if (auto* item = findItemForDir (tree.getRootItem(), folder))
-        {
-            item->setOpen (true);
-            item->setSelected (true, true);
-            tree.scrollToKeepItemVisible (item);
-        }
-    }
-
+    selectItemFor (folder);
     listModel.setDirectory (folder);
     presetList.updateContent();
 }

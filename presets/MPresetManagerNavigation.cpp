@@ -109,14 +109,20 @@ void MPresetManager::rebuildTree (const juce::File& folder)
     onFolderSelected = [this] (const juce::File& selected) { selectFolder (selected, false); };
     plantTree();
 
-    if (folder.getFullPathName().isNotEmpty() && tree.getRootItem() != nullptr)
+    if (folder.getFullPathName().isNotEmpty())
+        selectItemFor (folder);
+}
+
+void MPresetManager::selectItemFor (const juce::File& folder)
+{
+    if (tree.getRootItem() == nullptr)
+        return;
+
+    if (auto* item = findItemForDir (tree.getRootItem(), folder))
     {
-        if (auto* item = findItemForDir (tree.getRootItem(), folder))
-        {
-            item->setOpen (true);
-            item->setSelected (true, true);
-            tree.scrollToKeepItemVisible (item);
-        }
+        item->setOpen (true);
+        item->setSelected (true, true);
+        tree.scrollToKeepItemVisible (item);
     }
 }
 
