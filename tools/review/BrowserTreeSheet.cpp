@@ -119,21 +119,6 @@ namespace
 
     juce::Image drawOverBackground (int backgroundNumber, const juce::File& presets)
     {
-        struct Editor : public juce::Component
-        {
-            void paint (juce::Graphics& g) override
-            {
-                g.fillAll (juce::Colours::black);
-                background.drawFrame (g, 0, getLocalBounds().toFloat());
-            }
-
-            FilmStrip background;
-        };
-
-        Editor editor;
-        editor.background.setImage (backgroundNumber);
-        editor.setSize (962, 411);
-
         BrowserStandIn browser;
         LookAndFeel_MTree look;
         MTreeView tree;
@@ -161,7 +146,6 @@ namespace
         tree.setColour (juce::TreeView::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0xe6));
         browser.tree = &tree;
         browser.addAndMakeVisible (tree);
-        editor.addAndMakeVisible (browser);
         browser.setBounds (240, 3, 481, 196);
         runPostedCalls();
 
@@ -174,7 +158,17 @@ namespace
         const auto mixesRow = mixes->getItemPosition (true);
         tree.itemDragMove ({ juce::var ("review"), nullptr, { mixesRow.getX() + 30, mixesRow.getY() + mixes->itemHeight / 2 } });
 
-        auto image = review::snapshot (editor);
+        // The editor's background at its design size, the browser at its place over it.
+        juce::Image image (juce::Image::ARGB, 962, 411, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::black);
+            FilmStrip background;
+            background.setImage (backgroundNumber);
+            background.drawFrame (g, 0, image.getBounds().toFloat());
+            g.drawImageAt (review::snapshot (browser), browser.getX(), browser.getY());
+        }
+
         tree.setRootItem (nullptr);
         tree.setLookAndFeel (nullptr);
         return image;
