@@ -181,14 +181,6 @@ juce::String MTreeViewItem::getAccessibilityName()
     return "Level " + juce::String (depth) + " row " + juce::String (getIndexInParent());
 }
 
-// Folders describe and accept drags once moving and copying presets by drag
-// and drop exists; until then an item starts no drag and takes no drop.
-juce::var MTreeViewItem::getDragSourceDescription() { return {}; }
-bool MTreeViewItem::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void MTreeViewItem::filesDropped (const juce::StringArray&, int) {}
-bool MTreeViewItem::isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails&) { return false; }
-void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails&, int) {}
-
 //==============================================================================
 void MTreeViewItem::treeHasChanged() const
 {

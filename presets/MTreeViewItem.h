@@ -50,6 +50,14 @@ public:
     virtual bool isInterestedInDragSource (const juce::DragAndDropTarget::SourceDetails& details);
     virtual void itemDropped (const juce::DragAndDropTarget::SourceDetails& details, int insertIndex);
 
+    /** A folder's drag description ("kind" "dir"): true, with the folder named by
+        "path" (an empty file when the path is missing or not absolute). */
+    static bool parseDirDrag (const juce::var& description, juce::File& folderOut);
+
+    /** The preset list's drag description ("kind" "files"): true when it names
+        at least one file ("paths"; a path that is not absolute gives an empty file). */
+    static bool parseFilesDrag (const juce::var& description, juce::Array<juce::File>& filesOut);
+
     //==============================================================================
     MTreeView* getOwnerView() const noexcept { return ownerView; }
     MTreeViewItem* getParentItem() const noexcept { return parentItem; }
@@ -137,6 +145,11 @@ private:
     void postParentRelayout() const;
     bool isDeadEnd() const;
     MTreeViewItem* findItemForFolder (const juce::File& folderSought);
+    juce::File containmentRoot() const;
+    bool takesDrops() const;
+    bool canTake (const juce::File& preset) const;
+    void announceMove (const juce::File& from, const juce::File& to) const;
+    void showDropResult (const juce::File& target);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MTreeViewItem)
 };
