@@ -137,6 +137,23 @@ TEST_F (IOMeterTest, ReadingsBecomeTheDisplayedNumbers)
     }
 }
 
+TEST_F (IOMeterTest, UnsetSourcesAreNeverCalledAndLeaveTheMeterAtRest)
+{
+    IOMeter m (processor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m.setSize (483, 405);
+
+    for (int i = 0; i < 40; ++i)
+        m.timerCallback (IOMeter::tickTimer);
+
+    EXPECT_EQ (m.inRmsShown.getCurrentValue(), -60.0f);
+    EXPECT_EQ (m.outPeakShown.getCurrentValue(), -60.0f);
+    EXPECT_EQ (m.grLeftShown.getCurrentValue(), 0.0f);
+    juce::Image image (juce::Image::ARGB, 483, 405, true);
+    juce::Graphics g (image);
+    m.paintEntireComponent (g, false);
+    EXPECT_EQ (m.drawnFrames.inLevel, 0);
+}
+
 TEST_F (IOMeterTest, PeakNumberTurnsRedFromMinusThreeByTheLatestReadingWhileTheHeldNumberStays)
 {
     auto& m = makeMeter();

@@ -1,11 +1,12 @@
 // Meter review sheets: the input/output meter in both modes and both gain-
 // reduction meters on the panel's background, fed from a processor that
-// renders a tone burst and silence in real time while the meters' own timers
-// run; a strip of moments (silence, rise, hold, fall) per input layout, theme
-// and scale: build/review/meters-<stereo|mono>-<theme>-<1x|2x>.png.
+// renders a tone burst and silence, with the audio, the meters' timers and the
+// processor's meter timer stepped together on the sheet's own 10 ms clock; a
+// strip of moments (silence, rise, hold, fall) per input layout, theme and
+// scale: build/review/meters-<stereo|mono>-<theme>-<1x|2x>.png.
 // Also the fade overlay (meters-fade.png), the animation strip
-// (meters-animation.png) and the about box over a blurred panel
-// (meters-about-<1x|2x>.png).
+// (meters-animation.png, meters-animation-2x.png) and the about box over a
+// blurred panel (meters-about-<1x|2x>.png).
 
 #include "ReviewSheet.h"
 
