@@ -94,34 +94,48 @@ TEST (PresetBrowserArrows, ACurrentPresetMissingFromItsFolderStartsBeforeTheFirs
 
 TEST (PresetBrowserArrows, ACurrentPresetOutsideThePresetFolderListsAndLoadsNothing)
 {
-    BrowserRig rig;
-    // Two presets beside the preset folder's parent, where "../../x" leads.
-    const auto outside = rig.folder.getParentDirectory().getParentDirectory();
-    statetest::writePreset (outside.getChildFile ("x.R46Preset"), statetest::stateText (statetest::paramXml (pThresholdSldr, "-2")));
-    statetest::writePreset (outside.getChildFile ("y.R46Preset"), statetest::stateText (statetest::paramXml (pThresholdSldr, "-3")));
-    rig.startProcessor();
-    rig.setEntry (Globals::pPresetName, "../../x");
-    auto& browser = rig.open();
-    const auto before = statetest::stateOf (*rig.processor);
+    const juce::File home (testenv::temporaryHome());
+    const auto presets = platform::presetsFolder();
 
-    EXPECT_EQ (browser.presetNameButton.getButtonText(), "x");
+    // Each entry leads to a folder outside the preset folder holding presets x and y.
+    const std::pair<juce::String, juce::File> table[] = {
+        { "../x", presets.getParentDirectory() },
+        { "../../x", presets.getParentDirectory().getParentDirectory() },
+        { home.getChildFile ("elsewhere/x").getFullPathName(), home.getChildFile ("elsewhere") },
+    };
 
-    for (auto* arrow : { &browser.nextButton, &browser.previousButton })
+    for (const auto& [entry, outside] : table)
     {
-        browser.buttonClicked (arrow);
+        SCOPED_TRACE (entry);
+        BrowserRig rig;
+        statetest::writePreset (outside.getChildFile ("x.R46Preset"), statetest::stateText (statetest::paramXml (pThresholdSldr, "-2")));
+        statetest::writePreset (outside.getChildFile ("y.R46Preset"), statetest::stateText (statetest::paramXml (pThresholdSldr, "-3")));
+        rig.startProcessor();
+        rig.setEntry (Globals::pPresetName, entry);
+        auto& browser = rig.open();
+        const auto before = statetest::stateOf (*rig.processor);
 
-        EXPECT_EQ (statetest::stateOf (*rig.processor), before);
+        EXPECT_EQ (browser.presetNameButton.getButtonText(), "x");
+        EXPECT_EQ (browser.currentPresetFile, outside.getChildFile ("x.R46Preset"));
+
+        for (auto* arrow : { &browser.nextButton, &browser.previousButton })
+        {
+            browser.buttonClicked (arrow);
+
+            EXPECT_EQ (statetest::stateOf (*rig.processor), before);
+            EXPECT_EQ (browser.listModel.currentFolder, rig.folder);
+            EXPECT_FALSE (browser.listModel.presetFiles.contains (outside.getChildFile ("y.R46Preset")));
+        }
+
+        // The name button shows the name and reveals nothing out there either.
+        browser.presetNameButton.onClick();
+        EXPECT_EQ (browser.presetNameButton.getButtonText(), "x");
         EXPECT_EQ (browser.listModel.currentFolder, rig.folder);
-        EXPECT_FALSE (browser.listModel.presetFiles.contains (outside.getChildFile ("y.R46Preset")));
+        EXPECT_EQ (browser.presetList.getNumSelectedRows(), 0);
+        EXPECT_EQ (browser.tree.getSelectedItem (0), browser.superRootItem);
+        EXPECT_EQ (statetest::stateOf (*rig.processor), before);
+        EXPECT_TRUE (rig.boxes.boxes.empty());
     }
-
-    // The name button shows the name and reveals nothing out there either.
-    browser.presetNameButton.onClick();
-    EXPECT_EQ (browser.presetNameButton.getButtonText(), "x");
-    EXPECT_EQ (browser.listModel.currentFolder, rig.folder);
-    EXPECT_EQ (browser.presetList.getNumSelectedRows(), 0);
-    EXPECT_EQ (statetest::stateOf (*rig.processor), before);
-    EXPECT_TRUE (rig.boxes.boxes.empty());
 }
 
 //==============================================================================
