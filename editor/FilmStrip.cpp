@@ -46,7 +46,7 @@ juce::Image FilmStrip::getFrame (int index)
 
     if (frames.isEmpty())
     {
-        const auto strip = store->fetch (number, repaintTarget.getComponent());
+        const auto strip = PictureStore::getInstance()->fetch (number, repaintTarget.getComponent());
 
         if (! strip.isValid())
             return {};

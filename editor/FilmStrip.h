@@ -62,5 +62,4 @@ private:
     int frameCount = 0;
     juce::Array<juce::Image> frames;
     juce::Component::SafePointer<juce::Component> repaintTarget;
-    juce::SharedResourcePointer<PictureStore> store;
 };

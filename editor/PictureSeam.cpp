@@ -11,28 +11,28 @@ namespace
 
 PictureSeam::PictureSeam (bool syntheticStrips, bool synchronousDecoding)
 {
-    store->setMode ({ syntheticStrips, synchronousDecoding });
+    PictureStore::getInstance()->setMode ({ syntheticStrips, synchronousDecoding });
 }
 
 PictureSeam::~PictureSeam()
 {
-    store->setMode ({});
+    PictureStore::getInstance()->setMode ({});
     PictureStore::releaseUnused();
 }
 
 int PictureSeam::decodes (int number) const
 {
-    return store->getDecodeCount (number);
+    return PictureStore::getInstance()->getDecodeCount (number);
 }
 
 int PictureSeam::totalDecodes() const
 {
-    return store->getTotalDecodeCount();
+    return PictureStore::getInstance()->getTotalDecodeCount();
 }
 
 bool PictureSeam::hasPendingDecodes() const
 {
-    return store->hasPendingDecodes();
+    return PictureStore::getInstance()->hasPendingDecodes();
 }
 
 juce::Colour PictureSeam::colourOf (int number, int frame)

@@ -33,7 +33,5 @@ public:
     static juce::Image makeSyntheticStrip (int number);
 
 private:
-    juce::SharedResourcePointer<PictureStore> store;
-
     JUCE_DECLARE_NON_COPYABLE (PictureSeam)
 };

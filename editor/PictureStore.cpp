@@ -4,6 +4,8 @@
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
 
+JUCE_IMPLEMENT_SINGLETON (PictureStore)
+
 PictureStore::PictureStore()
     : juce::Thread ("Picture decoding")
 {
@@ -16,8 +18,9 @@ PictureStore::~PictureStore()
         queue.clear();
     }
 
-    // A decode cannot be interrupted; waiting for the one under way is short.
+    // A decode cannot be interrupted: the one under way is finished.
     stopThread (-1);
+    clearSingletonInstance();
 }
 
 juce::int64 PictureStore::cacheKey (int number) const

@@ -9,7 +9,8 @@
 /** The decoded embedded pictures of the whole process, one image per picture,
     shared by every holder of every plug-in instance through the framework's
     image cache. Holders reach it through FilmStrip; only the test seam talks
-    to it directly.
+    to it directly. It lives until the framework shuts down, so closing an
+    editor never waits for a decode under way.
 
     A picture is decoded when a holder first asks for it. Light pictures decode
     at once on the message thread; heavy strips (a knob strip decodes to tens of
@@ -17,11 +18,11 @@
     of the store's own, in the order they were first asked for, so the window
     appears at once and each control is repainted when its picture arrives.
 */
-class PictureStore : private juce::Thread
+class PictureStore : private juce::Thread,
+                     private juce::DeletedAtShutdown
 {
 public:
-    PictureStore();
-    ~PictureStore() override;
+    JUCE_DECLARE_SINGLETON (PictureStore, false)
 
     /** The decoded picture, or an invalid image when no picture has the number
         or while a heavy picture is on its way; `repaintWhenReady` (held safely)
@@ -53,6 +54,9 @@ public:
     bool hasPendingDecodes() const { return ! waiting.empty(); }
 
 private:
+    PictureStore();
+    ~PictureStore() override;
+
     struct Job
     {
         int number;
