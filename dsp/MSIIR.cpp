@@ -199,3 +199,57 @@ void MSIIR::process (juce::dsp::AudioBlock<double>& block) noexcept
     double* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
     filterChannels (channels, numChannels, static_cast<int> (block.getNumSamples()));
 }
+
+void MSIIR::filterInSeries (std::initializer_list<MSIIR*> filters, double* const* channels, int numChannels,
+                            int numSamples) noexcept
+{
+    // A stereo cascade whose glides have all landed runs as one pass.
+    constexpr auto maxStages = vexcore::Filter::maxStagesInSeries;
+    vexcore::Filter* lefts[maxStages];
+    vexcore::Filter* rights[maxStages];
+    int count = 0;
+    bool onePass = numChannels >= 2 && filters.size() <= (size_t) maxStages;
+
+    for (auto* f : filters)
+    {
+        if (! onePass)
+            break;
+
+        if (f->bypassed.load())
+            continue;
+
+        onePass = f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
+        lefts[count] = &f->filter[0];
+        rights[count] = &f->filter[1];
+        ++count;
+    }
+
+    if (onePass)
+    {
+        if (count > 0)
+            vexcore::Filter::processPairsInSeriesOnTargets (lefts, rights, count, channels[0], channels[1], numSamples);
+
+        return;
+    }
+
+    for (auto* f : filters)
+        if (! f->bypassed.load() && numChannels > 0)
+            f->filterChannels (channels, numChannels, numSamples);
+}
+
+void MSIIR::processInSeries (std::initializer_list<MSIIR*> filters, juce::AudioBuffer<double>& buffer) noexcept
+{
+    if (buffer.getNumChannels() > 0)
+        filterInSeries (filters, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), buffer.getNumSamples());
+}
+
+void MSIIR::processInSeries (std::initializer_list<MSIIR*> filters, juce::dsp::AudioBlock<double>& block) noexcept
+{
+    const auto numChannels = static_cast<int> (block.getNumChannels());
+
+    if (numChannels == 0)
+        return;
+
+    double* channels[2] = { block.getChannelPointer (0), numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+    filterInSeries (filters, channels, numChannels, static_cast<int> (block.getNumSamples()));
+}

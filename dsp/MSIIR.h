@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "dsp/VEXCore.h"
 
@@ -42,6 +43,10 @@ public:
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (juce::dsp::AudioBlock<double>& block) noexcept;
 
+    /** The same as each filter's process in turn over the same channels. */
+    static void processInSeries (std::initializer_list<MSIIR*> filters, juce::AudioBuffer<double>& buffer) noexcept;
+    static void processInSeries (std::initializer_list<MSIIR*> filters, juce::dsp::AudioBlock<double>& block) noexcept;
+
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     std::atomic<float> frequency[2] { { 100.0f }, { 100.0f } };
@@ -52,6 +57,9 @@ public:
 
 private:
     void filterChannels (double* const* channels, int numChannels, int numSamples) noexcept;
+
+    static void filterInSeries (std::initializer_list<MSIIR*> filters, double* const* channels, int numChannels,
+                                int numSamples) noexcept;
 
     // The rate updateCoefficients() works with, readable from any thread.
     std::atomic<double> designRate { 44100.0 };

@@ -132,8 +132,7 @@ void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<doub
         sideChainWork.copyFrom (ch, 0, sideChain, ch, 0, numSamples);
 
     juce::dsp::AudioBlock<double> filtered (sideChainWork.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
-    lowPassFilter.process (filtered);
-    highPassFilter.process (filtered);
+    MSIIR::processInSeries ({ &lowPassFilter, &highPassFilter }, filtered);
 
     if (numChannels > 0)
         detector1.detect (filtered.getChannelPointer (0), numSamples);

@@ -283,46 +283,107 @@ namespace vexcore
                 s[j] = st[j];
         }
 
-        // Two biquads on their targets, one per channel, in one loop: the two
-        // recursions are independent, so they run side by side.
-        void processPairOnTargets (const double* ca, const double* cb, double* sa, double* sb,
-                                   double* left, double* right, int numSamples) noexcept
+        // Pairs of biquads on their targets in series, one of each pair per
+        // channel, in one loop: the recursions of both channels and of every
+        // stage run side by side instead of one after another.
+        template <int stages>
+        void processPairsInSeries (Filter* const* lefts, Filter* const* rights, double* left, double* right,
+                                   int numSamples) noexcept
         {
 #if defined(__SSE2__)
-            const auto b0 = _mm_set_pd (cb[0], ca[0]);
-            const auto b1 = _mm_set_pd (cb[1], ca[1]);
-            const auto b2 = _mm_set_pd (cb[2], ca[2]);
-            const auto a1 = _mm_set_pd (cb[3], ca[3]);
-            const auto a2 = _mm_set_pd (cb[4], ca[4]);
-            auto s0 = _mm_set_pd (sb[0], sa[0]);
-            auto s1 = _mm_set_pd (sb[1], sa[1]);
+            constexpr auto n = static_cast<std::size_t> (stages);
+            __m128d b0[n], b1[n], b2[n], a1[n], a2[n], s0[n], s1[n];
+
+            for (int k = 0; k < stages; ++k)
+            {
+                const auto* ca = lefts[k]->coefficients.getRawDataPointer();
+                const auto* cb = rights[k]->coefficients.getRawDataPointer();
+                const auto* sa = lefts[k]->getState();
+                const auto* sb = rights[k]->getState();
+                b0[k] = _mm_set_pd (cb[0], ca[0]);
+                b1[k] = _mm_set_pd (cb[1], ca[1]);
+                b2[k] = _mm_set_pd (cb[2], ca[2]);
+                a1[k] = _mm_set_pd (cb[3], ca[3]);
+                a2[k] = _mm_set_pd (cb[4], ca[4]);
+                s0[k] = _mm_set_pd (sb[0], sa[0]);
+                s1[k] = _mm_set_pd (sb[1], sa[1]);
+            }
 
             for (int i = 0; i < numSamples; ++i)
             {
-                const auto x = _mm_set_pd (right[i], left[i]);
-                const auto y = _mm_add_pd (_mm_mul_pd (b0, x), s0);
-                s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), s1);
-                s1 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-                _mm_storel_pd (left + i, y);
-                _mm_storeh_pd (right + i, y);
+                auto x = _mm_set_pd (right[i], left[i]);
+
+                for (int k = 0; k < stages; ++k)
+                {
+                    const auto y = _mm_add_pd (_mm_mul_pd (b0[k], x), s0[k]);
+                    s0[k] = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), s1[k]);
+                    s1[k] = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
+                    x = y;
+                }
+
+                _mm_storel_pd (left + i, x);
+                _mm_storeh_pd (right + i, x);
             }
 
-            _mm_storel_pd (sa, s0);
-            _mm_storeh_pd (sb, s0);
-            _mm_storel_pd (sa + 1, s1);
-            _mm_storeh_pd (sb + 1, s1);
+            for (int k = 0; k < stages; ++k)
+            {
+                auto* sa = lefts[k]->getState();
+                auto* sb = rights[k]->getState();
+                _mm_storel_pd (sa, s0[k]);
+                _mm_storeh_pd (sb, s0[k]);
+                _mm_storel_pd (sa + 1, s1[k]);
+                _mm_storeh_pd (sb + 1, s1[k]);
+            }
 #else
-            double stA[2] = { sa[0], sa[1] }, stB[2] = { sb[0], sb[1] };
+            constexpr auto n = static_cast<std::size_t> (stages);
+            double stA[n][2], stB[n][2];
+
+            for (int k = 0; k < stages; ++k)
+            {
+                std::copy (lefts[k]->getState(), lefts[k]->getState() + 2, stA[k]);
+                std::copy (rights[k]->getState(), rights[k]->getState() + 2, stB[k]);
+            }
 
             for (int i = 0; i < numSamples; ++i)
             {
-                left[i] = filterStep<2> (ca, stA, left[i]);
-                right[i] = filterStep<2> (cb, stB, right[i]);
+                for (int k = 0; k < stages; ++k)
+                {
+                    left[i] = filterStep<2> (lefts[k]->coefficients.getRawDataPointer(), stA[k], left[i]);
+                    right[i] = filterStep<2> (rights[k]->coefficients.getRawDataPointer(), stB[k], right[i]);
+                }
             }
 
-            std::copy (stA, stA + 2, sa);
-            std::copy (stB, stB + 2, sb);
+            for (int k = 0; k < stages; ++k)
+            {
+                std::copy (stA[k], stA[k] + 2, lefts[k]->getState());
+                std::copy (stB[k], stB[k] + 2, rights[k]->getState());
+            }
 #endif
+        }
+    }
+
+    bool Filter::readyForTargets() noexcept
+    {
+        takePending (false);
+        return order == 2 && isOnTargets();
+    }
+
+    void Filter::processPairsInSeriesOnTargets (Filter* const* lefts, Filter* const* rights, int count,
+                                                double* leftSamples, double* rightSamples, int numSamples) noexcept
+    {
+        switch (count)
+        {
+            case 1: processPairsInSeries<1> (lefts, rights, leftSamples, rightSamples, numSamples); break;
+            case 2: processPairsInSeries<2> (lefts, rights, leftSamples, rightSamples, numSamples); break;
+            case 3: processPairsInSeries<3> (lefts, rights, leftSamples, rightSamples, numSamples); break;
+            case 4: processPairsInSeries<4> (lefts, rights, leftSamples, rightSamples, numSamples); break;
+            default: jassertfalse; return;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            lefts[k]->snapToZero();
+            rights[k]->snapToZero();
         }
     }
 
@@ -348,15 +409,11 @@ namespace vexcore
     void Filter::processStereoInPlace (Filter& left, Filter& right, double* leftSamples, double* rightSamples,
                                        int numSamples) noexcept
     {
-        left.takePending (false);
-        right.takePending (false);
-
-        if (left.order == 2 && right.order == 2 && left.isOnTargets() && right.isOnTargets())
+        if (left.readyForTargets() & right.readyForTargets())
         {
-            processPairOnTargets (left.coefficients.getRawDataPointer(), right.coefficients.getRawDataPointer(),
-                                  left.state.get(), right.state.get(), leftSamples, rightSamples, numSamples);
-            left.snapToZero();
-            right.snapToZero();
+            Filter* lefts[] = { &left };
+            Filter* rights[] = { &right };
+            processPairsInSeriesOnTargets (lefts, rights, 1, leftSamples, rightSamples, numSamples);
             return;
         }
 

@@ -90,6 +90,17 @@ namespace vexcore
         /** True when every gliding coefficient has landed exactly on its target. */
         bool isOnTargets() const noexcept;
 
+        /** Takes any pending set; true when this is a biquad on its targets. */
+        bool readyForTargets() noexcept;
+
+        /** A stereo pair through up to four biquad pairs in series, in place, in
+            one pass; every filter must be readyForTargets(). The same samples
+            as running each pair in turn. */
+        static void processPairsInSeriesOnTargets (Filter* const* lefts, Filter* const* rights, int count,
+                                                   double* leftSamples, double* rightSamples, int numSamples) noexcept;
+
+        static constexpr int maxStagesInSeries = 4;
+
         /** Clears state values that have decayed to nothing or are no longer finite. */
         void snapToZero() noexcept;
 

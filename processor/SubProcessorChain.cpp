@@ -193,9 +193,7 @@ void SubProcessor::buildDetector (const juce::AudioBuffer<double>& sidechain) no
         detectorBuffer.addFrom (c, 0, bandBuffer2530, c, 0, detectorBuffer.getNumSamples());
     }
 
-    scHighShelf700->process (detectorBuffer);
-    scHighShelf45->process (detectorBuffer);
-    scLowShelf9000->process (detectorBuffer);
+    MSIIR::processInSeries ({ scHighShelf700.get(), scHighShelf45.get(), scLowShelf9000.get() }, detectorBuffer);
 }
 
 void SubProcessor::linkDetector() noexcept
