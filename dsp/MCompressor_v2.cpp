@@ -2,6 +2,7 @@
 #include "dsp/MBallisticsFilter.h"
 
 #include <cmath>
+#include <utility>
 
 MBallisticsFilter_v2::MBallisticsFilter_v2()
     : attackCoefficient (MBallisticsFilter<double>::coefficientFor (coefficientScale, attackTimeMs)),
@@ -148,19 +149,40 @@ SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, Sampl
 template <typename SampleType>
 void MCompressor_v2<SampleType>::detect (const SampleType* detector, int numSamples) noexcept
 {
+    detectInParallel (*this, detector, nullptr, nullptr, numSamples);
+}
+
+template <typename SampleType>
+void MCompressor_v2<SampleType>::detectInParallel (MCompressor_v2& first, const SampleType* firstDetector,
+                                                   MCompressor_v2* second, const SampleType* secondDetector,
+                                                   int numSamples) noexcept
+{
     if (numSamples <= 0)
         return;
 
     // Only the gain after the last sample is read, so the level and the gain
-    // computer run for that sample alone; the follower steps through them all.
+    // computer run for that sample alone; the followers step through them all,
+    // side by side.
     for (int i = 0; i < numSamples - 1; ++i)
     {
-        takeSettings();
-        follower.follow ((double) detector[i]);
+        first.takeSettings();
+        first.follower.follow ((double) firstDetector[i]);
+
+        if (second != nullptr)
+        {
+            second->takeSettings();
+            second->follower.follow ((double) secondDetector[i]);
+        }
     }
 
-    takeSettings();
-    computeGainDb (follower.processSample ((double) detector[numSamples - 1]));
+    for (auto [compressor, detector] : { std::pair (&first, firstDetector), std::pair (second, secondDetector) })
+    {
+        if (compressor != nullptr)
+        {
+            compressor->takeSettings();
+            compressor->computeGainDb (compressor->follower.processSample ((double) detector[numSamples - 1]));
+        }
+    }
 }
 
 template <typename SampleType>

@@ -67,6 +67,11 @@ public:
         sample, without computing the gains nobody reads. */
     void detect (const SampleType* detector, int numSamples) noexcept;
 
+    /** detect on two compressors (the second may be null) over blocks of the
+        same length, in one pass. */
+    static void detectInParallel (MCompressor_v2& first, const SampleType* firstDetector,
+                                  MCompressor_v2* second, const SampleType* secondDetector, int numSamples) noexcept;
+
     float gainDb = 0.0f;
     MBallisticsFilter_v2 follower;
     std::atomic<double> thresholdDb { 0.0 };

@@ -135,10 +135,12 @@ void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<doub
     MSIIR::processInSeries ({ &lowPassFilter, &highPassFilter }, filtered);
 
     if (numChannels > 0)
-        detector1.detect (filtered.getChannelPointer (0), numSamples);
-
-    if (numChannels == 2)
-        detector2.detect (filtered.getChannelPointer (1), numSamples);
+    {
+        const auto stereo = numChannels == 2;
+        MCompressor_v2<double>::detectInParallel (detector1, filtered.getChannelPointer (0),
+                                                  stereo ? &detector2 : nullptr,
+                                                  stereo ? filtered.getChannelPointer (1) : nullptr, numSamples);
+    }
 
     const auto g1 = detectorMove (detector1.gainDb);
     const auto g2 = detectorMove (detector2.gainDb);
