@@ -143,6 +143,7 @@ TEST (BrowserFileOperations, WithoutATrashTheDeleteIsPermanentAndWhenBothFailThe
     const auto folder = browsertest::freshFolder ("no-trash");
     const auto trash = platform::trashFolder();
     trash.deleteRecursively();
+    ASSERT_TRUE (trash.getParentDirectory().createDirectory());
     ASSERT_TRUE (trash.replaceWithText ("not a folder"));
 
     const auto preset = browsertest::writeFile (folder, "a.R46Preset", "a");
