@@ -17,6 +17,12 @@ void MDelayLine::prepare (const juce::dsp::ProcessSpec& newSpec)
     writeIndex = 0;
 }
 
+void MDelayLine::reset() noexcept
+{
+    ring.clear();
+    writeIndex = 0;
+}
+
 void MDelayLine::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     if (bypassed.load() || bufferLength <= 0)

@@ -18,6 +18,9 @@ public:
     /** Delays every channel in place; does nothing while bypassed. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** Forgets everything the line holds, without allocating. */
+    void reset() noexcept;
+
     juce::dsp::ProcessSpec spec { 0.0, 0, 0 };
     int delaySamples = 0;
     float delayTime = 0.0f;

@@ -19,6 +19,11 @@ void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec, int longestDelay)
     ring.clear();
 }
 
+void MDelayLine2::reset() noexcept
+{
+    ring.clear();
+}
+
 void MDelayLine2::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto L = bufferLength;

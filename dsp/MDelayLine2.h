@@ -18,6 +18,9 @@ public:
     /** y[t] = x[t - delay] on channels 0 and 1; further channels pass unchanged. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** Forgets everything the line holds, without allocating. */
+    void reset() noexcept;
+
     std::atomic<double> delay[2] { { 0.0 }, { 0.0 } };
     int bufferLength = 501;
 

@@ -127,16 +127,51 @@ void M_OS::process (juce::AudioBuffer<double>& buffer, Callback&& callback)
 
     if (currentMode == 1 || currentMode == 2)
     {
-        auto& os = *oversamplers[(size_t) stageIndex.load()];
+        const auto stage = stageIndex.load();
+
+        if (lastPath != 1 + stage)
+            resetPath (1 + stage);
+
+        auto& os = *oversamplers[(size_t) stage];
         juce::dsp::AudioBlock<double> block (buffer);
         auto up = os.processSamplesUp (block);
+
+        // The framework's stages always carry the channels they were built
+        // with; the callback sees only those the buffer has.
+        if (up.getNumChannels() > block.getNumChannels())
+            up = up.getSubsetChannelBlock (0, block.getNumChannels());
+
         callback (up);
         os.processSamplesDown (block);
     }
     else if (currentMode == 0)
     {
+        if (lastPath != 0)
+            resetPath (0);
+
         processOwnPath (buffer, callback);
     }
+}
+
+void M_OS::reset() noexcept
+{
+    for (int path = 0; path <= (int) oversamplers.size(); ++path)
+        resetPath (path);
+}
+
+void M_OS::resetPath (int path) noexcept
+{
+    if (path == 0)
+    {
+        ownOversampler->reset();
+        upBuffer.clear();
+    }
+    else
+    {
+        oversamplers[(size_t) (path - 1)]->reset();
+    }
+
+    lastPath = path;
 }
 
 void M_OS::processOwnPath (juce::AudioBuffer<double>& buffer, Callback& callback)

@@ -38,6 +38,10 @@ public:
         it per block never allocates. */
     void process (juce::AudioBuffer<double>& buffer, Callback&& callback);
 
+    /** Back to silence: every oversampling path forgets what it holds, without
+        allocating. The alignment lines belong to the callers and are left alone. */
+    void reset() noexcept;
+
     /** Latency in samples of the own 2x path, at every rate. */
     static constexpr int ownPathLatency = 20;
 
@@ -53,4 +57,11 @@ public:
 
 private:
     void processOwnPath (juce::AudioBuffer<double>& buffer, Callback& callback);
+    void resetPath (int path) noexcept;
+
+    // The path the last block ran: 0 the own 2x, 1 + the stage index for the
+    // framework's. A path taken up again starts from silence instead of
+    // replaying what it held when it was last left.
+    static constexpr int noPath = -1;
+    int lastPath = noPath;
 };

@@ -87,6 +87,13 @@ void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, uns
     }
 }
 
+template <typename SampleType>
+void Decimator<SampleType>::reset() noexcept
+{
+    std::fill (history.begin(), history.end(), SampleType {});
+    writeIndex = 0;
+}
+
 template class Decimator<double>;
 
 //==============================================================================
@@ -109,6 +116,17 @@ void OverSampling::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     if (spec.numChannels == 2)
         decimators[1].initialize (spec.sampleRate, cutoff, (unsigned) factor, (unsigned) order);
+}
+
+void OverSampling::reset() noexcept
+{
+    for (auto& state : holdStates)
+        state = HoldState {};
+
+    upBuffer.clear();
+
+    for (auto& decimator : decimators)
+        decimator.reset();
 }
 
 void OverSampling::upsample (const juce::dsp::AudioBlock<const double>& input, int numChannels) noexcept

@@ -16,6 +16,9 @@ public:
     /** The bool has no effect; it is kept for callers that pass one. */
     void decimate (SampleType* input, SampleType* output, unsigned long numOutputSamples, bool) noexcept;
 
+    /** Clears the history, keeping the filter. */
+    void reset() noexcept;
+
     double sampleRate = 0.0;
     double oversampledRate = 0.0;
     unsigned factor = 1;
@@ -45,6 +48,9 @@ public:
     /** Fills upBuffer with (int) (factor * numSamples) held samples for each of the
         first numChannels channels, from the input rounded to single precision. */
     void upsample (const juce::dsp::AudioBlock<const double>& input, int numChannels) noexcept;
+
+    /** Back to silence: hold states and decimator histories, without allocating. */
+    void reset() noexcept;
 
     float factor = 2.0f;
     float inverseFactor = 0.5f;

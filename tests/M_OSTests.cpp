@@ -332,3 +332,56 @@ TEST (M_OS, ProcessesWithoutAllocatingOncePrepared)
         EXPECT_EQ (counter.count(), 0) << "mode " << mode;
     }
 }
+
+TEST (M_OS, CallbackGetsAsManyChannelsAsTheBufferInEveryMode)
+{
+    for (int mode : { 0, 1, 2 })
+    {
+        for (juce::uint32 channels : { 1u, 2u })
+        {
+            SCOPED_TRACE (::testing::Message() << "mode " << mode << ", " << channels << " channel(s)");
+            M_OS os;
+            prepared (os, 48000.0, mode, true, 256, channels);
+            auto buffer = testSignal ((int) channels, 256);
+
+            for (int b = 0; b < 2; ++b)
+            {
+                int seen = -1;
+                os.process (buffer, [&seen] (juce::dsp::AudioBlock<double>& block) { seen = (int) block.getNumChannels(); });
+                EXPECT_EQ (seen, (int) channels);
+            }
+        }
+    }
+}
+
+TEST (M_OS, APathTakenUpAgainStartsFromSilence)
+{
+    // Mode 2 at 48 kHz runs the 8x stage, mode 1 the 2x one; each keeps its own
+    // filters, which must not bring back what they held when last left.
+    for (auto [from, to] : { std::pair { 0, 1 }, { 1, 0 }, { 2, 1 }, { 1, 2 } })
+    {
+        SCOPED_TRACE (::testing::Message() << "mode " << from << " left for " << to);
+        M_OS os;
+        prepared (os, 48000.0, from);
+
+        auto signal = testSignal (2, 512);
+        os.process (signal, [] (juce::dsp::AudioBlock<double>&) {});
+
+        os.mode = to;
+        os.updateOS();
+        juce::AudioBuffer<double> silence (2, 512);
+
+        for (int b = 0; b < 4; ++b)
+        {
+            silence.clear();
+            os.process (silence, [] (juce::dsp::AudioBlock<double>&) {});
+        }
+
+        os.mode = from;
+        os.updateOS();
+        silence.clear();
+        os.process (silence, [] (juce::dsp::AudioBlock<double>&) {});
+
+        EXPECT_EQ (silence.getMagnitude (0, 512), 0.0);
+    }
+}
