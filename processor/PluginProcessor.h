@@ -286,6 +286,10 @@ private:
     void applyLimiterThreshold (float v);
     void applyLimiterRelease (float v);
     void updateLatency();
+
+    /** OverDrive is in the signal path only while its value and its enable
+        flag are both on; the latency and the alignment lines follow this. */
+    bool overDriveInPath() const noexcept;
     void prepareOutputLimiter();
     void publishGainReduction();
 
@@ -315,6 +319,16 @@ private:
     void runOutputStage (int numSamples);
     void updateOutputGainReduction (float reductionDb, int numSamples);
     void addHissLayer (int numSamples);
+
+    // Which alignment lines (per path) and oversamplers the last block ran.
+    // One that comes back into the path is reset first, on the audio thread,
+    // so that it starts from silence instead of replaying what it held.
+    enum AlignmentLine { sectionOneLine, sectionTwoLine, outputLine, limiterLine, lookAheadLine, numAlignmentLines };
+    std::array<bool, numAlignmentLines> dryLinesInPath {}, bypassLinesInPath {};
+    bool outputOversamplerInPath = false;
+    bool limiterOversamplerInPath = false;
+
+    void skipChainBlock() noexcept;
 
     juce::AudioBuffer<double> dryBuffer;
     juce::AudioBuffer<double> sectionTwoBuffer;

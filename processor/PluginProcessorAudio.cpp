@@ -140,6 +140,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, j
 
     const auto mainChannels = getMainBusNumInputChannels();
     replaceNonFiniteSamples (buffer, numSamples);
+    skipChainBlock();
 
     for (int start = 0; start < numSamples; start += maximumChainBlockSize())
     {

@@ -7,6 +7,20 @@ namespace
         return mirror.get() != 0.0f;
     }
 
+    // Runs a stage that is in the path, first resetting it if the last block
+    // left it out.
+    template <typename Stage, typename Run>
+    void runInPath (Stage& stage, bool& wasInPath, bool inPath, Run&& run)
+    {
+        if (inPath && ! wasInPath)
+            stage.reset();
+
+        wasInPath = inPath;
+
+        if (inPath)
+            run();
+    }
+
     // Copies n samples of the given block channels into every channel of dest.
     void copyChannels (juce::AudioBuffer<double>& dest, const juce::AudioBuffer<double>& source,
                        int firstSourceChannel, int numChannels, int numSamples)
@@ -63,16 +77,18 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     sectionTwoBuffer.makeCopyOf (mainBuffer, true);
     subProcessor2.process (sectionTwoBuffer, sidechainBuffer);
 
-    if (isOn (overDriveMirror) && overDriveEnabled != 0)
+    if (overDriveInPath())
         mainBuffer.makeCopyOf (sectionTwoBuffer, true);
 
     biasBoostGain->process (mainBuffer);
 
-    if (isOn (osMirror))
-    {
+    const bool oversampled = isOn (osMirror);
+
+    runInPath (outputOversampler, outputOversamplerInPath, oversampled, [this] {
         outputOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processOutGain (block); });
-    }
-    else
+    });
+
+    if (! oversampled)
     {
         auto& saturator = *outputSaturator;
 
@@ -172,64 +188,68 @@ void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, Alig
     // Each path has its own lines, at the delays the latency report counts, so
     // the dry and bypass copies leave in step with the processed signal.
     const bool bypassPath = path == AlignmentPath::bypass;
-    const auto sectionLine = bypassPath ? 0 : 1;
-    const auto outputLine = bypassPath ? 2 : 1;
+    const auto sectionIndex = (size_t) (bypassPath ? 0 : 1);
+    const auto outputIndex = (size_t) (bypassPath ? 2 : 1);
+    auto& inPath = bypassPath ? bypassLinesInPath : dryLinesInPath;
 
-    if (isOn (osMirror))
+    const bool oversampled = isOn (osMirror);
+    const bool sectionsOversampled = oversampled && isOn (soulMirror);
+    auto& compressor = *subProcessor1.compressor;
+
+    const auto line = [&signal, &inPath] (auto& delayLine, AlignmentLine which, bool used)
     {
-        if (isOn (soulMirror))
-        {
-            subProcessor1.oversampler->delayLines[(size_t) sectionLine]->process (signal);
+        runInPath (delayLine, inPath[(size_t) which], used, [&] { delayLine.process (signal); });
+    };
 
-            if (isOn (overDriveMirror))
-                subProcessor2.oversampler->delayLines[(size_t) sectionLine]->process (signal);
-        }
+    line (*subProcessor1.oversampler->delayLines[sectionIndex], sectionOneLine, sectionsOversampled);
+    line (*subProcessor2.oversampler->delayLines[sectionIndex], sectionTwoLine, sectionsOversampled && overDriveInPath());
+    line (*outputOversampler.delayLines[outputIndex], outputLine, oversampled);
+    line (*limiterOversampler.delayLines[outputIndex], limiterLine, oversampled && isOn (limiterModeMirror));
+    line (bypassPath ? compressor.lookAheadDelay2 : compressor.lookAheadDelay1, lookAheadLine, isOn (lookAheadMirror));
+}
 
-        outputOversampler.delayLines[(size_t) outputLine]->process (signal);
-
-        if (isOn (limiterModeMirror))
-            limiterOversampler.delayLines[(size_t) outputLine]->process (signal);
-    }
-
-    if (isOn (lookAheadMirror))
-    {
-        auto& compressor = *subProcessor1.compressor;
-        (bypassPath ? compressor.lookAheadDelay2 : compressor.lookAheadDelay1).process (signal);
-    }
+void PluginProcessor::skipChainBlock() noexcept
+{
+    // The host bypasses the whole chain: whatever it runs again starts afresh.
+    dryLinesInPath.fill (false);
+    outputOversamplerInPath = false;
+    limiterOversamplerInPath = false;
+    subProcessor1.skipBlock();
+    subProcessor2.skipBlock();
 }
 
 void PluginProcessor::runOutputStage (int numSamples)
 {
     const auto mode = limiterModeMirror.get();
+    const bool limiting = mode == 1.0f;
+    const bool clipping = mode == 2.0f;
+    const bool oversampled = (limiting || clipping) && isOn (osMirror);
 
-    if (mode == 1.0f)
-    {
-        if (isOn (osMirror))
-        {
+    runInPath (limiterOversampler, limiterOversamplerInPath, oversampled, [this, limiting] {
+        if (limiting)
             limiterOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processBWLimiter (block); });
-        }
         else
-        {
-            juce::dsp::AudioBlock<double> block (mainBuffer);
-            processBWLimiter (block);
-        }
+            limiterOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processClipper (block); });
+    });
 
+    if (! oversampled && (limiting || clipping))
+    {
+        juce::dsp::AudioBlock<double> block (mainBuffer);
+
+        if (limiting)
+            processBWLimiter (block);
+        else
+            processClipper (block);
+    }
+
+    if (limiting)
+    {
         const auto reduction = (float) outputLimiter->firstStage.gainReductionDb.getCurrentValue()
                              + (float) outputLimiter->secondStage.gainReductionDb.getCurrentValue();
         updateOutputGainReduction (reduction, numSamples);
     }
-    else if (mode == 2.0f)
+    else if (clipping)
     {
-        if (isOn (osMirror))
-        {
-            limiterOversampler.process (mainBuffer, [this] (juce::dsp::AudioBlock<double>& block) { processClipper (block); });
-        }
-        else
-        {
-            juce::dsp::AudioBlock<double> block (mainBuffer);
-            processClipper (block);
-        }
-
         auto& readout = outputClipper->gainReductionDb;
         readout.skip (numSamples);
         updateOutputGainReduction ((float) readout.getCurrentValue(), numSamples);

@@ -184,7 +184,7 @@ void PluginProcessor::updateLatency()
         {
             latency = (int) subProcessor1.latencySamples;
 
-            if (isOn (overDriveMirror))
+            if (overDriveInPath())
                 latency = (int) ((float) latency + subProcessor2.latencySamples);
         }
 
@@ -199,6 +199,11 @@ void PluginProcessor::updateLatency()
 
     // JUCE tells the host only when the figure changes.
     setLatencySamples (latency);
+}
+
+bool PluginProcessor::overDriveInPath() const noexcept
+{
+    return isOn (overDriveMirror) && overDriveEnabled.load() != 0;
 }
 
 void PluginProcessor::applyMix()
@@ -269,6 +274,8 @@ void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
             copy.store (enabled);
         }
     }
+    else if (flag == &overDriveEnabled)
+        reapply (pOSBtn, osMirror);
     else if (flag == &biasEnabled)
         reapply (pBiasSldr, biasMirror);
     else if (flag == &mixEnabled)

@@ -63,6 +63,10 @@ public:
         channel count and at least its length. */
     void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain);
 
+    /** For a block the section sits out: its look-ahead rings and oversampler
+        start from silence when they next run. */
+    void skipBlock() noexcept;
+
     void timerCallback (int) override {}
 
     /** Meter readings in positive dB, safe to read from any thread. */
@@ -134,6 +138,12 @@ private:
     void saturateDifference (double& sample, int channel) noexcept;
 
     juce::AudioBuffer<double> lookAheadGains;
+
+    // Whether the last block ran the look-ahead rings and the oversampler: one
+    // that comes back into the path starts from silence instead of replaying
+    // what it held when it was left.
+    bool lookAheadInPath = false;
+    bool oversamplerInPath = false;
     std::atomic<double> grMeterLeftValue { 0.0 }, grMeterRightValue { 0.0 }, grMeterMeanValue { 0.0 };
     std::atomic<float> dynamicsReductionDb { 0.0f };
 

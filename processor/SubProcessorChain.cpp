@@ -104,10 +104,22 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     scPeak45->process (detectorBuffer);
 
-    const auto levels = isOn (LookAhead) ? compressWithLookAhead (main) : compressDirect (main);
+    const bool lookAhead = isOn (LookAhead);
+
+    if (lookAhead && ! lookAheadInPath)
+    {
+        compressor->lookAheadBuffer.clear();
+        compressor->gainDelayBuffer.clear();
+    }
+
+    lookAheadInPath = lookAhead;
+
+    const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main);
     updateMeters (levels, main.getNumSamples());
 
-    if (isOn (SoulSw))
+    if (! isOn (SoulSw))
+        oversamplerInPath = false;
+    else
         runPostChain (main);
 }
 
@@ -311,9 +323,22 @@ void SubProcessor::updateMeters (BlockLevels levels, int numSamples) noexcept
 }
 
 //==============================================================================
+void SubProcessor::skipBlock() noexcept
+{
+    lookAheadInPath = false;
+    oversamplerInPath = false;
+}
+
 void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
 {
-    if (isOn (OsSw))
+    const bool oversampled = isOn (OsSw);
+
+    if (oversampled && ! oversamplerInPath)
+        oversampler->reset();
+
+    oversamplerInPath = oversampled;
+
+    if (oversampled)
     {
         // Captures only `this`, so the callback fits std::function's inline
         // storage and nothing is allocated per block.

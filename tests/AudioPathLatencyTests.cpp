@@ -8,7 +8,7 @@ namespace
 {
     struct Switches
     {
-        int os, osType, soul, overDrive, limiterMode, lookAhead;
+        int os, osType, soul, overDrive, overDriveFlag, limiterMode, lookAhead;
     };
 
     std::vector<Switches> everySwitchCombination()
@@ -18,18 +18,18 @@ namespace
         for (int os : { 0, 1 })
             for (int osType : { 0, 1 })
                 for (int soul : { 0, 1 })
-                    for (int overDrive : { 0, 50 })
+                    for (auto [overDrive, flag] : { std::pair { 0, 1 }, { 50, 1 }, { 50, 0 } })
                         for (int mode : { 0, 1, 2 })
                             for (int lookAhead : { 0, 1 })
-                                all.push_back ({ os, osType, soul, overDrive, mode, lookAhead });
+                                all.push_back ({ os, osType, soul, overDrive, flag, mode, lookAhead });
 
         return all;
     }
 
     std::string describe (const Switches& s, double rate)
     {
-        return juce::String::formatted ("OS %d type %d Soul %d OverDrive %d mode %d look-ahead %d at %.0f Hz",
-                                        s.os, s.osType, s.soul, s.overDrive, s.limiterMode, s.lookAhead, rate)
+        return juce::String::formatted ("OS %d type %d Soul %d OverDrive %d flag %d mode %d look-ahead %d at %.0f Hz",
+                                        s.os, s.osType, s.soul, s.overDrive, s.overDriveFlag, s.limiterMode, s.lookAhead, rate)
             .toStdString();
     }
 
@@ -39,6 +39,7 @@ namespace
         rig.set (pOSTypeSldr, (float) s.osType);
         rig.set (pSoulBtn, (float) s.soul);
         rig.set (pODSldr, (float) s.overDrive);
+        rig.processor().setParam (pODSldr, s.overDriveFlag);
         rig.set (pBWLimiterModeSldr, (float) s.limiterMode);
         rig.set (pLookAheadBtn, (float) s.lookAhead);
     }

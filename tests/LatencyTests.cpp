@@ -95,6 +95,26 @@ TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
     }
 }
 
+TEST (Latency, SectionTwoCountsOnlyWhileOverDriveIsInThePath)
+{
+    PluginProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    apply (p, { 1, 1, 0, 1, 50, 1 });
+    const auto withSectionTwo = p.getLatencySamples();
+    const auto sectionTwo = p.subProcessor2.oversampler->latency.load();
+    ASSERT_GT (sectionTwo, 0);
+
+    // Its enable flag takes OverDrive out of the signal path, and with it the
+    // second section's share, at once.
+    p.setParam (pODSldr, 0);
+    EXPECT_EQ (p.getLatencySamples(), withSectionTwo - sectionTwo);
+    p.parameterChanged (pODSldr, 60.0f);
+    EXPECT_EQ (p.getLatencySamples(), withSectionTwo - sectionTwo);
+
+    p.setParam (pODSldr, 1);
+    EXPECT_EQ (p.getLatencySamples(), withSectionTwo);
+}
+
 TEST (Latency, SumsTheOversamplersInUse)
 {
     PluginProcessor p;
