@@ -64,6 +64,7 @@ void R46GUI::checkBackgroundImg()
         { nullptr, &clipperKneeLAF },
         { nullptr, &bwLimiterModeLAF },
         { &easyLAF, nullptr },
+        { nullptr, &ioMeter.modeLAF },
     };
 
     for (auto [buttonLook, sliderLook] : themed)

@@ -76,6 +76,7 @@ TEST (R46GUITheme, OptionAndSwitchDecideTheThemeAndTheSwitchVisibility)
         EXPECT_EQ (panel->backgroundImage.getImageNumber(), r.theme == 0 ? 16 : 71);
         EXPECT_EQ (panel->thresholdLAF.theme, r.theme);
         EXPECT_EQ (panel->ioMeter.theme, r.theme);
+        EXPECT_EQ (panel->ioMeter.modeLAF.theme, r.theme);
         EXPECT_EQ (panel->sectionGrMeter.theme, r.theme);
     }
 }
