@@ -1,41 +1,290 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/R46GUI.h"
+#include "editor/PanelLayout.h"
+#include "editor/PanelTheme.h"
+#include "platform/Locations.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
     const char* const versionText = "1.1.5";
+
+    const char* const userGuideSuffixes[] { "EN.pdf", "DE.pdf", "JA.pdf", "EN_D.pdf", "DE_D.pdf", "JA_D.pdf" };
+
+    int whole (double v)
+    {
+        return (int) v;
+    }
 }
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p)
+      processor (p),
+      mainPanel (p),
+      menuLAF (LAFs::ButtonLAF::ButtonTypes (9), true, false),
+      aboutBox (p)
 {
+    for (size_t i = 0; i < userGuideFiles.size(); ++i)
+        userGuideFiles[i] = platform::userGuidesFolder().getChildFile (juce::String ("R46 Tarnwell User Guide-") + userGuideSuffixes[i]);
+
+    mainPanel.easyBtn.addListener (this);
+
+    // Keys never reach the layout switch, so no key can start a second switch
+    // while one is fading.
+    mainPanel.easyBtn.setWantsKeyboardFocus (false);
+
+    setupWindow();
+
+    menuBtn.setClickingTogglesState (true);
+    menuBtn.setLookAndFeel (&menuLAF);
+    menuBtn.addListener (this);
+    addAndMakeVisible (menuBtn);
+
+    addChildComponent (aboutBox);
+
+    startTimer (0, 100);
+    startTimer (4, 30);
+
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.
     processor.previousVersion = processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString();
     processor.setEXTRAState (versionText, Globals::pVersion, Globals::pEXTRATree);
 
-    panel = std::make_unique<R46GUI> (p);
-    addAndMakeVisible (*panel);
-    setSize (962, 411);
+    mainPanel.setVisible (true);
+    addMouseListener (this, true);
 }
 
-PluginEditor::~PluginEditor() = default;
-
-void PluginEditor::paint (juce::Graphics& g)
+PluginEditor::~PluginEditor()
 {
-    g.fillAll (juce::Colour (0xff1d1f22));
+    windowMenu.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
 
-    // The panel's background lies behind it; a picture that is missing draws nothing.
-    const auto background = panel->getBackgroundImage();
+    stopTimer (0);
+    stopTimer (4);
+    removeMouseListener (this);
 
-    if (background.isValid() && ! getLocalBounds().isEmpty())
-        g.drawImage (background, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    // The overlay belongs to the panel but may hang in this window, fading, with
+    // callbacks that point here.
+    auto& overlay = mainPanel.transitionComponent;
+    overlay.stopTimer (TransitionComponent::fadeInTimer);
+    overlay.stopTimer (TransitionComponent::holdTimer);
+    overlay.stopTimer (TransitionComponent::fadeOutTimer);
+    overlay.onFadedIn = nullptr;
+    overlay.onFadedOut = nullptr;
+    removeChildComponent (&overlay);
+
+    mainPanel.easyBtn.removeListener (this);
+    menuBtn.removeListener (this);
+    menuBtn.setLookAndFeel (nullptr);
+}
+
+double PluginEditor::designHeight() const
+{
+    return processor.designHeight;
+}
+
+//==============================================================================
+void PluginEditor::setInitialSize()
+{
+    const auto previousHeight = processor.designHeight;
+    const double savedWidth = processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree);
+    const bool compact = PanelTheme::compactSwitchStartsOn (processor.getEXTRAState (Globals::pEasyBtn, Globals::pEXTRATree));
+
+    mainPanel.easyBtn.setToggleState (compact, juce::dontSendNotification);
+    processor.designHeight = PanelTheme::designHeight (compact);
+
+    if (savedWidth > 0.0)
+        setSize (whole (savedWidth), whole (savedWidth / PanelLayout::designWidth * processor.designHeight));
+    else
+        setSize ((int) PanelLayout::designWidth, whole (previousHeight));
+
+    repaint();
+}
+
+void PluginEditor::setupWindow()
+{
+    setInitialSize();
+    setResizable (true, true);
+
+    const auto userArea = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    const int minW = (int) PanelLayout::designWidth, minH = whole (designHeight());
+
+    // Headless, or on a screen smaller than the panel, the window may still
+    // take its design size.
+    const int maxW = juce::jmax (minW, (int) (0.9f * (float) userArea.getWidth()));
+    const int maxH = juce::jmax (minH, (int) (0.9f * (float) userArea.getHeight()));
+    setResizeLimits (minW, minH, maxW, maxH);
+
+    const auto aspect = PanelLayout::designWidth / designHeight();
+    getConstrainer()->setFixedAspectRatio (aspect);
+
+    addAndMakeVisible (mainPanel);
+
+    // A size that always differs from the final one, so that resized() runs
+    // once the layout in force is known.
+    setSize (whole (PanelLayout::designWidth + 5.0 * PanelLayout::designWidth / designHeight()), whole (designHeight() + 5.0));
+    setInitialSize();
+    getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
 }
 
 void PluginEditor::resized()
 {
-    panel->setBounds (getLocalBounds());
+    mainPanel.setBounds (getLocalBounds());
+
+    const bool compact = mainPanel.easyBtn.getToggleState();
+    const auto about = compact ? PanelLayout::Area { 281.0f, 25.0f, 350.0f, 235.0f }
+                               : PanelLayout::Area { 281.0f, 80.5f, 400.0f, 250.0f };
+    aboutBox.setBounds (PanelLayout::scale (about, getWidth(), getHeight(), designHeight()));
+    menuBtn.setBounds (PanelLayout::scale ({ 930.0f, 2.5f, 31.0f, 19.0f }, getWidth(), getHeight(), designHeight()));
+    menuLAF.setImageArea (menuBtn.getWidth(), menuBtn.getHeight());
+}
+
+//==============================================================================
+void PluginEditor::timerCallback (int timerID)
+{
+    if (timerID != 4)
+        return;
+
+    if (aboutBox.isShown != aboutBox.shownApplied)
+    {
+        const bool shown = aboutBox.isShown != 0;
+        aboutBox.setVisible (shown);
+        menuBtn.setVisible (! shown);
+        mainPanel.setVisible (! shown);
+        aboutBox.shownApplied = aboutBox.isShown;
+        repaint();
+    }
+
+    auto* input = processor.getBus (true, 0);
+    const bool wanted = processor.getBusCount (true) > 0 && input != nullptr && input->getNumberOfChannels() >= 2;
+
+    if (mainPanel.hissBtn.isVisible() != wanted)
+        mainPanel.hissBtn.setVisible (wanted);
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (aboutBox.isShown != 0 && ! aboutBox.websiteLink.isMouseOver (false))
+        aboutBox.isShown = 0;
+
+    closeBrowserUnlessPressedInside();
+}
+
+void PluginEditor::closeBrowserUnlessPressedInside()
+{
+    auto& browser = mainPanel.presetManager;
+
+    if (! browser.closeButton.isVisible())
+        return;
+
+    // Where the mouse is now, not where the event says: the press may come
+    // from any child, in its own coordinates.
+    const auto local = getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+    const auto x = (int) std::nearbyint (local.x), y = (int) std::nearbyint (local.y);
+    const auto b = browser.getBounds();
+
+    const bool inside = b.getX() < x && x < b.getRight() && b.getY() < y && y < b.getBottom();
+
+    if (! inside)
+        browser.setPMVisibility (false);
+}
+
+//==============================================================================
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const auto background = mainPanel.getBackgroundImage();
+    const int w = getWidth();
+
+    if (! background.isValid() || background.getWidth() <= 0 || w <= 0)
+    {
+        g.fillAll (juce::Colour (0xff1d1f22));
+    }
+    else
+    {
+        const int imageHeight = background.getHeight() * w / background.getWidth();
+        const juce::Rectangle<float> target (0.0f, 0.0f, (float) w, (float) imageHeight);
+
+        if (aboutBox.isShown != 0)
+        {
+            if (aboutSnapshot.isValid())
+                g.drawImage (aboutSnapshot, target, juce::RectanglePlacement::stretchToFit);
+
+            g.setColour (aboutShade.withAlpha (0.2f));
+            g.fillAll();
+        }
+        else
+        {
+            g.drawImage (background, target, juce::RectanglePlacement::stretchToFit);
+        }
+    }
+
+    if (mainPanel.presetManager.presetJustLoaded != 0)
+        synchroniseAfterPresetLoad();
+}
+
+void PluginEditor::synchroniseAfterPresetLoad()
+{
+    auto& panel = mainPanel;
+
+    const std::tuple<MSlider*, const juce::Array<float>*, MSlider*> twins[] {
+        { &panel.releaseSldr, &Globals::releaseLabelPointsArray, &panel.releaseStpSldr },
+        { &panel.attackSldr, &Globals::attackLabelPointsArray, &panel.attackStpSldr },
+        { &panel.linkSldr, &Globals::linkLabelArray, &panel.linkStepSldr },
+    };
+
+    for (auto [knob, table, twin] : twins)
+    {
+        const auto value = (float) (int) knob->getValue();
+        twin->setValue (Globals::nearestIndex (*table, value), juce::sendNotificationAsync);
+        knob->updateText();
+        knob->repaint();
+    }
+
+    panel.presetManager.presetJustLoaded = 0;
+
+    // Loading a preset never resizes the window: the state keeps the window's size.
+    processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
+    processor.setEXTRAState (getHeight(), Globals::pWindowHeight, Globals::pEXTRATree);
+
+    const int mode = (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1;
+    panel.ioMeter.modeSldr.setValue (mode, juce::sendNotification);
+
+    panel.themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree)),
+                                   juce::dontSendNotification);
+
+    panel.presetManager.clearRedDot();
+    repaint();
+}
+
+//==============================================================================
+int PluginEditor::getControlParameterIndex (juce::Component& c)
+{
+    const auto name = c.getName();
+    const auto& parameters = processor.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]))
+            if (withId->paramID == name)
+                return i;
+
+    return -1;
+}
+
+void PluginEditor::buttonClicked (juce::Button* b)
+{
+    if (b == &menuBtn)
+    {
+        buildWindowMenu();
+
+        const juce::Component::SafePointer<PluginEditor> self (this);
+        windowMenu.showMenuAsync (juce::PopupMenu::Options(), [self] (int id)
+                                  {
+                                      if (self != nullptr)
+                                          self->windowMenuHandler (id);
+                                  });
+    }
+    else if (b == &mainPanel.easyBtn)
+    {
+        startLayoutSwitch();
+    }
 }

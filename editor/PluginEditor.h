@@ -2,25 +2,88 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <memory>
+#include "editor/ButtonLAF.h"
+#include "editor/R46GUI.h"
+#include "editor/VersionWindowGui.h"
+
+#include <array>
 
 class PluginProcessor;
-class R46GUI;
 
-class PluginEditor : public juce::AudioProcessorEditor
+/** The plug-in's window: the main panel filling it, the menu button at the top
+    right and the about box. It keeps its size in the plug-in state, holds the
+    panel's proportions while the host or the resizer corner resizes it, and
+    hides the switch between the full and the compact layout behind a fade.
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Button::Listener,
+                     public juce::Slider::Listener,
+                     public juce::MultiTimer
 {
 public:
     explicit PluginEditor (PluginProcessor&);
     ~PluginEditor() override;
 
+    void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    int getControlParameterIndex (juce::Component&) override;
+    void timerCallback (int timerID) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override {}
 
-    R46GUI& getPanel() noexcept { return *panel; }
+    void setupWindow();
+    void setInitialSize();
+
+    /** Tells the user that a user guide is missing. */
+    static void displayNoFileFoundMessage();
+
+    /** Makes the size the one the "Default" preset file opens with. */
+    void setDefaultPresetWidthAndHeight (float width, float height);
+
+    /** Fills windowMenu as the menu button shows it (ticks read from the state now). */
+    void buildWindowMenu();
+
+    /** What a chosen menu item does; 0 (dismissed) and unknown ids do nothing. */
+    void windowMenuHandler (int id);
+
+    R46GUI& getPanel() noexcept { return mainPanel; }
+
+    enum MenuIds
+    {
+        aboutId = 1,
+        guideEnglishId = 4,
+        guideGermanId = 6,
+        guideJapaneseId = 8,
+        guideEnglishDarkId = 11,
+        guideGermanDarkId = 13,
+        guideJapaneseDarkId = 15,
+        setDefaultSizeId = 19,
+        themeBrightId = 21,
+        themeDarkId = 22,
+        themePresetId = 23
+    };
+
+    PluginProcessor& processor;
+    R46GUI mainPanel;
+    juce::PopupMenu windowMenu;
+    LAFs::ButtonLAF menuLAF;
+    juce::ToggleButton menuBtn;
+    juce::Image aboutSnapshot;
+    juce::Colour aboutShade { 0xff232323 };
+    VersionWindowGui aboutBox;
+    std::array<juce::File, 6> userGuideFiles;
 
 private:
-    PluginProcessor& processor;
-    std::unique_ptr<R46GUI> panel;
+    void showAboutBox();
+    void openUserGuide (const juce::File&);
+    void chooseTheme (int option);
+    void synchroniseAfterPresetLoad();
+    void closeBrowserUnlessPressedInside();
+    void startLayoutSwitch();
+    void onLayoutFadedIn();
+    void onLayoutFadedOut();
+    double designHeight() const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

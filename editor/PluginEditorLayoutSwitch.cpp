@@ -1,0 +1,49 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/PanelLayout.h"
+#include "processor/PluginProcessor.h"
+
+void PluginEditor::startLayoutSwitch()
+{
+    auto& easy = mainPanel.easyBtn;
+    auto& overlay = mainPanel.transitionComponent;
+    const int choice = easy.getToggleState() ? 2 : 1;
+
+    easy.hitArea = { 0.0f, 0.0f, 0.0f, 0.0f };
+
+    // From the window's own origin, so nothing is left unfaded however the host
+    // places the window.
+    addAndMakeVisible (overlay);
+    overlay.toFront (false);
+    overlay.setBounds (0, 0, getWidth(), 3 * getHeight());
+
+    const juce::Component::SafePointer<PluginEditor> self (this);
+    overlay.onFadedIn = [self]
+    {
+        if (self != nullptr)
+            self->onLayoutFadedIn();
+    };
+    overlay.onFadedOut = [self]
+    {
+        if (self != nullptr)
+            self->onLayoutFadedOut();
+    };
+    overlay.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::stepMilliseconds);
+
+    processor.setDefaultPresetParam (choice, Globals::pEasyBtn, Globals::pEXTRATree);
+    processor.setEXTRAState (choice, Globals::pEasyBtn, Globals::pEXTRATree);
+}
+
+void PluginEditor::onLayoutFadedIn()
+{
+    processor.designHeight = mainPanel.easyBtn.getToggleState() ? PanelLayout::compactDesignHeight : PanelLayout::fullDesignHeight;
+    processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
+    processor.setDefaultPresetParam (processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), Globals::pWindowWidth, Globals::pEXTRATree);
+    setupWindow();
+    processor.stateChangedFlag = true;
+}
+
+void PluginEditor::onLayoutFadedOut()
+{
+    mainPanel.easyBtn.hitArea = { 0.0f, 0.0f, 1.0f, 1.0f };
+}

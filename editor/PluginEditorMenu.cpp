@@ -1,0 +1,173 @@
+#include "editor/PluginEditor.h"
+
+#include "editor/PanelLayout.h"
+#include "platform/Opener.h"
+#include "platform/WarningDialog.h"
+#include "presets/PresetManager.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateBlob.h"
+
+namespace
+{
+    const char* const widthId = "tq_r46_width";
+    const char* const heightId = "tq_r46_height";
+
+    bool firstAttributeIs (const juce::XmlElement& e, const juce::String& value)
+    {
+        return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
+    }
+
+    juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
+    {
+        auto* entry = root.createNewChildElement ("EXTRA");
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", value);
+        return entry;
+    }
+}
+
+//==============================================================================
+void PluginEditor::buildWindowMenu()
+{
+    windowMenu.clear();
+
+    juce::PopupMenu printMode, darkMode, guides, themes;
+    printMode.addItem (guideEnglishId, "English");
+    printMode.addItem (guideGermanId, "German");
+    printMode.addItem (guideJapaneseId, "Japanese");
+    darkMode.addItem (guideEnglishDarkId, "English");
+    darkMode.addItem (guideGermanDarkId, "German");
+    darkMode.addItem (guideJapaneseDarkId, "Japanese");
+    guides.addSubMenu ("Print Mode", printMode);
+    guides.addSubMenu ("Dark Mode", darkMode);
+
+    // Stored 1 dark, 2 bright, 3 follow the theme switch; missing or 0 reads as bright.
+    auto option = (int) ((float) (int) processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree) - 1.0f);
+
+    if (option == -1)
+        option = 2;
+
+    themes.addItem (themeBrightId, "Bright", true, option == 1);
+    themes.addItem (themeDarkId, "Dark", true, option == 0);
+    themes.addItem (themePresetId, "Preset", true, option != 0 && option != 1);
+
+    windowMenu.addItem (aboutId, "About");
+    windowMenu.addSubMenu ("User Guide", guides);
+    windowMenu.addSubMenu ("Theme Settings", themes);
+    windowMenu.addItem (setDefaultSizeId, "Set Default Size");
+}
+
+void PluginEditor::windowMenuHandler (int id)
+{
+    switch (id)
+    {
+        case aboutId:
+            showAboutBox();
+            break;
+
+        case guideEnglishId: openUserGuide (userGuideFiles[0]); break;
+        case guideGermanId: openUserGuide (userGuideFiles[1]); break;
+        case guideJapaneseId: openUserGuide (userGuideFiles[2]); break;
+        case guideEnglishDarkId: openUserGuide (userGuideFiles[3]); break;
+        case guideGermanDarkId: openUserGuide (userGuideFiles[4]); break;
+        case guideJapaneseDarkId: openUserGuide (userGuideFiles[5]); break;
+
+        case themeBrightId: chooseTheme (2); break;
+        case themeDarkId: chooseTheme (1); break;
+        case themePresetId: chooseTheme (3); break;
+
+        case setDefaultSizeId:
+            setDefaultPresetWidthAndHeight ((float) getWidth(), (float) getHeight());
+            mainPanel.saveCurrentPluginWindowSize();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void PluginEditor::showAboutBox()
+{
+    // Taken before the box is shown, so the picture holds the panel.
+    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+
+    aboutBox.isShown = 1;
+
+    aboutSnapshot = snapshot.createCopy();
+
+    juce::ImageConvolutionKernel kernel (7);
+
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x)
+            kernel.setKernelValue (x, y, std::exp (-(float) ((x - 3) * (x - 3) + (y - 3) * (y - 3)) / 18.0f));
+
+    kernel.setOverallSum (1.0f);
+    kernel.applyToImage (aboutSnapshot, snapshot, getLocalBounds());
+}
+
+void PluginEditor::openUserGuide (const juce::File& guide)
+{
+    // A folder of the guide's name is not a guide; nothing is ever run.
+    if (guide.existsAsFile())
+        platform::openUrl (juce::URL (guide).toString (false));
+    else
+        displayNoFileFoundMessage();
+}
+
+void PluginEditor::displayNoFileFoundMessage()
+{
+    platform::showWarningDialog ("WARNING", "File does not exist!");
+}
+
+void PluginEditor::chooseTheme (int option)
+{
+    processor.setEXTRAState (option, Globals::pThemeOpt, Globals::pEXTRATree);
+    processor.setGlobalOption (option, Globals::pThemeOpt, Globals::pEXTRATree, 0);
+    mainPanel.checkBackgroundImg();
+    processor.stateChangedFlag = true;
+}
+
+void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
+{
+    // Only the file named exactly Default: a "default" beside it is a preset of its own.
+    const auto defaultName = "Default" + Globals::PresetExtention;
+
+    for (const auto& file : PresetManager::fillTheFileArray (processor.presetsFolder, {}))
+    {
+        if (file.getFileName() != defaultName)
+            continue;
+
+        auto xml = StateBlob::parseFile (file);
+
+        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
+            continue;
+
+        bool widthFound = false, heightFound = false;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (! child->getTagName().equalsIgnoreCase (Globals::pEXTRATree))
+                continue;
+
+            if (firstAttributeIs (*child, widthId))
+            {
+                child->setAttribute ("value", (double) width);
+                widthFound = true;
+            }
+            else if (firstAttributeIs (*child, heightId))
+            {
+                child->setAttribute ("value", (double) height);
+                heightFound = true;
+            }
+        }
+
+        // Entries that were missing get the design size, not the window's.
+        if (! widthFound)
+            appendEntry (*xml, widthId, PanelLayout::designWidth);
+
+        if (! heightFound)
+            appendEntry (*xml, heightId, processor.designHeight);
+
+        StateBlob::writeFile (file, *xml);
+    }
+}
