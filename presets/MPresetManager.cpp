@@ -68,6 +68,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     addChildComponent (saveAsPanel);
     saveAsPanel.nameEditor.setLookAndFeel (&editorLook);
     addKeyListener (this);
+    wireFileOperations();
     wireButton (presetNameButton, presetNameLook, {}, [this] { onPresetNameClicked(); });
 
     const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();

@@ -9,6 +9,7 @@
 #include "presets/MListBoxModel.h"
 #include "presets/MToggleButton.h"
 #include "presets/MTreeView.h"
+#include "presets/PresetMoveListener.h"
 #include "presets/SuperRootItem.h"
 #include "presets/TreeEditorLAF.h"
 
@@ -22,7 +23,7 @@ class PluginProcessor;
     list, the operation buttons and the inline panels over the editor.
 
     Everything here runs on the message thread. */
-class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer
+class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer, public PresetMoveListener
 {
 public:
     /** A question (check mark and cross) or a notice (check mark alone), shown
@@ -122,9 +123,26 @@ public:
     /** Calls callback for item and every item below it, parents first. */
     static void forEachSubtree (MTreeViewItem& item, const std::function<void (MTreeViewItem&)>& callback);
 
+    /** Writes the current state over the selected preset; a selected row whose
+        file has gone asks where to save instead. */
     void saveCurrentPreset();
     void pasteIntoCurrentFolder();
     void cutSelected();
+
+    /** The system's dialog asks where to save the current state. */
+    void askUserToSavePreset();
+
+    /** Opens the name panel on the selected preset or the listed folder, or closes it. */
+    void beginRenameSelectedFile();
+
+    /** A typed name made a file name; may be empty. */
+    static juce::String makeLegalName (const juce::String& typed);
+
+    /** Tells the user what failed; returns at once. */
+    static void warnAsync (const juce::String& title, const juce::String& message);
+
+    /** The current preset and the favourites follow a preset or folder moved on disk. */
+    void presetOrFolderMoved (const juce::File& from, const juce::File& to) override;
 
     //==============================================================================
     int presetJustLoaded = 0;
@@ -173,6 +191,30 @@ public:
     bool hasCutItem = false;
 
 private:
+    void wireFileOperations();
+    void onSaveClicked();
+    void onSaveConfirmed();
+    void onSaveAsClicked();
+    void saveAs (const juce::String& typedName);
+    void onSaveDialogChosen (const juce::File& chosen);
+    void onRenameClicked();
+    void rename (const juce::String& typedName);
+    void renamePreset (const juce::File& preset, const juce::String& legalName);
+    void renameFolder (const juce::File& folder, const juce::String& legalName);
+    void onNewFolderClicked();
+    void onDeleteClicked();
+    void onDeleteConfirmed();
+    void showQuestion (WarningInlinePanel& panel, const juce::String& message, bool noticeOnly);
+    bool overwritePreset (const juce::File& preset);
+    juce::MemoryBlock stateToWrite() const;
+    juce::File selectedRowFile() const;
+    bool isOurs (const juce::File& item) const;
+    void listAndSelect (const juce::File& folder, const juce::File& preset);
+
+    // What each open question or name panel named when it opened: confirming
+    // acts on that item alone, whatever is selected by then.
+    juce::File namedForSave, namedForDelete, namedForRename;
+
     void plantTree();
     void retireTree();
     void selectFolder (const juce::File& folder, bool isFavorites);
