@@ -13,32 +13,31 @@
 
 void MPresetManager::wireFileOperations()
 {
+    // A cancelled panel closes (unless disabled); the name panel of "Save as"
+    // only repaints, the others lay the browser out again.
+    const auto closer = [this] (juce::Component& panel, bool relayout) {
+        return [this, &panel, relayout] {
+            if (panel.isEnabled())
+                panel.setVisible (false);
+
+            if (relayout)
+                resized();
+            else
+                repaint();
+        };
+    };
+
     saveButton.onClick = [this] { onSaveClicked(); };
     saveConfirmPanel.onConfirm = [this] { onSaveConfirmed(); };
-    saveConfirmPanel.onCancel = [this] {
-        if (saveConfirmPanel.isEnabled())
-            saveConfirmPanel.setVisible (false);
-
-        resized();
-    };
+    saveConfirmPanel.onCancel = closer (saveConfirmPanel, true);
 
     saveAsButton.onClick = [this] { onSaveAsClicked(); };
     saveAsPanel.onConfirm = [this] (juce::String name) { saveAs (name); };
-    saveAsPanel.onCancel = [this] {
-        if (saveAsPanel.isEnabled())
-            saveAsPanel.setVisible (false);
-
-        repaint();
-    };
+    saveAsPanel.onCancel = closer (saveAsPanel, false);
 
     renameButton.onClick = [this] { onRenameClicked(); };
     renamePanel.onConfirm = [this] (juce::String name) { rename (name); };
-    renamePanel.onCancel = [this] {
-        if (renamePanel.isEnabled())
-            renamePanel.setVisible (false);
-
-        resized();
-    };
+    renamePanel.onCancel = closer (renamePanel, true);
     renameNoticePanel.onConfirm = renameNoticePanel.onCancel = [this] {
         renamePanel.setVisible (false);
         renameNoticePanel.setVisible (false);
@@ -47,12 +46,7 @@ void MPresetManager::wireFileOperations()
     newFolderButton.onClick = [this] { onNewFolderClicked(); };
     deleteButton.onClick = [this] { onDeleteClicked(); };
     deleteConfirmPanel.onConfirm = [this] { onDeleteConfirmed(); };
-    deleteConfirmPanel.onCancel = [this] {
-        if (deleteConfirmPanel.isEnabled())
-            deleteConfirmPanel.setVisible (false);
-
-        resized();
-    };
+    deleteConfirmPanel.onCancel = closer (deleteConfirmPanel, true);
 }
 
 juce::String MPresetManager::makeLegalName (const juce::String& typed)
