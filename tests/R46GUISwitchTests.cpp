@@ -261,3 +261,25 @@ TEST (R46GUITimers, OptionCommandOverASectionBypassesIt)
     EXPECT_EQ (gui.mixSldr.getAlpha(), 1.0f);
     EXPECT_TRUE (gui.mixSldr.isEnabled());
 }
+
+TEST (R46GUIMouse, TwinsHandTheirHoverToTheirKnobsLook)
+{
+    Panel panel;
+    auto& gui = *panel;
+
+    auto eventOn = [] (juce::Component& c) {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &c, &c, now, { 5.0f, 5.0f }, now, 0, false);
+    };
+
+    gui.mouseEnter (eventOn (gui.releaseSldr));
+    EXPECT_FALSE (gui.releaseLAF.isTimerRunning (LAFs::SliderLAF::fadeInTimer)) << "only the twins are forwarded";
+
+    gui.mouseEnter (eventOn (gui.releaseStpSldr));
+    EXPECT_TRUE (gui.releaseLAF.isTimerRunning (LAFs::SliderLAF::fadeInTimer));
+    EXPECT_FALSE (gui.attackLAF.isTimerRunning (LAFs::SliderLAF::fadeInTimer));
+
+    gui.mouseExit (eventOn (gui.linkStepSldr));
+    EXPECT_TRUE (gui.linkLAF.isTimerRunning (LAFs::SliderLAF::hideTimer));
+}
