@@ -21,7 +21,7 @@ void MClipper::prepare (double sampleRate)
     holdElapsed = false;
 }
 
-void MClipper::process (juce::dsp::AudioBlock<double>& block) noexcept
+void MClipper::process (juce::dsp::AudioBlock<double>& block, int hostSamples) noexcept
 {
     const double ceiling = ceilingDb;
     const double knee = kneeDb;
@@ -68,7 +68,7 @@ void MClipper::process (juce::dsp::AudioBlock<double>& block) noexcept
     if (! std::isfinite (amount))
         amount = 0.0f;
 
-    updateReadout (amount, numSamples);
+    updateReadout (amount, hostSamples >= 0 ? hostSamples : numSamples);
 }
 
 void MClipper::updateReadout (float amountDb, int numSamples) noexcept

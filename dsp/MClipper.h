@@ -21,8 +21,10 @@ public:
 
     void prepare (double sampleRate);
 
-    /** Clips up to two channels of the block in place and updates the readout. */
-    void process (juce::dsp::AudioBlock<double>& block) noexcept;
+    /** Clips up to two channels of the block in place and updates the readout.
+        The hold counts samples at the rate the clipper was prepared for: a block
+        run oversampled passes the number of host samples it stands for. */
+    void process (juce::dsp::AudioBlock<double>& block, int hostSamples = -1) noexcept;
 
     bool holdElapsed = false;
     std::atomic<double> ceilingDb { 0.0 };

@@ -322,5 +322,7 @@ void PluginProcessor::processBWLimiter (juce::dsp::AudioBlock<double>& block)
 
 void PluginProcessor::processClipper (juce::dsp::AudioBlock<double>& block)
 {
-    outputClipper->process (block);
+    // The block may be oversampled; the clipper's hold counts the host samples
+    // of the main buffer it stands for.
+    outputClipper->process (block, mainBuffer.getNumSamples());
 }

@@ -5,6 +5,11 @@
 
 #include "AllocationCounter.h"
 #include "dsp/MClipper.h"
+#include "dsp/M_OS.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -206,4 +211,61 @@ TEST (MClipper, ProcessesWithoutAllocating)
     }
 
     EXPECT_EQ (counter.count(), 0);
+}
+
+TEST (MClipper, HoldCountsHostSamplesWhenRunOversampled)
+{
+    // Mode 0 is the own 2x path, 1 the framework's 2x, 2 the automatic choice:
+    // 8x at 44.1 kHz, 4x at 96 kHz.
+    struct Case
+    {
+        double rate;
+        int mode, factor;
+    };
+
+    constexpr int block = 32;
+    constexpr int overBlocks = 1;
+
+    for (const auto& c : { Case { 44100.0, 0, 2 }, Case { 48000.0, 1, 2 }, Case { 44100.0, 2, 8 }, Case { 96000.0, 2, 4 } })
+    {
+        SCOPED_TRACE (::testing::Message() << c.rate << " Hz, mode " << c.mode);
+
+        M_OS oversampler;
+        oversampler.enabled = true;
+        oversampler.mode = c.mode;
+        oversampler.prepareOS ({ c.rate, (juce::uint32) block, 2 });
+
+        MClipper clipper;
+        clipper.prepare (c.rate);
+        clipper.ceilingDb = -1.0;
+        clipper.kneeDb = 0.0;
+
+        int seenSamples = 0;
+        std::vector<double> readout;
+
+        for (int b = 0; b < 64; ++b)
+        {
+            auto buffer = constantBlock (2, block, b < overBlocks ? 1.5 : 0.0);
+            oversampler.process (buffer, [&] (juce::dsp::AudioBlock<double>& up) {
+                seenSamples = (int) up.getNumSamples();
+                clipper.process (up, block);
+            });
+            clipper.gainReductionDb.skip (block);
+            readout.push_back (clipper.gainReductionDb.getCurrentValue());
+        }
+
+        ASSERT_EQ (seenSamples, block * c.factor);
+
+        // One block over the ceiling: the rise comes in it or, through the
+        // oversampler's filters, a little later; 5 ms of host samples after it
+        // the readout falls (a hold cut short by the factor falls far sooner).
+        const auto falling = (int) (std::adjacent_find (readout.begin(), readout.end(), std::greater<>()) - readout.begin()) + 1;
+        const auto hold = (int) std::ceil (0.005 * c.rate);
+        const auto overEnd = overBlocks * block;
+        const auto latestRise = overEnd + oversampler.latency.load() + 16 + block;
+
+        ASSERT_GT (*std::max_element (readout.begin(), readout.end()), 0.0);
+        EXPECT_GE ((falling + 1) * block, overEnd + hold) << "fell in the block from host sample " << falling * block;
+        EXPECT_LT (falling * block, latestRise + hold) << "fell in the block from host sample " << falling * block;
+    }
 }
