@@ -26,7 +26,10 @@ int main (int argc, char** argv)
     setenv ("HOME", home, 1);
     setenv ("XDG_DATA_HOME", (homeText + "/share").c_str(), 1);
     setenv ("XDG_CONFIG_HOME", (homeText + "/config").c_str(), 1);
-    unsetenv ("DISPLAY");
+
+    // Headless unless the caller runs the display sheets under Xvfb on purpose.
+    if (std::getenv ("TARNWELL_REVIEW_XVFB") == nullptr)
+        unsetenv ("DISPLAY");
 
     int drawn = 0;
     {
