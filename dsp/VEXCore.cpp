@@ -196,9 +196,13 @@ namespace vexcore
 
         const auto& set = slots[slot];
 
-        // Outside preparation the order is fixed: a set of another size is
-        // dropped rather than letting the processing side remake its state.
-        if (inPreparation || set.size() == coefficients.size())
+        // Outside preparation a set is taken only when it fits the storage
+        // already made: a filter that started as a wire (its first setting
+        // refused) still takes its first biquad, and processing never allocates.
+        const auto stateNeeded = std::max<std::size_t> (set.getFilterOrder(), 3) + 1;
+        const bool fits = set.size() <= coefficients.capacity() && stateNeeded <= stateCapacity;
+
+        if (inPreparation || fits)
         {
             coefficients = set;
             const auto newOrder = coefficients.getFilterOrder();

@@ -52,8 +52,9 @@ namespace vexcore
         New sets may be handed in from any thread with setCoefficients(); the
         processing thread picks up the latest complete set at the start of its
         next block. A set that is not finite is refused, so the filter keeps its
-        last good response, and the order is fixed by the last preparation: a set
-        of another order handed in later is dropped, so processing never allocates.
+        last good response. Outside preparation a set is taken only if it fits
+        the storage already made (every biquad does), so processing never
+        allocates.
     */
     class Filter
     {

@@ -393,6 +393,46 @@ namespace
         }
     }
 
+    TEST (MSIIR, AFilterWhosePreparationRefusedItsSettingTakesTheNextValidOne)
+    {
+        // A new filter is a wire; preparing it with Q 0 leaves it one.
+        MSIIR filter (MSIIR::lowPass);
+        setBoth (filter, 1000.0f, 0.0f, 1.0f);
+        filter.prepare (specAt (48000.0));
+        ASSERT_NE (targetsOf (filter).size(), 5u);
+
+        juce::AudioBuffer<double> buffer (2, 512);
+        int sample = 0;
+        const auto fifteenKilohertz = [&buffer, &sample]
+        {
+            testsignal::fill (buffer, [start = sample] (int, int i) { return std::sin (2.0 * pi * 15000.0 * (start + i) / 48000.0); });
+            sample += buffer.getNumSamples();
+        };
+
+        setBoth (filter, 1000.0f, 0.707f, 1.0f);
+
+        {
+            testutil::AllocationCounter counter;
+            filter.updateCoefficients();
+            fifteenKilohertz();
+            filter.process (buffer);
+
+            if (testutil::AllocationCounter::isAvailable())
+                EXPECT_EQ (counter.count(), 0);
+        }
+
+        EXPECT_EQ (targetsOf (filter).size(), 5u) << "the biquad arrives at the next block";
+
+        for (int block = 0; block < 30; ++block)
+        {
+            fifteenKilohertz();
+            filter.process (buffer);
+        }
+
+        EXPECT_LT (buffer.getMagnitude (0, 0, 512), 0.02);
+        EXPECT_LT (buffer.getMagnitude (1, 0, 512), 0.02);
+    }
+
     TEST (MSIIR, ANonFiniteInputSampleSpoilsOnlyItsOwnBlock)
     {
         for (auto bad : { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
