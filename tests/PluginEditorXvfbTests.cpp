@@ -1,0 +1,134 @@
+// The editor on a real (virtual) screen: these need a display and run as their
+// own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
+// they skip.
+
+#include "EditorTestSupport.h"
+#include "MessagePump.h"
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+using editortest::Window;
+
+namespace
+{
+    bool hasDisplay()
+    {
+        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+    }
+
+    // A plug-in leaves X errors to its host; this test stands in for the host, so
+    // a harmless error of a window without a window manager does not end it.
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
+    void pump (int ms)
+    {
+        testpump::until ([] { return false; }, ms);
+    }
+
+    struct OnScreen
+    {
+        explicit OnScreen (PluginEditor& e) : editor (e)
+        {
+            ignoreXErrors();
+            editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor.setTopLeftPosition (40, 40);
+            editor.setVisible (true);
+            pump (300);
+        }
+
+        ~OnScreen() { editor.removeFromDesktop(); }
+
+        // Moves the pointer over a point of the editor and lets the move arrive, then presses there.
+        void pressAt (juce::Point<int> local)
+        {
+            const auto global = editor.localPointToGlobal (local);
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            auto* target = editor.getComponentAt (local);
+
+            juce::Desktop::setMousePosition (global);
+            testpump::until ([&] { return source.getComponentUnderMouse() == target; }, 2000);
+            pump (50);
+
+            const auto pos = local.toFloat();
+            const juce::MouseEvent event (source, pos, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor, &editor,
+                                          juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+            editor.mouseDown (event);
+        }
+
+        PluginEditor& editor;
+    };
+}
+
+TEST (PluginEditorXvfb, LimitsComeFromTheScreensUserArea)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+
+    for (const char* layout : { "1", "2" })
+    {
+        Window window ([&] (PluginProcessor& p) { p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree); });
+        auto* limits = window->getConstrainer();
+        EXPECT_EQ (limits->getMinimumWidth(), 962);
+        EXPECT_EQ (limits->getMinimumHeight(), juce::String (layout) == "2" ? 281 : 411);
+        EXPECT_EQ (limits->getMaximumWidth(), (int) (0.9f * (float) area.getWidth()));
+        EXPECT_EQ (limits->getMaximumHeight(), (int) (0.9f * (float) area.getHeight()));
+
+        if (area.getWidth() == 2560 && area.getHeight() == 1415)
+        {
+            EXPECT_EQ (limits->getMaximumWidth(), 2304);
+            EXPECT_EQ (limits->getMaximumHeight(), 1273);
+        }
+
+        EXPECT_TRUE (window->isResizable());
+    }
+}
+
+TEST (PluginEditorXvfb, APressOutsideTheAboutBoxsLinkClosesIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& about = window->aboutBox;
+
+    about.isShown = 1;
+    window->timerCallback (4);
+    ASSERT_TRUE (about.isShowing());
+
+    screen.pressAt ({ 20, 300 });
+    EXPECT_EQ (about.isShown, 0);
+    window->timerCallback (4);
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_TRUE (window->mainPanel.isVisible());
+}
+
+TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& browser = window->mainPanel.presetManager;
+    const auto b = browser.getBounds();
+
+    browser.setPMVisibility (true);
+    ASSERT_TRUE (browser.closeButton.isVisible());
+    screen.pressAt ({ b.getX() + 5, b.getCentreY() });
+    EXPECT_TRUE (browser.closeButton.isVisible());
+
+    screen.pressAt ({ b.getX(), b.getCentreY() });
+    EXPECT_FALSE (browser.closeButton.isVisible());
+}
