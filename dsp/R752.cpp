@@ -83,6 +83,41 @@ void R_752::satRender (double& sample, int channel) noexcept
 
 void R_752::cleanRender (double&, int) noexcept {}
 
+void R_752::renderBlock (double* samples, int numSamples, int channel) noexcept
+{
+    if (render != &R_752::satRender || (channel != 0 && channel != 1))
+    {
+        for (int i = 0; i < numSamples; ++i)
+            (this->*render) (samples[i], channel);
+
+        return;
+    }
+
+    // One dispatch per block instead of two indirect calls per sample.
+    if (stage == &R_752::satStageCascade)
+        saturateBlock<&R_752::satStageCascade> (samples, numSamples, channel);
+    else if (stage == &R_752::satClipCascade)
+        saturateBlock<&R_752::satClipCascade> (samples, numSamples, channel);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            satRender (samples[i], channel);
+}
+
+template <double (R_752::*curve) (double, int) noexcept>
+void R_752::saturateBlock (double* samples, int numSamples, int channel) noexcept
+{
+    auto& smoother = volumeSmoother[channel];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto m = static_cast<float> (smoother.getNextValue());
+        const auto w = static_cast<float> (static_cast<double> (m) * samples[i]);
+        const auto y = (this->*curve) (static_cast<double> (w), channel);
+
+        samples[i] = (1.0 - static_cast<double> (m)) * samples[i] + y;
+    }
+}
+
 double R_752::satClipCascade (double x, int) noexcept
 {
     auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));

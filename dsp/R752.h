@@ -43,6 +43,10 @@ public:
     void satRender (double& sample, int channel) noexcept;
     void cleanRender (double& sample, int channel) noexcept;
 
+    /** The selected render over a block of one channel, in place: the same
+        samples as calling it on each sample in turn. */
+    void renderBlock (double* samples, int numSamples, int channel) noexcept;
+
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
 
@@ -54,5 +58,8 @@ public:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> volumeSmoother[2];
 
 private:
+    template <double (R_752::*curve) (double, int) noexcept>
+    void saturateBlock (double* samples, int numSamples, int channel) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (R_752)
 };

@@ -90,15 +90,8 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     if (! oversampled)
     {
-        auto& saturator = *outputSaturator;
-
         for (int channel = 0; channel < mainBuffer.getNumChannels(); ++channel)
-        {
-            auto* samples = mainBuffer.getWritePointer (channel);
-
-            for (int i = 0; i < numSamples; ++i)
-                (saturator.*saturator.render) (samples[i], channel);
-        }
+            outputSaturator->renderBlock (mainBuffer.getWritePointer (channel), numSamples, channel);
     }
 
     biasCutGain->process (mainBuffer);
@@ -274,13 +267,10 @@ void PluginProcessor::addHissLayer (int numSamples)
 
     hissBuffer.makeCopyOf (mainBuffer, true);
 
-    auto& saturator = *hissSaturator;
-    const auto numChannels = hissBuffer.getNumChannels();
-    auto* const* layer = hissBuffer.getArrayOfWritePointers();
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int channel = 0; channel < numChannels; ++channel)
-            (saturator.*saturator.render) (layer[channel][i], channel);
+    // Each channel's saturation keeps its own state, so a channel at a time
+    // gives the same samples as interleaving them.
+    for (int channel = 0; channel < hissBuffer.getNumChannels(); ++channel)
+        hissSaturator->renderBlock (hissBuffer.getWritePointer (channel), numSamples, channel);
 
     if (hissMode >= 1.0f && hissMode <= 4.0f)
     {
@@ -302,15 +292,8 @@ void PluginProcessor::addHissLayer (int numSamples)
 //==============================================================================
 void PluginProcessor::processOutGain (juce::dsp::AudioBlock<double>& block)
 {
-    auto& saturator = *outputSaturator;
-
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        auto* samples = block.getChannelPointer (channel);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            (saturator.*saturator.render) (samples[i], (int) channel);
-    }
+        outputSaturator->renderBlock (block.getChannelPointer (channel), (int) block.getNumSamples(), (int) channel);
 }
 
 void PluginProcessor::processBWLimiter (juce::dsp::AudioBlock<double>& block)

@@ -135,12 +135,7 @@ void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
 void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
 {
     for (int c = 0; c < main.getNumChannels(); ++c)
-    {
-        auto* samples = main.getWritePointer (c);
-
-        for (int s = 0; s < main.getNumSamples(); ++s)
-            render (*inputSaturator, samples[s], c);
-    }
+        inputSaturator->renderBlock (main.getWritePointer (c), main.getNumSamples(), c);
 
     inputSoul.process (main);
 }
