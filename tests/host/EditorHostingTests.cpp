@@ -1,0 +1,122 @@
+// The built VST3 and LV2 with their editor opened in a host window, shown,
+// painted and closed 20 times while another thread renders audio. Needs a
+// display: its own CTest entry runs it under xvfb-run; without one it skips.
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "ProductBundle.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+    struct Format
+    {
+        const char* name;
+        const char* bundle;
+    };
+
+    std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
+
+    double residentMegabytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::atof (line.c_str() + 6) / 1024.0;
+
+        return 0.0;
+    }
+
+    // A host keeps harmless X errors of windows without a window manager from ending it.
+    void ignoreXErrors()
+    {
+        using Handler = int (*) (void*, void*);
+        using SetHandler = Handler (*) (Handler);
+
+        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                set ([] (void*, void*) { return 0; });
+    }
+
+    class EditorHosting : public ::testing::TestWithParam<Format>
+    {
+    };
+}
+
+TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
+{
+    if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    ignoreXErrors();
+    auto product = hosttest::findProduct (GetParam().name, juce::File (GetParam().bundle));
+    ASSERT_EQ (product.descriptions.size(), 1);
+
+    juce::String error;
+    auto instance = product.format->createInstanceFromDescription (*product.descriptions[0], 48000.0, 256, error);
+    ASSERT_NE (instance, nullptr) << error;
+    instance->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&]
+                       {
+                           juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
+                           juce::MidiBuffer midi;
+                           int block = 0;
+
+                           while (! stop)
+                           {
+                               for (int c = 0; c < buffer.getNumChannels(); ++c)
+                                   for (int i = 0; i < 256; ++i)
+                                       buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+
+                               instance->processBlock (buffer, midi);
+                               ++block;
+                           }
+                       });
+
+    double afterFirst = 0.0;
+
+    for (int cycle = 0; cycle < 20; ++cycle)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+
+        juce::DocumentWindow window ("host", juce::Colours::black, 0, true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        // The first open waits for every picture (heavy strips come from a worker).
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (cycle == 0 ? 5000 : 150);
+
+        EXPECT_GE (editor->getWidth(), 962);
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+        EXPECT_TRUE (picture.isValid());
+
+        window.clearContentComponent();
+        editor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        if (cycle == 0)
+            afterFirst = residentMegabytes();
+    }
+
+    stop = true;
+    audio.join();
+    instance->releaseResources();
+
+    // Pictures are shared and let go; allocator slack aside, twenty opens cost no more than one.
+    EXPECT_LT (residentMegabytes(), afterFirst + 64.0) << "after the first open: " << afterFirst << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorHosting,
+                          ::testing::Values (Format { "VST3", TARNWELL_VST3_BUNDLE }, Format { "LV2", TARNWELL_LV2_BUNDLE }),
+                          [] (const auto& info) { return std::string (info.param.name); });
