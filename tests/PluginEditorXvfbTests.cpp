@@ -45,7 +45,11 @@ namespace
             pump (300);
         }
 
-        ~OnScreen() { editor.removeFromDesktop(); }
+        ~OnScreen()
+        {
+            if (alive != nullptr)
+                alive->removeFromDesktop();
+        }
 
         // Moves the pointer over a point of the editor and lets the move arrive, then presses there.
         void pressAt (juce::Point<int> local)
@@ -65,6 +69,7 @@ namespace
         }
 
         PluginEditor& editor;
+        juce::Component::SafePointer<PluginEditor> alive { &editor };
     };
 }
 
@@ -131,4 +136,32 @@ TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
 
     screen.pressAt ({ b.getX(), b.getCentreY() });
     EXPECT_FALSE (browser.closeButton.isVisible());
+}
+
+TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        window.editor.reset (dynamic_cast<PluginEditor*> (window.processor->createEditor()));
+        OnScreen screen (*window);
+
+        if (auto* peer = window->getPeer())
+            peer->grabFocus();
+
+        window->buttonClicked (&window->menuBtn);
+        pump (100);
+        EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), 1) << "menu shown";
+
+        if (cycle % 2 == 1)
+            window->windowMenuHandler (PluginEditor::aboutId);
+
+        window.editor.reset();
+        pump (100);
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    }
 }
