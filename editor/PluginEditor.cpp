@@ -195,11 +195,11 @@ void PluginEditor::paint (juce::Graphics& g)
     const auto background = mainPanel.getBackgroundImage();
     const int w = getWidth();
 
-    if (! background.isValid() || background.getWidth() <= 0 || w <= 0)
-    {
-        g.fillAll (juce::Colour (0xff1d1f22));
-    }
-    else
+    // Dark beneath the picture: while the layout switch fades, the new layout's
+    // shorter picture leaves part of the old, taller window uncovered.
+    g.fillAll (juce::Colour (0xff1d1f22));
+
+    if (background.isValid() && background.getWidth() > 0 && w > 0)
     {
         const int imageHeight = background.getHeight() * w / background.getWidth();
         const juce::Rectangle<float> target (0.0f, 0.0f, (float) w, (float) imageHeight);
