@@ -119,6 +119,51 @@ TEST (PluginEditorXvfb, APressOutsideTheAboutBoxsLinkClosesIt)
     EXPECT_TRUE (window->mainPanel.isVisible());
 }
 
+TEST (PluginEditorXvfb, APressOnTheAboutBoxsLinkKeepsItOpen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& about = window->aboutBox;
+
+    about.isShown = 1;
+    window->timerCallback (4);
+    ASSERT_TRUE (about.isShowing());
+
+    auto& link = about.websiteLink;
+    const auto onLink = window->getLocalPoint (&link, link.getLocalBounds().getCentre());
+    ASSERT_EQ (window->getComponentAt (onLink), &link);
+
+    // The hover test reads the live pointer, so it is put on the link; the press goes
+    // through the window's own event path, so no X motion event has to arrive first.
+    juce::Desktop::setMousePosition (window->localPointToGlobal (onLink));
+    ASSERT_EQ (juce::Desktop::getMousePosition(), window->localPointToGlobal (onLink));
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto inPeer = [&] (juce::Point<int> local) { return peer->globalToLocal (window->localPointToGlobal (local).toFloat()); };
+    const auto send = [&] (juce::Point<int> local, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (local), mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    send (onLink, {});
+    send (onLink, down);
+    EXPECT_EQ (about.isShown, 1);
+    window->timerCallback (4);
+    EXPECT_TRUE (about.isVisible());
+
+    // Released away from the link, so the press opens no browser.
+    send ({ 20, 300 }, down);
+    send ({ 20, 300 }, {});
+    EXPECT_EQ (about.isShown, 1);
+}
+
 TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
 {
     if (! hasDisplay())
