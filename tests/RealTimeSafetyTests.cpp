@@ -72,11 +72,13 @@ namespace
 
         std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<double>&)>>> all()
         {
-            const auto render = [] (R_752& sat) {
-                return [&sat] (juce::AudioBuffer<double>& b) {
+            // Holds the saturator by pointer: a reference captured from the
+            // outer call's parameter would dangle once that call returns.
+            const auto render = [] (R_752& saturator) {
+                return [sat = &saturator] (juce::AudioBuffer<double>& b) {
                     for (int ch = 0; ch < b.getNumChannels(); ++ch)
                         for (int i = 0; i < b.getNumSamples(); ++i)
-                            (sat.*sat.render) (b.getWritePointer (ch)[i], ch);
+                            (sat->*sat->render) (b.getWritePointer (ch)[i], ch);
                 };
             };
 
