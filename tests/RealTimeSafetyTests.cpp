@@ -21,6 +21,13 @@ namespace
     constexpr int blockSize = 512;
     const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) blockSize, 2 };
 
+    void renderEachSample (R_752& saturator, juce::AudioBuffer<double>& b)
+    {
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                (saturator.*saturator.render) (b.getWritePointer (ch)[i], ch);
+    }
+
     // Every block of this library, prepared and set up as an owner would, each
     // behind one "process a block" call.
     struct PreparedBlocks
@@ -72,21 +79,11 @@ namespace
 
         std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<double>&)>>> all()
         {
-            // Holds the saturator by pointer: a reference captured from the
-            // outer call's parameter would dangle once that call returns.
-            const auto render = [] (R_752& saturator) {
-                return [sat = &saturator] (juce::AudioBuffer<double>& b) {
-                    for (int ch = 0; ch < b.getNumChannels(); ++ch)
-                        for (int i = 0; i < b.getNumSamples(); ++i)
-                            (sat->*sat->render) (b.getWritePointer (ch)[i], ch);
-                };
-            };
-
             return {
                 { "MSIIR peak", [this] (auto& b) { peak.process (b); } },
                 { "MSIIR low-pass block", [this] (auto& b) { juce::dsp::AudioBlock<double> v (b); lowPass.process (v); } },
-                { "R_752 clip", render (clip) },
-                { "R_752 sine", render (sine) },
+                { "R_752 clip", [this] (auto& b) { renderEachSample (clip, b); } },
+                { "R_752 sine", [this] (auto& b) { renderEachSample (sine, b); } },
                 { "Soul", [this] (auto& b) { soul.process (b); } },
                 { "RIZ5500", [this] (auto& b) {
                      for (int ch = 0; ch < b.getNumChannels(); ++ch)
