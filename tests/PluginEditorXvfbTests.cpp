@@ -2,11 +2,11 @@
 // own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
 // they skip.
 
+#include "XErrors.h"
 #include "EditorTestSupport.h"
 #include "MessagePump.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 using editortest::Window;
 
@@ -17,17 +17,6 @@ namespace
         return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
     }
 
-    // A plug-in leaves X errors to its host; this test stands in for the host, so
-    // a harmless error of a window without a window manager does not end it.
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-    }
 
     void pump (int ms)
     {
@@ -38,7 +27,7 @@ namespace
     {
         explicit OnScreen (PluginEditor& e) : editor (e)
         {
-            ignoreXErrors();
+            testenv::ignoreXErrors();
             editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor.setTopLeftPosition (40, 40);
             editor.setVisible (true);

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../XErrors.h"
 #include "ProductBundle.h"
 
 #include <atomic>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -36,16 +36,6 @@ namespace
         return 0.0;
     }
 
-    // A host keeps harmless X errors of windows without a window manager from ending it.
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-    }
 
     class EditorHosting : public ::testing::TestWithParam<Format>
     {
@@ -57,7 +47,7 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
     if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    ignoreXErrors();
+    testenv::ignoreXErrors();
     auto product = hosttest::findProduct (GetParam().name, juce::File (GetParam().bundle));
     ASSERT_EQ (product.descriptions.size(), 1);
 

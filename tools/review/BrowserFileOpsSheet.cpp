@@ -21,20 +21,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runPostedCalls()
-    {
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
     enum class Step
     {
         overwrite,
@@ -84,7 +72,7 @@ namespace
         auto browser = std::make_unique<MPresetManager> (processor);
         editor.addAndMakeVisible (*browser);
         browser->setBounds (240, 3, 481, 196);
-        runPostedCalls();
+        review::runPostedCalls();
         browser->presetNameButton.onClick();
 
         switch (step)
@@ -105,7 +93,7 @@ namespace
                 break;
         }
 
-        runPostedCalls();
+        review::runPostedCalls();
         auto image = review::snapshot (editor);
         browser.reset();
         processor.stopTimer (0);

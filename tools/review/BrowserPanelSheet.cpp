@@ -20,20 +20,8 @@
 #include <cstdio>
 #include <memory>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runPostedCalls()
-    {
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
     enum class View
     {
         closed,
@@ -88,7 +76,7 @@ namespace
         browser->listModel.setFavorite (presets.getChildFile ("Drums/Tight.R46Preset"));
         browser->listModel.setFavorite (presets.getChildFile ("Mixes/Bright Mix.R46Preset"));
         browser->listModel.setFavorite (presets.getChildFile ("Mixes/Glue Bus.R46Preset"));
-        runPostedCalls();
+        review::runPostedCalls();
 
         if (view == View::closed)
         {
@@ -106,7 +94,7 @@ namespace
             }
         }
 
-        runPostedCalls();
+        review::runPostedCalls();
         auto image = review::snapshot (editor);
         browser.reset();
         processor.stopTimer (0);

@@ -4,6 +4,7 @@
 // and the window resized through its limits. Desktop windows are photographed
 // one by one and laid out where they stand on the screen.
 
+#include "XErrors.h"
 #include "ReviewSheet.h"
 
 #include "editor/PictureSeam.h"
@@ -11,7 +12,6 @@
 #include "processor/PluginProcessor.h"
 
 #include <cstdlib>
-#include <dlfcn.h>
 
 namespace juce
 {
@@ -20,18 +20,6 @@ namespace juce
 
 namespace
 {
-    // A plug-in leaves X errors to the host; without one, Xlib's default handler
-    // ends the program at the first harmless error of a window without a
-    // window manager. This program stands in for the host.
-    void ignoreXErrors()
-    {
-        using Handler = int (*) (void*, void*);
-        using SetHandler = Handler (*) (Handler);
-
-        if (auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
-            if (auto set = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
-                set ([] (void*, void*) { return 0; });
-    }
 
     void pump (int milliseconds)
     {
@@ -88,7 +76,7 @@ namespace
             return;
         }
 
-        ignoreXErrors();
+        testenv::ignoreXErrors();
         PictureSeam seam (false, true);
         PluginProcessor processor;
         processor.prepareToPlay (48000.0, 512);

@@ -1,5 +1,12 @@
 #include "ReviewSheet.h"
 
+namespace juce
+{
+    // The framework's one-message step (its dispatch loop is compiled out when
+    // modal loops are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace review
 {
     std::vector<Sheet>& sheets()
@@ -24,6 +31,13 @@ namespace review
 
         if (! out.openedOk() || ! png.writeImageToStream (image, out))
             std::fprintf (stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+    }
+
+    void runPostedCalls()
+    {
+        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
     }
 
     juce::Image snapshot (juce::Component& component, float scale)

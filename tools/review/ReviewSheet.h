@@ -26,6 +26,10 @@ namespace review
     /** Writes the image as a PNG named `fileName` in the folder, replacing an older one. */
     void writePng (const juce::Image&, const juce::File& folder, const juce::String& fileName);
 
+    /** Delivers the messages already posted (and those they post), so a sheet
+        draws what a user would see once the message thread has caught up. */
+    void runPostedCalls();
+
     /** Paints a component (and its children) into an image at the given scale. */
     juce::Image snapshot (juce::Component&, float scale = 1.0f);
 }
