@@ -2,6 +2,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdlib.h>
@@ -58,17 +59,32 @@ namespace
         juce::AudioBuffer<float> buffer (channels, block);
         juce::MidiBuffer midi;
 
-        // A second of programme-like input (a tone plus a little noise), fed
-        // block after block; copying it in costs far less than the chain.
+        // A second of pink noise at -12 dB RMS on each channel, fed block after
+        // block; copying it in costs far less than the chain.
         constexpr int inputBlocks = 94;
         juce::AudioBuffer<float> input (2, block * inputBlocks);
         juce::Random random (1);
 
-        for (int i = 0; i < input.getNumSamples(); ++i)
+        for (int ch = 0; ch < 2; ++ch)
         {
-            const auto sample = (float) (0.5 * std::sin (0.0571 * i) + 0.05 * (random.nextDouble() - 0.5));
-            input.setSample (0, i, sample);
-            input.setSample (1, i, sample * 0.8f);
+            auto* samples = input.getWritePointer (ch);
+            double b0 = 0.0, b1 = 0.0, b2 = 0.0;
+            double sumOfSquares = 0.0;
+
+            // Three first-order stages whose sum is within 0.3 dB of -3 dB per octave.
+            for (int i = 0; i < input.getNumSamples(); ++i)
+            {
+                const auto white = random.nextDouble() * 2.0 - 1.0;
+                b0 = 0.99765 * b0 + white * 0.0990460;
+                b1 = 0.96300 * b1 + white * 0.2965164;
+                b2 = 0.57000 * b2 + white * 1.0526913;
+                const auto pink = b0 + b1 + b2 + white * 0.1848;
+                samples[i] = (float) pink;
+                sumOfSquares += pink * pink;
+            }
+
+            const auto rms = std::sqrt (sumOfSquares / input.getNumSamples());
+            input.applyGain (ch, 0, input.getNumSamples(), (float) (juce::Decibels::decibelsToGain (-12.0) / rms));
         }
 
         int next = 0;

@@ -93,6 +93,80 @@ void MCompressor<SampleType>::setKnee (double newKneeDb)
 template <typename SampleType>
 SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, SampleType x) noexcept
 {
+    float changeDb;
+
+    if (! gainChangeDb (channel, x, changeDb))
+    {
+        lastGain = 1.0f;
+        return SampleType (1);
+    }
+
+    float level;
+    const auto gain = gainOf (changeDb, level);
+    lastGain = (float) gain;
+    return gain;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors, SampleType* const* gains,
+                                             float* const* levels, int numChannels, int numSamples) noexcept
+{
+    constexpr int run = 64;
+    constexpr int maxChannels = 8;
+
+    if (numChannels > maxChannels)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                gains[c][i] = processSampleAndGetGain (c, detectors[c][i]);
+
+                if (levels != nullptr)
+                    levels[c][i] = levelOfGain (lastGain);
+            }
+
+        return;
+    }
+
+    float changes[maxChannels][run];
+    bool changing[maxChannels][run];
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+            for (int c = 0; c < numChannels; ++c)
+                changing[c][i] = gainChangeDb (c, detectors[c][start + i], changes[c][i]);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto* channelGains = gains[c] + start;
+            float ignored[run];
+            auto* channelLevels = levels != nullptr ? levels[c] + start : ignored;
+
+            for (int i = 0; i < length; ++i)
+            {
+                if (! changing[c][i])
+                {
+                    channelGains[i] = SampleType (1);
+                    channelLevels[i] = 0.0f;
+                }
+                else
+                {
+                    channelGains[i] = gainOf (changes[c][i], channelLevels[i]);
+                }
+            }
+        }
+    }
+
+    if (numSamples > 0 && numChannels > 0)
+        lastGain = (float) gains[numChannels - 1][numSamples - 1];
+}
+
+template <typename SampleType>
+bool MCompressor<SampleType>::gainChangeDb (int channel, SampleType x, float& changeDb) noexcept
+{
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         applySettings();
 
@@ -103,13 +177,10 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
     const auto e = (double) ballistics.processSample (channel, x);
     const auto halfKnee = (float) (knee * 0.5);
 
-    // A gain change of 0 dB is a gain of exactly 1 through every step below,
-    // so both ways of reaching it skip the logarithms and powers.
+    // A gain change of 0 dB is a gain of exactly 1 through every step of
+    // gainOf, so both ways of reaching it skip the logarithms and powers.
     if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
-    {
-        lastGain = 1.0f;
-        return SampleType (1);
-    }
+        return false;
 
     const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
 
@@ -127,18 +198,20 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
         g = (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
     }
 
-    if (g == 0.0f && rangeDb >= 0.0)
-    {
-        lastGain = 1.0f;
-        return SampleType (1);
-    }
+    changeDb = g;
+    return g != 0.0f || rangeDb < 0.0;
+}
 
+template <typename SampleType>
+SampleType MCompressor<SampleType>::gainOf (float changeDb, float& level) const noexcept
+{
     float reductionDb = -100.0f;
+    auto power = std::numeric_limits<float>::quiet_NaN();
 
-    if (g > -100.0f)
+    if (changeDb > -100.0f)
     {
-        const auto p = std::pow (10.0f, g / 20.0f);
-        reductionDb = p > 0.0f ? std::max (20.0f * std::log10 (p), -100.0f) : -100.0f;
+        power = std::pow (10.0f, changeDb / 20.0f);
+        reductionDb = power > 0.0f ? std::max (20.0f * std::log10 (power), -100.0f) : -100.0f;
     }
 
     double gain;
@@ -148,8 +221,25 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
     else
         gain = reductionDb > -100.0f ? (double) std::pow (10.0f, reductionDb / 20.0f) : 0.0;
 
-    lastGain = (float) gain;
-    return (SampleType) lastGain;
+    const auto result = (float) gain;
+
+    // Where the round trip lands on the power it started from, the meter's
+    // logarithm of it is the one just taken.
+    level = result == power ? reductionDb : levelOfGain (result);
+    return (SampleType) result;
+}
+
+template <typename SampleType>
+float MCompressor<SampleType>::levelOfGain (float gain) noexcept
+{
+    // Exactly what the logarithm gives for a gain of 1, without it.
+    if (gain == 1.0f)
+        return 0.0f;
+
+    if (gain <= 0.0f)
+        return -100.0f;
+
+    return std::max (20.0f * std::log10 (gain), -100.0f);
 }
 
 template <typename SampleType>

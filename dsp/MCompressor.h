@@ -38,6 +38,20 @@ public:
         returns the linear gain to apply. */
     SampleType processSampleAndGetGain (int channel, SampleType x) noexcept;
 
+    /** processSampleAndGetGain over a block, sample after sample with the
+        channels taken in turn: gains[c][i] receives what it would return for
+        detectors[c][i]. levels, when given, receives each gain's meter level
+        (levelOfGain of the gain). Leaves lastGain as the last call would.
+
+        The followers step through the block first; the gains, whose chains of
+        powers and logarithms do not depend on each other, follow in runs the
+        processor can overlap. */
+    void gainsForBlock (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+                        int numChannels, int numSamples) noexcept;
+
+    /** A gain in dB as the meters count it: single precision, floored at -100. */
+    static float levelOfGain (float gain) noexcept;
+
     /** Takes a block's largest reduction into the readout: a larger one at
         once, a smaller one as the target of the readout's ramp. Owners that
         drive processSampleAndGetGain themselves call it once per block. */
@@ -107,6 +121,14 @@ public:
 
 private:
     void applySettings() noexcept;
+
+    /** The follower step and gain computer of processSampleAndGetGain: false
+        where the gain is exactly 1, else true with the gain change in dB. */
+    bool gainChangeDb (int channel, SampleType x, float& changeDb) noexcept;
+
+    /** The rest of processSampleAndGetGain: the gain of a change in dB, with
+        its meter level. */
+    SampleType gainOf (float changeDb, float& level) const noexcept;
 
     /** Follower levels below this compress by exactly 0 dB; recomputed only
         when the threshold or the knee moves. */

@@ -179,6 +179,8 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
 
     for (auto* buffer : { &detectorBuffer, &bandBuffer666, &bandBuffer2530, &lookAheadGains })
         buffer->setSize (channels, samples, false, true, false);
+
+    gainLevels.setSize (channels, samples, false, true, false);
 }
 
 //==============================================================================

@@ -138,6 +138,7 @@ private:
     void saturateDifference (double& sample, int channel) noexcept;
 
     juce::AudioBuffer<double> lookAheadGains;
+    juce::AudioBuffer<float> gainLevels;
 
     // Whether the last block ran the look-ahead rings and the oversampler: one
     // that comes back into the path starts from silence instead of replaying

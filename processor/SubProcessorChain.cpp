@@ -8,20 +8,6 @@ namespace
 {
     using Meter = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
 
-    // Level of a compressor gain as the meters count it: single precision,
-    // floored at -100 dB.
-    double meterLevelOf (float gain) noexcept
-    {
-        // Exactly what the logarithm gives for a gain of 1, without it.
-        if (gain == 1.0f)
-            return 0.0;
-
-        if (gain <= 0.0f)
-            return -100.0;
-
-        return (double) juce::jmax (20.0f * std::log10 (gain), -100.0f);
-    }
-
     // The block's largest reduction, |20 log10 g| over its gains (100 dB for a
     // gain of 0 or less). The level is monotonic in the gain, so only the
     // lowest and the highest gain are taken to the logarithm.
@@ -225,21 +211,31 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
 {
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
+
+    for (int s = 0; s < n; ++s)
+        compressor->gainReductionDb.getNextValue();
+
+    lookAheadGains.setSize (numChannels, n, false, false, true);
+    gainLevels.setSize (numChannels, n, false, false, true);
+    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), lookAheadGains.getArrayOfWritePointers(),
+                               gainLevels.getArrayOfWritePointers(), numChannels, n);
+
     double sums[2] = { 0.0, 0.0 };
     LargestReduction largestReduction;
 
-    for (int s = 0; s < n; ++s)
+    for (int c = 0; c < numChannels; ++c)
     {
-        compressor->gainReductionDb.getNextValue();
+        auto* samples = main.getWritePointer (c);
+        const auto* gains = lookAheadGains.getReadPointer (c);
+        const auto* levels = gainLevels.getReadPointer (c);
 
-        for (int c = 0; c < numChannels; ++c)
+        for (int s = 0; s < n; ++s)
         {
-            const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
-            main.getWritePointer (c)[s] *= gain;
-            largestReduction.add (gain);
+            samples[s] *= gains[s];
+            largestReduction.add (gains[s]);
 
             if (c < 2)
-                sums[c] += meterLevelOf (compressor->lastGain);
+                sums[c] += (double) levels[s];
         }
     }
 
@@ -272,16 +268,14 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
     const auto detectorChannels = juce::jmin (detectorBuffer.getNumChannels(), numChannels);
 
     for (int s = 0; s < n; ++s)
-    {
         compressor->gainReductionDb.getNextValue();
 
-        for (int c = 0; c < detectorChannels; ++c)
-        {
-            const auto gain = compressor->processSampleAndGetGain (c, detectorBuffer.getSample (c, s));
-            lookAheadGains.setSample (c, s, gain);
-            largestReduction.add (gain);
-        }
-    }
+    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), lookAheadGains.getArrayOfWritePointers(),
+                               nullptr, detectorChannels, n);
+
+    for (int c = 0; c < detectorChannels; ++c)
+        for (int s = 0; s < n; ++s)
+            largestReduction.add (lookAheadGains.getSample (c, s));
 
     if (delays && gainRing.getNumSamples() > 0)
     {
@@ -299,7 +293,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
 
     compressor->updateReadout (largestReduction.inDb());
 
-    const auto level = meterLevelOf (compressor->lastGain);
+    const auto level = (double) MCompressor<double>::levelOfGain (compressor->lastGain);
     return { -level, numChannels > 1 ? -level : 0.0 };
 }
 

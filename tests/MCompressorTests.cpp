@@ -218,3 +218,57 @@ TEST (MCompressor, RecoversFromNonFiniteInputAndProcessesWithoutAllocating)
     // Still compressing: 20 dB over at 10:1 is 18 dB of reduction.
     EXPECT_NEAR (20.0 * std::log10 (buffer.getSample (0, 511)), -18.0, 0.05);
 }
+
+TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
+{
+    // Quiet stretches, the knee, steady compression, the 50 dB range and a
+    // NaN, over runs that end inside and exactly at the block's inner runs.
+    struct Case
+    {
+        int channels, length;
+        double thresholdDb, ratio, kneeDb;
+    };
+    const Case cases[] = {
+        { 2, 512, -20.0, 4.0, 6.0 },
+        { 1, 130, -30.0, 1000.0, 0.0 },
+        { 3, 64, -10.0, 2.0, 12.0 },
+        { 9, 70, -20.0, 8.0, 3.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto make = [&c] {
+            auto comp = std::make_unique<MCompressor<double>> ("noID");
+            comp->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
+            comp->setThreshold (c.thresholdDb);
+            comp->setRatio (c.ratio);
+            comp->setKnee (c.kneeDb);
+            comp->setAttack (0.5);
+            comp->setRelease (20.0);
+            return comp;
+        };
+        const auto bySample = make();
+        const auto byBlock = make();
+
+        juce::AudioBuffer<double> detector (c.channels, c.length), gains (c.channels, c.length);
+        juce::AudioBuffer<float> levels (c.channels, c.length);
+        testsignal::fill (detector, [] (int ch, int i) {
+            return i == 41 ? std::numeric_limits<double>::quiet_NaN()
+                           : 3.0 * std::sin (0.01 * i * i + ch) * std::sin (0.02 * i);
+        });
+
+        byBlock->gainsForBlock (detector.getArrayOfReadPointers(), gains.getArrayOfWritePointers(),
+                                levels.getArrayOfWritePointers(), c.channels, c.length);
+
+        for (int i = 0; i < c.length; ++i)
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                const auto expected = bySample->processSampleAndGetGain (ch, detector.getSample (ch, i));
+                ASSERT_EQ (gains.getSample (ch, i), expected) << c.channels << " channels, sample " << i << ", channel " << ch;
+                ASSERT_EQ (levels.getSample (ch, i), MCompressor<double>::levelOfGain (bySample->lastGain))
+                    << c.channels << " channels, sample " << i << ", channel " << ch;
+            }
+
+        EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
+    }
+}
