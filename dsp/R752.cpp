@@ -95,7 +95,7 @@ void R_752::renderBlock (double* samples, int numSamples, int channel) noexcept
 
     // One dispatch per block instead of two indirect calls per sample.
     if (stage == &R_752::satStageCascade)
-        saturateBlock<&R_752::satStageCascade> (samples, numSamples, channel);
+        saturateStagesBlock (samples, numSamples, channel);
     else if (stage == &R_752::satClipCascade)
         saturateBlock<&R_752::satClipCascade> (samples, numSamples, channel);
     else
@@ -132,17 +132,46 @@ double R_752::satClipCascade (double x, int) noexcept
     return static_cast<double> (v * kGainCompensate);
 }
 
-double R_752::satStageCascade (double x, int channel) noexcept
+float R_752::sineStages (float in) noexcept
 {
-    const auto in = static_cast<float> (x);
     const float a = std::sin (in);
     // Powers by repeated squaring, in single precision like the rest of the cascade.
     const float a2 = a * a, a4 = a2 * a2;
     const float b = std::sin (a + a4 * a4 - 0.1f);
     const float b2 = b * b;
     const float c = std::sin (b + b2 * b2 - 0.1f);
-    const float d = c * c + c - 0.1f;
+    return c * c + c - 0.1f;
+}
 
+double R_752::satStageCascade (double x, int channel) noexcept
+{
+    const auto d = sineStages (static_cast<float> (x));
     const float r = (channel == 0 || channel == 1) ? dcBlocker[channel].block (d) : d;
     return static_cast<double> (r * kAltGainCompensate);
+}
+
+void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) noexcept
+{
+    constexpr int run = 64;
+    auto& smoother = volumeSmoother[channel];
+    auto& blocker = dcBlocker[channel];
+    float mix[run], shaped[run];
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        auto* x = samples + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            mix[i] = static_cast<float> (smoother.getNextValue());
+            shaped[i] = sineStages (static_cast<float> (static_cast<double> (mix[i]) * x[i]));
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto y = static_cast<double> (blocker.block (shaped[i]) * kAltGainCompensate);
+            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + y;
+        }
+    }
 }

@@ -61,5 +61,12 @@ private:
     template <double (R_752::*curve) (double, int) noexcept>
     void saturateBlock (double* samples, int numSamples, int channel) noexcept;
 
+    /** saturateBlock for the sine stages: the stages first, in runs whose
+        samples do not wait on each other, then the blocker through the run. */
+    void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
+
+    /** The three sine stages, before the blocker. */
+    static float sineStages (float in) noexcept;
+
     JUCE_DECLARE_NON_COPYABLE (R_752)
 };
