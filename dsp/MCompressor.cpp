@@ -93,16 +93,17 @@ void MCompressor<SampleType>::setKnee (double newKneeDb)
 template <typename SampleType>
 SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, SampleType x) noexcept
 {
+    const auto level = followerLevel (channel, x);
     float changeDb;
 
-    if (! gainChangeDb (channel, x, changeDb))
+    if (! gainChangeDb (level, currentGainLaw(), changeDb))
     {
         lastGain = 1.0f;
         return SampleType (1);
     }
 
-    float level;
-    const auto gain = gainOf (changeDb, level);
+    float meterLevel;
+    const auto gain = gainOf (changeDb, meterLevel);
     lastGain = (float) gain;
     return gain;
 }
@@ -112,7 +113,7 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
                                              float* const* levels, int numChannels, int numSamples) noexcept
 {
     constexpr int run = 64;
-    constexpr int maxChannels = 8;
+    constexpr int maxChannels = 2;
 
     if (numChannels > maxChannels)
     {
@@ -128,6 +129,7 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
         return;
     }
 
+    double followerLevels[maxChannels][run];
     float changes[maxChannels][run];
     bool changing[maxChannels][run];
 
@@ -137,7 +139,13 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
 
         for (int i = 0; i < length; ++i)
             for (int c = 0; c < numChannels; ++c)
-                changing[c][i] = gainChangeDb (c, detectors[c][start + i], changes[c][i]);
+                followerLevels[c][i] = followerLevel (c, detectors[c][start + i]);
+
+        const auto law = currentGainLaw();
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < length; ++i)
+                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i]);
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -165,16 +173,20 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
 }
 
 template <typename SampleType>
-bool MCompressor<SampleType>::gainChangeDb (int channel, SampleType x, float& changeDb) noexcept
+double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexcept
 {
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
         applySettings();
 
-    const double threshold = thresholdDb;
-    const double knee = kneeDb;
-    const double inverse = ratioInverse;
+    return (double) ballistics.processSample (channel, x);
+}
 
-    const auto e = (double) ballistics.processSample (channel, x);
+template <typename SampleType>
+bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb) noexcept
+{
+    const auto threshold = law.threshold;
+    const auto knee = law.knee;
+    const auto inverse = law.inverse;
     const auto halfKnee = (float) (knee * 0.5);
 
     // A gain change of 0 dB is a gain of exactly 1 through every step of

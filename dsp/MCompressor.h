@@ -43,9 +43,10 @@ public:
         detectors[c][i]. levels, when given, receives each gain's meter level
         (levelOfGain of the gain). Leaves lastGain as the last call would.
 
-        The followers step through the block first; the gains, whose chains of
-        powers and logarithms do not depend on each other, follow in runs the
-        processor can overlap. */
+        The followers step through a run of samples first; the gains, whose
+        chains of logarithms and powers do not depend on each other, follow, so
+        the processor can overlap them. Settings changed from another thread
+        meanwhile are taken up for the next run. */
     void gainsForBlock (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                         int numChannels, int numSamples) noexcept;
 
@@ -122,9 +123,19 @@ public:
 private:
     void applySettings() noexcept;
 
-    /** The follower step and gain computer of processSampleAndGetGain: false
-        where the gain is exactly 1, else true with the gain change in dB. */
-    bool gainChangeDb (int channel, SampleType x, float& changeDb) noexcept;
+    /** The follower step of processSampleAndGetGain, after taking up any new settings. */
+    double followerLevel (int channel, SampleType x) noexcept;
+
+    struct GainLaw
+    {
+        double threshold, knee, inverse;
+    };
+
+    GainLaw currentGainLaw() const noexcept { return { thresholdDb, kneeDb, ratioInverse }; }
+
+    /** The gain computer on a follower level: false where the gain is exactly
+        1, else true with the gain change in dB. */
+    bool gainChangeDb (double level, GainLaw law, float& changeDb) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level. */
