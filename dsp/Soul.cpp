@@ -31,20 +31,14 @@ void Soul::prepare (const juce::dsp::ProcessSpec& spec, float)
 template <typename Channels>
 void Soul::processChannels (Channels&& channelPointer, int numChannels, int numSamples) noexcept
 {
-    auto& clip = *clipSaturator;
-    auto& sine = *stageSaturator;
-
+    // Each channel's saturation keeps its own state, so a channel at a time
+    // gives the same samples as interleaving them.
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = channelPointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-            (clip.*clip.render) (samples[i], ch);
+        clipSaturator->renderBlock (samples, numSamples, ch);
+        stageSaturator->renderBlock (samples, numSamples, ch);
     }
-
-    for (int i = 0; i < numSamples; ++i)
-        for (int ch = 0; ch < numChannels; ++ch)
-            (sine.*sine.render) (channelPointer (ch)[i], ch);
 
     const auto gain = trimDb > -100.0f ? std::pow (10.0f, 0.05f * trimDb) : 0.0f;
 

@@ -135,7 +135,7 @@ private:
     void updateMeters (BlockLevels levels, int numSamples) noexcept;
     void runPostChain (juce::AudioBuffer<double>& main);
     void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
-    void saturateDifference (double& sample, int channel) noexcept;
+    void saturateDifference (double* samples, int numSamples, int channel) noexcept;
 
     juce::AudioBuffer<double> lookAheadGains;
     juce::AudioBuffer<float> gainLevels;

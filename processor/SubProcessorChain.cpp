@@ -2,6 +2,7 @@
 
 #include "processor/Globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -41,12 +42,6 @@ namespace
             meter.setCurrentAndTargetValue (value);
         else
             meter.setTargetValue (value);
-    }
-
-    template <typename Saturator>
-    void render (Saturator& saturator, double& sample, int channel) noexcept
-    {
-        (saturator.*(saturator.render)) (sample, channel);
     }
 
     // Moves one channel through a ring and reads it back `delay` samples late.
@@ -339,9 +334,8 @@ void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
     driftPeak2520->process (main);
     outputSoul.process (main);
 
-    for (int s = 0; s < main.getNumSamples(); ++s)
-        for (int c = 0; c < main.getNumChannels(); ++c)
-            saturateDifference (main.getWritePointer (c)[s], c);
+    for (int c = 0; c < main.getNumChannels(); ++c)
+        saturateDifference (main.getWritePointer (c), main.getNumSamples(), c);
 }
 
 void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noexcept
@@ -354,20 +348,31 @@ void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noe
 
     outputSoul.process (block);
 
-    for (int s = 0; s < numSamples; ++s)
-        for (int c = 0; c < numChannels; ++c)
-            saturateDifference (block.getChannelPointer ((size_t) c)[s], c);
+    for (int c = 0; c < numChannels; ++c)
+        saturateDifference (block.getChannelPointer ((size_t) c), numSamples, c);
 }
 
-void SubProcessor::saturateDifference (double& sample, int channel) noexcept
+void SubProcessor::saturateDifference (double* samples, int numSamples, int channel) noexcept
 {
-    auto upper = sample;
-    render (*diffClipUpper, upper, channel);
-    render (*diffStageUpper, upper, channel);
+    // Each saturator keeps a state per channel, so a channel's run through
+    // each in turn gives the samples of taking them sample by sample.
+    constexpr int run = 128;
+    double upper[run], lower[run];
 
-    auto lower = sample;
-    render (*diffClipLower, lower, channel);
-    render (*diffStageLower, lower, channel);
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        auto* x = samples + start;
 
-    sample = (double) diffGain * ((upper - lower) + sample);
+        std::copy (x, x + length, upper);
+        diffClipUpper->renderBlock (upper, length, channel);
+        diffStageUpper->renderBlock (upper, length, channel);
+
+        std::copy (x, x + length, lower);
+        diffClipLower->renderBlock (lower, length, channel);
+        diffStageLower->renderBlock (lower, length, channel);
+
+        for (int i = 0; i < length; ++i)
+            x[i] = (double) diffGain * ((upper[i] - lower[i]) + x[i]);
+    }
 }
