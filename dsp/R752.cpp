@@ -96,15 +96,11 @@ void R_752::renderBlock (double* samples, int numSamples, int channel) noexcept
     // One dispatch per block instead of two indirect calls per sample.
     if (stage == &R_752::satStageCascade)
         saturateStagesBlock (samples, numSamples, channel);
-    else if (stage == &R_752::satClipCascade)
-        saturateBlock<&R_752::satClipCascade> (samples, numSamples, channel);
     else
-        for (int i = 0; i < numSamples; ++i)
-            satRender (samples[i], channel);
+        saturateClipBlock (samples, numSamples, channel);
 }
 
-template <double (R_752::*curve) (double, int) noexcept>
-void R_752::saturateBlock (double* samples, int numSamples, int channel) noexcept
+void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noexcept
 {
     auto& smoother = volumeSmoother[channel];
 
@@ -112,7 +108,7 @@ void R_752::saturateBlock (double* samples, int numSamples, int channel) noexcep
     {
         const auto m = static_cast<float> (smoother.getNextValue());
         const auto w = static_cast<float> (static_cast<double> (m) * samples[i]);
-        const auto y = (this->*curve) (static_cast<double> (w), channel);
+        const auto y = satClipCascade (static_cast<double> (w), channel);
 
         samples[i] = (1.0 - static_cast<double> (m)) * samples[i] + y;
     }

@@ -44,7 +44,8 @@ public:
     void cleanRender (double& sample, int channel) noexcept;
 
     /** The selected render over a block of one channel, in place: the same
-        samples as calling it on each sample in turn. */
+        samples as calling it on each sample in turn. Each channel keeps its own
+        state, so channels may be rendered one after another. */
     void renderBlock (double* samples, int numSamples, int channel) noexcept;
 
     double satClipCascade (double x, int channel) noexcept;
@@ -58,10 +59,9 @@ public:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> volumeSmoother[2];
 
 private:
-    template <double (R_752::*curve) (double, int) noexcept>
-    void saturateBlock (double* samples, int numSamples, int channel) noexcept;
+    void saturateClipBlock (double* samples, int numSamples, int channel) noexcept;
 
-    /** saturateBlock for the sine stages: the stages first, in runs whose
+    /** The sine-stage curve over a block: the stages first, in runs whose
         samples do not wait on each other, then the blocker through the run. */
     void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
 

@@ -135,18 +135,10 @@ inline SampleType RIZ5500<SampleType>::shape (int outputType, double x, double l
 template <typename SampleType>
 inline SampleType RIZ5500<SampleType>::processSample (int channel, SampleType x) noexcept
 {
-    const auto g = warpedCutoff;
-    const auto R = damping;
-    auto& s1 = bandState[(size_t) channel];
-    auto& s2 = lowState[(size_t) channel];
-
-    const auto hp = normaliser * (x - (R + g) * s1 - s2);
-    const auto bp = g * hp + s1;
-    s1 = g * hp + bp;
-    const auto lp = g * bp + s2;
-    s2 = g * bp + lp;
-
-    return shape (type, x, lp, bp, hp, driftGain.load (std::memory_order_relaxed), resonance, dryGain);
+    auto lane = laneFor (channel);
+    const auto y = lane.step (x);
+    keep (channel, lane);
+    return y;
 }
 
 template <typename SampleType>

@@ -31,8 +31,6 @@ void Soul::prepare (const juce::dsp::ProcessSpec& spec, float)
 template <typename Channels>
 void Soul::processChannels (Channels&& channelPointer, int numChannels, int numSamples) noexcept
 {
-    // Each channel's saturation keeps its own state, so a channel at a time
-    // gives the same samples as interleaving them.
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = channelPointer (ch);

@@ -267,8 +267,6 @@ void PluginProcessor::addHissLayer (int numSamples)
 
     hissBuffer.makeCopyOf (mainBuffer, true);
 
-    // Each channel's saturation keeps its own state, so a channel at a time
-    // gives the same samples as interleaving them.
     for (int channel = 0; channel < hissBuffer.getNumChannels(); ++channel)
         hissSaturator->renderBlock (hissBuffer.getWritePointer (channel), numSamples, channel);
 

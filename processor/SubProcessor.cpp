@@ -177,7 +177,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     const auto channels = juce::jmax (2, (int) spec.numChannels);
     const auto samples = (int) spec.maximumBlockSize;
 
-    for (auto* buffer : { &detectorBuffer, &bandBuffer666, &bandBuffer2530, &lookAheadGains })
+    for (auto* buffer : { &detectorBuffer, &bandBuffer666, &bandBuffer2530, &blockGains })
         buffer->setSize (channels, samples, false, true, false);
 
     gainLevels.setSize (channels, samples, false, true, false);

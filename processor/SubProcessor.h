@@ -137,7 +137,8 @@ private:
     void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
     void saturateDifference (double* samples, int numSamples, int channel) noexcept;
 
-    juce::AudioBuffer<double> lookAheadGains;
+    // The compressor's gain for every sample of a block, and its meter level.
+    juce::AudioBuffer<double> blockGains;
     juce::AudioBuffer<float> gainLevels;
 
     // Whether the last block ran the look-ahead rings and the oversampler: one

@@ -210,9 +210,9 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     for (int s = 0; s < n; ++s)
         compressor->gainReductionDb.getNextValue();
 
-    lookAheadGains.setSize (numChannels, n, false, false, true);
+    blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
-    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), lookAheadGains.getArrayOfWritePointers(),
+    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), blockGains.getArrayOfWritePointers(),
                                gainLevels.getArrayOfWritePointers(), numChannels, n);
 
     double sums[2] = { 0.0, 0.0 };
@@ -221,7 +221,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     for (int c = 0; c < numChannels; ++c)
     {
         auto* samples = main.getWritePointer (c);
-        const auto* gains = lookAheadGains.getReadPointer (c);
+        const auto* gains = blockGains.getReadPointer (c);
         const auto* levels = gainLevels.getReadPointer (c);
 
         for (int s = 0; s < n; ++s)
@@ -257,34 +257,34 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
         compressor->lookAheadWritePosition = (w + n) % ring.getNumSamples();
     }
 
-    lookAheadGains.setSize (numChannels, n, false, false, true);
-    lookAheadGains.clear();
+    blockGains.setSize (numChannels, n, false, false, true);
+    blockGains.clear();
     LargestReduction largestReduction;
     const auto detectorChannels = juce::jmin (detectorBuffer.getNumChannels(), numChannels);
 
     for (int s = 0; s < n; ++s)
         compressor->gainReductionDb.getNextValue();
 
-    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), lookAheadGains.getArrayOfWritePointers(),
+    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), blockGains.getArrayOfWritePointers(),
                                nullptr, detectorChannels, n);
 
     for (int c = 0; c < detectorChannels; ++c)
         for (int s = 0; s < n; ++s)
-            largestReduction.add (lookAheadGains.getSample (c, s));
+            largestReduction.add (blockGains.getSample (c, s));
 
     if (delays && gainRing.getNumSamples() > 0)
     {
         const auto w = compressor->gainDelayWritePosition;
 
         for (int c = 0; c < juce::jmin (numChannels, gainRing.getNumChannels()); ++c)
-            delayThroughRing (lookAheadGains.getWritePointer (c), n, gainRing.getWritePointer (c),
+            delayThroughRing (blockGains.getWritePointer (c), n, gainRing.getWritePointer (c),
                               gainRing.getNumSamples(), w, lookAhead / 2);
 
         compressor->gainDelayWritePosition = (w + n) % gainRing.getNumSamples();
     }
 
     for (int c = 0; c < numChannels; ++c)
-        juce::FloatVectorOperations::multiply (main.getWritePointer (c), lookAheadGains.getReadPointer (c), n);
+        juce::FloatVectorOperations::multiply (main.getWritePointer (c), blockGains.getReadPointer (c), n);
 
     compressor->updateReadout (largestReduction.inDb());
 
@@ -354,8 +354,6 @@ void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noe
 
 void SubProcessor::saturateDifference (double* samples, int numSamples, int channel) noexcept
 {
-    // Each saturator keeps a state per channel, so a channel's run through
-    // each in turn gives the samples of taking them sample by sample.
     constexpr int run = 128;
     double upper[run], lower[run];
 
