@@ -11,14 +11,11 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/FilmStrip.h"
 #include "editor/PictureSeam.h"
 #include "platform/Locations.h"
-#include "platform/MessageBox.h"
 #include "presets/MPresetManager.h"
 #include "processor/PluginProcessor.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -31,43 +28,13 @@ namespace
         deleteFolder
     };
 
-    void writeFixture (const juce::File& presets)
-    {
-        juce::MemoryBlock state;
-        {
-            PluginProcessor processor;
-            processor.getStateInformation (state);
-        }
-
-        for (auto* path : { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Vocals/Lead Air",
-                            "Vocals/Backing Soft", "Mixes/Bright Mix" })
-        {
-            const auto file = presets.getChildFile (juce::String (path) + Globals::PresetExtention);
-            file.getParentDirectory().createDirectory();
-            file.replaceWithData (state.getData(), state.getSize());
-        }
-    }
-
     juce::Image draw (int backgroundNumber, Step step)
     {
-        struct Editor : public juce::Component
-        {
-            void paint (juce::Graphics& g) override
-            {
-                g.fillAll (juce::Colours::black);
-                background.drawFrame (g, 0, getLocalBounds().toFloat());
-            }
-
-            FilmStrip background;
-        };
-
         PluginProcessor processor;
         const auto presets = processor.presetsFolder;
         processor.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
 
-        Editor editor;
-        editor.background.setImage (backgroundNumber);
-        editor.setSize (962, 411);
+        review::EditorBackdrop editor (backgroundNumber);
 
         auto browser = std::make_unique<MPresetManager> (processor);
         editor.addAndMakeVisible (*browser);
@@ -103,9 +70,9 @@ namespace
     const review::Registration registration ("browser-ops", [] (const juce::File& output) {
         PictureSeam realPictures (false, true);
 
-        // No display here for a real box; a box would mean the fixture is broken.
-        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message) { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
-        writeFixture (platform::presetsFolder());
+        const review::MessageBoxesToStderr boxes;
+        review::writePresetFixture (platform::presetsFolder(), { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Vocals/Lead Air",
+                                                                 "Vocals/Backing Soft", "Mixes/Bright Mix" });
 
         const std::pair<Step, const char*> steps[] = {
             { Step::overwrite, "overwrite" },
@@ -119,7 +86,5 @@ namespace
             review::writePng (draw (16, step), output, juce::String ("browser-ops-") + name + "-dark.png");
             review::writePng (draw (71, step), output, juce::String ("browser-ops-") + name + "-bright.png");
         }
-
-        platform::setMessageBoxForTesting ({});
     });
 }

@@ -11,7 +11,6 @@
 #include "ReviewSheet.h"
 
 #include "editor/ButtonLAF.h"
-#include "editor/FilmStrip.h"
 #include "editor/PictureSeam.h"
 #include "presets/BrowserLayout.h"
 #include "presets/MListBox.h"
@@ -166,20 +165,7 @@ namespace
 
     juce::Image draw (int backgroundNumber, const juce::File& presets, Overlay overlay, float scale = 1.0f)
     {
-        struct Editor : public juce::Component
-        {
-            void paint (juce::Graphics& g) override
-            {
-                g.fillAll (juce::Colours::black);
-                background.drawFrame (g, 0, getLocalBounds().toFloat());
-            }
-
-            FilmStrip background;
-        };
-
-        Editor editor;
-        editor.background.setImage (backgroundNumber);
-        editor.setSize (962, 411);
+        review::EditorBackdrop editor (backgroundNumber);
 
         BrowserStandIn browser (presets);
         editor.addAndMakeVisible (browser);

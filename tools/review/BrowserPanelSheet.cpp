@@ -10,14 +10,11 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/FilmStrip.h"
 #include "editor/PictureSeam.h"
 #include "platform/Locations.h"
-#include "platform/MessageBox.h"
 #include "presets/MPresetManager.h"
 #include "processor/PluginProcessor.h"
 
-#include <cstdio>
 #include <memory>
 
 namespace
@@ -31,44 +28,20 @@ namespace
 
     void writeFixture (const juce::File& presets)
     {
-        juce::MemoryBlock state;
-        {
-            PluginProcessor processor;
-            processor.getStateInformation (state);
-        }
-
-        for (auto* path : { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Drums/Room Verb Crush",
-                            "Vocals/Lead Air", "Vocals/Backing Soft", "Mixes/Bright Mix", "Mixes/Glue Bus",
-                            "Mixes/A very long preset name that never fits in its row" })
-        {
-            const auto file = presets.getChildFile (juce::String (path) + Globals::PresetExtention);
-            file.getParentDirectory().createDirectory();
-            file.replaceWithData (state.getData(), state.getSize());
-        }
+        review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Drums/Room Verb Crush",
+                                              "Vocals/Lead Air", "Vocals/Backing Soft", "Mixes/Bright Mix", "Mixes/Glue Bus",
+                                              "Mixes/A very long preset name that never fits in its row" });
 
         presets.getChildFile ("Vocals/Takes").createDirectory();
     }
 
     juce::Image draw (int backgroundNumber, View view)
     {
-        struct Editor : public juce::Component
-        {
-            void paint (juce::Graphics& g) override
-            {
-                g.fillAll (juce::Colours::black);
-                background.drawFrame (g, 0, getLocalBounds().toFloat());
-            }
-
-            FilmStrip background;
-        };
-
         PluginProcessor processor;
         const auto presets = processor.presetsFolder;
         processor.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
 
-        Editor editor;
-        editor.background.setImage (backgroundNumber);
-        editor.setSize (962, 411);
+        review::EditorBackdrop editor (backgroundNumber);
 
         auto browser = std::make_unique<MPresetManager> (processor);
         editor.addAndMakeVisible (*browser);
@@ -104,8 +77,7 @@ namespace
     const review::Registration registration ("browser-panel", [] (const juce::File& output) {
         PictureSeam realPictures (false, true);
 
-        // No display here for a real box; a box would mean the fixture is broken.
-        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message) { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
+        const review::MessageBoxesToStderr boxes;
         writeFixture (platform::presetsFolder());
 
         const std::pair<View, const char*> views[] = {
@@ -119,7 +91,5 @@ namespace
             review::writePng (draw (16, view), output, juce::String ("browser-panel-") + name + "-dark.png");
             review::writePng (draw (71, view), output, juce::String ("browser-panel-") + name + "-bright.png");
         }
-
-        platform::setMessageBoxForTesting ({});
     });
 }

@@ -6,7 +6,6 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/FilmStrip.h"
 #include "editor/PictureSeam.h"
 #include "presets/FavoritesTreeItem.h"
 #include "presets/LookAndFeel_MTree.h"
@@ -16,20 +15,8 @@
 #include <functional>
 #include <memory>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void runPostedCalls()
-    {
-        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-        {
-        }
-    }
-
     void forEachItem (MTreeViewItem& item, const std::function<void (MTreeViewItem&)>& visit)
     {
         visit (item);
@@ -147,27 +134,21 @@ namespace
         browser.tree = &tree;
         browser.addAndMakeVisible (tree);
         browser.setBounds (240, 3, 481, 196);
-        runPostedCalls();
+        review::runPostedCalls();
 
         findItem (*presetsRoot, presets.getChildFile ("Vocals"))->setOpenness (MTreeViewItem::Openness::opennessClosed);
         findItem (*presetsRoot, presets.getChildFile ("Drums/Snare"))->setSelected (true, true);
-        runPostedCalls();
+        review::runPostedCalls();
         browser.resized();
-        runPostedCalls();
+        review::runPostedCalls();
 
         const auto mixesRow = mixes->getItemPosition (true);
         tree.itemDragMove ({ juce::var ("review"), nullptr, { mixesRow.getX() + 30, mixesRow.getY() + mixes->itemHeight / 2 } });
 
         // The editor's background at its design size, the browser at its place over it.
-        juce::Image image (juce::Image::ARGB, 962, 411, true);
-        {
-            juce::Graphics g (image);
-            g.fillAll (juce::Colours::black);
-            FilmStrip background;
-            background.setImage (backgroundNumber);
-            background.drawFrame (g, 0, image.getBounds().toFloat());
-            g.drawImageAt (review::snapshot (browser), browser.getX(), browser.getY());
-        }
+        review::EditorBackdrop editor (backgroundNumber);
+        auto image = review::snapshot (editor);
+        juce::Graphics (image).drawImageAt (review::snapshot (browser), browser.getX(), browser.getY());
 
         tree.setRootItem (nullptr);
         tree.setLookAndFeel (nullptr);

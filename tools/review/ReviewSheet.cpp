@@ -1,5 +1,10 @@
 #include "ReviewSheet.h"
 
+#include "platform/MessageBox.h"
+#include "processor/PluginProcessor.h"
+
+#include <cstdio>
+
 namespace juce
 {
     // The framework's one-message step (its dispatch loop is compiled out when
@@ -49,5 +54,44 @@ namespace review
         g.addTransform (juce::AffineTransform::scale (scale));
         component.paintEntireComponent (g, true);
         return image;
+    }
+
+    EditorBackdrop::EditorBackdrop (int backgroundNumber)
+    {
+        background.setImage (backgroundNumber);
+        setSize (962, 411);
+    }
+
+    void EditorBackdrop::paint (juce::Graphics& g)
+    {
+        g.fillAll (juce::Colours::black);
+        background.drawFrame (g, 0, getLocalBounds().toFloat());
+    }
+
+    void writePresetFixture (const juce::File& presetsFolder, std::initializer_list<const char*> relativePaths)
+    {
+        juce::MemoryBlock state;
+        {
+            PluginProcessor processor;
+            processor.getStateInformation (state);
+        }
+
+        for (auto* path : relativePaths)
+        {
+            const auto file = presetsFolder.getChildFile (juce::String (path) + Globals::PresetExtention);
+            file.getParentDirectory().createDirectory();
+            file.replaceWithData (state.getData(), state.getSize());
+        }
+    }
+
+    MessageBoxesToStderr::MessageBoxesToStderr()
+    {
+        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message)
+                                           { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
+    }
+
+    MessageBoxesToStderr::~MessageBoxesToStderr()
+    {
+        platform::setMessageBoxForTesting ({});
     }
 }

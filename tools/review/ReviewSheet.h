@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/FilmStrip.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 /** Review pictures: each sheet draws what a user would see into PNGs, headlessly,
@@ -32,4 +35,26 @@ namespace review
 
     /** Paints a component (and its children) into an image at the given scale. */
     juce::Image snapshot (juce::Component&, float scale = 1.0f);
+
+    /** The editor window at its design size, 962 x 411: black under one theme's
+        full background, for a sheet to place the browser over. */
+    struct EditorBackdrop : public juce::Component
+    {
+        explicit EditorBackdrop (int backgroundNumber);
+        void paint (juce::Graphics&) override;
+
+        FilmStrip background;
+    };
+
+    /** Writes a fresh processor's state as a preset at each path (relative to the
+        folder, without the extension), creating the folders on the way. */
+    void writePresetFixture (const juce::File& presetsFolder, std::initializer_list<const char*> relativePaths);
+
+    /** While it lives, message boxes print to stderr instead: there is no display
+        here for a real box, and a box would mean the sheet's fixture is broken. */
+    struct MessageBoxesToStderr
+    {
+        MessageBoxesToStderr();
+        ~MessageBoxesToStderr();
+    };
 }
