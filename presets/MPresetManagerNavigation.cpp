@@ -39,14 +39,7 @@ void MPresetManager::loadPresetWithOffset (int offset)
     if (! loadOrReport (preset))
         return;
 
-    listModel.setDirectory (listModel.currentFolder);
-    presetList.updateContent();
-
-    const int row = listModel.indexOfFile (preset);
-
-    if (row >= 0)
-        presetList.selectRow (row);
-
+    listAndSelect (listModel.currentFolder, preset);
     saveToState (preset);
     repaint();
 }
