@@ -135,10 +135,7 @@ void MPresetManager::wireButton (MToggleButton& button, LAFs::ButtonLAF& look, c
 
 void MPresetManager::addArrow (MToggleButton& button, LAFs::ButtonLAF& look)
 {
-    button.setClickingTogglesState (true);
-    button.setLookAndFeel (&look);
-    addAndMakeVisible (button);
-    button.addListener (this);
+    wireButton (button, look, {}, {});
     look.momentaryImage = 1;
 }
 
