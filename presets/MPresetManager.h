@@ -209,7 +209,10 @@ private:
     juce::MemoryBlock stateToWrite() const;
     juce::File selectedRowFile() const;
     bool isOurs (const juce::File& item) const;
+    bool isPresetsRoot (const juce::File& folder) const;
     void listAndSelect (const juce::File& folder, const juce::File& preset);
+    /** Lists the folder and rebuilds the tree around it. */
+    void showFolder (const juce::File& folder);
 
     // What each open question or name panel named when it opened: confirming
     // acts on that item alone, whatever is selected by then.

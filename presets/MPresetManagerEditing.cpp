@@ -55,6 +55,11 @@ bool MPresetManager::isOurs (const juce::File& item) const
     return item.getFullPathName().isNotEmpty() && PresetPaths::isInside (presetsRoot, item);
 }
 
+bool MPresetManager::isPresetsRoot (const juce::File& folder) const
+{
+    return folder.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName());
+}
+
 void MPresetManager::listAndSelect (const juce::File& folder, const juce::File& preset)
 {
     listModel.setDirectory (folder);
@@ -64,6 +69,14 @@ void MPresetManager::listAndSelect (const juce::File& folder, const juce::File& 
 
     if (row >= 0)
         presetList.selectRow (row);
+}
+
+void MPresetManager::showFolder (const juce::File& folder)
+{
+    listModel.setDirectory (folder);
+    presetList.updateContent();
+    rebuildTree (folder);
+    resized();
 }
 
 bool MPresetManager::overwritePreset (const juce::File& preset)
@@ -192,7 +205,7 @@ void MPresetManager::cutSelected()
 
     const auto folder = listModel.currentFolder;
 
-    if (folder.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName()))
+    if (isPresetsRoot (folder))
         warnAsync ("Cut Folder", "Cannot cut the main preset folder.");
     else if (folder.getFullPathName().isNotEmpty() && ! isOurs (folder))
         return;
@@ -224,7 +237,7 @@ void MPresetManager::pasteIntoCurrentFolder()
     if (! isOurs (destination) || ! destination.isDirectory())
         return warnAsync ("Paste", "Destination is not a folder.");
 
-    if (cutIsFolder && same (cutItem, presetsRoot))
+    if (cutIsFolder && isPresetsRoot (cutItem))
         return warnAsync ("Paste Folder", "Cannot move the main preset folder.");
 
     if (cutIsFolder && (same (destination, cutItem) || destination.isAChildOf (cutItem)))

@@ -177,8 +177,7 @@ void MPresetManager::beginRenameSelectedFile()
     {
         item = listModel.currentFolder;
 
-        if (item.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName()) || ! isOurs (item)
-            || ! item.isDirectory())
+        if (isPresetsRoot (item) || ! isOurs (item) || ! item.isDirectory())
             return;
 
         name = item.getFileName();
@@ -206,7 +205,7 @@ void MPresetManager::rename (const juce::String& typedName)
 
     if (item.existsAsFile() && ! PresetListing::isDefaultName (item))
         renamePreset (item, legal);
-    else if (item.isDirectory() && ! item.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName()))
+    else if (item.isDirectory() && ! isPresetsRoot (item))
         renameFolder (item, legal);
 
     renamePanel.setVisible (false);
@@ -264,10 +263,7 @@ void MPresetManager::renameFolder (const juce::File& folder, const juce::String&
         return warnAsync ("Rename Folder", "Could not rename folder.");
 
     presetOrFolderMoved (folder, target);
-    listModel.setDirectory (target);
-    presetList.updateContent();
-    rebuildTree (target);
-    resized();
+    showFolder (target);
 }
 
 //==============================================================================
@@ -282,10 +278,7 @@ void MPresetManager::onNewFolderClicked()
 
     if (created.getFullPathName().isNotEmpty())
     {
-        listModel.setDirectory (created);
-        presetList.updateContent();
-        rebuildTree (created);
-        resized();
+        showFolder (created);
 
         if (onFolderSelected)
             onFolderSelected (created);
@@ -315,8 +308,7 @@ void MPresetManager::onDeleteClicked()
 
     const auto folder = listModel.currentFolder;
 
-    if (folder.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName()) || ! isOurs (folder)
-        || ! folder.isDirectory())
+    if (isPresetsRoot (folder) || ! isOurs (folder) || ! folder.isDirectory())
         return;
 
     namedForDelete = folder;
@@ -337,16 +329,12 @@ void MPresetManager::onDeleteConfirmed()
         presetList.updateContent();
         presetList.deselectAllRows();
     }
-    else if (item.isDirectory() && ! item.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName()))
+    else if (item.isDirectory() && ! isPresetsRoot (item))
     {
         if (! platform::trashOrDelete (item))
             return;
 
-        const auto parent = item.getParentDirectory();
-        listModel.setDirectory (parent);
-        presetList.updateContent();
-        rebuildTree (parent);
-        resized();
+        showFolder (item.getParentDirectory());
     }
 }
 
