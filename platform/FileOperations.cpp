@@ -25,13 +25,6 @@ namespace platform
             return fs::u8path (file.getFullPathName().toStdString());
         }
 
-        // A dangling link is still something that a move or copy must not replace.
-        bool occupied (const juce::File& file)
-        {
-            std::error_code error;
-            return fs::symlink_status (pathOf (file), error).type() != fs::file_type::not_found && ! error;
-        }
-
         // Hidden, so that a listing never shows a half-written file.
         juce::File hiddenSibling (const juce::File& file, const char* purpose)
         {
@@ -42,7 +35,7 @@ namespace platform
                 const auto candidate = file.getSiblingFile ("." + file.getFileName() + "." + purpose + "-"
                                                             + juce::String::toHexString (random.nextInt()));
 
-                if (! occupied (candidate))
+                if (! isOccupied (candidate))
                     return candidate;
             }
         }
@@ -61,7 +54,7 @@ namespace platform
                 return false;
 #endif
 
-            if (occupied (destination))
+            if (isOccupied (destination))
             {
                 errno = EEXIST;
                 return false;
@@ -107,7 +100,7 @@ namespace platform
         {
             std::error_code error;
             fs::remove_all (pathOf (item), error);
-            return ! error && ! occupied (item);
+            return ! error && ! isOccupied (item);
         }
     }
 
@@ -120,6 +113,12 @@ namespace platform
     void setFileFaultForTesting (FileFaultFunction function)
     {
         faultFunction() = std::move (function);
+    }
+
+    bool isOccupied (const juce::File& path)
+    {
+        std::error_code error;
+        return fs::symlink_status (pathOf (path), error).type() != fs::file_type::not_found && ! error;
     }
 
     bool isSameItem (const juce::File& a, const juce::File& b)
@@ -135,7 +134,7 @@ namespace platform
             || file.isDirectory() || ! file.getParentDirectory().isDirectory())
             return false;
 
-        if (! replaceExisting && occupied (file))
+        if (! replaceExisting && isOccupied (file))
             return false;
 
         const auto temporary = hiddenSibling (file, "saving");
@@ -167,10 +166,10 @@ namespace platform
 
     bool moveWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::move, source) || ! occupied (source) || destination.getFullPathName().isEmpty())
+        if (fileStepFails (FileStep::move, source) || ! isOccupied (source) || destination.getFullPathName().isEmpty())
             return false;
 
-        if (occupied (destination))
+        if (isOccupied (destination))
         {
             if (! isSameItem (source, destination) || source.getFullPathName() == destination.getFullPathName())
                 return false;
@@ -209,8 +208,8 @@ namespace platform
 
     bool copyWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::copy, source) || ! occupied (source) || destination.getFullPathName().isEmpty()
-            || occupied (destination) || ! destination.getParentDirectory().isDirectory())
+        if (fileStepFails (FileStep::copy, source) || ! isOccupied (source) || destination.getFullPathName().isEmpty()
+            || isOccupied (destination) || ! destination.getParentDirectory().isDirectory())
             return false;
 
         const auto temporary = hiddenSibling (destination, "copying");

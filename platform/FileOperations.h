@@ -39,6 +39,10 @@ namespace platform
         Links are removed themselves: what they point to is never touched. */
     bool deletePermanently (const juce::File& item);
 
+    /** True when anything is at the path, a dangling link included: what a
+        move, copy or new name must not take the place of. */
+    bool isOccupied (const juce::File& path);
+
     /** True when both name one existing item on disk (a name differing only in
         letter case on a volume that ignores case, a hard link). */
     bool isSameItem (const juce::File& a, const juce::File& b);

@@ -53,7 +53,7 @@ namespace platform
             {
                 const auto name = trashName (item, attempt);
 
-                if (files.getChildFile (name).exists() || files.getChildFile (name).isSymbolicLink())
+                if (isOccupied (files.getChildFile (name)))
                     continue;
 
                 const auto recordFile = info.getChildFile (name + ".trashinfo");
@@ -103,7 +103,7 @@ namespace platform
     bool moveToTrash (const juce::File& item)
     {
         if (fileStepFails (FileStep::trash, item) || item.getFullPathName().isEmpty()
-            || ! (item.exists() || item.isSymbolicLink()))
+            || ! isOccupied (item))
             return false;
 
         const auto trash = trashFolder();
@@ -126,8 +126,7 @@ namespace platform
         if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
             return true;
 
-        if ((errno == EINVAL || errno == ENOSYS) && ! destination.exists() && ! destination.isSymbolicLink()
-            && std::rename (from, to) == 0)
+        if ((errno == EINVAL || errno == ENOSYS) && ! isOccupied (destination) && std::rename (from, to) == 0)
             return true;
 
         info.getChildFile (name + ".trashinfo").deleteFile();

@@ -248,7 +248,7 @@ void MPresetManager::pasteIntoCurrentFolder()
 
     const auto target = destination.getChildFile (cutItem.getFileName());
 
-    if (target.exists() || target.isSymbolicLink())
+    if (platform::isOccupied (target))
         return warnAsync (title, "An item with the same name already exists here.");
 
     if (! PresetOperations::transferInto (cutItem, destination, false))

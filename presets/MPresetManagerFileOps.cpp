@@ -221,7 +221,7 @@ void MPresetManager::renamePreset (const juce::File& preset, const juce::String&
     if (target.getFullPathName() == preset.getFullPathName())
         return;
 
-    if ((target.exists() || target.isSymbolicLink()) && ! platform::isSameItem (target, preset))
+    if (platform::isOccupied (target) && ! platform::isSameItem (target, preset))
         return warnAsync ("Rename Preset", "A file with that name already exists.");
 
     if (! platform::moveWithoutReplacing (preset, target))
@@ -256,7 +256,7 @@ void MPresetManager::renameFolder (const juce::File& folder, const juce::String&
     if (target.getFullPathName() == folder.getFullPathName())
         return;
 
-    if ((target.exists() || target.isSymbolicLink()) && ! platform::isSameItem (target, folder))
+    if (platform::isOccupied (target) && ! platform::isSameItem (target, folder))
         return warnAsync ("Rename Folder", "A folder with that name already exists.");
 
     if (! platform::moveWithoutReplacing (folder, target))

@@ -1,5 +1,6 @@
 #include "presets/MTreeViewItem.h"
 
+#include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "presets/FavoritesTreeItem.h"
 #include "presets/MTreeView.h"
@@ -198,7 +199,7 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
     {
         const auto destination = target.getChildFile (dragged.getFileName());
 
-        if (destination.exists() || destination.isSymbolicLink())
+        if (platform::isOccupied (destination))
         {
             platform::showMessageBox ("Move Folder", "A folder with the same name already exists here.");
             return;

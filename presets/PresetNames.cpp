@@ -1,5 +1,6 @@
 #include "presets/PresetNames.h"
 
+#include "platform/FileOperations.h"
 #include "processor/Globals.h"
 
 namespace PresetNames
@@ -21,7 +22,7 @@ namespace PresetNames
 
     juce::File firstFreeName (const juce::File& file)
     {
-        if (! file.exists() && ! file.isSymbolicLink())
+        if (! platform::isOccupied (file))
             return file;
 
         return file.getParentDirectory().getNonexistentChildFile (file.getFileNameWithoutExtension(),

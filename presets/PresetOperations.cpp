@@ -14,7 +14,7 @@ namespace PresetOperations
 
         auto candidate = base.getChildFile ("New Folder");
 
-        for (int n = 2; candidate.exists() || candidate.isSymbolicLink(); ++n)
+        for (int n = 2; platform::isOccupied (candidate); ++n)
             candidate = base.getChildFile ("New Folder (" + juce::String (n) + ")");
 
         if (candidate.createDirectory() && candidate.isDirectory())
@@ -27,7 +27,7 @@ namespace PresetOperations
     {
         const auto destination = folder.getChildFile (item.getFileName());
 
-        if (destination.exists() || destination.isSymbolicLink())
+        if (platform::isOccupied (destination))
             return false;
 
         return copy ? platform::copyWithoutReplacing (item, destination)
