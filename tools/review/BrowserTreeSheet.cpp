@@ -9,22 +9,14 @@
 #include "editor/PictureSeam.h"
 #include "presets/FavoritesTreeItem.h"
 #include "presets/LookAndFeel_MTree.h"
+#include "presets/MPresetManager.h"
 #include "presets/MTreeView.h"
 #include "presets/SuperRootItem.h"
 
-#include <functional>
 #include <memory>
 
 namespace
 {
-    void forEachItem (MTreeViewItem& item, const std::function<void (MTreeViewItem&)>& visit)
-    {
-        visit (item);
-
-        for (auto* child : item.subItems)
-            forEachItem (*child, visit);
-    }
-
     // Takes drops, as folders will once presets can be moved by drag and drop;
     // here only so that the sheet can show the drop highlight.
     struct DropTargetItem : public MTreeViewItem
@@ -69,7 +61,7 @@ namespace
 
             if (auto* root = tree->getRootItem())
             {
-                forEachItem (*root, [&] (MTreeViewItem& item)
+                MPresetManager::forEachSubtree (*root, [&] (MTreeViewItem& item)
                 {
                     item.itemHeight = (int) (0.08f * h);
                     item.itemWidth = (int) (0.3f * w + (float) (tree->getIndentSize() * item.getNumAncestors()));
@@ -96,7 +88,7 @@ namespace
     MTreeViewItem* findItem (MTreeViewItem& root, const juce::File& folder)
     {
         MTreeViewItem* found = nullptr;
-        forEachItem (root, [&] (MTreeViewItem& item)
+        MPresetManager::forEachSubtree (root, [&] (MTreeViewItem& item)
         {
             if (found == nullptr && item.folder == folder)
                 found = &item;
