@@ -1,5 +1,6 @@
 #include "editor/IOMeter.h"
 
+#include "editor/MainInput.h"
 #include "editor/MeterScale.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
@@ -82,12 +83,6 @@ IOMeter::~IOMeter()
     modeSldr.setLookAndFeel (nullptr);
 }
 
-bool IOMeter::hasStereoInput() const
-{
-    const auto* bus = processor.getBus (true, 0);
-    return bus != nullptr && bus->getNumberOfChannels() >= 2;
-}
-
 void IOMeter::checkTheme()
 {
     if (mode == 0)
@@ -98,7 +93,7 @@ void IOMeter::checkTheme()
     inLevelFrames.setImage (FilmStrip::numberFor (artwork::Picture::inputNeedle, theme), levelFrameCount);
     outLevelFrames.setImage (FilmStrip::numberFor (artwork::Picture::outputNeedle, theme), levelFrameCount);
     grFrames.setImage (FilmStrip::numberFor (artwork::Picture::grNeedle, theme), grFrameCount);
-    captionFrames.setImage (FilmStrip::numberFor (hasStereoInput() ? artwork::Picture::captionStereo
+    captionFrames.setImage (FilmStrip::numberFor (mainInputIsStereo (processor) ? artwork::Picture::captionStereo
                                                                    : artwork::Picture::captionMono,
                                                   theme),
                             2);
@@ -257,7 +252,7 @@ void IOMeter::paintGainReduction (juce::Graphics& g)
     if (captionFrames.getNumFrames() >= 2)
         captionFrames.drawFrame (g, 1, imageArea (180, 287, 600, 46));
 
-    const auto stereo = hasStereoInput();
+    const auto stereo = mainInputIsStereo (processor);
     g.setColour (juce::Colours::white);
     g.drawFittedText (meters::numberText (grLeftShown.getCurrentValue(), 2),
                       stereo ? textArea (273, 287, 170, 46) : textArea (400, 287, 170, 46),

@@ -89,7 +89,6 @@ public:
     static constexpr int tickMilliseconds = 30;
 
 private:
-    bool hasStereoInput() const;
     void readLevels (const std::function<float()>& rmsSource, const std::function<float()>& peakSource,
                      float& rmsDb, float& peakDb);
     void holdAndFall (Smoother&, float value, bool& falling, int timerID, int holdMilliseconds);

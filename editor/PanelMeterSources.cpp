@@ -1,5 +1,6 @@
 #include "editor/PanelMeterSources.h"
 
+#include "editor/MainInput.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -19,12 +20,6 @@ bool PanelMeterSources::bypassed() const
 bool PanelMeterSources::overDriveUp() const
 {
     return overDrive != nullptr && overDrive() > 0.0;
-}
-
-bool PanelMeterSources::inputIsStereo() const
-{
-    auto* bus = processor.getBus (true, 0);
-    return bus != nullptr && bus->getNumberOfChannels() >= 2;
 }
 
 float PanelMeterSources::takeRms (int firstSlot, bool output)
@@ -87,13 +82,13 @@ namespace
 
 float PanelMeterSources::inputPeak() const
 {
-    return bypassed() ? processor.meterFloor : peakOf (processor.inputPeakLevels, inputIsStereo());
+    return bypassed() ? processor.meterFloor : peakOf (processor.inputPeakLevels, mainInputIsStereo (processor));
 }
 
 float PanelMeterSources::outputPeak() const
 {
     // Main input and output always share one layout.
-    return bypassed() ? processor.meterFloor : peakOf (processor.outputPeakLevels, inputIsStereo());
+    return bypassed() ? processor.meterFloor : peakOf (processor.outputPeakLevels, mainInputIsStereo (processor));
 }
 
 PanelMeterSources::SectionReading PanelMeterSources::readingOf (const SubProcessor& s)

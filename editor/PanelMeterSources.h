@@ -56,7 +56,6 @@ public:
 private:
     bool bypassed() const;
     bool overDriveUp() const;
-    bool inputIsStereo() const;
     float takeRms (int firstSlot, bool output);
 
     PluginProcessor& processor;

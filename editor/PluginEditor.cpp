@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/MainInput.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTheme.h"
 #include "platform/Locations.h"
@@ -155,8 +156,7 @@ void PluginEditor::timerCallback (int timerID)
         repaint();
     }
 
-    auto* input = processor.getBus (true, 0);
-    const bool wanted = processor.getBusCount (true) > 0 && input != nullptr && input->getNumberOfChannels() >= 2;
+    const bool wanted = mainInputIsStereo (processor);
 
     if (mainPanel.hissBtn.isVisible() != wanted)
         mainPanel.hissBtn.setVisible (wanted);

@@ -226,7 +226,6 @@ private:
     void applyLayoutPictures (bool compact);
     void updateLimiterControls();
     void pointBrowserAtCurrentPreset();
-    bool inputIsStereo() const;
     double designHeight() const;
 
     std::map<juce::String, Placeable> placeables;

@@ -1,3 +1,4 @@
+#include "editor/MainInput.h"
 #include "editor/R46GUI.h"
 #include "platform/Locations.h"
 #include "presets/PresetPaths.h"
@@ -143,7 +144,7 @@ void R46GUI::timerCallback (int timerID)
             osTypeSldr.repaint();
         }
 
-        const bool stereo = inputIsStereo();
+        const bool stereo = mainInputIsStereo (processor);
 
         if (stereo == (linkSldr.getAlpha() < 0.5f))
         {

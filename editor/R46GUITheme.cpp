@@ -1,13 +1,8 @@
+#include "editor/MainInput.h"
 #include "editor/PanelMeterSources.h"
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
 #include "processor/PluginProcessor.h"
-
-bool R46GUI::inputIsStereo() const
-{
-    auto* bus = processor.getBus (true, 0);
-    return bus != nullptr && bus->getNumberOfChannels() >= 2;
-}
 
 juce::Image R46GUI::getBackgroundImage()
 {
@@ -90,7 +85,7 @@ void R46GUI::checkBackgroundImg()
 
     applyLayoutPictures (compact);
 
-    const bool stereo = inputIsStereo();
+    const bool stereo = mainInputIsStereo (processor);
 
     for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepSldr, &linkStepContBtn })
         c->setVisible (stereo && ! compact);
@@ -176,6 +171,6 @@ void R46GUI::paint (juce::Graphics& g)
     else if (bwLimiterModeSldr.getValue() == 2.0)
         modeLampStrip.drawFrame (g, 2, modeLampArea);
 
-    if (! inputIsStereo() && ! compact)
+    if (! mainInputIsStereo (processor) && ! compact)
         overlayImage.drawFrame (g, 0, getLocalBounds().toFloat());
 }
