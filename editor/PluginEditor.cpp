@@ -225,20 +225,7 @@ void PluginEditor::paint (juce::Graphics& g)
 void PluginEditor::synchroniseAfterPresetLoad()
 {
     auto& panel = mainPanel;
-
-    const std::tuple<MSlider*, const juce::Array<float>*, MSlider*> twins[] {
-        { &panel.releaseSldr, &Globals::releaseLabelPointsArray, &panel.releaseStpSldr },
-        { &panel.attackSldr, &Globals::attackLabelPointsArray, &panel.attackStpSldr },
-        { &panel.linkSldr, &Globals::linkLabelArray, &panel.linkStepSldr },
-    };
-
-    for (auto [knob, table, twin] : twins)
-    {
-        const auto value = (float) (int) knob->getValue();
-        twin->setValue (Globals::nearestIndex (*table, value), juce::sendNotificationAsync);
-        knob->updateText();
-        knob->repaint();
-    }
+    panel.twinsFollowKnobs();
 
     panel.presetManager.presetJustLoaded = 0;
 

@@ -403,8 +403,18 @@ void R46GUI::prepareTwin (const Twin& t, LAFs::SliderLAF& twinLAF, double skew)
     t.twin->setSkewFactor (skew);
     twinLAF.switchOffValueLabel();
     setupSlider (*t.twin, twinLAF);
+    followKnob (t);
+}
 
+void R46GUI::followKnob (const Twin& t)
+{
     t.twin->setValue (Globals::nearestIndex (*t.table, (float) (int) t.knob->getValue()), juce::sendNotificationAsync);
     t.knob->updateText();
     t.knob->repaint();
+}
+
+void R46GUI::twinsFollowKnobs()
+{
+    for (auto& t : twins())
+        followKnob (t);
 }

@@ -64,6 +64,9 @@ public:
     juce::Image getBackgroundImage();
     bool isCompact() const { return easyBtn.getToggleState(); }
 
+    /** Sets each step twin to the step nearest its knob's value (after a preset load). */
+    void twinsFollowKnobs();
+
     /** Whether the mouse is over a control or drags it; tests put their own answer here. */
     std::function<bool (juce::Component&)> isMouseOverOrDragging = [] (juce::Component& c) { return c.isMouseOverOrDragging(); };
 
@@ -220,6 +223,7 @@ private:
     void collectPlaceables();
     void setupButton (juce::Button&, LAFs::ButtonLAF&);
     void prepareTwin (const Twin&, LAFs::SliderLAF& twinLAF, double skew);
+    void followKnob (const Twin&);
     void placeKnob (const juce::String& name, juce::Rectangle<int> bounds, MSlider&, LAFs::SliderLAF&,
                     float imageWidth, float centreX, float centreY);
     void placeButton (juce::Button&, LAFs::ButtonLAF*, juce::Rectangle<int>, juce::Point<float> pictureSize);

@@ -177,9 +177,7 @@ void R46GUI::timerCallback (int timerID)
             if (on && ! t.twin->isVisible())
             {
                 t.knobLAF->stepModeFlag = 1;
-                t.twin->setValue (Globals::nearestIndex (*t.table, (float) (int) t.knob->getValue()), juce::sendNotificationAsync);
-                t.knob->updateText();
-                t.knob->repaint();
+                followKnob (t);
                 t.twin->setVisible (true);
                 sliderValueChanged (t.twin);
                 repaint();
