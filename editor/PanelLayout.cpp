@@ -31,15 +31,15 @@ namespace
 
         // Compact, then full.
         e.add ({ "thresholdSldr", { 85.5f, 95.5f, 112.5f, 130.0f }, { 89.0f, 95.5f, 112.5f, 130.0f }, How::sliderPos });
-        e.add ({ "psiSldr", { 695.5f, 64.0f, 76.0f, 201.5f }, { 405.0f, 59.5f, 76.0f, 201.5f }, How::knob });
+        e.add ({ "psiSldr", { 695.5f, 64.0f, 76.0f, 201.5f }, { 405.0f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
         e.add (same ("dynamicsSldr", { 682.5f, 270.0f, 241.5f, 79.5f }, How::sliderPos));
         e.add ({ "attackSldr", { 12.0f, 59.5f, 76.0f, 201.5f }, { 15.5f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
-        e.add ({ "attackStpSldr", { 12.0f, 59.5f, 76.0f, 201.5f }, { 15.5f, 59.5f, 76.0f, 201.5f }, How::knob });
-        e.add ({ "kneeSldr", { 867.5f, 64.0f, 76.0f, 201.5f }, { 577.0f, 59.5f, 76.0f, 201.5f }, How::knob });
+        e.add ({ "attackStpSldr", { 12.0f, 59.5f, 76.0f, 201.5f }, { 15.5f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
+        e.add ({ "kneeSldr", { 867.5f, 64.0f, 76.0f, 201.5f }, { 577.0f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
         e.add (same ("ratioFeelBtn", { 511.0f, 227.5f, 37.5f, 22.0f }, How::button));
         e.add ({ "ratioSldr", { 765.0f, 99.5f, 112.5f, 130.0f }, { 473.5f, 95.5f, 112.5f, 130.0f }, How::sliderPos });
-        e.add ({ "releaseSldr", { 183.0f, 59.5f, 76.0f, 201.5f }, { 186.5f, 59.5f, 76.0f, 201.5f }, How::knob });
-        e.add ({ "releaseStpSldr", { 183.0f, 59.5f, 76.0f, 201.5f }, { 186.5f, 59.5f, 76.0f, 201.5f }, How::knob });
+        e.add ({ "releaseSldr", { 183.0f, 59.5f, 76.0f, 201.5f }, { 186.5f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
+        e.add ({ "releaseStpSldr", { 183.0f, 59.5f, 76.0f, 201.5f }, { 186.5f, 59.5f, 76.0f, 201.5f }, How::sliderPos });
         e.add ({ "stepContBtn", { 133.5f, 224.5f, 31.2f, 28.6f }, { 128.5f, 224.5f, 31.2f, 28.6f }, How::button, 24.0f, 22.0f });
         e.add (same ("scHpfFeelBtn", { 337.5f, 298.0f, 37.5f, 22.0f }, How::button));
         e.add ({ "scHpfFreqSldr", { 619.0f, 84.0f, 69.0f, 90.0f }, { 260.0f, 260.5f, 152.0f, 77.5f }, How::sliderPos });
@@ -121,7 +121,7 @@ juce::Rectangle<int> PanelLayout::boundsOf (const Entry& e, bool compact, int wi
     auto a = areaOf (e, compact, designHeight);
 
     // Knob places are handed to setSliderPos in half units and halved again.
-    if (e.how == How::sliderPos || e.how == How::knob)
+    if (e.how == How::sliderPos)
         a = { (a.x * 2.0f) / 2.0f, (a.y * 2.0f) / 2.0f, (a.w * 2.0f) / 2.0f, (a.h * 2.0f) / 2.0f };
 
     return scale (a, width, height, designHeight);

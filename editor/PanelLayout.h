@@ -25,8 +25,7 @@ struct PanelLayout
     {
         bounds, // bounds only (meters, the animation strip)
         button, // bounds, then the look's picture area
-        knob, // everything setSliderPos gives, with no picture values
-        sliderPos // setSliderPos with the entry's picture values
+        sliderPos // setSliderPos with the entry's picture values (0: none)
     };
 
     struct Entry

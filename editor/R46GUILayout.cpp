@@ -95,7 +95,6 @@ void R46GUI::resized()
                                                : juce::Point<float>());
                 break;
 
-            case PanelLayout::How::knob:
             case PanelLayout::How::sliderPos:
                 setSliderPos (a.x * 2.0f, a.y * 2.0f, a.w * 2.0f, a.h * 2.0f, *target.knob, *target.knobLAF,
                               e.imageWidth, e.centreX, e.centreY);
