@@ -6,6 +6,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -158,55 +159,41 @@ void IOMeter::readLevels (const std::function<float()>& rmsSource, const std::fu
 
 void IOMeter::timerCallback (int timerID)
 {
-    switch (timerID)
+    if (timerID == tickTimer)
     {
-        case tickTimer:
+        readLevels (inRmsSource, inPeakSource, inRmsDb, inPeakDb);
+        holdAndFall (inRmsShown, inRmsDb, inRmsFalling, inRmsHold, 1000);
+        holdAndFall (inPeakShown, inPeakDb, inPeakFalling, inPeakHold, 1000);
+
+        readLevels (outRmsSource, outPeakSource, outRmsDb, outPeakDb);
+        holdAndFall (outRmsShown, outRmsDb, outRmsFalling, outRmsHold, 800);
+        holdAndFall (outPeakShown, outPeakDb, outPeakFalling, outPeakHold, 800);
+
+        const auto grLeft = read (grLeftSource, grLeftDb);
+        const auto grRight = read (grRightSource, grRightDb);
+        grLeftDb = meters::clampReading (grLeft, grClamp.getStart(), grClamp.getEnd());
+        grRightDb = meters::clampReading (grRight, grClamp.getStart(), grClamp.getEnd());
+        holdAndFall (grLeftShown, grLeftDb, grLeftFalling, grLeftHold, 1000);
+        holdAndFall (grRightShown, grRightDb, grRightFalling, grRightHold, 1000);
+
+        repaint();
+        return;
+    }
+
+    // A hold has run out: its number may fall again.
+    const std::pair<int, bool*> holds[] {
+        { inRmsHold, &inRmsFalling }, { outRmsHold, &outRmsFalling },
+        { inPeakHold, &inPeakFalling }, { outPeakHold, &outPeakFalling },
+        { grLeftHold, &grLeftFalling }, { grRightHold, &grRightFalling },
+    };
+
+    for (auto [id, falling] : holds)
+    {
+        if (id == timerID)
         {
-            readLevels (inRmsSource, inPeakSource, inRmsDb, inPeakDb);
-            holdAndFall (inRmsShown, inRmsDb, inRmsFalling, inRmsHold, 1000);
-            holdAndFall (inPeakShown, inPeakDb, inPeakFalling, inPeakHold, 1000);
-
-            readLevels (outRmsSource, outPeakSource, outRmsDb, outPeakDb);
-            holdAndFall (outRmsShown, outRmsDb, outRmsFalling, outRmsHold, 800);
-            holdAndFall (outPeakShown, outPeakDb, outPeakFalling, outPeakHold, 800);
-
-            const auto grLeft = read (grLeftSource, grLeftDb);
-            const auto grRight = read (grRightSource, grRightDb);
-            grLeftDb = meters::clampReading (grLeft, grClamp.getStart(), grClamp.getEnd());
-            grRightDb = meters::clampReading (grRight, grClamp.getStart(), grClamp.getEnd());
-            holdAndFall (grLeftShown, grLeftDb, grLeftFalling, grLeftHold, 1000);
-            holdAndFall (grRightShown, grRightDb, grRightFalling, grRightHold, 1000);
-
-            repaint();
-            break;
+            stopTimer (timerID);
+            *falling = true;
         }
-
-        case inRmsHold:
-            stopTimer (timerID);
-            inRmsFalling = true;
-            break;
-        case outRmsHold:
-            stopTimer (timerID);
-            outRmsFalling = true;
-            break;
-        case inPeakHold:
-            stopTimer (timerID);
-            inPeakFalling = true;
-            break;
-        case outPeakHold:
-            stopTimer (timerID);
-            outPeakFalling = true;
-            break;
-        case grLeftHold:
-            stopTimer (timerID);
-            grLeftFalling = true;
-            break;
-        case grRightHold:
-            stopTimer (timerID);
-            grRightFalling = true;
-            break;
-        default:
-            break;
     }
 }
 
