@@ -35,7 +35,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
         const auto defaultFile = window.presets.getChildFile ("Default.R46Preset");
         ASSERT_EQ (window->getHeight(), c.height);
 
-        for (const auto [expectedHeight, layoutEntry] : { std::pair { c.switchedHeight, "2" }, std::pair { c.height, "1" } })
+        for (const auto& [expectedHeight, layoutEntry] : { std::pair { c.switchedHeight, "2" }, std::pair { c.height, "1" } })
         {
             window.processor->stateChangedFlag = false;
             window.clickLayoutSwitch();

@@ -200,7 +200,9 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
         }
 
         if (separate)
+        {
             EXPECT_EQ (statetest::fileBytes (lower), lowerBefore);
+        }
 
         // The live state gets the window's size whatever the file held.
         EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), 1443);
