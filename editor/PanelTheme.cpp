@@ -1,5 +1,7 @@
 #include "editor/PanelTheme.h"
 
+#include "editor/PanelLayout.h"
+
 namespace
 {
     // A missing entry reads as its placeholder text, whose integer value is 0.
@@ -58,5 +60,5 @@ int PanelTheme::dynamicsLampImage (int theme) noexcept
 
 double PanelTheme::designHeight (bool compact) noexcept
 {
-    return compact ? 281.0 : 411.0;
+    return compact ? PanelLayout::compactDesignHeight : PanelLayout::fullDesignHeight;
 }

@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-#include "editor/PanelLayout.h"
+#include "editor/PanelTheme.h"
 #include "processor/PluginProcessor.h"
 
 void PluginEditor::startLayoutSwitch()
@@ -36,7 +36,7 @@ void PluginEditor::startLayoutSwitch()
 
 void PluginEditor::onLayoutFadedIn()
 {
-    processor.designHeight = mainPanel.easyBtn.getToggleState() ? PanelLayout::compactDesignHeight : PanelLayout::fullDesignHeight;
+    processor.designHeight = PanelTheme::designHeight (mainPanel.easyBtn.getToggleState());
     processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
     processor.setDefaultPresetParam (processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), Globals::pWindowWidth, Globals::pEXTRATree);
     setupWindow();
