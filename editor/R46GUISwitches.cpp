@@ -265,12 +265,9 @@ void R46GUI::mouseUp (const juce::MouseEvent& e) { forwardMouse (e, 4); }
 void R46GUI::forwardMouse (const juce::MouseEvent& e, int kind)
 {
     // The twins stand over their knobs; the knobs' looks show the hover and click effects.
-    if (e.eventComponent == &attackStpSldr)
-        simulateMouseEvent (&attackLAF, kind);
-    else if (e.eventComponent == &releaseStpSldr)
-        simulateMouseEvent (&releaseLAF, kind);
-    else if (e.eventComponent == &linkStepSldr)
-        simulateMouseEvent (&linkLAF, kind);
+    for (auto& t : twins())
+        if (e.eventComponent == t.twin)
+            simulateMouseEvent (t.knobLAF, kind);
 }
 
 void R46GUI::simulateMouseEvent (juce::Component* target, int kind)
