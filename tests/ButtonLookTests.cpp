@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KnobRig.h"
 #include "editor/ButtonLAF.h"
 #include "editor/PictureSeam.h"
 #include "presets/MToggleButton.h"
@@ -258,9 +259,7 @@ TEST (ButtonLook, FlashSwitchesTheButtonOff300msAfterTheLastRelease)
     {
         rig.button.setToggleState (true, juce::dontSendNotification);
         rig.look.timerCallback (1); // only timer 3 switches off
-        rig.look.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
-                                            0.0f, 0.0f, 0.0f, &rig.button, &rig.button, juce::Time::getCurrentTime(),
-                                            {}, juce::Time::getCurrentTime(), 1, false));
+        rig.look.mouseUp (knobrig::eventOn (rig.button, {}, 1, {}));
         EXPECT_TRUE (rig.look.isTimerRunning (3));
         EXPECT_EQ (rig.look.getTimerInterval (3), 300);
         EXPECT_TRUE (rig.button.getToggleState()) << "stays lit until the timer fires";
@@ -273,9 +272,7 @@ TEST (ButtonLook, FlashSwitchesTheButtonOff300msAfterTheLastRelease)
 
     Rig plain (ButtonLAF::bypassSwitch);
     plain.draw();
-    plain.look.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
-                                          0.0f, 0.0f, &plain.button, &plain.button, juce::Time::getCurrentTime(), {},
-                                          juce::Time::getCurrentTime(), 1, false));
+    plain.look.mouseUp (knobrig::eventOn (plain.button, {}, 1, {}));
     EXPECT_FALSE (plain.look.isTimerRunning (3));
 }
 

@@ -1,3 +1,4 @@
+#include "KnobRig.h"
 #include "R46GUITestSupport.h"
 
 #include "platform/Locations.h"
@@ -267,11 +268,7 @@ TEST (R46GUIMouse, TwinsHandTheirHoverToTheirKnobsLook)
     Panel panel;
     auto& gui = *panel;
 
-    auto eventOn = [] (juce::Component& c) {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0.0f, 0.0f,
-                                 0.0f, 0.0f, &c, &c, now, { 5.0f, 5.0f }, now, 0, false);
-    };
+    auto eventOn = [] (juce::Component& c) { return knobrig::eventOn (c, { 5.0f, 5.0f }, 0, {}); };
 
     gui.mouseEnter (eventOn (gui.releaseSldr));
     EXPECT_FALSE (gui.releaseLAF.isTimerRunning (LAFs::SliderLAF::fadeInTimer)) << "only the twins are forwarded";
