@@ -8,8 +8,6 @@
 
 namespace
 {
-    const char* const versionText = "1.1.5";
-
     const char* const userGuideSuffixes[] { "EN.pdf", "DE.pdf", "JA.pdf", "EN_D.pdf", "DE_D.pdf", "JA_D.pdf" };
 
     int whole (double v)
@@ -49,7 +47,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.
     processor.previousVersion = processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString();
-    processor.setEXTRAState (versionText, Globals::pVersion, Globals::pEXTRATree);
+    processor.setEXTRAState (aboutBox.versionText, Globals::pVersion, Globals::pEXTRATree);
 
     mainPanel.setVisible (true);
     addMouseListener (this, true);
