@@ -9,9 +9,6 @@
 
 namespace
 {
-    const char* const widthId = "tq_r46_width";
-    const char* const heightId = "tq_r46_height";
-
     bool firstAttributeIs (const juce::XmlElement& e, const juce::String& value)
     {
         return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
@@ -19,7 +16,7 @@ namespace
 
     juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
     {
-        auto* entry = root.createNewChildElement ("EXTRA");
+        auto* entry = root.createNewChildElement (Globals::pEXTRATree);
         entry->setAttribute ("id", id);
         entry->setAttribute ("value", value);
         return entry;
@@ -149,12 +146,12 @@ void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
             if (! child->getTagName().equalsIgnoreCase (Globals::pEXTRATree))
                 continue;
 
-            if (firstAttributeIs (*child, widthId))
+            if (firstAttributeIs (*child, Globals::pWindowWidth))
             {
                 child->setAttribute ("value", (double) width);
                 widthFound = true;
             }
-            else if (firstAttributeIs (*child, heightId))
+            else if (firstAttributeIs (*child, Globals::pWindowHeight))
             {
                 child->setAttribute ("value", (double) height);
                 heightFound = true;
@@ -163,10 +160,10 @@ void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
 
         // Entries that were missing get the design size, not the window's.
         if (! widthFound)
-            appendEntry (*xml, widthId, PanelLayout::designWidth);
+            appendEntry (*xml, Globals::pWindowWidth, PanelLayout::designWidth);
 
         if (! heightFound)
-            appendEntry (*xml, heightId, processor.designHeight);
+            appendEntry (*xml, Globals::pWindowHeight, processor.designHeight);
 
         StateBlob::writeFile (file, *xml);
     }
