@@ -14,16 +14,10 @@
 #include <string>
 #include <thread>
 
+using hosttest::Format;
+
 namespace
 {
-    struct Format
-    {
-        const char* name;
-        const char* bundle;
-    };
-
-    std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
-
     double residentMegabytes()
     {
         std::ifstream status ("/proc/self/status");

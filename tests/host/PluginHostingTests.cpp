@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+using hosttest::Format;
+
 namespace
 {
     const char* const expectedNames[] {
@@ -19,14 +21,6 @@ namespace
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
-
-    struct Format
-    {
-        const char* name;
-        const char* bundle;
-    };
-
-    std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
 
     // The programs as the host lists them. An LV2 host shows the bundle's
     // presets as programs; a VST3 host asks the plug-in's program lists, which

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <ostream>
 
 namespace hosttest
 {
@@ -18,4 +19,13 @@ namespace hosttest
         its URI once the bundle's folder is known to the host (an LV2 host also
         loads every plug-in installed in the system's folders). */
     ProductBundle findProduct (const juce::String& formatName, const juce::File& bundle);
+
+    /** A format under test and the built bundle it loads; named by the format in test output. */
+    struct Format
+    {
+        const char* name;
+        const char* bundle;
+    };
+
+    inline std::ostream& operator<< (std::ostream& os, const Format& f) { return os << f.name; }
 }
