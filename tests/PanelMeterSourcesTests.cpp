@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "R46GUITestSupport.h"
 #include "editor/PanelMeterSources.h"
 #include "processor/PluginProcessor.h"
 
@@ -11,20 +12,8 @@ namespace
 {
     using Reading = PanelMeterSources::SectionReading;
 
-    void setParameter (PluginProcessor& p, const juce::String& id, float value)
-    {
-        auto* parameter = p.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    void useMainLayout (PluginProcessor& p, const juce::AudioChannelSet& set)
-    {
-        auto layout = p.getBusesLayout();
-        layout.inputBuses.getReference (0) = set;
-        layout.outputBuses.getReference (0) = set;
-        ASSERT_TRUE (p.setBusesLayout (layout));
-    }
+    using paneltest::setParameter;
+    using paneltest::useMainLayout;
 
     // A panel stand-in: the bypass switch and the OverDrive knob as plain values.
     struct Fixture
