@@ -418,7 +418,9 @@ namespace
             filter.process (buffer);
 
             if (testutil::AllocationCounter::isAvailable())
+            {
                 EXPECT_EQ (counter.count(), 0);
+            }
         }
 
         EXPECT_EQ (targetsOf (filter).size(), 5u) << "the biquad arrives at the next block";

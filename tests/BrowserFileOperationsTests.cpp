@@ -188,7 +188,9 @@ TEST (BrowserFileOperations, TypedNamesBecomeFileNames)
         EXPECT_EQ (legal, browsertest::utf8 (c.legal)) << c.typed;
 
         if (legal.isNotEmpty())
+        {
             EXPECT_EQ (PresetNames::presetFileName (legal), browsertest::utf8 (c.presetFile)) << c.typed;
+        }
     }
 }
 
