@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "../XErrors.h"
+#include "../support/XErrors.h"
 #include "ProductBundle.h"
 
 #include <atomic>

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/AllocationCounter.h"
+#include "SignalTestUtils.h"
+#include "dsp/R33.h"
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+
+    float gainOf (float db)
+    {
+        return db <= -100.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+    }
+
+    // A low band as the processor sets it up, with a detector that reacts hard
+    // to a loud side-chain and not at all to a quiet one.
+    void setUp (R33& eq, int channels = 2)
+    {
+        eq.prepare ({ rate, (juce::uint32) blockSize, (juce::uint32) channels });
+        eq.parameterChanged (R33::peakFrequency, 1000.0f);
+        eq.parameterChanged (R33::peakQ, 1.0f);
+        eq.parameterChanged (R33::peakGainDb, 0.0f);
+        eq.parameterChanged (R33::detectorThreshold, -30.0f);
+        eq.parameterChanged (R33::detectorRatio, 4.0f);
+        eq.parameterChanged (R33::detectorAttack, 1.0f);
+        eq.parameterChanged (R33::detectorRelease, 100.0f);
+        eq.parameterChanged (R33::detectorLowPass, 8000.0f);
+        eq.parameterChanged (R33::detectorHighPass, 100.0f);
+    }
+
+    juce::AudioBuffer<double> sine (int channels, int length, double amplitude, int offset = 0)
+    {
+        juce::AudioBuffer<double> buffer (channels, length);
+        testsignal::fill (buffer, [&] (int ch, int i) {
+            return amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (offset + i) / rate + ch);
+        });
+        return buffer;
+    }
+
+    double largestDifference (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+    {
+        double worst = 0.0;
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (a.getSample (ch, i) - b.getSample (ch, i)));
+
+        return worst;
+    }
+}
+
+TEST (R33, DetectorMoveIsClampedToThreeDecibelsInTheChosenDirection)
+{
+    struct Case
+    {
+        float direction, staticDb, g1, g2, expected0, expected1;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.0f, -5.0f, -1.0f, -3.0f, -1.0f }, // activity cuts, at most 3 dB
+        { 0.0f, 0.0f, -5.0f, -1.0f, 3.0f, 1.0f }, // activity boosts
+        { 2.0f, -6.0f, -2.0f, 0.0f, -4.0f, -6.0f }, // any direction but 1 boosts
+        { 1.0f, 4.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 4.0f, 4.0f },
+        { 1.0f, -100.0f, 0.0f, 0.0f, -100.0f, -100.0f }, // the floor gives 0 on both channels
+    };
+
+    for (const auto& c : cases)
+    {
+        R33 eq;
+        setUp (eq);
+        eq.parameterChanged (R33::gainDirection, c.direction);
+        eq.parameterChanged (R33::peakGainDb, c.staticDb);
+        eq.detector1.gainDb = c.g1;
+        eq.detector2.gainDb = c.g2;
+
+        // An empty side-chain runs no detector: the move comes from the gains set above.
+        juce::AudioBuffer<double> main (2, 16), sideChain (2, 0);
+        main.clear();
+        eq.process (main, sideChain);
+
+        SCOPED_TRACE ("direction " + std::to_string (c.direction) + " static " + std::to_string (c.staticDb));
+        EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (c.expected0));
+        EXPECT_EQ (eq.peakFilter.gain[1].load(), gainOf (c.expected1));
+    }
+}
+
+TEST (R33, LoudSideChainMovesThePeakOnlyFromTheNextBlock)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::gainDirection, 1.0f);
+
+    auto input = sine (2, blockSize, 0.5);
+    auto main = input;
+    eq.process (main, input);
+
+    // The first block is filtered with the static 0 dB peak, a wire.
+    EXPECT_LT (largestDifference (main, input), 1e-9);
+    EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (-3.0f));
+    EXPECT_EQ (eq.peakFilter.gain[1].load(), gainOf (-3.0f));
+
+    const auto next = sine (2, blockSize, 0.5, blockSize);
+    auto secondMain = next;
+    eq.process (secondMain, next);
+    EXPECT_GT (largestDifference (secondMain, next), 1e-3);
+
+    // A ratio of 1 never moves the peak, however loud the side-chain.
+    R33 flat;
+    setUp (flat);
+    flat.parameterChanged (R33::detectorRatio, 1.0f);
+    flat.parameterChanged (R33::peakGainDb, 2.0f);
+    auto loud = sine (2, blockSize, 1.0);
+    flat.process (loud, loud);
+    EXPECT_EQ (flat.peakFilter.gain[0].load(), gainOf (2.0f));
+    EXPECT_EQ (flat.peakFilter.gain[1].load(), gainOf (2.0f));
+}
+
+TEST (R33, IdleDetectorsLeaveTheStaticPeakFilter)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::peakGainDb, 6.0f);
+
+    MSIIR reference (MSIIR::peak);
+    reference.prepare ({ rate, (juce::uint32) blockSize, 2 });
+    reference.frequency[0] = reference.frequency[1] = 1000.0f;
+    reference.q[0] = reference.q[1] = 1.0f;
+    reference.gain[0] = reference.gain[1] = gainOf (6.0f);
+    reference.updateCoefficients();
+
+    for (int b = 0; b < 4; ++b)
+    {
+        const auto quiet = sine (2, blockSize, 0.001, b * blockSize); // -60 dB: far under the threshold
+        auto main = quiet;
+        auto expected = quiet;
+        eq.process (main, quiet);
+        reference.process (expected);
+        EXPECT_EQ (largestDifference (main, expected), 0.0) << "block " << b;
+    }
+}
+
+TEST (R33, BypassedPeakPassesMainWhileDetectorsKeepRunning)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::peakGainDb, 6.0f);
+    eq.parameterChanged (R33::peakOn, 0.0f);
+    EXPECT_TRUE (eq.peakFilter.bypassed.load());
+
+    const auto input = sine (2, blockSize, 0.7);
+    auto main = input;
+    eq.process (main, input);
+    EXPECT_EQ (largestDifference (main, input), 0.0);
+    EXPECT_LT (eq.detector1.gainDb, -3.0f);
+}
+
+TEST (R33, ListenOutputsTheBandLimitedSideChainWithItsChannelCount)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::listen, 1.0f);
+
+    MSIIR lowPass (MSIIR::lowPass), highPass (MSIIR::highPass);
+
+    for (auto* f : { &lowPass, &highPass })
+    {
+        f->prepare ({ rate, (juce::uint32) blockSize, 2 });
+        f->q[0] = f->q[1] = 0.707f;
+    }
+
+    lowPass.frequency[0] = lowPass.frequency[1] = 8000.0f;
+    highPass.frequency[0] = highPass.frequency[1] = 100.0f;
+    lowPass.updateCoefficients();
+    highPass.updateCoefficients();
+
+    const auto sideChain = sine (1, blockSize, 0.3);
+    auto expected = sideChain;
+    lowPass.process (expected);
+    highPass.process (expected);
+
+    auto main = sine (2, blockSize, 0.9);
+    eq.process (main, sideChain);
+
+    ASSERT_EQ (main.getNumChannels(), 1);
+    EXPECT_EQ (largestDifference (main, expected), 0.0);
+    EXPECT_EQ (largestDifference (sideChain, sine (1, blockSize, 0.3)), 0.0); // the caller's copy is untouched
+}
+
+TEST (R33, MonoSideChainLeavesChannelOneAtTheStaticGain)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::gainDirection, 1.0f);
+    eq.parameterChanged (R33::peakGainDb, -2.0f);
+
+    auto main = sine (2, blockSize, 0.5);
+    eq.process (main, sine (1, blockSize, 0.9));
+
+    EXPECT_EQ (eq.detector2.gainDb, 0.0f);
+    EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (-5.0f));
+    EXPECT_EQ (eq.peakFilter.gain[1].load(), gainOf (-2.0f));
+}
+
+TEST (R33, FrequenciesAtOrBelowZeroUseFiveHertzButAreStoredAsGiven)
+{
+    R33 eq;
+    setUp (eq);
+
+    eq.parameterChanged (R33::peakFrequency, -10.0f);
+    eq.parameterChanged (R33::detectorLowPass, 0.0f);
+    eq.parameterChanged (R33::detectorHighPass, -1.0f);
+
+    EXPECT_EQ (eq.params[R33::peakFrequency].load(), -10.0f);
+    EXPECT_EQ (eq.peakFilter.frequency[0].load(), 5.0f);
+    EXPECT_EQ (eq.peakFilter.frequency[1].load(), 5.0f);
+    EXPECT_EQ (eq.lowPassFilter.frequency[1].load(), 5.0f);
+    EXPECT_EQ (eq.highPassFilter.frequency[0].load(), 5.0f);
+    EXPECT_EQ (eq.lowPassFilter.q[0].load(), 0.707f);
+}
+
+TEST (R33, RecoversFromNonFiniteInput)
+{
+    R33 eq;
+    setUp (eq);
+    eq.parameterChanged (R33::gainDirection, 1.0f);
+
+    auto bad = sine (2, blockSize, 0.5);
+    bad.setSample (0, blockSize - 1, std::numeric_limits<double>::quiet_NaN());
+    bad.setSample (1, 10, std::numeric_limits<double>::infinity());
+    auto main = bad;
+    eq.process (main, bad);
+
+    EXPECT_TRUE (std::isfinite (eq.peakFilter.gain[0].load()));
+    EXPECT_TRUE (std::isfinite (eq.detector1.follower.envelope));
+
+    for (int b = 1; b < 4; ++b)
+    {
+        const auto input = sine (2, blockSize, 0.5, b * blockSize);
+        auto out = input;
+        eq.process (out, input);
+        EXPECT_TRUE (testsignal::allFinite (out)) << "block " << b;
+    }
+
+    EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (-3.0f));
+}
+
+TEST (R33, ProcessesBlocksOfAnyLengthWithoutAllocating)
+{
+    if (! testutil::AllocationCounter::isAvailable())
+        GTEST_SKIP() << "allocations are not counted under a sanitizer";
+
+    R33 eq;
+    setUp (eq);
+    auto main = sine (2, blockSize, 0.5);
+    const auto sideChain = sine (2, blockSize, 0.5);
+    juce::AudioBuffer<double> shortMain (2, 37), shortSide (2, 37);
+    shortMain.clear();
+    shortSide.clear();
+
+    testutil::AllocationCounter counter;
+    eq.process (main, sideChain);
+    eq.process (shortMain, shortSide);
+    eq.parameterChanged (R33::listen, 1.0f);
+    eq.process (main, sideChain);
+    eq.process (shortMain, shortSide);
+    EXPECT_EQ (counter.count(), 0);
+}

@@ -1,0 +1,125 @@
+#include "EditorTestSupport.h"
+#include "support/MessagePump.h"
+
+using editortest::Window;
+
+namespace
+{
+    // Steps the overlay's fade by hand: every tick of whichever of its timers runs.
+    int tickOverlay (TransitionComponent& overlay)
+    {
+        for (int id : { TransitionComponent::fadeInTimer, TransitionComponent::holdTimer, TransitionComponent::fadeOutTimer })
+        {
+            if (overlay.isTimerRunning (id))
+            {
+                overlay.timerCallback (id);
+                return id;
+            }
+        }
+
+        return -1;
+    }
+}
+
+TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
+{
+    struct Case
+    {
+        int width, height, switchedHeight;
+    };
+
+    for (const auto& c : { Case { 1443, 616, 421 }, Case { 962, 411, 281 } })
+    {
+        Window window ([&] (PluginProcessor& p) { p.setEXTRAState (c.width, Globals::pWindowWidth, Globals::pEXTRATree); });
+        auto& overlay = window->mainPanel.transitionComponent;
+        const auto defaultFile = window.presets.getChildFile ("Default.R46Preset");
+        ASSERT_EQ (window->getHeight(), c.height);
+
+        for (const auto& [expectedHeight, layoutEntry] : { std::pair { c.switchedHeight, "2" }, std::pair { c.height, "1" } })
+        {
+            window.processor->stateChangedFlag = false;
+            window.clickLayoutSwitch();
+
+            EXPECT_EQ (window.entry (Globals::pEasyBtn).toString(), layoutEntry);
+            EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pEasyBtn), juce::StringArray (layoutEntry));
+            EXPECT_EQ (overlay.getParentComponent(), window.editor.get());
+            EXPECT_GT (window->getIndexOfChildComponent (&overlay), window->getIndexOfChildComponent (&window->aboutBox));
+            EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 0, c.width, 3 * window->getHeight()));
+
+            // Nothing on the switch reacts during the fade, and no key reaches it.
+            auto& easy = window->mainPanel.easyBtn;
+            EXPECT_FALSE (easy.hitTest (easy.getWidth() / 2, easy.getHeight() / 2));
+            EXPECT_FALSE (easy.getWantsKeyboardFocus());
+
+            std::vector<std::pair<int, int>> ticks; // timer, height after the tick
+
+            for (int guard = 0; guard < 40 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
+            {
+                const auto id = tickOverlay (overlay);
+                ticks.emplace_back (id, window->getHeight());
+            }
+
+            ASSERT_EQ (ticks.size(), 21u);
+            // Darkening at the old height, the resize in the black step, lightening at the new one.
+            for (size_t i = 0; i < 10; ++i)
+            {
+                EXPECT_EQ (ticks[i].first, 0);
+                EXPECT_NE (ticks[i].second, expectedHeight);
+            }
+
+            EXPECT_EQ (ticks[10], std::pair (1, expectedHeight));
+            for (size_t i = 11; i < ticks.size(); ++i)
+                EXPECT_EQ (ticks[i], std::pair (2, expectedHeight));
+
+            EXPECT_EQ (window->getWidth(), c.width);
+            EXPECT_EQ (window->getHeight(), expectedHeight);
+            EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), expectedHeight == 281 || expectedHeight == 421 ? 281 : 411);
+            EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), c.width);
+            EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pWindowWidth), juce::StringArray (juce::String (c.width)));
+            EXPECT_TRUE (window.processor->stateChangedFlag);
+            EXPECT_TRUE (easy.hitTest (easy.getWidth() / 2, easy.getHeight() / 2));
+        }
+    }
+}
+
+TEST (PluginEditorLayoutSwitch, OpeningClosingAndReopeningLeavesNothingBehind)
+{
+    Window window;
+    auto& p = *window.processor;
+
+    for (int cycle = 0; cycle < 100; ++cycle)
+    {
+        window.editor.reset (dynamic_cast<PluginEditor*> (p.createEditor()));
+        ASSERT_NE (window.editor, nullptr);
+        auto& editor = *window.editor;
+
+        switch (cycle % 4)
+        {
+            case 0: // closed mid-fade
+                window.clickLayoutSwitch();
+                for (int i = 0; i < 5 + cycle % 7; ++i)
+                    tickOverlay (editor.mainPanel.transitionComponent);
+                break;
+
+            case 1: // about box shown
+                editor.windowMenuHandler (PluginEditor::aboutId);
+                editor.timerCallback (4);
+                break;
+
+            case 2: // menu built, as a click leaves it
+                editor.buildWindowMenu();
+                break;
+
+            default:
+                window.paint();
+                break;
+        }
+
+        window.editor.reset();
+    }
+
+    // Posted calls of closed windows find nothing to touch.
+    testpump::until ([] { return false; }, 50);
+    window.editor.reset (dynamic_cast<PluginEditor*> (p.createEditor()));
+    EXPECT_GT (window->getWidth(), 0);
+}

@@ -1,0 +1,201 @@
+// The editor on a real (virtual) screen: these need a display and run as their
+// own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
+// they skip.
+
+#include "support/XErrors.h"
+#include "EditorTestSupport.h"
+#include "support/MessagePump.h"
+
+#include <cstdlib>
+
+using editortest::Window;
+
+namespace
+{
+    bool hasDisplay()
+    {
+        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
+    }
+
+
+    void pump (int ms)
+    {
+        testpump::until ([] { return false; }, ms);
+    }
+
+    struct OnScreen
+    {
+        explicit OnScreen (PluginEditor& e) : editor (e)
+        {
+            testenv::ignoreXErrors();
+            editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor.setTopLeftPosition (40, 40);
+            editor.setVisible (true);
+            pump (300);
+        }
+
+        ~OnScreen()
+        {
+            if (alive != nullptr)
+                alive->removeFromDesktop();
+        }
+
+        // Moves the pointer over a point of the editor and lets the move arrive, then presses there.
+        void pressAt (juce::Point<int> local)
+        {
+            const auto global = editor.localPointToGlobal (local);
+            auto source = juce::Desktop::getInstance().getMainMouseSource();
+            auto* target = editor.getComponentAt (local);
+
+            juce::Desktop::setMousePosition (global);
+            testpump::until ([&] { return source.getComponentUnderMouse() == target; }, 2000);
+            pump (50);
+
+            const auto pos = local.toFloat();
+            const juce::MouseEvent event (source, pos, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor, &editor,
+                                          juce::Time::getCurrentTime(), pos, juce::Time::getCurrentTime(), 1, false);
+            editor.mouseDown (event);
+        }
+
+        PluginEditor& editor;
+        juce::Component::SafePointer<PluginEditor> alive { &editor };
+    };
+}
+
+TEST (PluginEditorXvfb, LimitsComeFromTheScreensUserArea)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+
+    for (const char* layout : { "1", "2" })
+    {
+        Window window ([&] (PluginProcessor& p) { p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree); });
+        auto* limits = window->getConstrainer();
+        EXPECT_EQ (limits->getMinimumWidth(), 962);
+        EXPECT_EQ (limits->getMinimumHeight(), juce::String (layout) == "2" ? 281 : 411);
+        EXPECT_EQ (limits->getMaximumWidth(), (int) (0.9f * (float) area.getWidth()));
+        EXPECT_EQ (limits->getMaximumHeight(), (int) (0.9f * (float) area.getHeight()));
+
+        if (area.getWidth() == 2560 && area.getHeight() == 1415)
+        {
+            EXPECT_EQ (limits->getMaximumWidth(), 2304);
+            EXPECT_EQ (limits->getMaximumHeight(), 1273);
+        }
+
+        EXPECT_TRUE (window->isResizable());
+    }
+}
+
+TEST (PluginEditorXvfb, APressOutsideTheAboutBoxsLinkClosesIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& about = window->aboutBox;
+
+    about.isShown = 1;
+    window->timerCallback (4);
+    ASSERT_TRUE (about.isShowing());
+
+    screen.pressAt ({ 20, 300 });
+    EXPECT_EQ (about.isShown, 0);
+    window->timerCallback (4);
+    EXPECT_FALSE (about.isVisible());
+    EXPECT_TRUE (window->mainPanel.isVisible());
+}
+
+TEST (PluginEditorXvfb, APressOnTheAboutBoxsLinkKeepsItOpen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& about = window->aboutBox;
+
+    about.isShown = 1;
+    window->timerCallback (4);
+    ASSERT_TRUE (about.isShowing());
+
+    auto& link = about.websiteLink;
+    const auto onLink = window->getLocalPoint (&link, link.getLocalBounds().getCentre());
+    ASSERT_EQ (window->getComponentAt (onLink), &link);
+
+    // The hover test reads the live pointer, so it is put on the link; the press goes
+    // through the window's own event path, so no X motion event has to arrive first.
+    juce::Desktop::setMousePosition (window->localPointToGlobal (onLink));
+    ASSERT_EQ (juce::Desktop::getMousePosition(), window->localPointToGlobal (onLink));
+
+    auto* peer = window->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto inPeer = [&] (juce::Point<int> local) { return peer->globalToLocal (window->localPointToGlobal (local).toFloat()); };
+    const auto send = [&] (juce::Point<int> local, juce::ModifierKeys mods)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (local), mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+    const auto down = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+
+    send (onLink, {});
+    send (onLink, down);
+    EXPECT_EQ (about.isShown, 1);
+    window->timerCallback (4);
+    EXPECT_TRUE (about.isVisible());
+
+    // Released away from the link, so the press opens no browser.
+    send ({ 20, 300 }, down);
+    send ({ 20, 300 }, {});
+    EXPECT_EQ (about.isShown, 1);
+}
+
+TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    OnScreen screen (*window);
+    auto& browser = window->mainPanel.presetManager;
+    const auto b = browser.getBounds();
+
+    browser.setPMVisibility (true);
+    ASSERT_TRUE (browser.closeButton.isVisible());
+    screen.pressAt ({ b.getX() + 5, b.getCentreY() });
+    EXPECT_TRUE (browser.closeButton.isVisible());
+
+    screen.pressAt ({ b.getX(), b.getCentreY() });
+    EXPECT_FALSE (browser.closeButton.isVisible());
+}
+
+TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+
+    for (int cycle = 0; cycle < 10; ++cycle)
+    {
+        window.editor.reset (dynamic_cast<PluginEditor*> (window.processor->createEditor()));
+        OnScreen screen (*window);
+
+        if (auto* peer = window->getPeer())
+            peer->grabFocus();
+
+        window->buttonClicked (&window->menuBtn);
+        pump (100);
+        EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), 1) << "menu shown";
+
+        if (cycle % 2 == 1)
+            window->windowMenuHandler (PluginEditor::aboutId);
+
+        window.editor.reset();
+        pump (100);
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "support/TestEnvironment.h"
+
+namespace browsertest
+{
+    // A fresh, empty folder inside the temporary home; anything else aborts,
+    // so a broken environment can never touch real presets or settings.
+    inline juce::File freshFolder (const juce::String& name)
+    {
+        const juce::File home (testenv::temporaryHome());
+        const auto folder = home.getChildFile ("browser-tests").getChildFile (name);
+
+        if (testenv::temporaryHome().empty() || ! folder.isAChildOf (home))
+        {
+            ADD_FAILURE() << "test folder outside the temporary home: " << folder.getFullPathName();
+            std::abort();
+        }
+
+        folder.deleteRecursively();
+        folder.createDirectory();
+        return folder;
+    }
+
+    inline juce::File writeFile (const juce::File& folder, const juce::String& name, const juce::String& text = "x")
+    {
+        const auto file = folder.getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    }
+
+    inline juce::StringArray namesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : files)
+            names.add (file.getFileNameWithoutExtension());
+
+        return names;
+    }
+
+    inline juce::String utf8 (const char* text)
+    {
+        return juce::String (juce::CharPointer_UTF8 (text));
+    }
+}
