@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #if JUCE_LINUX || JUCE_BSD
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -44,6 +46,12 @@ namespace platform
         {
             const auto from = source.getFullPathName().toRawUTF8();
             const auto to = destination.getFullPathName().toRawUTF8();
+
+            if (fileStepFails (FileStep::rename, source))
+            {
+                errno = EACCES;
+                return false;
+            }
 
 #if JUCE_LINUX
             if (renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
@@ -102,6 +110,71 @@ namespace platform
             fs::remove_all (pathOf (item), error);
             return ! error && ! isOccupied (item);
         }
+
+        // Deepest entries first, one at a time, stopping at the first that will
+        // not go: what is left is whole folders' worth of untouched files.
+        bool removeEntries (const fs::path& path, bool& removedSome)
+        {
+            std::error_code error;
+            const auto status = fs::symlink_status (path, error);
+
+            if (status.type() == fs::file_type::not_found)
+                return true;
+
+            if (error)
+                return false;
+
+            if (fs::is_directory (status))
+            {
+                std::vector<fs::path> children;
+
+                for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
+                    children.push_back (it->path());
+
+                if (error)
+                    return false;
+
+                for (const auto& child : children)
+                    if (! removeEntries (child, removedSome))
+                        return false;
+            }
+
+            if (fileStepFails (FileStep::remove, juce::File (juce::CharPointer_UTF8 (path.u8string().c_str()))))
+                return false;
+
+            if (! fs::remove (path, error) || error)
+                return false;
+
+            removedSome = true;
+            return true;
+        }
+
+        // Removing an entry takes write access to the folder holding it; a
+        // folder is only left once everything in it is gone.
+        bool everythingRemovable (const fs::path& path)
+        {
+#if JUCE_LINUX || JUCE_BSD
+            if (::access (path.parent_path().c_str(), W_OK | X_OK) != 0)
+                return false;
+
+            std::error_code error;
+
+            if (! fs::is_directory (fs::symlink_status (path, error)) || error)
+                return ! error;
+
+            if (::access (path.c_str(), R_OK | W_OK | X_OK) != 0)
+                return false;
+
+            for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
+                if (fs::is_directory (it->symlink_status (error)) && ! everythingRemovable (it->path()))
+                    return false;
+
+            return ! error;
+#else
+            juce::ignoreUnused (path);
+            return true;
+#endif
+        }
     }
 
     bool fileStepFails (FileStep step, const juce::File& item)
@@ -154,7 +227,8 @@ namespace platform
         if (written)
         {
             const auto target = file.getFullPathName().toRawUTF8();
-            written = replaceExisting ? std::rename (temporary.getFullPathName().toRawUTF8(), target) == 0
+            written = replaceExisting ? ! fileStepFails (FileStep::rename, temporary)
+                                            && std::rename (temporary.getFullPathName().toRawUTF8(), target) == 0
                                       : renameWithoutReplacing (temporary, file);
         }
 
@@ -166,44 +240,56 @@ namespace platform
 
     bool moveWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
+        return moveItem (source, destination) == MoveResult::moved;
+    }
+
+    MoveResult moveItem (const juce::File& source, const juce::File& destination)
+    {
         if (fileStepFails (FileStep::move, source) || ! isOccupied (source) || destination.getFullPathName().isEmpty())
-            return false;
+            return MoveResult::failed;
 
         if (isOccupied (destination))
         {
             if (! isSameItem (source, destination) || source.getFullPathName() == destination.getFullPathName())
-                return false;
+                return MoveResult::failed;
 
             // Only the letter case changes on a volume that ignores it: go round
             // a hidden name, since the destination "exists" as the item itself.
             const auto between = hiddenSibling (source, "renaming");
 
             if (! renameWithoutReplacing (source, between))
-                return false;
+                return MoveResult::failed;
 
             if (renameWithoutReplacing (between, destination))
-                return true;
+                return MoveResult::moved;
 
             renameWithoutReplacing (between, source);
-            return false;
+            return MoveResult::failed;
         }
 
-        if (renameWithoutReplacing (source, destination))
-            return true;
+        if (fileStepFails (FileStep::crossVolume, source))
+            errno = EXDEV;
+        else if (renameWithoutReplacing (source, destination))
+            return MoveResult::moved;
 
         if (errno != EXDEV)
-            return false;
+            return MoveResult::failed;
 
-        if (! copyWithoutReplacing (source, destination))
-            return false;
+        if (! everythingRemovable (pathOf (source)) || ! copyWithoutReplacing (source, destination))
+            return MoveResult::failed;
 
-        if (removeAll (source))
-            return true;
+        bool removedSome = false;
 
-        // The original could not go: keep it and take the copy back, so the
-        // item exists once and the move reports its failure.
+        if (removeEntries (pathOf (source), removedSome))
+            return MoveResult::moved;
+
+        // Once any of the original is gone the copy is the only whole one: it
+        // stays, and so does the rest of the original.
+        if (removedSome)
+            return MoveResult::keptInBoth;
+
         removeAll (destination);
-        return false;
+        return MoveResult::failed;
     }
 
     bool copyWithoutReplacing (const juce::File& source, const juce::File& destination)
@@ -221,11 +307,47 @@ namespace platform
         return false;
     }
 
-    bool deletePermanently (const juce::File& item)
+    bool copyFileContent (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::remove, item) || item.getFullPathName().isEmpty())
+        if (fileStepFails (FileStep::copy, source) || destination.getFullPathName().isEmpty()
+            || isOccupied (destination) || ! destination.getParentDirectory().isDirectory())
             return false;
 
-        return removeAll (item);
+        std::error_code error;
+        auto from = pathOf (source);
+
+        if (fs::is_symlink (fs::symlink_status (from, error)))
+        {
+            const auto target = fs::read_symlink (from, error);
+
+            if (error)
+                return false;
+
+            from = target.is_absolute() ? target : from.parent_path() / target;
+        }
+
+        if (! fs::is_regular_file (fs::symlink_status (from, error)) || error)
+            return false;
+
+        const auto temporary = hiddenSibling (destination, "copying");
+
+        if (fs::copy_file (from, pathOf (temporary), fs::copy_options::none, error) && ! error
+            && renameWithoutReplacing (temporary, destination))
+            return true;
+
+        removeAll (temporary);
+        return false;
+    }
+
+    bool deletePermanently (const juce::File& item, bool* removedSome)
+    {
+        bool removed = false;
+        const bool deleted = item.getFullPathName().isNotEmpty() && removeEntries (pathOf (item), removed)
+                             && ! isOccupied (item);
+
+        if (removedSome != nullptr)
+            *removedSome = removed && ! deleted;
+
+        return deleted;
     }
 }

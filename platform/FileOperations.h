@@ -16,7 +16,20 @@ namespace platform
         move,
         copy,
         trash,
-        remove
+        remove,
+        /** The last rename that puts a written file, a copy or a moved item in place. */
+        rename,
+        /** The item's rename is answered as if the destination lay on another volume. */
+        crossVolume
+    };
+
+    /** How a move ended. keptInBoth: the destination holds a whole copy, but the
+        original could not be fully removed, so what remains of it stays too. */
+    enum class MoveResult
+    {
+        moved,
+        failed,
+        keptInBoth
     };
 
     /** Writes data as the whole content of file, through a hidden temporary file
@@ -30,14 +43,27 @@ namespace platform
         is copied first and the original removed only once the copy is whole. */
     bool moveWithoutReplacing (const juce::File& source, const juce::File& destination);
 
+    /** The same move, telling a plain failure (nothing changed) from a move
+        across volumes whose original could only partly be removed. Removing the
+        original begins only once the copy is whole, and the copy is never taken
+        back after that. */
+    MoveResult moveItem (const juce::File& source, const juce::File& destination);
+
     /** Copies a file, or a folder with everything inside it (links are copied
         as links, never followed), to destination, which must not exist. The
         copy is built under a hidden name and appears whole or not at all. */
     bool copyWithoutReplacing (const juce::File& source, const juce::File& destination);
 
-    /** Deletes a file, a link or a folder with everything inside it, for good.
-        Links are removed themselves: what they point to is never touched. */
-    bool deletePermanently (const juce::File& item);
+    /** Copies the content of a file to destination, which must not exist, as a
+        new plain file. A link is followed one step (a relative one from its own
+        folder); a link to a link, a folder or nothing is refused. */
+    bool copyFileContent (const juce::File& source, const juce::File& destination);
+
+    /** Deletes a file, a link or a folder with everything inside it, for good,
+        one entry at a time, deepest first. Links are removed themselves: what
+        they point to is never touched. When it stops halfway, removedSome (if
+        given) tells that part of the item is gone. */
+    bool deletePermanently (const juce::File& item, bool* removedSome = nullptr);
 
     /** True when anything is at the path, a dangling link included: what a
         move, copy or new name must not take the place of. */

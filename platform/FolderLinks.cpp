@@ -1,5 +1,7 @@
 #include "platform/FolderLinks.h"
 
+#include "platform/FileOperations.h"
+
 #if ! JUCE_WINDOWS
  #include <climits>
  #include <cstdlib>
@@ -22,5 +24,41 @@ namespace platform
 
         return juce::File (juce::CharPointer_UTF8 (buffer));
        #endif
+    }
+
+    juce::File realLocation (const juce::File& item)
+    {
+        if (item.getFullPathName().isEmpty())
+            return {};
+
+        juce::StringArray missingSteps;
+        auto existing = item;
+
+        while (! isOccupied (existing))
+        {
+            const auto parent = existing.getParentDirectory();
+
+            if (parent == existing)
+                break;
+
+            missingSteps.insert (0, existing.getFileName());
+            existing = parent;
+        }
+
+       #if JUCE_WINDOWS
+        auto location = existing;
+       #else
+        char buffer[PATH_MAX + 1] = {};
+
+        if (realpath (existing.getFullPathName().toRawUTF8(), buffer) == nullptr)
+            return {};
+
+        auto location = juce::File (juce::CharPointer_UTF8 (buffer));
+       #endif
+
+        for (const auto& step : missingSteps)
+            location = juce::File (location.getFullPathName().trimCharactersAtEnd ("/") + "/" + step);
+
+        return location;
     }
 }

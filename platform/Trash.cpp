@@ -147,8 +147,11 @@ namespace platform
     }
 #endif
 
-    bool trashOrDelete (const juce::File& item)
+    bool trashOrDelete (const juce::File& item, bool* removedSome)
     {
-        return moveToTrash (item) || deletePermanently (item);
+        if (removedSome != nullptr)
+            *removedSome = false;
+
+        return moveToTrash (item) || deletePermanently (item, removedSome);
     }
 }

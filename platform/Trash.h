@@ -14,6 +14,7 @@ namespace platform
     bool moveToTrash (const juce::File& item);
 
     /** The Trash, else a permanent delete that never follows links; false when
-        both fail, with the item left in place. */
-    bool trashOrDelete (const juce::File& item);
+        both fail. A permanent delete that stopped halfway sets removedSome (if
+        given): what it could not remove is still in place. */
+    bool trashOrDelete (const juce::File& item, bool* removedSome = nullptr);
 }

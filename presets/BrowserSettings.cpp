@@ -49,6 +49,22 @@ namespace BrowserSettings
         return std::make_unique<juce::PropertiesFile> (file, options (false));
     }
 
+    std::shared_ptr<juce::PropertiesFile> openShared()
+    {
+        static std::weak_ptr<juce::PropertiesFile> shared;
+        static juce::File sharedFile;
+
+        const auto file = platform::browserSettingsFile();
+
+        if (auto existing = shared.lock(); existing != nullptr && sharedFile == file)
+            return existing;
+
+        std::shared_ptr<juce::PropertiesFile> opened = open (file);
+        shared = opened;
+        sharedFile = file;
+        return opened;
+    }
+
     juce::File unreadableCopyOf (const juce::File& file)
     {
         return file.getSiblingFile (file.getFileNameWithoutExtension() + " (unreadable)" + file.getFileExtension())
@@ -70,5 +86,18 @@ namespace BrowserSettings
     void writeFavorites (juce::PropertiesFile& settings, const juce::StringArray& favorites)
     {
         settings.setValue (favoritesKey, favorites.joinIntoString ("\n"));
+    }
+
+    juce::StringArray changeFavorite (juce::PropertiesFile& settings, const juce::String& path, bool add)
+    {
+        auto favorites = readFavorites (settings);
+
+        if (add && ! favorites.contains (path))
+            favorites.add (path);
+        else if (! add)
+            favorites.removeString (path, true);
+
+        writeFavorites (settings, favorites);
+        return favorites;
     }
 }

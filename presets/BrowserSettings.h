@@ -17,6 +17,12 @@ namespace BrowserSettings
     /** Opens the settings file at the platform's place for it. */
     std::unique_ptr<juce::PropertiesFile> open();
 
+    /** The settings file at the platform's place, one object for the whole
+        process while anyone holds it: every browser window reads and writes
+        the same favourites, and a change made in one reaches the others as a
+        change message. Message thread only. */
+    std::shared_ptr<juce::PropertiesFile> openShared();
+
     /** Opens the settings file at file. A file that exists but cannot be read
         is moved aside under a name that says so before anything is written,
         so years of favourites are never replaced by the next star click; when
@@ -33,4 +39,9 @@ namespace BrowserSettings
 
     /** Stores the favourites, one line feed between entries and none at the end. */
     void writeFavorites (juce::PropertiesFile& settings, const juce::StringArray& favorites);
+
+    /** One change to the stored favourites: the stored list is read again, the
+        path added (or removed, in any letter case) and the list written back,
+        so no other window's star is lost. Returns the list as now stored. */
+    juce::StringArray changeFavorite (juce::PropertiesFile& settings, const juce::String& path, bool add);
 }

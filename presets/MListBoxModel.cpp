@@ -3,6 +3,7 @@
 #include "presets/BrowserSettings.h"
 #include "presets/MListBox.h"
 #include "presets/PresetListing.h"
+#include "presets/PresetPaths.h"
 
 namespace
 {
@@ -38,7 +39,8 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     presetFiles.clear();
     presetFiles.minimiseStorageOverheads();
 
-    if (! folder.isDirectory())
+    // A folder link that leads out of the preset folder shows as empty.
+    if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
         return;
 
     const auto listing = folder.findChildFiles (juce::File::findFiles, false, "*");
@@ -98,16 +100,23 @@ juce::Array<juce::File> MListBoxModel::sortThePresetsAlphabetically (juce::Array
 
 void MListBoxModel::setFavorite (const juce::File& file)
 {
-    if (! isFavorite (file))
-        favorites.add (file.getFullPathName());
+    if (settings == nullptr)
+    {
+        if (! isFavorite (file))
+            favorites.add (file.getFullPathName());
 
-    saveFavoritesToSettings();
+        return;
+    }
+
+    favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), true);
 }
 
 void MListBoxModel::clearFavorite (const juce::File& file)
 {
-    favorites.removeString (file.getFullPathName(), true);
-    saveFavoritesToSettings();
+    if (settings == nullptr)
+        favorites.removeString (file.getFullPathName(), true);
+    else
+        favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
 }
 
 void MListBoxModel::saveFavoritesToSettings() const

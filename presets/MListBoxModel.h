@@ -24,6 +24,8 @@ public:
     juce::StringArray favorites;
     bool favoritesMode = false;
     juce::PropertiesFile* settings = nullptr;
+    /** When set, a folder that does not really lie inside it is listed as empty. */
+    juce::File presetsRoot;
 
     int getNumRows() override;
 
@@ -39,6 +41,8 @@ public:
         natural: "Track 10" comes before "Track 2". */
     juce::Array<juce::File> sortThePresetsAlphabetically (juce::Array<juce::File> files);
 
+    /** Adds or removes one favourite in the stored list (read again first, so
+        other windows' changes stay) and takes the stored list as favorites. */
     void setFavorite (const juce::File& file);
     void clearFavorite (const juce::File& file);
     void saveFavoritesToSettings() const;

@@ -19,6 +19,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     onFolderSelected = [this] (const juce::File& folder) { selectFolder (folder, false); };
     plantTree();
 
+    listModel.presetsRoot = presetsRoot;
     listModel.setDirectory (presetsRoot);
     presetList.updateContent();
 
@@ -27,9 +28,10 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     listModel.listBox = &presetList;
     listModel.onFavoritesChanged = [this] (const juce::File& preset) { onFavoritesChanged (preset); };
 
-    settingsFile = BrowserSettings::open();
+    settingsFile = BrowserSettings::openShared();
     listModel.settings = settingsFile.get();
     listModel.loadFavoritesFromSettings();
+    settingsFile->addChangeListener (this);
 
     const auto listBackground = juce::Colours::black.withAlpha ((juce::uint8) 0xe6);
     addAndMakeVisible (tree);
@@ -107,6 +109,7 @@ MPresetManager::~MPresetManager()
 
     if (settingsFile != nullptr)
     {
+        settingsFile->removeChangeListener (this);
         const juce::ScopedLock lock (settingsFile->getLock());
         settingsFile->saveIfNeeded();
     }
@@ -211,6 +214,31 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colours::red);
         g.fillEllipse (layout.redDot);
     }
+}
+
+// Another window starred or unstarred a preset: the stars, and the favourites
+// list when it is shown, follow the stored list.
+void MPresetManager::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    const auto before = listModel.favorites;
+    listModel.loadFavoritesFromSettings();
+
+    if (listModel.favorites == before)
+        return;
+
+    if (listModel.favoritesMode)
+    {
+        const auto selected = selectedRowFile();
+        listModel.setFavoritesMode (true);
+        const int row = listModel.indexOfFile (selected);
+
+        if (row >= 0)
+            presetList.selectRow (row);
+        else
+            presetList.deselectAllRows();
+    }
+
+    presetList.repaint();
 }
 
 bool MPresetManager::isOpen() const

@@ -23,7 +23,7 @@ class PluginProcessor;
     list, the operation buttons and the inline panels over the editor.
 
     Everything here runs on the message thread. */
-class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer, public PresetMoveListener
+class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer, public PresetMoveListener, private juce::ChangeListener
 {
 public:
     /** A question (check mark and cross) or a notice (check mark alone), shown
@@ -147,7 +147,8 @@ public:
     //==============================================================================
     int presetJustLoaded = 0;
     juce::File currentPresetFile;
-    std::unique_ptr<juce::PropertiesFile> settingsFile;
+    /** Shared by every browser of the process (favourites are one list). */
+    std::shared_ptr<juce::PropertiesFile> settingsFile;
     std::function<void (const juce::File&)> onFolderSelected;
     LookAndFeel_MTree treeLook;
     juce::File presetsRoot;
@@ -208,7 +209,11 @@ private:
     bool overwritePreset (const juce::File& preset);
     juce::MemoryBlock stateToWrite() const;
     juce::File selectedRowFile() const;
+    /** The item itself may be renamed, moved, overwritten or deleted. */
     bool isOurs (const juce::File& item) const;
+    /** The folder may be listed, and written into. */
+    bool mayWriteInto (const juce::File& folder) const;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     bool isPresetsRoot (const juce::File& folder) const;
     void listAndSelect (const juce::File& folder, const juce::File& preset);
     /** Lists the folder and rebuilds the tree around it. */

@@ -5,6 +5,7 @@
 #include "platform/SaveDialog.h"
 #include "platform/UserDocuments.h"
 #include "presets/BrowserSettings.h"
+#include "presets/PresetListing.h"
 #include "presets/PresetNames.h"
 #include "presets/PresetOperations.h"
 #include "presets/PresetPaths.h"
@@ -52,7 +53,12 @@ juce::File MPresetManager::selectedRowFile() const
 
 bool MPresetManager::isOurs (const juce::File& item) const
 {
-    return item.getFullPathName().isNotEmpty() && PresetPaths::isInside (presetsRoot, item);
+    return item.getFullPathName().isNotEmpty() && PresetPaths::holdsItem (presetsRoot, item);
+}
+
+bool MPresetManager::mayWriteInto (const juce::File& folder) const
+{
+    return folder.getFullPathName().isNotEmpty() && PresetPaths::isInside (presetsRoot, folder);
 }
 
 bool MPresetManager::isPresetsRoot (const juce::File& folder) const
@@ -81,7 +87,7 @@ void MPresetManager::showFolder (const juce::File& folder)
 
 bool MPresetManager::overwritePreset (const juce::File& preset)
 {
-    if (! platform::writeFileSafely (preset, stateToWrite(), true))
+    if (! isOurs (preset) || ! platform::writeFileSafely (preset, stateToWrite(), true))
     {
         warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
         return false;
@@ -192,7 +198,8 @@ void MPresetManager::cutSelected()
     {
         const auto preset = selectedRowFile();
 
-        if (preset.getFullPathName().isNotEmpty() && ! isOurs (preset))
+        // The Default preset keeps its place, as a drop would.
+        if ((preset.getFullPathName().isNotEmpty() && ! isOurs (preset)) || PresetListing::isDefaultName (preset))
             return;
 
         if (preset.existsAsFile())
@@ -234,8 +241,11 @@ void MPresetManager::pasteIntoCurrentFolder()
         return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
     };
 
-    if (! isOurs (destination) || ! destination.isDirectory())
+    if (! mayWriteInto (destination) || ! destination.isDirectory())
         return warnAsync ("Paste", "Destination is not a folder.");
+
+    if (! isOurs (cutItem) || (! cutIsFolder && PresetListing::isDefaultName (cutItem)))
+        return;
 
     if (cutIsFolder && isPresetsRoot (cutItem))
         return warnAsync ("Paste Folder", "Cannot move the main preset folder.");
@@ -251,9 +261,12 @@ void MPresetManager::pasteIntoCurrentFolder()
     if (platform::isOccupied (target))
         return warnAsync (title, "An item with the same name already exists here.");
 
-    if (! PresetOperations::transferInto (cutItem, destination, false))
+    const auto result = PresetOperations::transferItem (cutItem, destination, false);
+
+    if (result == platform::MoveResult::failed)
         return warnAsync (title, "Move failed. Check permissions or disk.");
 
+    // Kept in both places: the browser follows the whole copy.
     presetOrFolderMoved (cutItem, target);
 
     if (cutIsFolder)
@@ -268,4 +281,7 @@ void MPresetManager::pasteIntoCurrentFolder()
 
     hasCutItem = false;
     pasteButton.setEnabled (false);
+
+    if (result == platform::MoveResult::keptInBoth)
+        warnAsync (title, PresetOperations::keptInBothMessage);
 }

@@ -74,6 +74,15 @@ void MPresetManager::onSaveClicked()
     }
 
     namedForSave = selectedRowFile();
+
+    // A favourite from outside the preset folder is listed, never written.
+    if (namedForSave.existsAsFile() && ! isOurs (namedForSave))
+    {
+        namedForSave = juce::File();
+        warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
+        return;
+    }
+
     showQuestion (saveConfirmPanel, "Overwrite the preset '" + namedForSave.getFileNameWithoutExtension() + "'?", false);
 }
 
@@ -113,7 +122,7 @@ void MPresetManager::saveAs (const juce::String& typedName)
 {
     const auto folder = listModel.currentFolder;
 
-    if (! isOurs (folder) || ! folder.isDirectory())
+    if (! mayWriteInto (folder) || ! folder.isDirectory())
         return warnAsync ("Save Preset", "Destination folder is invalid.");
 
     const auto legal = makeLegalName (typedName);
@@ -271,7 +280,7 @@ void MPresetManager::onNewFolderClicked()
 {
     const auto base = listModel.currentFolder;
 
-    if (! isOurs (base))
+    if (! mayWriteInto (base))
         return;
 
     const auto created = PresetOperations::makeNewFolder (base);
@@ -331,8 +340,19 @@ void MPresetManager::onDeleteConfirmed()
     }
     else if (item.isDirectory() && ! isPresetsRoot (item))
     {
-        if (! platform::trashOrDelete (item))
+        bool removedSome = false;
+
+        if (! platform::trashOrDelete (item, &removedSome))
+        {
+            // What could not be removed is still there: show what is left.
+            if (removedSome)
+            {
+                showFolder (item);
+                warnAsync ("Delete Folder", "Some items could not be deleted.");
+            }
+
             return;
+        }
 
         showFolder (item.getParentDirectory());
     }
@@ -342,6 +362,7 @@ void MPresetManager::onDeleteConfirmed()
 void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::File& to)
 {
     bool favoritesMoved = false;
+    listModel.loadFavoritesFromSettings();
 
     for (auto& path : listModel.favorites)
     {

@@ -73,7 +73,7 @@ void MPresetManager::onPresetNameClicked()
 
     // The entry comes from files and host projects: what lies outside the
     // preset folder is shown by name only.
-    if (preset.getFullPathName().isNotEmpty() && preset.exists() && PresetPaths::isInside (presetsRoot, preset))
+    if (preset.getFullPathName().isNotEmpty() && preset.exists() && PresetPaths::holdsItem (presetsRoot, preset))
     {
         if (preset.isDirectory())
         {

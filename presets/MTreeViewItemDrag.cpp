@@ -35,6 +35,12 @@ namespace
                && ! PresetListing::isDefaultName (file);
     }
 
+    // From the system, what counts is the name the copy would get.
+    bool isImportableFromOutside (const juce::File& file)
+    {
+        return file.existsAsFile() && PresetOperations::importedName (file).isNotEmpty();
+    }
+
     bool shiftIsDown()
     {
         return juce::ModifierKeys::currentModifiers.isShiftDown();
@@ -85,12 +91,13 @@ juce::File MTreeViewItem::containmentRoot() const
 // that name must not turn it into a drop target.
 bool MTreeViewItem::takesDrops() const
 {
-    return dynamic_cast<const FavoritesTreeItem*> (this) == nullptr && folder.isDirectory();
+    return dynamic_cast<const FavoritesTreeItem*> (this) == nullptr && folder.isDirectory()
+           && PresetPaths::isInside (containmentRoot(), folder);
 }
 
 bool MTreeViewItem::canTake (const juce::File& preset) const
 {
-    return isImportable (preset) && PresetPaths::isInside (containmentRoot(), preset);
+    return isImportable (preset) && PresetPaths::holdsItem (containmentRoot(), preset);
 }
 
 void MTreeViewItem::announceMove (const juce::File& from, const juce::File& to) const
@@ -128,7 +135,7 @@ bool MTreeViewItem::isInterestedInFileDrag (const juce::StringArray& files)
         return false;
 
     for (const auto& path : files)
-        if (! isImportable (fileFromText (path)))
+        if (! isImportableFromOutside (fileFromText (path)))
             return false;
 
     return true;
@@ -146,7 +153,7 @@ void MTreeViewItem::filesDropped (const juce::StringArray& files, int)
     {
         const auto file = fileFromText (path);
 
-        if (! file.exists() || file.isDirectory() || ! PresetOperations::transferInto (file, target, true))
+        if (! PresetOperations::importInto (file, target))
             failed = true;
     }
 
@@ -168,7 +175,7 @@ bool MTreeViewItem::isInterestedInDragSource (const juce::DragAndDropTarget::Sou
     if (parseDirDrag (details.description, dragged))
     {
         // A folder never goes into itself or one of its own sub-folders.
-        return dragged.isDirectory() && PresetPaths::isInside (root, dragged)
+        return dragged.isDirectory() && PresetPaths::holdsItem (root, dragged)
                && ! dragged.getFullPathName().equalsIgnoreCase (folder.getFullPathName())
                && ! folder.isAChildOf (dragged);
     }
@@ -205,7 +212,9 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
             return;
         }
 
-        if (! PresetOperations::transferInto (dragged, target, copy))
+        const auto result = PresetOperations::transferItem (dragged, target, copy);
+
+        if (result == platform::MoveResult::failed)
         {
             const juce::String verb (copy ? "Copy" : "Move");
             platform::showMessageBox (verb + " Folder", verb + " failed. Check permissions or disk.");
@@ -216,25 +225,35 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
             announceMove (dragged, destination);
 
         showDropResult (target);
+
+        if (result == platform::MoveResult::keptInBoth)
+            platform::showMessageBox ("Move Folder", PresetOperations::keptInBothMessage);
+
         return;
     }
 
     if (! parseFilesDrag (details.description, presets))
         return;
 
-    bool failed = false;
+    bool failed = false, keptInBoth = false;
 
     for (const auto& preset : presets)
     {
-        if (! PresetOperations::transferInto (preset, target, copy))
+        const auto result = PresetOperations::transferItem (preset, target, copy);
+
+        if (result == platform::MoveResult::failed)
             failed = true;
         else if (! copy)
             announceMove (preset, target.getChildFile (preset.getFileName()));
+
+        keptInBoth = keptInBoth || result == platform::MoveResult::keptInBoth;
     }
 
     showDropResult (target);
 
-    if (failed)
+    if (keptInBoth)
+        platform::showMessageBox ("Move Preset", PresetOperations::keptInBothMessage);
+    else if (failed)
         platform::showMessageBox (copy ? "Copy Preset" : "Move Preset",
                                   juce::String ("Some files could not be ") + (copy ? "copied." : "moved."));
 }

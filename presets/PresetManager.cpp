@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "platform/Trash.h"
 #include "processor/Globals.h"
 
 juce::Array<juce::File, juce::DummyCriticalSection, 0>
@@ -11,9 +12,11 @@ juce::Array<juce::File, juce::DummyCriticalSection, 0>
 
     const auto pattern = "*" + Globals::PresetExtention;
 
+    // A dotted name may be a real preset copied in from elsewhere: the Trash
+    // keeps it where the user can get it back.
     for (const auto& file : presetsFolder.findChildFiles (juce::File::findFiles, false, pattern))
         if (file.getFileName().startsWith ("."))
-            file.deleteFile();
+            platform::moveToTrash (file);
 
     files.addArray (presetsFolder.findChildFiles (juce::File::findFiles, false, pattern));
     return files;

@@ -1,5 +1,7 @@
 #include "presets/PresetPaths.h"
 
+#include "platform/FolderLinks.h"
+
 namespace PresetPaths
 {
     namespace
@@ -73,12 +75,30 @@ namespace PresetPaths
         if (path.isEmpty() || presetsFolder == juce::File())
             return false;
 
-        return startsWithSteps (absoluteSteps (presetsFolder, path),
-                                resolvedSteps (presetsFolder.getFullPathName()));
+        const auto item = platform::realLocation (juce::File (joined (absoluteSteps (presetsFolder, path))));
+        const auto folder = platform::realLocation (juce::File (joined (resolvedSteps (presetsFolder.getFullPathName()))));
+
+        if (item == juce::File() || folder == juce::File())
+            return false;
+
+        return startsWithSteps (resolvedSteps (item.getFullPathName()), resolvedSteps (folder.getFullPathName()));
     }
 
     bool isInside (const juce::File& presetsFolder, const juce::File& file)
     {
         return file != juce::File() && isInside (presetsFolder, file.getFullPathName());
+    }
+
+    bool holdsItem (const juce::File& presetsFolder, const juce::File& item)
+    {
+        if (item == juce::File() || presetsFolder == juce::File())
+            return false;
+
+        const auto textual = resolve (presetsFolder, item.getFullPathName());
+
+        if (textual == resolve (presetsFolder, presetsFolder.getFullPathName()))
+            return isInside (presetsFolder, textual);
+
+        return isInside (presetsFolder, textual.getParentDirectory());
     }
 }

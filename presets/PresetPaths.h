@@ -9,7 +9,9 @@
 
     The "." and ".." steps are resolved on the text of the path, before the
     file system sees it: "Presets/../x" is outside even though it starts with
-    the folder's path. */
+    the folder's path. Then the real locations are compared, every link
+    followed: a folder link inside that leads out of the preset folder is
+    outside, and one that leads back into it is inside. */
 namespace PresetPaths
 {
     /** The absolute file that path names: an absolute path as it stands, a
@@ -17,11 +19,17 @@ namespace PresetPaths
         ".." at the root stays at the root). Empty when path or folder is empty. */
     juce::File resolve (const juce::File& folder, const juce::String& path);
 
-    /** True when path, resolved as above, is the preset folder itself or lies
-        anywhere below it. Callers that must never act on the folder itself
-        (deleting or renaming it) compare with it as well. */
+    /** True when path, resolved as above, really is the preset folder itself or
+        lies anywhere below it: what may be listed or written into. A path
+        through a dangling or looping link is outside. Callers that must never
+        act on the folder itself (deleting or renaming it) compare with it as well. */
     bool isInside (const juce::File& presetsFolder, const juce::String& path);
 
     /** The same for a file object: its full path is what an operation would touch. */
     bool isInside (const juce::File& presetsFolder, const juce::File& file);
+
+    /** True when the item itself may be renamed, moved, overwritten or deleted:
+        the folder holding it really lies inside. A link in there is handled as
+        the link, whatever it leads to; the preset folder itself counts too. */
+    bool holdsItem (const juce::File& presetsFolder, const juce::File& item);
 }

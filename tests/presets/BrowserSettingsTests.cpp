@@ -128,7 +128,8 @@ TEST (BrowserSettings, StoresFavouritesOneLineEachAndWritesWhenDestroyed)
             auto settings = BrowserSettings::open (file);
             MListBoxModel model;
             model.settings = settings.get();
-            model.favorites = c.before;
+            BrowserSettings::writeFavorites (*settings, c.before);
+            model.loadFavoritesFromSettings();
             c.change (model);
 
             EXPECT_FALSE (file.exists()) << "written before the 200 ms delay";

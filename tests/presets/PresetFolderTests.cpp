@@ -1,5 +1,6 @@
 #include "support/StateTestSupport.h"
 
+#include "platform/Trash.h"
 #include "presets/PresetManager.h"
 
 using namespace statetest;
@@ -35,11 +36,11 @@ namespace
     }
 }
 
-TEST (PresetListing, ListsPresetFilesDirectlyInTheFolderAndDeletesDottedOnes)
+TEST (PresetListing, ListsPresetFilesDirectlyInTheFolderAndTrashesDottedOnes)
 {
     const auto folder = freshPresetsFolder();
     writeBytes (preset (folder, "a"), "x");
-    writeBytes (preset (folder, "._a"), "x");
+    writeBytes (preset (folder, "._a"), "dotted");
     writeBytes (folder.getChildFile (".R46Preset"), "x");
     writeBytes (preset (folder.getChildFile ("sub"), "deep"), "x");
     writeBytes (folder.getChildFile ("notes.txt"), "x");
@@ -52,6 +53,11 @@ TEST (PresetListing, ListsPresetFilesDirectlyInTheFolderAndDeletesDottedOnes)
     EXPECT_EQ (namesOf (listed), juce::StringArray ("a.R46Preset"));
     EXPECT_FALSE (preset (folder, "._a").exists());
     EXPECT_FALSE (folder.getChildFile (".R46Preset").exists());
+
+    // A dotted name may be a real preset: it waits in the Trash, whole.
+    EXPECT_EQ (platform::trashFolder().getChildFile ("files/._a.R46Preset").loadFileAsString(), "dotted");
+    EXPECT_TRUE (platform::trashFolder().getChildFile ("info/._a.R46Preset.trashinfo").existsAsFile());
+    EXPECT_TRUE (platform::trashFolder().getChildFile ("files/.R46Preset").existsAsFile());
     EXPECT_TRUE (preset (folder.getChildFile ("sub"), "deep").exists());
     EXPECT_TRUE (folder.getChildFile (".hidden.txt").exists());
     EXPECT_TRUE (folder.getChildFile ("a.R46Preset.bak").exists());
