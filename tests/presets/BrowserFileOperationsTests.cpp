@@ -218,3 +218,134 @@ TEST (BrowserFileOperations, MovedLocationsFollowTheItemAndWhatLiesInside)
     EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets/Older/b.R46Preset"), from, to), juce::File());
     EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets"), from, to), juce::File());
 }
+
+//==============================================================================
+namespace
+{
+    // Twelve presets and a sub-folder of two: sixteen entries to remove.
+    juce::File makeSet (const juce::File& folder)
+    {
+        const auto set = folder.getChildFile ("Set");
+
+        for (int i = 1; i <= 12; ++i)
+            browsertest::writeFile (set, "p" + juce::String (i) + ".R46Preset", "bytes of " + juce::String (i));
+
+        browsertest::writeFile (set, "Sub/s1.R46Preset", "s1");
+        browsertest::writeFile (set, "Sub/s2.R46Preset", "s2");
+        return set;
+    }
+}
+
+TEST (BrowserFileOperations, AMoveAcrossVolumesNeverLosesAByteWhereverRemovingTheOriginalStops)
+{
+    using platform::MoveResult;
+
+    const struct
+    {
+        int failingRemoval; // 0: none fails
+        MoveResult result;
+    } cases[] = {
+        { 0, MoveResult::moved },
+        { 1, MoveResult::failed },
+        { 3, MoveResult::keptInBoth },
+        { 14, MoveResult::keptInBoth },
+        { 16, MoveResult::keptInBoth },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto folder = browsertest::freshFolder ("cross-volume");
+        const auto set = makeSet (folder);
+        const auto destination = folder.getChildFile ("Other/Set");
+        destination.getParentDirectory().createDirectory();
+        const auto before = browsertest::contentsOf (set);
+
+        int removals = 0;
+        MoveResult result;
+        {
+            testenv::FileFaults faults ([&] (FileStep step, const juce::File& item) {
+                if (step == FileStep::crossVolume)
+                    return item == set;
+
+                return step == FileStep::remove && ++removals == c.failingRemoval;
+            });
+            result = platform::moveItem (set, destination);
+        }
+
+        EXPECT_EQ (result, c.result) << c.failingRemoval;
+        browsertest::expectEveryByteSomewhere (before, { set, destination });
+
+        if (result == MoveResult::failed)
+        {
+            EXPECT_EQ (browsertest::contentsOf (set), before);
+            EXPECT_FALSE (destination.exists());
+            continue;
+        }
+
+        // The copy is whole; what is left of the original is untouched.
+        EXPECT_EQ (browsertest::contentsOf (destination), before) << c.failingRemoval;
+
+        for (const auto& [path, bytes] : browsertest::contentsOf (set))
+            EXPECT_EQ (before.at (path), bytes) << path;
+
+        EXPECT_EQ (set.exists(), result == MoveResult::keptInBoth) << c.failingRemoval;
+        EXPECT_EQ (everythingIn (folder.getChildFile ("Other")).contains (".Set"), false);
+    }
+}
+
+TEST (BrowserFileOperations, ARenameFailingAfterTheTemporaryFileIsWrittenLeavesTheOldBytes)
+{
+    for (const bool replace : { true, false })
+    {
+        const auto folder = browsertest::freshFolder ("late-rename");
+        const auto file = browsertest::writeFile (folder, "a.R46Preset", "old");
+        const auto target = replace ? file : folder.getChildFile ("b.R46Preset");
+        juce::StringArray renamed;
+        {
+            testenv::FileFaults faults ([&] (FileStep step, const juce::File& item) {
+                if (step == FileStep::rename)
+                    renamed.add (item.getFileName());
+
+                return step == FileStep::rename;
+            });
+            EXPECT_FALSE (platform::writeFileSafely (target, bytes ("new"), replace));
+        }
+
+        // The rename was reached with the temporary file written, and nothing of it is left.
+        ASSERT_EQ (renamed.size(), 1) << replace;
+        EXPECT_TRUE (renamed[0].startsWith (".b.R46Preset.saving-") || renamed[0].startsWith (".a.R46Preset.saving-"));
+        EXPECT_EQ (file.loadFileAsString(), "old");
+        EXPECT_EQ (everythingIn (folder), "a.R46Preset");
+    }
+}
+
+TEST (BrowserFileOperations, APermanentDeleteStoppingHalfwayLeavesTheRestWholeAndSaysSo)
+{
+    const auto folder = browsertest::freshFolder ("delete-halfway");
+    const auto set = makeSet (folder);
+    const auto before = browsertest::contentsOf (set);
+
+    int removals = 0;
+    bool removedSome = false;
+    {
+        testenv::FileFaults faults ([&] (FileStep step, const juce::File&) {
+            return step == FileStep::trash || (step == FileStep::remove && ++removals == 5);
+        });
+        EXPECT_FALSE (platform::trashOrDelete (set, &removedSome));
+    }
+
+    EXPECT_TRUE (removedSome);
+    const auto left = browsertest::contentsOf (set);
+    EXPECT_EQ (left.size(), before.size() - 4);
+
+    for (const auto& [path, content] : left)
+        EXPECT_EQ (before.at (path), content) << path;
+
+    // Nothing removed at all is no half delete.
+    {
+        testenv::FileFaults faults ({ FileStep::trash, FileStep::remove });
+        EXPECT_FALSE (platform::trashOrDelete (set, &removedSome));
+    }
+    EXPECT_FALSE (removedSome);
+    EXPECT_EQ (browsertest::contentsOf (set), left);
+}

@@ -5,6 +5,8 @@
 
 #include "support/TestEnvironment.h"
 
+#include <map>
+
 namespace browsertest
 {
     // A fresh, empty folder inside the temporary home; anything else aborts,
@@ -47,4 +49,35 @@ namespace browsertest
     {
         return juce::String (juce::CharPointer_UTF8 (text));
     }
+
+    /** Every file below folder (links not followed) by relative path, with its bytes. */
+    inline std::map<juce::String, juce::String> contentsOf (const juce::File& folder)
+    {
+        std::map<juce::String, juce::String> contents;
+
+        if (! folder.isDirectory())
+            return contents;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
+                                                                juce::File::FollowSymlinks::no))
+            contents[entry.getFile().getRelativePathFrom (folder)] = entry.getFile().loadFileAsString();
+
+        return contents;
+    }
+
+    /** Each file of before is still whole in at least one of the places. */
+    inline void expectEveryByteSomewhere (const std::map<juce::String, juce::String>& before,
+                                          std::initializer_list<juce::File> places)
+    {
+        for (const auto& [path, bytes] : before)
+        {
+            bool found = false;
+
+            for (const auto& place : places)
+                found = found || (place.getChildFile (path).existsAsFile() && place.getChildFile (path).loadFileAsString() == bytes);
+
+            EXPECT_TRUE (found) << path;
+        }
+    }
 }
+

@@ -15,6 +15,12 @@ namespace testenv
             platform::setFileFaultForTesting ([this] (platform::FileStep step, const juce::File&) { return steps.count (step) > 0; });
         }
 
+        /** Any rule of the test's own: the n-th removal, one item's rename, ... */
+        explicit FileFaults (platform::FileFaultFunction rule)
+        {
+            platform::setFileFaultForTesting (std::move (rule));
+        }
+
         ~FileFaults() { platform::setFileFaultForTesting ({}); }
 
         std::set<platform::FileStep> steps;

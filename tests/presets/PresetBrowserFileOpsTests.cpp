@@ -5,6 +5,8 @@
 #include "platform/Trash.h"
 #include "presets/BrowserSettings.h"
 
+#include <unistd.h>
+
 namespace
 {
     using Box = testenv::MessageBoxRecorder::Box;
@@ -125,6 +127,7 @@ TEST (PresetBrowserFileOps, FailedSavesKeepTheOldBytesAndTheMark)
         browser.saveConfirmPanel.onConfirm();
         EXPECT_TRUE (browser.saveConfirmPanel.isVisible());
     }
+    EXPECT_EQ (rig.bytes (rig.a), oldA);
 
     rig.set.deleteRecursively();
     browser.saveAsPanel.onConfirm ("Gone");
@@ -161,7 +164,20 @@ TEST (PresetBrowserFileOps, SaveAsksAboutTheSelectedPresetAndOverwritesOnlyThatO
     browser.saveConfirmPanel.onConfirm();
 
     EXPECT_EQ (rig.bytes (rig.b), oldB);
-    EXPECT_EQ (statetest::fileBytes (rig.a), statetest::blobOf (statetest::presetXml (rig.a)->toString (juce::XmlElement::TextFormat().singleLine())));
+
+    // The file holds the state as set, parameter for parameter.
+    const auto written = statetest::presetXml (rig.a);
+    const auto live = statetest::stateXml (*rig.processor);
+    ASSERT_NE (written, nullptr);
+    EXPECT_FLOAT_EQ ((float) written->getChildByAttribute ("id", pThresholdSldr)->getDoubleAttribute ("value"), -33.0f);
+
+    for (auto* parameter : live->getChildWithTagNameIterator ("PARAM"))
+    {
+        auto* stored = written->getChildByAttribute ("id", parameter->getStringAttribute ("id"));
+        ASSERT_NE (stored, nullptr) << parameter->getStringAttribute ("id");
+        EXPECT_EQ (stored->getStringAttribute ("value"), parameter->getStringAttribute ("value")) << parameter->getStringAttribute ("id");
+    }
+
     EXPECT_EQ (writtenMark (rig.a), "0");
     EXPECT_FALSE (rig.marked());
     EXPECT_EQ (browser.currentPresetFile, rig.a);
@@ -259,10 +275,34 @@ TEST (PresetBrowserFileOps, RenameRefusesClashesAndEmptyNamesAndRenamesWhatItNam
     EXPECT_EQ (rig.bytes (rig.b), oldB);
     EXPECT_EQ (browser.presetList.getSelectedRow (0), browser.listModel.indexOfFile (rig.set.getChildFile ("new.name.R46Preset")));
 
-    rig.select (rig.b);
-    browser.renameButton.onClick();
-    browser.renamePanel.onConfirm ("b");
-    EXPECT_EQ (rig.bytes (rig.set.getChildFile ("b.R46Preset")), oldB);
+    // Only the letter case changes. A volume that ignores case reports the new
+    // spelling as the item itself: a hard link stands in for that here, and
+    // goes once the item has left its name, as the other spelling would.
+    const auto lower = rig.set.getChildFile ("b.R46Preset");
+    ASSERT_EQ (::link (rig.b.getFullPathName().toRawUTF8(), lower.getFullPathName().toRawUTF8()), 0);
+    juce::StringArray renamed;
+    {
+        testenv::FileFaults faults ([&] (platform::FileStep step, const juce::File& item) {
+            if (step == platform::FileStep::rename)
+            {
+                renamed.add (item.getFileName());
+
+                if (item.getFileName().startsWith (".B.R46Preset.renaming-"))
+                    lower.deleteFile();
+            }
+
+            return false;
+        });
+        rig.select (rig.b);
+        browser.renameButton.onClick();
+        browser.renamePanel.onConfirm ("b");
+    }
+    ASSERT_EQ (renamed.size(), 2);
+    EXPECT_EQ (renamed[0], "B.R46Preset");
+    EXPECT_TRUE (renamed[1].startsWith (".B.R46Preset.renaming-"));
+    EXPECT_EQ (rig.bytes (lower), oldB);
+    EXPECT_FALSE (rig.b.exists());
+    EXPECT_EQ (rig.set.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);
 
     rig.show (rig.folder);
     rig.select (rig.folder.getChildFile ("Default.R46Preset"));
