@@ -404,3 +404,39 @@ TEST (PresetBrowserKeys, CommandLettersAreTheBrowsersShortcuts)
 
     EXPECT_FALSE (browser.keyPressed (key ('S', command), &browser));
 }
+
+TEST (PresetBrowserKeys, CommandLettersSaveCutAndPasteTheSelectedPreset)
+{
+    ThreePresets rig;
+    auto& browser = *rig.browser;
+    const auto other = rig.folder.getChildFile ("Other");
+    other.createDirectory();
+    browser.onFolderSelected (rig.a.getParentDirectory());
+    browser.presetList.selectRow (browser.listModel.indexOfFile (rig.a));
+    browser.setPMVisibility (true);
+    rig.setThreshold (-33.0f);
+
+    // Without Command a letter writes nothing.
+    const auto oldA = rig.a.loadFileAsString();
+    EXPECT_FALSE (browser.keyPressed (key ('s')));
+    EXPECT_EQ (rig.a.loadFileAsString(), oldA);
+
+    EXPECT_TRUE (browser.keyPressed (key ('s', command)));
+    auto written = statetest::presetXml (rig.a);
+    ASSERT_NE (written, nullptr);
+    EXPECT_FLOAT_EQ ((float) written->getChildByAttribute ("id", pThresholdSldr)->getDoubleAttribute ("value"), -33.0f);
+    EXPECT_FALSE (browser.closeButton.isVisible());
+
+    browser.presetList.selectRow (browser.listModel.indexOfFile (rig.b));
+    EXPECT_TRUE (browser.keyPressed (key ('X', command)));
+    EXPECT_TRUE (browser.hasCutItem);
+    EXPECT_EQ (browser.cutItem, rig.b);
+    EXPECT_TRUE (rig.b.existsAsFile());
+
+    browser.onFolderSelected (other);
+    EXPECT_TRUE (browser.keyPressed (key ('v', command)));
+    EXPECT_FALSE (rig.b.exists());
+    EXPECT_TRUE (other.getChildFile ("B.R46Preset").existsAsFile());
+    EXPECT_FALSE (browser.hasCutItem);
+    EXPECT_TRUE (rig.boxes.boxes.empty());
+}
