@@ -5,6 +5,8 @@
 
 #include "presets/PresetMoveListener.h"
 
+#include <unistd.h>
+
 namespace
 {
     using Details = juce::DragAndDropTarget::SourceDetails;
@@ -272,4 +274,37 @@ TEST (PresetDragDrop, SystemDropsCopyPresetsInWithoutReplacingAny)
     EXPECT_TRUE (one.existsAsFile());
     EXPECT_EQ (f.boxes.boxes, (std::vector<testenv::MessageBoxRecorder::Box> { { "Import Preset", "Some files could not be copied." } }));
     EXPECT_EQ (f.tree.selections.joinIntoString (","), b.getFullPathName());
+}
+
+TEST (PresetDragDrop, SystemDropsCopyWhatALinkLeadsToAndStripLeadingDots)
+{
+    DropFixture f;
+    const auto outside = browsertest::freshFolder ("import-links");
+    browsertest::writeFile (outside, "real/content.R46Preset", "content");
+    const auto linked = outside.getChildFile ("linked.R46Preset");
+    ASSERT_EQ (::symlink ("real/content.R46Preset", linked.getFullPathName().toRawUTF8()), 0);
+    const auto linkToLink = outside.getChildFile ("twice.R46Preset");
+    ASSERT_TRUE (linked.createSymbolicLink (linkToLink, true));
+    const auto dotted = browsertest::writeFile (outside, "..dotted.R46Preset", "dotted");
+
+    auto& target = f.item ("C");
+    const auto c = f.presets.getChildFile ("C");
+
+    // Nothing is left once the dots go, or only the Default preset's name.
+    for (const auto* refused : { ".R46Preset", "..Default.R46Preset", "....r46preset" })
+        EXPECT_FALSE (target.isInterestedInFileDrag ({ browsertest::writeFile (outside, refused).getFullPathName() })) << refused;
+
+    const juce::StringArray paths { linked.getFullPathName(), dotted.getFullPathName(), linkToLink.getFullPathName() };
+    ASSERT_TRUE (target.isInterestedInFileDrag (paths));
+    target.filesDropped (paths, 0);
+
+    const auto copied = c.getChildFile ("linked.R46Preset");
+    EXPECT_FALSE (copied.isSymbolicLink());
+    EXPECT_EQ (copied.loadFileAsString(), "content");
+    EXPECT_EQ (c.getChildFile ("dotted.R46Preset").loadFileAsString(), "dotted");
+    EXPECT_TRUE (dotted.existsAsFile());
+
+    // A link is followed once: one to another link is not copied.
+    EXPECT_FALSE (c.getChildFile ("twice.R46Preset").exists());
+    EXPECT_EQ (f.boxes.boxes, (std::vector<testenv::MessageBoxRecorder::Box> { { "Import Preset", "Some files could not be copied." } }));
 }
