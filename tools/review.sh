@@ -2,8 +2,9 @@
 # Draws the review pictures of the editor and the browser into build/review
 # (headless), then, when xvfb-run is there and no sheet was named, photographs
 # what needs a display: the editor's menu at each level, the warning dialog and
-# the resized window (sheet "editor-windows"), and the Standalone application
-# showing its whole panel (editor-standalone.png).
+# the resized window (sheet "editor-windows"), the browser's message box (sheet
+# "browser-box"), and the Standalone application showing its whole panel
+# (editor-standalone.png).
 # Expects tools/install-and-build.sh to have configured the build.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ if [ "$#" -gt 0 ] || ! command -v xvfb-run >/dev/null; then
 fi
 
 screen="-screen 0 2560x1415x24"
-TARNWELL_REVIEW_XVFB=1 xvfb-run -a -s "$screen" ./tools/review/tarnwell_review "$out" editor-windows
+TARNWELL_REVIEW_XVFB=1 xvfb-run -a -s "$screen" ./tools/review/tarnwell_review "$out" editor-windows browser-box
 
 standalone="$build_dir/R46Tarnwell_artefacts/Release/Standalone/R46 Tarnwell"
 if [ -x "$standalone" ] && command -v import >/dev/null; then

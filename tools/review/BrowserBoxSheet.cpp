@@ -1,0 +1,122 @@
+// The browser's message boxes need a display (tools/review.sh runs this sheet
+// under Xvfb): the open browser over each theme's background, where a folder
+// was cut and pasted into a folder on another disk and the original could not
+// all be removed, with the real box that says so on top:
+// build/review/browser-box-keptinboth-{dark,bright}.png.
+// The other disk and the file that will not go are played by the file layer's
+// fault seam, as in the tests.
+
+#include "XErrors.h"
+#include "ReviewSheet.h"
+
+#include "editor/PictureSeam.h"
+#include "platform/FileOperations.h"
+#include "platform/Locations.h"
+#include "presets/MPresetManager.h"
+#include "processor/PluginProcessor.h"
+
+#include <cstdlib>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+    void pump (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    }
+
+    // Every visible desktop window where it stands on the screen.
+    void photograph (const juce::File& out, const juce::String& name)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        juce::Rectangle<int> area;
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->isVisible())
+                area = area.isEmpty() ? c->getScreenBounds() : area.getUnion (c->getScreenBounds());
+
+        juce::Image sheet (juce::Image::ARGB, juce::jmax (1, area.getWidth() + 20), juce::jmax (1, area.getHeight() + 20), true);
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff101010));
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* c = desktop.getComponent (i);
+
+            if (c->isVisible())
+                g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), c->getScreenX() - area.getX() + 10,
+                               c->getScreenY() - area.getY() + 10);
+        }
+
+        review::writePng (sheet, out, name);
+    }
+
+    void drawKeptInBoth (const juce::File& out, int backgroundNumber, const juce::String& fileName)
+    {
+        const auto presets = platform::presetsFolder();
+        presets.deleteRecursively();
+        review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Archive/Old Mix" });
+
+        PluginProcessor processor;
+        review::EditorBackdrop editor (backgroundNumber);
+        auto browser = std::make_unique<MPresetManager> (processor);
+        editor.addAndMakeVisible (*browser);
+        browser->setBounds (240, 3, 481, 196);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        // Centred on the screen, where the box appears too.
+        editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
+        editor.setVisible (true);
+        pump (300);
+        browser->presetNameButton.onClick();
+
+        const auto drums = presets.getChildFile ("Drums");
+        int removals = 0;
+        platform::setFileFaultForTesting ([&] (platform::FileStep step, const juce::File& item) {
+            return (step == platform::FileStep::crossVolume && item == drums)
+                   || (step == platform::FileStep::remove && ++removals == 2);
+        });
+
+        browser->onFolderSelected (drums);
+        browser->presetList.deselectAllRows();
+        browser->cutSelected();
+        browser->onFolderSelected (presets.getChildFile ("Archive"));
+        browser->pasteIntoCurrentFolder();
+        platform::setFileFaultForTesting ({});
+
+        pump (600);
+        photograph (out, fileName);
+
+        // The box closes as its button would close it.
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                box->exitModalState (0);
+
+        pump (200);
+        browser.reset();
+        editor.removeFromDesktop();
+        processor.stopTimer (0);
+    }
+
+    const review::Registration registration ("browser-box", [] (const juce::File& output) {
+        if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            std::puts ("browser-box: needs a display; tools/review.sh runs it under xvfb-run");
+            return;
+        }
+
+        testenv::ignoreXErrors();
+        PictureSeam realPictures (false, true);
+        drawKeptInBoth (output, 16, "browser-box-keptinboth-dark.png");
+        drawKeptInBoth (output, 71, "browser-box-keptinboth-bright.png");
+    });
+}
