@@ -184,7 +184,9 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         const auto leadsTo = platform::realLocation (link);
         const auto outsideBefore = contentsOf (outside);
         const auto madeThrough = [&] (const char* name) { return leadsTo.getChildFile (name).exists(); };
-        ASSERT_FALSE (madeThrough ("New Folder") || madeThrough ("Through.R46Preset") || madeThrough ("A.R46Preset")) << c.name;
+        ASSERT_FALSE (madeThrough ("New Folder") || madeThrough ("Through.R46Preset") || madeThrough ("A.R46Preset")
+                      || madeThrough ("B.R46Preset"))
+            << c.name;
 
         // List and select.
         rig.show (link);
@@ -240,9 +242,15 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         }
 
         EXPECT_EQ (contentsOf (outside), outsideBefore) << c.name;
-        EXPECT_FALSE (madeThrough ("New Folder") || madeThrough ("Through.R46Preset") || madeThrough ("A.R46Preset")
-                      || madeThrough ("B.R46Preset"))
-            << c.name;
+
+        // Each was checked absent first: a failure takes away what it made.
+        for (const auto* made : { "New Folder", "Through.R46Preset", "A.R46Preset", "B.R46Preset" })
+        {
+            EXPECT_FALSE (madeThrough (made)) << c.name << ": " << made;
+
+            if (madeThrough (made))
+                leadsTo.getChildFile (made).deleteRecursively();
+        }
 
         const Boxes refused { { "Save Preset", "Destination folder is invalid." }, { "Paste", "Destination is not a folder." } };
         EXPECT_EQ (rig.boxes.boxes, refused) << c.name;
