@@ -80,4 +80,3 @@ namespace browsertest
         }
     }
 }
-

@@ -164,10 +164,10 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         { "ToSibling", [] (const juce::File&, const juce::File& outside) { return outside; }, false },
         { "Inner", [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); }, true },
         { "Chain", [] (const juce::File& presets, const juce::File& outside) {
-              const auto back = outside.getChildFile ("Back");
-              presets.getChildFile ("Real").createSymbolicLink (back, true);
-              return back;
-          },
+             const auto back = outside.getChildFile ("Back");
+             presets.getChildFile ("Real").createSymbolicLink (back, true);
+             return back;
+         },
           true },
     };
 

@@ -92,7 +92,7 @@ TEST (PresetPaths, JudgesTheRealLocationWithEveryLinkFollowed)
     const struct
     {
         const char* path;
-        bool inside;    // may be listed or written into
+        bool inside; // may be listed or written into
         bool holdsItem; // the item itself may be renamed, moved or deleted
     } cases[] = {
         { "Real", true, true },
