@@ -2,9 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** Decides what the preset browser may touch on disk. Every path the browser
-    reads, writes, lists, moves or deletes passes through isInside first, so a
-    name typed by the user, a favourite from the settings file or a path inside
+/** Decides what the preset browser may touch on disk. Every folder the browser
+    lists or writes into passes through isInside first, and every item it
+    renames, moves, overwrites or deletes through holdsItem, so a name typed by
+    the user, a favourite from the settings file, a folder link or a path inside
     a dropped description can never reach outside the preset folder.
 
     The "." and ".." steps are resolved on the text of the path, before the
