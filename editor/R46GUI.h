@@ -232,7 +232,23 @@ private:
     void pointBrowserAtCurrentPreset();
     double designHeight() const;
 
+    // What the two lamps show: the lit frame's opacity (below 0: unlit or not
+    // drawn) and the mode lamp's frame.
+    struct LampLook
+    {
+        float dynamicsOpacity = -1.0f;
+        int modeFrame = 0;
+
+        // Opacities that give the same 8-bit alpha draw the same pixels.
+        int dynamicsAlpha() const { return dynamicsOpacity < 0.0f ? -1 : juce::roundToInt (dynamicsOpacity * 255.0f); }
+    };
+
+    LampLook lampLook();
+    void placeLamps();
+    void repaintChangedLamps();
+
     std::map<juce::String, Placeable> placeables;
+    LampLook requestedLamps;
 
     int shownTheme = -1;
     bool shownCompact = false;

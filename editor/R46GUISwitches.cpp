@@ -154,13 +154,7 @@ void R46GUI::timerCallback (int timerID)
             repaint();
         }
 
-        for (auto area : { dynamicsLampArea, modeLampArea })
-        {
-            const auto r = area.toNearestInt().getIntersection (getLocalBounds());
-
-            if (! r.isEmpty())
-                repaint (r);
-        }
+        repaintChangedLamps();
     }
     else if (timerID == 0)
     {
