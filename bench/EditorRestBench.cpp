@@ -6,6 +6,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
+#include <X11/Xlib.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -23,8 +24,9 @@ namespace juce
 // a window of its own on the display (run it under xvfb-run), an audio thread
 // feeding the processor 512-sample blocks in real time, and once everything
 // has arrived and the meters have fallen back, 10 s of the process's CPU time
-// over wall time, as a percentage of one core. The audio thread's own share is
-// reported beside it. Each theme and layout in silence, and the dark full
+// over wall time, as a percentage of one core. The audio thread's share and the
+// message thread's are reported beside it; what is not audio is the editor's
+// (the message thread and the framework's timer thread). Each theme and layout in silence, and the dark full
 // layout with a 1 kHz tone at -12 dBFS (meters moving).
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tarnwell_bench --benchmark_filter=atRest
@@ -40,6 +42,10 @@ namespace
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+            // A plug-in leaves X errors to its host: as the host here, ignore the
+            // harmless ones of a window without a window manager.
+            XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
         }
 
         juce::ScopedJuceInitialiser_GUI gui;
@@ -129,7 +135,15 @@ namespace
         std::thread thread;
     };
 
-    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb)
+    // A window with nothing in it: what the framework's window costs by itself
+    // (it redraws on a display-rate timer whether or not anything changed).
+    class EmptyWindow : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false)
     {
         environment();
 
@@ -140,14 +154,25 @@ namespace
         processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
 
         const auto toneGain = toneDb > -200.0f ? juce::Decibels::decibelsToGain (toneDb) : 0.0f;
-        double processPercent = 0.0, audioPercent = 0.0;
+        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0;
 
         for (auto _ : state)
         {
             AudioThread audio (processor, toneGain);
-            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+            std::unique_ptr<juce::Component> editor;
+
+            if (emptyWindow)
+            {
+                editor = std::make_unique<EmptyWindow>();
+                editor->setSize (962, 411);
+            }
+            else
+            {
+                editor.reset (processor.createEditor());
+            }
+
             editor->setVisible (true);
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar | juce::ComponentPeer::windowAppearsOnTaskbar);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->toFront (false);
 
             // Everything arrives, the first paints end and the meters fall back.
@@ -160,10 +185,12 @@ namespace
 
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);
+            const auto messageStart = cpuSeconds (RUSAGE_THREAD);
             audio.startCounting();
             runMessagesFor (10.0);
             const auto wall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
             processPercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - cpuStart) / wall;
+            messagePercent = 100.0 * (cpuSeconds (RUSAGE_THREAD) - messageStart) / wall;
             audioPercent = 100.0 * audio.countedSeconds() / wall;
 
             editor->removeFromDesktop();
@@ -173,7 +200,8 @@ namespace
         processor.releaseResources();
         state.counters["processCpuPercent"] = processPercent;
         state.counters["audioThreadCpuPercent"] = audioPercent;
-        state.counters["restOfProcessCpuPercent"] = processPercent - audioPercent;
+        state.counters["messageThreadCpuPercent"] = messagePercent;
+        state.counters["editorCpuPercent"] = processPercent - audioPercent;
     }
 
     constexpr float silence = -1000.0f;
@@ -184,6 +212,7 @@ namespace
     void atRestBrightCompact (benchmark::State& s)  { atRest (s, 2, true, silence); }
     void atRestDarkFullTone (benchmark::State& s)   { atRest (s, 1, false, -12.0f); }
     void atRestBrightFullTone (benchmark::State& s) { atRest (s, 2, false, -12.0f); }
+    void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, true); }
 }
 
 BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);
@@ -192,3 +221,4 @@ BENCHMARK (atRestBrightFull)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestBrightCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestDarkFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestBrightFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestEmptyWindow)->Unit (benchmark::kMillisecond)->Iterations (1);

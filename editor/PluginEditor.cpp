@@ -43,6 +43,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (0, 100);
     startTimer (4, 30);
+    mainPanel.startTimersTogether();
 
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.

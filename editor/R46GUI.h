@@ -64,6 +64,11 @@ public:
     juce::Image getBackgroundImage();
     bool isCompact() const { return easyBtn.getToggleState(); }
 
+    /** Restarts every periodic timer of the panel and its meters at once. Timers
+        of one period started together fire on the same wake-up for good, so the
+        window wakes the process once per period instead of once per timer. */
+    void startTimersTogether();
+
     /** Sets each step twin to the step nearest its knob's value (after a preset load). */
     void twinsFollowKnobs();
 
