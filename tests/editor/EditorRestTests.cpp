@@ -48,6 +48,30 @@ TEST (EditorAtRest, LampsRepaintTheirOwnAreaOnlyWhenWhatTheyShowChanges)
     }
 }
 
+TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
+{
+    repainttest::ScreenAnswer screen;
+
+    for (int theme : { 1, 2 })
+    {
+        for (bool compact : { false, true })
+        {
+            Window window ([&] (PluginProcessor& p)
+                           {
+                               p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
+                               p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+                           });
+            RepaintRecorder recorder (*window);
+
+            for (int i = 0; i < 5; ++i)
+                tickEverything (*window);
+
+            const auto repainted = recorder.during ([&] { for (int i = 0; i < 100; ++i) tickEverything (*window, false); });
+            EXPECT_TRUE (repainted.isEmpty()) << theme << compact << repainted.getBounds().toString();
+        }
+    }
+}
+
 TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnItsFirstTickBack)
 {
     repainttest::ScreenAnswer screen;
@@ -58,8 +82,6 @@ TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnIt
 
     for (int i = 0; i < 5; ++i)
         tickEverything (editor);
-
-    EXPECT_TRUE (recorder.during ([&] { for (int i = 0; i < 100; ++i) tickEverything (editor, false); }).isEmpty());
 
     const auto lastShown = repainttest::paint (editor);
     screen.shown = false;
