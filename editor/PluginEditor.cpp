@@ -32,6 +32,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     // while one is fading.
     mainPanel.easyBtn.setWantsKeyboardFocus (false);
 
+    // Every paint fills the whole window first, so nothing behind it is drawn.
+    setOpaque (true);
     setupWindow();
 
     menuBtn.setClickingTogglesState (true);
