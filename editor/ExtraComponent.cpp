@@ -1,6 +1,9 @@
 #include "editor/ExtraComponent.h"
 
 #include "editor/MeterScale.h"
+#include "editor/ScreenPresence.h"
+
+#include <cmath>
 
 ExtraComponent::ExtraComponent (std::function<float()> sourceToUse)
     : source (std::move (sourceToUse))
@@ -23,7 +26,7 @@ void ExtraComponent::timerCallback (int)
         if (progress > 1.0f)
             progress = 0.0f;
 
-        repaint();
+        showFrame (currentFrame());
         return;
     }
 
@@ -36,7 +39,37 @@ void ExtraComponent::timerCallback (int)
         return;
 
     progress = value;
-    repaint();
+    showFrame (currentFrame());
+}
+
+void ExtraComponent::showFrame (int frame)
+{
+    if (frame == requestedFrame || ! ScreenPresence::isOnScreen (*this))
+        return;
+
+    const auto from = requestedFrame;
+    requestedFrame = frame;
+    const auto a = frames.getFrame (from);
+    const auto b = frames.getFrame (frame);
+
+    // Until both frames are at hand nothing tells where they differ.
+    if (! a.isValid() || ! b.isValid() || b.getWidth() <= 0 || b.getHeight() <= 0)
+    {
+        repaint();
+        return;
+    }
+
+    const auto scaleX = (float) getWidth() / (float) b.getWidth();
+    const auto scaleY = (float) getHeight() / (float) b.getHeight();
+
+    // Resampling spreads a changed pixel of the frame over its neighbours.
+    const auto margin = (int) std::ceil (juce::jmax (1.0f, scaleX, scaleY));
+
+    for (auto region : changes.between (from, frame, a, b))
+        repaint (region.toFloat()
+                     .transformedBy (juce::AffineTransform::scale (scaleX, scaleY))
+                     .getSmallestIntegerContainer()
+                     .expanded (margin));
 }
 
 int ExtraComponent::currentFrame() const
@@ -53,4 +86,7 @@ void ExtraComponent::visibilityChanged()
 {
     if (! isVisible())
         frames.release();
+
+    // Whatever was shown before, the next frame is painted whole.
+    requestedFrame = -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/FilmStrip.h"
+#include "editor/FrameChanges.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,6 +13,9 @@
 
     The strip is the heaviest picture of the product, so it is fetched only when
     the animation is first drawn and let go whenever the animation is hidden.
+
+    A new frame differs from the one shown in a few small spots: only those are
+    repainted, and a tick that keeps the frame repaints nothing.
 */
 class ExtraComponent : public juce::Component, public juce::MultiTimer
 {
@@ -31,10 +35,16 @@ public:
     FilmStrip frames;
     float progress = 0.0f;
     int mode = 3;
+    FrameChanges changes;
 
     static constexpr int loopingMode = 3;
     static constexpr int tickMilliseconds = 60;
 
 private:
+    void showFrame (int frame);
+
+    // The frame last asked to be painted; -1 before any.
+    int requestedFrame = -1;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtraComponent)
 };

@@ -1,6 +1,7 @@
 #include "editor/GRMeter.h"
 
 #include "editor/MeterScale.h"
+#include "editor/ScreenPresence.h"
 
 #include <cmath>
 
@@ -38,6 +39,7 @@ namespace meters
             number = FilmStrip::numberFor (artwork::Picture::sectionGrRing, theme);
 
         frames.setImage (frameCount > 0 ? number : 0, frameCount);
+        requested = currentLook();
         repaint();
     }
 
@@ -61,9 +63,24 @@ namespace meters
                 shown.setTargetValue (v);
         }
 
-        repaint();
         shown.skip (stepsPerTick);
         previous = latest;
+
+        // The ramp keeps moving while the window is hidden; the first tick on
+        // screen again shows where it is.
+        const auto look = currentLook();
+
+        if (look != requested && ScreenPresence::isOnScreen (*this))
+        {
+            requested = look;
+            repaint();
+        }
+    }
+
+    GRMeter::Look GRMeter::currentLook() const
+    {
+        const auto frame = currentFrame();
+        return { frame, frame < 0 || noText ? juce::String() : valueText() };
     }
 
     int GRMeter::currentFrame() const

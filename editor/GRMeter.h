@@ -39,6 +39,18 @@ namespace meters
         /** The number as drawn. */
         juce::String valueText() const;
 
+        /** What a paint would draw now: the frame and, unless hidden, the number. */
+        struct Look
+        {
+            int frame = -1;
+            juce::String text;
+
+            bool operator== (const Look& other) const { return frame == other.frame && text == other.text; }
+            bool operator!= (const Look& other) const { return ! operator== (other); }
+        };
+
+        Look currentLook() const;
+
         std::function<float()> source;
         int frameCount;
         int rate = 44100;
@@ -58,6 +70,10 @@ namespace meters
         static constexpr int stepsPerTick = 101;
 
     private:
+        // What the meter last asked to be painted; a tick that would draw the
+        // same repaints nothing.
+        Look requested;
+
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GRMeter)
     };
 }

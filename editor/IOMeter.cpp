@@ -2,6 +2,7 @@
 
 #include "editor/MainInput.h"
 #include "editor/MeterScale.h"
+#include "editor/ScreenPresence.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 
@@ -113,6 +114,7 @@ void IOMeter::checkTheme()
         grFrames.release();
     }
 
+    requested = currentLook();
     repaint();
 }
 
@@ -176,7 +178,15 @@ void IOMeter::timerCallback (int timerID)
         holdAndFall (grLeftShown, grLeftDb, grLeftFalling, grLeftHold, 1000);
         holdAndFall (grRightShown, grRightDb, grRightFalling, grRightHold, 1000);
 
-        repaint();
+        // The followers advance once per tick of the level mode, whether or not
+        // anything is painted, so the needles move alike on screen and hidden.
+        if (mode == 0)
+        {
+            inEnvelopeDb = dbOf (inputEnvelope.processSample (0, gainOf (inRmsDb)));
+            outEnvelopeDb = dbOf (outputEnvelope.processSample (0, gainOf (outRmsDb)));
+        }
+
+        repaintChanges (currentLook());
         return;
     }
 
@@ -212,90 +222,158 @@ juce::Rectangle<float> IOMeter::imageArea (float x, float y, float w, float h) c
     return { x * width / designWidth, y * height / designHeight, w * width / designWidth, h * height / designHeight };
 }
 
+IOMeter::Look IOMeter::currentLook() const
+{
+    Look look;
+    look.mode = mode;
+    look.stereo = mainInputIsStereo (processor);
+
+    if (mode == 1)
+    {
+        const auto p = std::sqrt (juce::jlimit (grRange.getStart(), grRange.getEnd(), grLeftDb) / grRange.getLength());
+        look.frames.gr = meters::frameFor (p, grFrameCount);
+        look.leftText = meters::numberText (grLeftShown.getCurrentValue(), 2);
+        look.leftColour = juce::Colours::white;
+
+        if (look.stereo)
+        {
+            look.rightText = meters::numberText (grRightShown.getCurrentValue(), 2);
+            look.rightColour = juce::Colours::white;
+        }
+    }
+    else if (mode == 0)
+    {
+        const auto trimmedDb = inEnvelopeDb + processor.txInMirror.get();
+        look.frames.trimmedIn = meters::frameFor (meters::levelProportion (trimmedDb, inRange), trimmedInFrameCount);
+        look.frames.outLevel = meters::frameFor (meters::levelProportion (outEnvelopeDb, outRange), levelFrameCount);
+        look.frames.inLevel = meters::frameFor (meters::levelProportion (inEnvelopeDb, inRange), levelFrameCount);
+        look.leftText = meters::numberText (inRmsShown.getCurrentValue(), 2);
+        look.leftColour = readoutColour (inRmsShown.getCurrentValue());
+        look.rightText = meters::numberText (outRmsShown.getCurrentValue(), 2);
+        look.rightColour = readoutColour (outRmsShown.getCurrentValue());
+    }
+
+    // The colour follows the latest reading, the number the held value.
+    look.inPeakText = meters::numberText (inPeakShown.getCurrentValue(), 1);
+    look.inPeakColour = readoutColour (inPeakDb);
+    look.outPeakText = meters::numberText (outPeakShown.getCurrentValue(), 1);
+    look.outPeakColour = readoutColour (outPeakDb);
+    look.frames.inLed = meters::frameFor (meters::levelProportion (inPeakDb, inRange), ledFrameCount);
+    look.frames.outLed = meters::frameFor (meters::levelProportion (outPeakDb, outRange), ledFrameCount);
+    return look;
+}
+
+juce::Rectangle<int> IOMeter::leftTextArea (const Look& look) const
+{
+    // A mono input shows its one reduction number in the middle.
+    return look.mode == 1 && ! look.stereo ? textArea (400, 287, 170, 46) : textArea (273, 287, 170, 46);
+}
+
+void IOMeter::repaintChanges (const Look& look)
+{
+    if (! ScreenPresence::isOnScreen (*this))
+        return;
+
+    const auto& was = requested;
+
+    if (look.mode != was.mode || look.stereo != was.stereo)
+    {
+        repaint();
+    }
+    else
+    {
+        // Text may be smoothed a pixel beyond its box.
+        auto repaintText = [this] (juce::Rectangle<int> area) { repaint (area.expanded (1)); };
+
+        const auto& a = was.frames;
+        const auto& b = look.frames;
+
+        if (a.inLevel != b.inLevel || a.outLevel != b.outLevel || a.gr != b.gr || a.trimmedIn != b.trimmedIn)
+            repaint (levelArea.getUnion (trimmedInArea).getSmallestIntegerContainer());
+
+        if (a.inLed != b.inLed)
+            repaint (imageArea (50, 50, 25, 200).getSmallestIntegerContainer());
+
+        if (a.outLed != b.outLed)
+            repaint (imageArea (880, 50, 25, 200).getSmallestIntegerContainer());
+
+        if (look.leftText != was.leftText || look.leftColour != was.leftColour)
+            repaintText (leftTextArea (look));
+
+        if (look.rightText != was.rightText || look.rightColour != was.rightColour)
+            repaintText (textArea (607, 287, 170, 46));
+
+        if (look.inPeakText != was.inPeakText || look.inPeakColour != was.inPeakColour)
+            repaintText (textArea (50, 30, 150, 22));
+
+        if (look.outPeakText != was.outPeakText || look.outPeakColour != was.outPeakColour)
+            repaintText (textArea (750, 30, 150, 22));
+    }
+
+    requested = look;
+}
+
 void IOMeter::paint (juce::Graphics& g)
 {
-    drawnFrames = {};
+    const auto look = currentLook();
+    drawnFrames = look.frames;
     background.drawFrame (g, 0, getLocalBounds().toFloat());
 
     juce::Font font (0.07f * (float) getHeight(), juce::Font::plain);
     font.setHorizontalScale (0.8f);
     g.setFont (font);
-    g.setColour (juce::Colours::white);
 
     if (mode == 1)
-        paintGainReduction (g);
+        paintGainReduction (g, look);
     else if (mode == 0)
-        paintLevels (g);
+        paintLevels (g, look);
 
-    paintPeaks (g);
+    paintPeaks (g, look);
 }
 
-void IOMeter::paintGainReduction (juce::Graphics& g)
+void IOMeter::paintGainReduction (juce::Graphics& g, const Look& look)
 {
-    const auto p = std::sqrt (juce::jlimit (grRange.getStart(), grRange.getEnd(), grLeftDb) / grRange.getLength());
-    drawnFrames.gr = meters::frameFor (p, grFrameCount);
-    grFrames.drawFrame (g, drawnFrames.gr, levelArea);
+    grFrames.drawFrame (g, look.frames.gr, levelArea);
 
     if (captionFrames.getNumFrames() >= 2)
         captionFrames.drawFrame (g, 1, imageArea (180, 287, 600, 46));
 
-    const auto stereo = mainInputIsStereo (processor);
-    g.setColour (juce::Colours::white);
-    g.drawFittedText (meters::numberText (grLeftShown.getCurrentValue(), 2),
-                      stereo ? textArea (273, 287, 170, 46) : textArea (400, 287, 170, 46),
-                      juce::Justification::centred, 1);
+    g.setColour (look.leftColour);
+    g.drawFittedText (look.leftText, leftTextArea (look), juce::Justification::centred, 1);
 
-    if (stereo)
+    if (look.stereo)
     {
-        g.setColour (juce::Colours::white);
-        g.drawFittedText (meters::numberText (grRightShown.getCurrentValue(), 2), textArea (607, 287, 170, 46),
-                          juce::Justification::centred, 1);
+        g.setColour (look.rightColour);
+        g.drawFittedText (look.rightText, textArea (607, 287, 170, 46), juce::Justification::centred, 1);
     }
 }
 
-void IOMeter::paintLevels (juce::Graphics& g)
+void IOMeter::paintLevels (juce::Graphics& g, const Look& look)
 {
-    // The followers advance once per paint of this mode.
-    const auto inDb = dbOf (inputEnvelope.processSample (0, gainOf (inRmsDb)));
-    const auto trimmedDb = inDb + processor.txInMirror.get();
-    drawnFrames.trimmedIn = meters::frameFor (meters::levelProportion (trimmedDb, inRange), trimmedInFrameCount);
-    trimmedInFrames.drawFrame (g, drawnFrames.trimmedIn, trimmedInArea);
-
-    const auto outDb = dbOf (outputEnvelope.processSample (0, gainOf (outRmsDb)));
-    drawnFrames.outLevel = meters::frameFor (meters::levelProportion (outDb, outRange), levelFrameCount);
-    outLevelFrames.drawFrame (g, drawnFrames.outLevel, levelArea);
-
-    drawnFrames.inLevel = meters::frameFor (meters::levelProportion (inDb, inRange), levelFrameCount);
-    inLevelFrames.drawFrame (g, drawnFrames.inLevel, levelArea);
+    trimmedInFrames.drawFrame (g, look.frames.trimmedIn, trimmedInArea);
+    outLevelFrames.drawFrame (g, look.frames.outLevel, levelArea);
+    inLevelFrames.drawFrame (g, look.frames.inLevel, levelArea);
 
     if (captionFrames.getNumFrames() > 0)
         captionFrames.drawFrame (g, 0, imageArea (180, 287, 600, 46));
 
-    g.setColour (readoutColour (inRmsShown.getCurrentValue()));
-    g.drawFittedText (meters::numberText (inRmsShown.getCurrentValue(), 2), textArea (273, 287, 170, 46),
-                      juce::Justification::centred, 1);
+    g.setColour (look.leftColour);
+    g.drawFittedText (look.leftText, leftTextArea (look), juce::Justification::centred, 1);
 
-    g.setColour (readoutColour (outRmsShown.getCurrentValue()));
-    g.drawFittedText (meters::numberText (outRmsShown.getCurrentValue(), 2), textArea (607, 287, 170, 46),
-                      juce::Justification::centred, 1);
+    g.setColour (look.rightColour);
+    g.drawFittedText (look.rightText, textArea (607, 287, 170, 46), juce::Justification::centred, 1);
 }
 
-void IOMeter::paintPeaks (juce::Graphics& g)
+void IOMeter::paintPeaks (juce::Graphics& g, const Look& look)
 {
-    // The colour follows the latest reading, the number the held value.
-    g.setColour (readoutColour (inPeakDb));
-    g.drawFittedText (meters::numberText (inPeakShown.getCurrentValue(), 1), textArea (50, 30, 150, 22),
-                      juce::Justification::centred, 1);
+    g.setColour (look.inPeakColour);
+    g.drawFittedText (look.inPeakText, textArea (50, 30, 150, 22), juce::Justification::centred, 1);
 
-    g.setColour (readoutColour (outPeakDb));
-    g.drawFittedText (meters::numberText (outPeakShown.getCurrentValue(), 1), textArea (750, 30, 150, 22),
-                      juce::Justification::centred, 1);
+    g.setColour (look.outPeakColour);
+    g.drawFittedText (look.outPeakText, textArea (750, 30, 150, 22), juce::Justification::centred, 1);
 
-    drawnFrames.inLed = meters::frameFor (meters::levelProportion (inPeakDb, inRange), ledFrameCount);
-    inLedFrames.drawFrame (g, drawnFrames.inLed, imageArea (50, 50, 25, 200));
-
-    drawnFrames.outLed = meters::frameFor (meters::levelProportion (outPeakDb, outRange), ledFrameCount);
-    outLedFrames.drawFrame (g, drawnFrames.outLed, imageArea (880, 50, 25, 200));
+    inLedFrames.drawFrame (g, look.frames.inLed, imageArea (50, 50, 25, 200));
+    outLedFrames.drawFrame (g, look.frames.outLed, imageArea (880, 50, 25, 200));
 }
 
 void IOMeter::resized()

@@ -45,6 +45,20 @@ public:
         int inLevel = -1, outLevel = -1, gr = -1, trimmedIn = -1, inLed = -1, outLed = -1;
     };
 
+    /** Everything a paint would draw that changes with the readings: the frame
+        of each strip (-1 where none is drawn) and each number with its colour. */
+    struct Look
+    {
+        DrawnFrames frames;
+        juce::String leftText, rightText, inPeakText, outPeakText;
+        juce::Colour leftColour, rightColour, inPeakColour, outPeakColour;
+        bool stereo = true;
+        int mode = 0;
+    };
+
+    /** What a paint would draw now; computing it advances nothing. */
+    Look currentLook() const;
+
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
     using Range = juce::Range<float>;
 
@@ -71,6 +85,7 @@ public:
     int trimmedInFrameCount = 140;
     float scaleW = 0.0f, scaleH = 0.0f;
     juce::dsp::BallisticsFilter<float> inputEnvelope, outputEnvelope;
+    float inEnvelopeDb = -100.0f, outEnvelopeDb = -100.0f;
     int theme = 0;
     FilmStrip background;
     DrawnFrames drawnFrames;
@@ -94,9 +109,16 @@ private:
     void holdAndFall (Smoother&, float value, bool& falling, int timerID, int holdMilliseconds);
     juce::Rectangle<int> textArea (double x, double y, double w, double h) const;
     juce::Rectangle<float> imageArea (float x, float y, float w, float h) const;
-    void paintLevels (juce::Graphics&);
-    void paintGainReduction (juce::Graphics&);
-    void paintPeaks (juce::Graphics&);
+    juce::Rectangle<int> leftTextArea (const Look&) const;
+    void repaintChanges (const Look&);
+    void paintLevels (juce::Graphics&, const Look&);
+    void paintGainReduction (juce::Graphics&, const Look&);
+    void paintPeaks (juce::Graphics&, const Look&);
+
+    // What the meter last asked to be painted; a tick that would draw the
+    // same repaints nothing.
+    Look requested;
+    bool requestedAll = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IOMeter)
 };

@@ -32,6 +32,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     // while one is fading.
     mainPanel.easyBtn.setWantsKeyboardFocus (false);
 
+    // Every paint fills the whole window first, so nothing behind it is drawn.
+    setOpaque (true);
     setupWindow();
 
     menuBtn.setClickingTogglesState (true);
@@ -43,6 +45,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     startTimer (0, 100);
     startTimer (4, 30);
+    mainPanel.startTimersTogether();
 
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.

@@ -64,6 +64,11 @@ public:
     juce::Image getBackgroundImage();
     bool isCompact() const { return easyBtn.getToggleState(); }
 
+    /** Restarts every periodic timer of the panel and its meters at once. Timers
+        of one period started together fire on the same wake-up for good, so the
+        window wakes the process once per period instead of once per timer. */
+    void startTimersTogether();
+
     /** Sets each step twin to the step nearest its knob's value (after a preset load). */
     void twinsFollowKnobs();
 
@@ -232,7 +237,23 @@ private:
     void pointBrowserAtCurrentPreset();
     double designHeight() const;
 
+    // What the two lamps show: the lit frame's opacity (below 0: unlit or not
+    // drawn) and the mode lamp's frame.
+    struct LampLook
+    {
+        float dynamicsOpacity = -1.0f;
+        int modeFrame = 0;
+
+        // Opacities that give the same 8-bit alpha draw the same pixels.
+        int dynamicsAlpha() const { return dynamicsOpacity < 0.0f ? -1 : juce::roundToInt (dynamicsOpacity * 255.0f); }
+    };
+
+    LampLook lampLook();
+    void placeLamps();
+    void repaintChangedLamps();
+
     std::map<juce::String, Placeable> placeables;
+    LampLook requestedLamps;
 
     int shownTheme = -1;
     bool shownCompact = false;

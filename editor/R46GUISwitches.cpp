@@ -129,6 +129,16 @@ void R46GUI::updateLimiterControls()
 }
 
 //==============================================================================
+void R46GUI::startTimersTogether()
+{
+    startTimer (0, 100);
+    startTimer (4, 30);
+    ioMeter.startTimer (IOMeter::tickTimer, IOMeter::tickMilliseconds);
+    outputGrMeter.startTimer (0, meters::GRMeter::tickMilliseconds);
+    sectionGrMeter.startTimer (0, meters::GRMeter::tickMilliseconds);
+    extraComponent.startTimer (0, ExtraComponent::tickMilliseconds);
+}
+
 void R46GUI::timerCallback (int timerID)
 {
     if (timerID == 4)
@@ -154,13 +164,7 @@ void R46GUI::timerCallback (int timerID)
             repaint();
         }
 
-        for (auto area : { dynamicsLampArea, modeLampArea })
-        {
-            const auto r = area.toNearestInt().getIntersection (getLocalBounds());
-
-            if (! r.isEmpty())
-                repaint (r);
-        }
+        repaintChangedLamps();
     }
     else if (timerID == 0)
     {

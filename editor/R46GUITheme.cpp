@@ -2,6 +2,7 @@
 #include "editor/PanelMeterSources.h"
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
+#include "editor/ScreenPresence.h"
 #include "processor/PluginProcessor.h"
 
 juce::Image R46GUI::getBackgroundImage()
@@ -137,39 +138,78 @@ void R46GUI::applyLayoutPictures (bool compact)
     mixLAF.setupLAF (compact ? T::mixCompact : T::mix);
 }
 
-void R46GUI::paint (juce::Graphics& g)
+void R46GUI::placeLamps()
 {
-    if (g.getClipBounds().isEmpty())
-        return;
-
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto dh = designHeight();
-    const bool compact = easyBtn.getToggleState();
 
     auto dx = [w] (float v) { return v * w / 962.0f; };
     auto dy = [h, dh] (float v) { return (float) ((double) (v * h) / dh); };
 
     dynamicsLampArea = { dx (809.0f), dy (263.0f), dx (43.5f), dy (43.5f) };
+    modeLampArea = easyBtn.getToggleState() ? juce::Rectangle<float> (dx (304.0f), dy (157.5f), dx (43.5f), dy (43.5f))
+                                            : juce::Rectangle<float> (dx (492.0f), dy (272.5f), dx (43.5f), dy (43.5f));
+}
 
+R46GUI::LampLook R46GUI::lampLook()
+{
+    LampLook look;
     const auto reduction = meterSources.dynamicsLimiterReduction();
+
+    if (! easyBtn.getToggleState() && reduction != 0.0f && dynamicsSldr.getValue() > 0.0)
+        look.dynamicsOpacity = PanelMeterSources::lampOpacity (reduction);
+
+    const auto limiterMode = bwLimiterModeSldr.getValue();
+    look.modeFrame = limiterMode == 1.0 ? 1 : (limiterMode == 2.0 ? 2 : 0);
+    return look;
+}
+
+void R46GUI::repaintChangedLamps()
+{
+    if (! ScreenPresence::isOnScreen (*this))
+        return;
+
+    placeLamps();
+    const auto look = lampLook();
+
+    auto repaintLamp = [this] (juce::Rectangle<float> area)
+    {
+        const auto r = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
+
+        if (! r.isEmpty())
+            repaint (r);
+    };
+
+    if (look.dynamicsAlpha() != requestedLamps.dynamicsAlpha())
+        repaintLamp (dynamicsLampArea);
+
+    if (look.modeFrame != requestedLamps.modeFrame)
+        repaintLamp (modeLampArea);
+
+    requestedLamps = look;
+}
+
+void R46GUI::paint (juce::Graphics& g)
+{
+    if (g.getClipBounds().isEmpty())
+        return;
+
+    placeLamps();
+    const auto lamps = lampLook();
+    const bool compact = easyBtn.getToggleState();
 
     if (! compact)
     {
         dynamicsLampStrip.drawFrame (g, 0, dynamicsLampArea);
 
-        if (reduction != 0.0f && dynamicsSldr.getValue() > 0.0)
-            dynamicsLampStrip.drawFrame (g, 1, dynamicsLampArea, PanelMeterSources::lampOpacity (reduction));
+        if (lamps.dynamicsOpacity >= 0.0f)
+            dynamicsLampStrip.drawFrame (g, 1, dynamicsLampArea, lamps.dynamicsOpacity);
     }
-
-    modeLampArea = compact ? juce::Rectangle<float> (dx (304.0f), dy (157.5f), dx (43.5f), dy (43.5f))
-                           : juce::Rectangle<float> (dx (492.0f), dy (272.5f), dx (43.5f), dy (43.5f));
 
     modeLampStrip.drawFrame (g, 0, modeLampArea);
 
-    if (bwLimiterModeSldr.getValue() == 1.0)
-        modeLampStrip.drawFrame (g, 1, modeLampArea);
-    else if (bwLimiterModeSldr.getValue() == 2.0)
-        modeLampStrip.drawFrame (g, 2, modeLampArea);
+    if (lamps.modeFrame > 0)
+        modeLampStrip.drawFrame (g, lamps.modeFrame, modeLampArea);
 
     if (! mainInputIsStereo (processor) && ! compact)
         overlayImage.drawFrame (g, 0, getLocalBounds().toFloat());

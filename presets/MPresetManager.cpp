@@ -1,5 +1,7 @@
 #include "presets/MPresetManager.h"
 
+#include "editor/ScreenPresence.h"
+
 #include "presets/BrowserLayout.h"
 #include "presets/BrowserSettings.h"
 #include "presets/CurrentPreset.h"
@@ -88,6 +90,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     setPMVisibility (false);
 
     processor.redDot.store (CurrentPreset::storedModifiedMark (processor));
+    requestedRedDot = processor.redDot.load();
 }
 
 MPresetManager::~MPresetManager()
@@ -262,7 +265,13 @@ void MPresetManager::timerCallback (int timerID)
 {
     if (timerID == 0)
     {
-        repaint (BrowserLayout (getWidth(), getHeight()).redDotArea);
+        const auto shown = processor.redDot.load();
+
+        if (shown != requestedRedDot && ScreenPresence::isOnScreen (*this))
+        {
+            requestedRedDot = shown;
+            repaint (BrowserLayout (getWidth(), getHeight()).redDotArea);
+        }
     }
     else if (timerID == 2)
     {

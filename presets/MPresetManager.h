@@ -246,5 +246,8 @@ private:
     // of their items, so they are freed only from a later message.
     std::vector<std::unique_ptr<MTreeViewItem>> retiredTrees;
 
+    // Whether the modified mark was shown when its area was last repainted.
+    bool requestedRedDot = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

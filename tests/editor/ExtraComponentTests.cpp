@@ -2,7 +2,9 @@
 
 #include "editor/ExtraComponent.h"
 #include "editor/PictureSeam.h"
+#include "support/RepaintRecorder.h"
 
+#include <algorithm>
 #include <set>
 
 namespace
@@ -107,4 +109,61 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
     EXPECT_EQ (paintParent (panel).getPixelAt (10, 10).getAlpha(), 0);
     animation.timerCallback (0);
     EXPECT_TRUE (animation.isTimerRunning (0));
+}
+
+TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffers)
+{
+    PictureSeam seam (false, true);
+    repainttest::ScreenAnswer screen;
+    juce::Component panel;
+    panel.setSize (957, 265);
+    ExtraComponent animation (nullptr);
+    panel.addAndMakeVisible (animation);
+    animation.setBounds (panel.getLocalBounds());
+    RepaintRecorder recorder (panel);
+
+    // The tick on which each frame after 0 first shows; tick 201 shows frame 0
+    // again and starts the next cycle.
+    const int firstTick[] { 2, 6, 9, 12, 16, 19, 23, 26, 29, 33, 36, 39, 43, 46, 50, 53, 56, 60, 63, 67,
+                            70, 73, 77, 80, 84, 87, 90, 94, 97, 101, 104, 107, 111, 114, 117, 121, 124, 128, 131, 134,
+                            138, 141, 145, 148, 151, 155, 158, 162, 165, 168, 172, 175, 178, 182, 185, 189, 192, 195, 199 };
+
+    auto frameOnTick = [&firstTick] (int tick)
+    {
+        const auto inCycle = tick % 201;
+        return (int) (std::upper_bound (std::begin (firstTick), std::end (firstTick), inCycle) - std::begin (firstTick));
+    };
+
+    auto shown = repainttest::paint (panel);
+    const auto wholeArea = panel.getWidth() * panel.getHeight();
+    int changes = 0;
+    juce::int64 repaintedArea = 0;
+
+    for (int tick = 1; tick <= 402; ++tick)
+    {
+        const auto previous = animation.currentFrame();
+        const auto repainted = recorder.during ([&] { animation.timerCallback (0); });
+        ASSERT_EQ (animation.currentFrame(), frameOnTick (tick)) << tick;
+
+        if (animation.currentFrame() == previous && tick > 1)
+        {
+            EXPECT_TRUE (repainted.isEmpty()) << tick;
+            continue;
+        }
+
+        auto next = repainttest::paint (panel);
+        EXPECT_EQ (repainttest::changesOutside (shown, next, repainted), 0) << tick;
+        shown = next;
+
+        if (tick > 1)
+        {
+            ++changes;
+
+            for (auto r : repainted)
+                repaintedArea += r.getWidth() * r.getHeight();
+        }
+    }
+
+    EXPECT_EQ (changes, 120);
+    EXPECT_LT (repaintedArea / changes, wholeArea / 4) << "a frame change repaints a few spots, not the field";
 }

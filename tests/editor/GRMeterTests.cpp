@@ -2,6 +2,7 @@
 
 #include "editor/GRMeter.h"
 #include "editor/PictureSeam.h"
+#include "support/RepaintRecorder.h"
 
 #include <cmath>
 #include <limits>
@@ -179,4 +180,40 @@ TEST (GRMeter, NoFramesNoScaleOrNoSourceDrawNothingAndNeverFail)
     juce::Graphics g (image);
     noFrames.paintEntireComponent (g, false);
     EXPECT_TRUE (isBlank (image));
+}
+
+TEST (GRMeter, RepaintsItsBoundsOnlyWhenItsFrameOrNumberChanges)
+{
+    PictureSeam seam;
+    repainttest::ScreenAnswer screen;
+
+    for (auto type : { meters::GRMeter::outputStage, meters::GRMeter::sections })
+    {
+        Meter m (type);
+        juce::Component parent;
+        parent.setSize (300, 200);
+        parent.addAndMakeVisible (m.meter);
+        m.meter.setTopLeftPosition (50, 60);
+        RepaintRecorder recorder (parent);
+
+        // At rest: nothing after the first tick.
+        m.reading = 4.0f;
+        m.ticks (3);
+        EXPECT_TRUE (recorder.during ([&] { m.ticks (100); }).isEmpty()) << type;
+
+        // Moving: its own bounds, and the drawing changes nowhere else.
+        m.reading = 9.0f;
+        auto before = repainttest::paint (parent);
+        const auto moving = recorder.during ([&] { m.ticks (1); });
+        EXPECT_EQ (moving.getBounds(), m.meter.getBounds()) << type;
+        EXPECT_EQ (repainttest::changesOutside (before, repainttest::paint (parent), moving), 0) << type;
+
+        // While hidden the ramp goes on unseen; the first tick on screen shows where it is.
+        screen.shown = false;
+        m.reading = 1.0f;
+        EXPECT_TRUE (recorder.during ([&] { m.ticks (100); }).isEmpty()) << type;
+        screen.shown = true;
+        EXPECT_EQ (recorder.during ([&] { m.ticks (1); }).getBounds(), m.meter.getBounds()) << type;
+        EXPECT_EQ (m.meter.valueText(), "1.0");
+    }
 }

@@ -5,6 +5,7 @@
 #include "editor/IOMeter.h"
 #include "editor/MeterScale.h"
 #include "editor/PictureSeam.h"
+#include "support/RepaintRecorder.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 
@@ -240,10 +241,7 @@ TEST_F (IOMeterTest, FramesForGainReductionFullScaleAndSilence)
 
     setMode (0);
     readings = { -3.0f, 0.0f, -3.0f, 0.0f, 0.0f, 0.0f };
-    ticks (1);
-
-    for (int i = 0; i < 200; ++i)
-        paint();
+    ticks (200);
 
     const auto image = paint();
     EXPECT_EQ (m.drawnFrames.inLevel, 128);
@@ -263,10 +261,8 @@ TEST_F (IOMeterTest, FramesForGainReductionFullScaleAndSilence)
     for (float txIn : { 0.0f, -12.0f })
     {
         processor.txInMirror.set (txIn);
-        ticks (1);
-
-        for (int i = 0; i < 200; ++i)
-            paint();
+        ticks (200);
+        paint();
 
         EXPECT_EQ (m.drawnFrames.inLevel, 0);
         EXPECT_EQ (m.drawnFrames.outLevel, 0);
@@ -476,4 +472,80 @@ TEST_F (IOMeterTest, KnobSitsAtItsPlaceInThePanelsDoublePixels)
     panel.removeChildComponent (&m);
     m.setBounds (0, 0, 962, 411);
     EXPECT_FALSE (m.modeSldr.getBounds().isEmpty());
+}
+
+TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
+{
+    repainttest::ScreenAnswer screen;
+    auto& m = makeMeter();
+    RepaintRecorder recorder (m);
+
+    // Areas of the face in its 962 x 411 units.
+    const auto units = [&m] (float x, float y, float w, float h)
+    {
+        return juce::Rectangle<float> (x * m.getWidth() / 962.0f, y * m.getHeight() / 411.0f,
+                                       w * m.getWidth() / 962.0f, h * m.getHeight() / 411.0f)
+            .getSmallestIntegerContainer()
+            .expanded (2);
+    };
+    const auto needles = units (134.7f, 82.2f, 739.8f, 197.3f);
+    const auto inPeak = units (50, 30, 150, 22).getUnion (units (50, 50, 25, 200));
+    const auto outPeak = units (750, 30, 150, 22).getUnion (units (880, 50, 25, 200));
+    const auto left = units (273, 287, 170, 46), right = units (607, 287, 170, 46);
+
+    struct Row
+    {
+        const char* name;
+        int mode;
+        std::function<void (Readings&)> change;
+        juce::RectangleList<int> allowed;
+    };
+
+    const Row rows[] {
+        { "input peak", 0, [] (Readings& r) { r.inPeak = -10.0f; }, juce::RectangleList<int> (inPeak) },
+        { "output peak", 0, [] (Readings& r) { r.outPeak = -1.0f; }, juce::RectangleList<int> (outPeak) },
+        { "input level", 0, [] (Readings& r) { r.inRms = -12.0f; }, juce::RectangleList<int> (needles.getUnion (left)) },
+        { "output level", 0, [] (Readings& r) { r.outRms = -12.0f; }, juce::RectangleList<int> (needles.getUnion (right)) },
+        { "reduction left", 1, [] (Readings& r) { r.grLeft = 9.0f; }, juce::RectangleList<int> (needles.getUnion (left)) },
+        { "reduction right", 1, [] (Readings& r) { r.grRight = 9.0f; }, juce::RectangleList<int> (right) },
+    };
+
+    for (const auto& row : rows)
+    {
+        readings = {};
+        setMode (row.mode);
+        ticks (300);
+        EXPECT_TRUE (recorder.during ([&] { ticks (100); }).isEmpty()) << row.name << ": at rest";
+
+        row.change (readings);
+        const auto before = paint();
+        const auto moving = recorder.during ([&] { ticks (1); });
+        EXPECT_FALSE (moving.isEmpty()) << row.name;
+
+        for (auto area : moving)
+            EXPECT_TRUE (row.allowed.containsRectangle (area)) << row.name << ": " << area.toString();
+
+        EXPECT_EQ (repainttest::changesOutside (before, paint(), moving), 0) << row.name;
+    }
+}
+
+TEST_F (IOMeterTest, HiddenMeterKeepsMeasuringAndShowsTheCurrentValuesOnTheFirstTickOnScreen)
+{
+    repainttest::ScreenAnswer screen;
+    auto& m = makeMeter();
+    RepaintRecorder recorder (m);
+    ticks (300);
+    const auto lastShown = paint();
+
+    screen.shown = false;
+    readings = { -6.0f, -3.0f, -6.0f, -3.0f, 0.0f, 0.0f };
+    EXPECT_TRUE (recorder.during ([&] { ticks (100); }).isEmpty());
+
+    // The followers moved while hidden, as they do on screen.
+    EXPECT_GT (m.currentLook().frames.inLevel, 100);
+
+    screen.shown = true;
+    const auto shown = recorder.during ([&] { ticks (1); });
+    EXPECT_EQ (repainttest::changesOutside (lastShown, paint(), shown), 0);
+    EXPECT_EQ (m.drawnFrames.inLevel, m.currentLook().frames.inLevel);
 }

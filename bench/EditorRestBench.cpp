@@ -1,0 +1,224 @@
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "editor/PictureStore.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <X11/Xlib.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// What the open editor costs while nothing changes: one process, the editor in
+// a window of its own on the display (run it under xvfb-run), an audio thread
+// feeding the processor 512-sample blocks in real time, and once everything
+// has arrived and the meters have fallen back, 10 s of the process's CPU time
+// over wall time, as a percentage of one core. The audio thread's share and the
+// message thread's are reported beside it; what is not audio is the editor's
+// (the message thread and the framework's timer thread). Each theme and layout in silence, and the dark full
+// layout with a 1 kHz tone at -12 dBFS (meters moving).
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tarnwell_bench --benchmark_filter=atRest
+namespace
+{
+    struct Environment
+    {
+        Environment()
+        {
+            const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("tarnwell-rest-home", "", false);
+            home.createDirectory();
+            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+            setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+            // A plug-in leaves X errors to its host: as the host here, ignore the
+            // harmless ones of a window without a window manager.
+            XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+    };
+
+    Environment& environment()
+    {
+        static Environment e;
+        return e;
+    }
+
+    double cpuSeconds (int who)
+    {
+        rusage usage {};
+        getrusage (who, &usage);
+        return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
+             + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+    }
+
+    // Runs the message loop as an application does: asleep until something is due.
+    void runMessagesFor (double seconds)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+
+        while (juce::Time::getMillisecondCounterHiRes() < end)
+            juce::dispatchNextMessageOnSystemQueue (false);
+    }
+
+    // Blocks at the pace of a 44.1 kHz device; counts its own CPU time.
+    class AudioThread
+    {
+    public:
+        AudioThread (PluginProcessor& p, float toneGain)
+            : processor (p), gain (toneGain), thread ([this] { run(); })
+        {
+        }
+
+        ~AudioThread()
+        {
+            running = false;
+            thread.join();
+        }
+
+        void startCounting() { countFrom = true; }
+        double countedSeconds() const { return counted.load(); }
+
+    private:
+        void run()
+        {
+            constexpr int blockSize = 512;
+            constexpr double rate = 44100.0;
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            double phase = 0.0;
+            double start = -1.0;
+            auto next = std::chrono::steady_clock::now();
+            const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / rate));
+
+            while (running)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto sample = gain * (float) std::sin (phase);
+                    phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+                    buffer.setSample (0, i, sample);
+                    buffer.setSample (1, i, sample);
+                }
+
+                phase = std::fmod (phase, 2.0 * juce::MathConstants<double>::pi);
+                processor.processBlock (buffer, midi);
+
+                if (countFrom && start < 0.0)
+                    start = cpuSeconds (RUSAGE_THREAD);
+
+                if (start >= 0.0)
+                    counted = cpuSeconds (RUSAGE_THREAD) - start;
+
+                next += period;
+                std::this_thread::sleep_until (next);
+            }
+        }
+
+        PluginProcessor& processor;
+        float gain;
+        std::atomic<bool> running { true }, countFrom { false };
+        std::atomic<double> counted { 0.0 };
+        std::thread thread;
+    };
+
+    // A window with nothing in it: what the framework's window costs by itself
+    // (it redraws on a display-rate timer whether or not anything changed).
+    class EmptyWindow : public juce::Component
+    {
+    public:
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+    };
+
+    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false)
+    {
+        environment();
+
+        PluginProcessor processor;
+        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
+        processor.prepareToPlay (44100.0, 512);
+        processor.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
+        processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+
+        const auto toneGain = toneDb > -200.0f ? juce::Decibels::decibelsToGain (toneDb) : 0.0f;
+        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0;
+
+        for (auto _ : state)
+        {
+            AudioThread audio (processor, toneGain);
+            std::unique_ptr<juce::Component> editor;
+
+            if (emptyWindow)
+            {
+                editor = std::make_unique<EmptyWindow>();
+                editor->setSize (962, 411);
+            }
+            else
+            {
+                editor.reset (processor.createEditor());
+            }
+
+            editor->setVisible (true);
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->toFront (false);
+
+            // Everything arrives, the first paints end and the meters fall back.
+            runMessagesFor (1.0);
+
+            while (PictureStore::getInstance()->hasPendingDecodes())
+                runMessagesFor (0.1);
+
+            runMessagesFor (4.0);
+
+            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+            const auto cpuStart = cpuSeconds (RUSAGE_SELF);
+            const auto messageStart = cpuSeconds (RUSAGE_THREAD);
+            audio.startCounting();
+            runMessagesFor (10.0);
+            const auto wall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
+            processPercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - cpuStart) / wall;
+            messagePercent = 100.0 * (cpuSeconds (RUSAGE_THREAD) - messageStart) / wall;
+            audioPercent = 100.0 * audio.countedSeconds() / wall;
+
+            editor->removeFromDesktop();
+            editor.reset();
+        }
+
+        processor.releaseResources();
+        state.counters["processCpuPercent"] = processPercent;
+        state.counters["audioThreadCpuPercent"] = audioPercent;
+        state.counters["messageThreadCpuPercent"] = messagePercent;
+        state.counters["editorCpuPercent"] = processPercent - audioPercent;
+    }
+
+    constexpr float silence = -1000.0f;
+
+    void atRestDarkFull (benchmark::State& s)       { atRest (s, 1, false, silence); }
+    void atRestDarkCompact (benchmark::State& s)    { atRest (s, 1, true, silence); }
+    void atRestBrightFull (benchmark::State& s)     { atRest (s, 2, false, silence); }
+    void atRestBrightCompact (benchmark::State& s)  { atRest (s, 2, true, silence); }
+    void atRestDarkFullTone (benchmark::State& s)   { atRest (s, 1, false, -12.0f); }
+    void atRestBrightFullTone (benchmark::State& s) { atRest (s, 2, false, -12.0f); }
+    void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, true); }
+}
+
+BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestDarkCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestBrightFull)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestBrightCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestDarkFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestBrightFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestEmptyWindow)->Unit (benchmark::kMillisecond)->Iterations (1);

@@ -1,0 +1,102 @@
+#include "EditorTestSupport.h"
+#include "support/RepaintRecorder.h"
+
+using editortest::Window;
+
+namespace
+{
+    // One tick of every timer the open editor runs; the stars can be left out,
+    // as they move on their own.
+    void tickEverything (PluginEditor& editor, bool stars = true)
+    {
+        auto& panel = editor.mainPanel;
+
+        for (int id : { 0, 4 })
+        {
+            editor.timerCallback (id);
+            panel.timerCallback (id);
+        }
+
+        panel.ioMeter.timerCallback (IOMeter::tickTimer);
+        panel.outputGrMeter.timerCallback (0);
+        panel.sectionGrMeter.timerCallback (0);
+        if (stars)
+            panel.extraComponent.timerCallback (0);
+
+        panel.presetManager.timerCallback (0);
+    }
+}
+
+TEST (EditorAtRest, LampsRepaintTheirOwnAreaOnlyWhenWhatTheyShowChanges)
+{
+    repainttest::ScreenAnswer screen;
+    Window window;
+    auto& panel = window->mainPanel;
+    RepaintRecorder recorder (panel);
+
+    panel.timerCallback (4);
+    EXPECT_TRUE (recorder.during ([&] { for (int i = 0; i < 100; ++i) panel.timerCallback (4); }).isEmpty());
+
+    // Off, limiter and clipper light the mode lamp each its own way.
+    for (int step = 0; step < 3; ++step)
+    {
+        const auto limiterMode = std::fmod (panel.bwLimiterModeSldr.getValue() + 1.0, 3.0);
+        panel.bwLimiterModeSldr.setValue (limiterMode, juce::sendNotificationSync);
+        const auto lit = recorder.during ([&] { panel.timerCallback (4); });
+        EXPECT_EQ (lit.getBounds(), panel.modeLampArea.getSmallestIntegerContainer()) << limiterMode;
+        EXPECT_TRUE (recorder.during ([&] { panel.timerCallback (4); }).isEmpty()) << limiterMode;
+    }
+}
+
+TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
+{
+    repainttest::ScreenAnswer screen;
+
+    for (int theme : { 1, 2 })
+    {
+        for (bool compact : { false, true })
+        {
+            Window window ([&] (PluginProcessor& p)
+                           {
+                               p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
+                               p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+                           });
+            RepaintRecorder recorder (*window);
+
+            for (int i = 0; i < 5; ++i)
+                tickEverything (*window);
+
+            const auto repainted = recorder.during ([&] { for (int i = 0; i < 100; ++i) tickEverything (*window, false); });
+            EXPECT_TRUE (repainted.isEmpty()) << theme << compact << repainted.getBounds().toString();
+        }
+    }
+}
+
+TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnItsFirstTickBack)
+{
+    repainttest::ScreenAnswer screen;
+    Window window;
+    auto& editor = *window;
+    auto& panel = editor.mainPanel;
+    RepaintRecorder recorder (editor);
+
+    for (int i = 0; i < 5; ++i)
+        tickEverything (editor);
+
+    const auto lastShown = repainttest::paint (editor);
+    screen.shown = false;
+
+    // Signal arrives while nobody looks.
+    panel.ioMeter.inPeakSource = [] { return -2.0f; };
+    panel.ioMeter.outRmsSource = [] { return -9.0f; };
+    panel.sectionGrMeter.source = [] { return 12.0f; };
+    panel.outputGrMeter.source = [] { return 4.0f; };
+    EXPECT_TRUE (recorder.during ([&] { for (int i = 0; i < 100; ++i) tickEverything (editor); }).isEmpty());
+
+    screen.shown = true;
+    const auto back = recorder.during ([&] { tickEverything (editor); });
+    EXPECT_EQ (repainttest::changesOutside (lastShown, repainttest::paint (editor), back), 0);
+    EXPECT_EQ (panel.ioMeter.drawnFrames.inLed, panel.ioMeter.currentLook().frames.inLed);
+    EXPECT_GT (panel.ioMeter.drawnFrames.inLed, 40);
+    EXPECT_GT (panel.sectionGrMeter.currentFrame(), 60);
+}
