@@ -86,14 +86,7 @@ void MListBoxModel::setFavoritesMode (bool on)
 
 juce::Array<juce::File> MListBoxModel::sortThePresetsAlphabetically (juce::Array<juce::File> files)
 {
-    const auto n = files.size();
-
-    for (int pass = 0; pass < n - 1; ++pass)
-        for (int j = 1; j < n; ++j)
-            if (files.getReference (j - 1).getFileNameWithoutExtension().compareIgnoreCase (files.getReference (j).getFileNameWithoutExtension()) >= 0)
-                files.swap (j - 1, j);
-
-    return files;
+    return PresetListing::sortedByName (files);
 }
 
 void MListBoxModel::setFavorite (const juce::File& file)
