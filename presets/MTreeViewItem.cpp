@@ -49,9 +49,14 @@ MTreeViewItem::~MTreeViewItem()
 }
 
 //==============================================================================
+// The tree asks this for every row it paints and on every mouse move, so the
+// answer is kept until the item's children are read again.
 bool MTreeViewItem::mightContainSubItems()
 {
-    return ! listVisibleSubFolders (folder, true).isEmpty() && ! isDeadEnd();
+    if (! hasSubFolders.has_value())
+        hasSubFolders = ! isDeadEnd() && ! listVisibleSubFolders (folder, true).isEmpty();
+
+    return *hasSubFolders;
 }
 
 juce::String MTreeViewItem::getUniqueName() const
@@ -75,9 +80,11 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
         treeHasChanged();
     }
 
-    if (! isDeadEnd())
-        for (const auto& subFolder : listVisibleSubFolders (folder, false))
-            addSubItem (new MTreeViewItem (subFolder, onSelect), -1);
+    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>() : listVisibleSubFolders (folder, false);
+    hasSubFolders = ! subFolders.isEmpty();
+
+    for (const auto& subFolder : subFolders)
+        addSubItem (new MTreeViewItem (subFolder, onSelect), -1);
 
     postParentRelayout();
 
@@ -135,23 +142,32 @@ void MTreeViewItem::paintVerticalConnectingLine (juce::Graphics& g, const juce::
 
 bool MTreeViewItem::customComponentUsesMTreeViewMouseHandler() const { return false; }
 
+// The press that reaches here has normally selected the item already, which
+// reported its folder; reporting it again would list the folder once more.
+// A press on the selected item leaves the list as it is.
 void MTreeViewItem::itemClicked (const juce::MouseEvent&)
 {
     if (parentItem != nullptr)
     {
         for (auto* sibling : parentItem->subItems)
-            sibling->setSelected (false, false, juce::dontSendNotification);
+            if (sibling != this)
+                sibling->setSelected (false, false, juce::dontSendNotification);
     }
     else if (ownerView != nullptr && ownerView->getRootItem() != nullptr)
     {
-        ownerView->getRootItem()->deselectAllRecursively (nullptr);
+        ownerView->getRootItem()->deselectAllRecursively (this);
     }
+
+    if (selected)
+        return;
 
     setSelected (true, true, juce::sendNotification);
 
-    // Called on a copy: the handler may replace this item's callback.
-    if (auto callback = onSelect)
-        callback (folder);
+    // An item that cannot be selected still reports its folder. Called on a
+    // copy: the handler may replace this item's callback.
+    if (! selected)
+        if (auto callback = onSelect)
+            callback (folder);
 }
 
 void MTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)
