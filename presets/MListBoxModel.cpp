@@ -1,5 +1,6 @@
 #include "presets/MListBoxModel.h"
 
+#include "editor/FallbackTypeface.h"
 #include "presets/BrowserSettings.h"
 #include "presets/MListBox.h"
 #include "presets/PresetListing.h"
@@ -167,7 +168,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto textWidth = juce::jmax (4, width - x) - 4;
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (0.8f * (float) height, juce::Font::plain));
+    g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
     g.drawText (file.getFileNameWithoutExtension(),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);

@@ -1,5 +1,6 @@
 #include "presets/MTreeViewItem.h"
 
+#include "editor/FallbackTypeface.h"
 #include "platform/FileAttributes.h"
 #include "platform/FolderLinks.h"
 #include "presets/FavoritesTreeItem.h"
@@ -102,7 +103,7 @@ std::unique_ptr<juce::Component> MTreeViewItem::createItemComponent() { return n
 void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
 {
     const auto indent = ownerView != nullptr ? ownerView->getIndentSize() : 8;
-    g.setFont (juce::Font (0.9f * (float) height, juce::Font::plain));
+    g.setFont (FallbackTypeface::apply (juce::Font (0.9f * (float) height, juce::Font::plain)));
 
     const auto guideX = (float) (int) ((float) indent * 0.5f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
