@@ -1,6 +1,7 @@
 #include "presets/MListBoxModel.h"
 
 #include "editor/FallbackTypeface.h"
+#include "platform/FolderListing.h"
 #include "presets/BrowserSettings.h"
 #include "presets/MListBox.h"
 #include "presets/PresetListing.h"
@@ -42,7 +43,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     if (! folder.isDirectory())
         return;
 
-    const auto listing = folder.findChildFiles (juce::File::findFiles, false, "*");
+    const auto listing = platform::listFolder (folder).files;
 
     for (const auto& file : listing)
         if (! PresetListing::isDefaultName (file) && isListablePreset (file))

@@ -2,6 +2,7 @@
 
 #include "editor/FallbackTypeface.h"
 #include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
 #include "platform/FolderLinks.h"
 #include "presets/FavoritesTreeItem.h"
 #include "presets/MTreeItemFoldersFirstNaturalComparator.h"
@@ -19,10 +20,8 @@ namespace
         if (folder.getFullPathName().isEmpty())
             return result;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        for (const auto& subFolder : platform::listSubFolders (folder))
         {
-            const auto& subFolder = entry.getFile();
-
             if (subFolder.getFileName().startsWithChar ('.') || platform::isHidden (subFolder))
                 continue;
 
