@@ -173,27 +173,38 @@ namespace
         state.counters["rows"] = browser.presetsRootItem->getNumRows();
     }
 
+    // Two seconds of the message loop, with only what the host would run.
+    double cpuPercentOverTwoSeconds()
+    {
+        const auto cpuStart = cpuSeconds();
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+
+        while (juce::Time::getMillisecondCounterHiRes() < start + 2000.0)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (10);
+
+        return 100.0 * (cpuSeconds() - cpuStart) / ((juce::Time::getMillisecondCounterHiRes() - start) / 1000.0);
+    }
+
+    // The same idle loop without and with the open browser, alternating, so that
+    // the loop's own cost and the machine's load show apart from the browser's.
     void PresetBrowserOpenAtRest (benchmark::State& state)
     {
-        OpenBrowser open;
-        open.browser.setVisible (true);
-        double busy = 0.0, wall = 0.0;
+        double closed = 0.0, open = 0.0;
 
         for (auto _ : state)
         {
-            const auto cpuStart = cpuSeconds();
-            const auto end = juce::Time::getMillisecondCounterHiRes() + 2000.0;
-            const auto start = juce::Time::getMillisecondCounterHiRes();
+            closed += cpuPercentOverTwoSeconds();
 
-            while (juce::Time::getMillisecondCounterHiRes() < end)
-                if (! juce::dispatchNextMessageOnSystemQueue (true))
-                    juce::Thread::sleep (5);
-
-            busy += cpuSeconds() - cpuStart;
-            wall += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+            OpenBrowser browser;
+            browser.browser.setVisible (true);
+            itemNamed (browser.browser, "Big")->setSelected (true, true);
+            pumpPending();
+            open += cpuPercentOverTwoSeconds();
         }
 
-        state.counters["cpuPercent"] = 100.0 * busy / wall;
+        state.counters["cpuPercentClosed"] = closed / (double) state.iterations();
+        state.counters["cpuPercentOpen"] = open / (double) state.iterations();
     }
 
     // The list's sort as it was (two names built per comparison, n - 1 full
@@ -235,5 +246,5 @@ namespace
 BENCHMARK (PresetBrowserSelectFolderOf10000)->Unit (benchmark::kMillisecond)->Iterations (10);
 BENCHMARK (PresetBrowserArrowStepIn10000)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (PresetBrowserTreePaintTenFoldersOf3000)->Unit (benchmark::kMillisecond)->Iterations (50);
-BENCHMARK (PresetBrowserOpenAtRest)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (PresetBrowserOpenAtRest)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (PresetBrowserSortOldVersusNew)->Unit (benchmark::kMillisecond)->Iterations (2);
