@@ -26,24 +26,25 @@ namespace
 }
 
 FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr lookTypeface)
-    : juce::Typeface (lookTypeface->getName(), lookTypeface->getStyle())
+    : juce::Typeface (lookTypeface->getName(), lookTypeface->getStyle()),
+      look (lookTypeface)
 {
-    faces.push_back (lookTypeface);
+    faces.push_back (look);
 }
 
 juce::Font FallbackTypeface::apply (const juce::Font& lookFont)
 {
-    auto look = lookFont.getTypefacePtr();
+    auto lookTypeface = lookFont.getTypefacePtr();
 
-    if (look == nullptr || dynamic_cast<FallbackTypeface*> (look.get()) != nullptr)
+    if (lookTypeface == nullptr || dynamic_cast<FallbackTypeface*> (lookTypeface.get()) != nullptr)
         return lookFont;
 
     auto* composites = Composites::getInstance();
     const juce::ScopedLock guard (composites->lock);
-    auto& composite = composites->byLook[look->getName() + "\n" + look->getStyle()];
+    auto& composite = composites->byLook[lookTypeface->getName() + "\n" + lookTypeface->getStyle()];
 
     if (composite == nullptr)
-        composite = new FallbackTypeface (look);
+        composite = new FallbackTypeface (lookTypeface);
 
     return juce::Font (composite).withHeight (lookFont.getHeight()).withHorizontalScale (lookFont.getHorizontalScale());
 }
@@ -84,16 +85,10 @@ int FallbackTypeface::faceFor (juce::juce_wchar c)
     return face;
 }
 
-juce::String FallbackTypeface::familyFor (juce::juce_wchar c)
-{
-    const juce::ScopedLock guard (lock);
-    return faces[(size_t) faceFor (c)]->getName();
-}
-
-float FallbackTypeface::getAscent() const { return faces.front()->getAscent(); }
-float FallbackTypeface::getDescent() const { return faces.front()->getDescent(); }
-float FallbackTypeface::getHeightToPointsFactor() const { return faces.front()->getHeightToPointsFactor(); }
-bool FallbackTypeface::isHinted() const { return faces.front()->isHinted(); }
+float FallbackTypeface::getAscent() const { return look->getAscent(); }
+float FallbackTypeface::getDescent() const { return look->getDescent(); }
+float FallbackTypeface::getHeightToPointsFactor() const { return look->getHeightToPointsFactor(); }
+bool FallbackTypeface::isHinted() const { return look->isHinted(); }
 
 float FallbackTypeface::getStringWidth (const juce::String& text)
 {

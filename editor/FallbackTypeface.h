@@ -25,12 +25,10 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
     juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override;
 
-    /** The family that draws c: the look's own or a fallback. */
-    juce::String familyFor (juce::juce_wchar c);
-
 private:
     int faceFor (juce::juce_wchar c);
 
+    const juce::Typeface::Ptr look;
     juce::CriticalSection lock;
     std::vector<juce::Typeface::Ptr> faces; // the look's first
     std::map<juce::juce_wchar, int> faceOfCharacter;

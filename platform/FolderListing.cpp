@@ -1,8 +1,8 @@
 #include "platform/FolderListing.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
- #include <dirent.h>
- #include <sys/stat.h>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -42,7 +42,7 @@ namespace
             }
 
             const auto child = folder.getChildFile (juce::String::fromUTF8 (name));
-            struct stat info {};
+            struct stat info = {};
             auto* kind = stat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) ? folders : files;
 
             if (kind != nullptr)

@@ -3,12 +3,12 @@
 #include <juce_graphics/juce_graphics.h>
 
 #if JUCE_LINUX || JUCE_BSD
- #include <fontconfig/fontconfig.h>
+#include <fontconfig/fontconfig.h>
 
- #include <map>
- #include <memory>
- #include <mutex>
- #include <vector>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace
 {
