@@ -1,5 +1,7 @@
 #include "editor/ButtonLAF.h"
 
+#include "editor/FallbackTypeface.h"
+
 namespace LAFs
 {
     namespace
@@ -149,7 +151,7 @@ namespace LAFs
 
     void ButtonLAF::drawTextBox (juce::Graphics& g, juce::ToggleButton& button)
     {
-        g.setFont (juce::Font (0.8f * textAreaSize.y, juce::Font::plain));
+        g.setFont (FallbackTypeface::apply (juce::Font (0.8f * textAreaSize.y, juce::Font::plain)));
         g.fillAll (juce::Colours::lightgrey.withAlpha ((juce::uint8) 0xe6));
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (button.isEnabled() ? 0xff : 0x66)));
         g.drawFittedText (button.getButtonText(),

@@ -1,5 +1,7 @@
 #include "presets/MListBoxModel.h"
 
+#include "editor/FallbackTypeface.h"
+#include "platform/FolderListing.h"
 #include "presets/BrowserSettings.h"
 #include "presets/MListBox.h"
 #include "presets/PresetListing.h"
@@ -43,7 +45,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
         return;
 
-    const auto listing = folder.findChildFiles (juce::File::findFiles, false, "*");
+    const auto listing = platform::listFolder (folder).files;
 
     for (const auto& file : listing)
         if (! PresetListing::isDefaultName (file) && isListablePreset (file))
@@ -88,14 +90,7 @@ void MListBoxModel::setFavoritesMode (bool on)
 
 juce::Array<juce::File> MListBoxModel::sortThePresetsAlphabetically (juce::Array<juce::File> files)
 {
-    const auto n = files.size();
-
-    for (int pass = 0; pass < n - 1; ++pass)
-        for (int j = 1; j < n; ++j)
-            if (files.getReference (j - 1).getFileNameWithoutExtension().compareIgnoreCase (files.getReference (j).getFileNameWithoutExtension()) >= 0)
-                files.swap (j - 1, j);
-
-    return files;
+    return PresetListing::sortedByName (files);
 }
 
 void MListBoxModel::setFavorite (const juce::File& file)
@@ -183,7 +178,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
     const auto textWidth = juce::jmax (4, width - x) - 4;
 
     g.setColour (juce::Colours::white);
-    g.setFont (juce::Font (0.8f * (float) height, juce::Font::plain));
+    g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
     g.drawText (file.getFileNameWithoutExtension(),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);

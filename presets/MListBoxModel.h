@@ -37,8 +37,9 @@ public:
         refreshed). Off: the current folder is listed again; the caller refreshes. */
     void setFavoritesMode (bool on);
 
-    /** Exchange sort by name without extension, ignoring case. The order is not
-        natural: "Track 10" comes before "Track 2". */
+    /** By name without extension, ignoring case, in the order the list has
+        always had (see PresetListing::sortedByName). The order is not natural:
+        "Track 10" comes before "Track 2". */
     juce::Array<juce::File> sortThePresetsAlphabetically (juce::Array<juce::File> files);
 
     /** Adds or removes one favourite in the stored list (read again first, so

@@ -216,6 +216,8 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     bool isPresetsRoot (const juce::File& folder) const;
     void listAndSelect (const juce::File& folder, const juce::File& preset);
+    /** listAgain false: the list already shows the current folder as it is on disk. */
+    void loadPresetWithOffset (int offset, bool listAgain);
     /** Lists the folder and rebuilds the tree around it. */
     void showFolder (const juce::File& folder);
 

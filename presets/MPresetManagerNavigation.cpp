@@ -29,6 +29,11 @@ void MPresetManager::clearRedDot()
 
 void MPresetManager::loadPresetWithOffset (int offset)
 {
+    loadPresetWithOffset (offset, true);
+}
+
+void MPresetManager::loadPresetWithOffset (int offset, bool listAgain)
+{
     const int target = presetList.getSelectedRow (0) + offset;
 
     if (target < 0 || target >= listModel.presetFiles.size())
@@ -39,7 +44,15 @@ void MPresetManager::loadPresetWithOffset (int offset)
     if (! loadOrReport (preset))
         return;
 
-    listAndSelect (listModel.currentFolder, preset);
+    if (listAgain)
+    {
+        listAndSelect (listModel.currentFolder, preset);
+    }
+    else if (const int row = listModel.indexOfFile (preset); row >= 0)
+    {
+        presetList.selectRow (row);
+    }
+
     saveToState (preset);
     repaint();
 }
@@ -58,7 +71,11 @@ void MPresetManager::buttonClicked (juce::Button* button)
         return;
 
     rebuildTree (folder);
-    listModel.setDirectory (folder);
+
+    // Revealing the folder in the tree has normally listed it already: a step
+    // through a large folder reads it once.
+    if (listModel.favoritesMode || listModel.currentFolder != folder)
+        listModel.setDirectory (folder);
 
     const int row = listModel.indexOfFile (currentPresetFile);
 
@@ -68,7 +85,7 @@ void MPresetManager::buttonClicked (juce::Button* button)
         presetList.deselectAllRows();
 
     presetList.updateContent();
-    loadPresetWithOffset (offset);
+    loadPresetWithOffset (offset, false);
 }
 
 bool MPresetManager::keyPressed (const juce::KeyPress& key)
@@ -159,15 +176,12 @@ void MPresetManager::retireTree()
 // node says which it is.
 void MPresetManager::selectFolder (const juce::File& folder, bool isFavorites)
 {
+    // Listing the folder leaves favourites mode; leaving it first would list
+    // the previous folder for nothing.
     if (isFavorites)
-    {
         listModel.setFavoritesMode (true);
-    }
     else
-    {
-        listModel.setFavoritesMode (false);
         listModel.setDirectory (folder);
-    }
 
     presetList.updateContent();
     presetList.deselectAllRows();

@@ -1,6 +1,8 @@
 #include "presets/MTreeViewItem.h"
 
+#include "editor/FallbackTypeface.h"
 #include "platform/FileAttributes.h"
+#include "platform/FolderListing.h"
 #include "platform/FolderLinks.h"
 #include "presets/FavoritesTreeItem.h"
 #include "presets/MTreeItemFoldersFirstNaturalComparator.h"
@@ -18,10 +20,8 @@ namespace
         if (folder.getFullPathName().isEmpty())
             return result;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findDirectories))
+        for (const auto& subFolder : platform::listSubFolders (folder))
         {
-            const auto& subFolder = entry.getFile();
-
             if (subFolder.getFileName().startsWithChar ('.') || platform::isHidden (subFolder))
                 continue;
 
@@ -49,9 +49,14 @@ MTreeViewItem::~MTreeViewItem()
 }
 
 //==============================================================================
+// The tree asks this for every row it paints and on every mouse move, so the
+// answer is kept until the item's children are read again.
 bool MTreeViewItem::mightContainSubItems()
 {
-    return ! listVisibleSubFolders (folder, true).isEmpty() && ! isDeadEnd();
+    if (! hasSubFolders.has_value())
+        hasSubFolders = ! isDeadEnd() && ! listVisibleSubFolders (folder, true).isEmpty();
+
+    return *hasSubFolders;
 }
 
 juce::String MTreeViewItem::getUniqueName() const
@@ -75,9 +80,11 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
         treeHasChanged();
     }
 
-    if (! isDeadEnd())
-        for (const auto& subFolder : listVisibleSubFolders (folder, false))
-            addSubItem (new MTreeViewItem (subFolder, onSelect), -1);
+    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>() : listVisibleSubFolders (folder, false);
+    hasSubFolders = ! subFolders.isEmpty();
+
+    for (const auto& subFolder : subFolders)
+        addSubItem (new MTreeViewItem (subFolder, onSelect), -1);
 
     postParentRelayout();
 
@@ -95,7 +102,7 @@ std::unique_ptr<juce::Component> MTreeViewItem::createItemComponent() { return n
 void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
 {
     const auto indent = ownerView != nullptr ? ownerView->getIndentSize() : 8;
-    g.setFont (juce::Font (0.9f * (float) height, juce::Font::plain));
+    g.setFont (FallbackTypeface::apply (juce::Font (0.9f * (float) height, juce::Font::plain)));
 
     const auto guideX = (float) (int) ((float) indent * 0.5f);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
@@ -135,23 +142,32 @@ void MTreeViewItem::paintVerticalConnectingLine (juce::Graphics& g, const juce::
 
 bool MTreeViewItem::customComponentUsesMTreeViewMouseHandler() const { return false; }
 
+// The press that reaches here has normally selected the item already, which
+// reported its folder; reporting it again would list the folder once more.
+// A press on the selected item leaves the list as it is.
 void MTreeViewItem::itemClicked (const juce::MouseEvent&)
 {
     if (parentItem != nullptr)
     {
         for (auto* sibling : parentItem->subItems)
-            sibling->setSelected (false, false, juce::dontSendNotification);
+            if (sibling != this)
+                sibling->setSelected (false, false, juce::dontSendNotification);
     }
     else if (ownerView != nullptr && ownerView->getRootItem() != nullptr)
     {
-        ownerView->getRootItem()->deselectAllRecursively (nullptr);
+        ownerView->getRootItem()->deselectAllRecursively (this);
     }
+
+    if (selected)
+        return;
 
     setSelected (true, true, juce::sendNotification);
 
-    // Called on a copy: the handler may replace this item's callback.
-    if (auto callback = onSelect)
-        callback (folder);
+    // An item that cannot be selected still reports its folder. Called on a
+    // copy: the handler may replace this item's callback.
+    if (! selected)
+        if (auto callback = onSelect)
+            callback (folder);
 }
 
 void MTreeViewItem::itemDoubleClicked (const juce::MouseEvent&)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MTreeView;
 
@@ -141,6 +142,9 @@ public:
     bool drawLinesSet = false;
 
 private:
+    // Whether the folder has a visible sub-folder, as last read from the disk.
+    std::optional<bool> hasSubFolders;
+
     void treeHasChanged() const;
     void postParentRelayout() const;
     bool isDeadEnd() const;

@@ -59,6 +59,8 @@ void MTreeViewItem::addSubItem (MTreeViewItem* newItem, int insertPosition)
 
     if (newItem->isOpen())
         newItem->itemOpennessChanged (true);
+    else
+        newItem->mightContainSubItems(); // read now, so that painting the row never reads the disk
 }
 
 void MTreeViewItem::removeAllSubItemsFromList()

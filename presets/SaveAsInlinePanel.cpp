@@ -1,3 +1,4 @@
+#include "editor/FallbackTypeface.h"
 #include "presets/InlinePanelParts.h"
 #include "presets/MPresetManager.h"
 
@@ -49,7 +50,7 @@ void MPresetManager::SaveAsInlinePanel::resized()
     const auto w = (float) getWidth();
     const auto h = getHeight();
 
-    nameEditor.applyFontToAllText (juce::Font (0.15f * (float) h, juce::Font::plain));
+    nameEditor.applyFontToAllText (FallbackTypeface::apply (juce::Font (0.15f * (float) h, juce::Font::plain)));
 
     // Its row in double and its height in single precision; the two agree for
     // every panel height up to at least 1000.

@@ -10,7 +10,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source zlib1g-dev
     libgtest-dev libbenchmark-dev
-    fonts-dejavu-core xvfb xauth
+    libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-symbola xvfb xauth
     lilv-utils jalv jackd2
 )
 

@@ -168,11 +168,12 @@ TEST (FolderTreeItem, ClicksReportTheFolderAsOftenAsTheBrowserExpects)
 
     t.selections.clear();
     t.pressAt (t.rowCentre (*a));
-    EXPECT_EQ (t.selections, repeated (aPath, 3)) << "press on an unselected row";
+    EXPECT_EQ (t.selections, repeated (aPath, 1)) << "press on an unselected row";
+    EXPECT_TRUE (a->isSelected());
 
     t.selections.clear();
     t.pressAt (t.rowCentre (*a));
-    EXPECT_EQ (t.selections, repeated (aPath, 2)) << "press on the selected row";
+    EXPECT_EQ (t.selections, juce::StringArray()) << "press on the selected row: the list shows it already";
 
     t.selections.clear();
     b->setSelected (true, true);

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+#include <vector>
+
+/** The look's typeface, drawing each character it lacks with an installed font
+    that has it, so that names in any script show as themselves. Text the look's
+    typeface covers comes out exactly as it would alone. */
+class FallbackTypeface : public juce::Typeface
+{
+public:
+    explicit FallbackTypeface (juce::Typeface::Ptr lookTypeface);
+
+    /** The font, at its height, with the fallback over its typeface. */
+    static juce::Font apply (const juce::Font& lookFont);
+
+    float getAscent() const override;
+    float getDescent() const override;
+    float getHeightToPointsFactor() const override;
+    bool isHinted() const override;
+    float getStringWidth (const juce::String& text) override;
+    void getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets) override;
+    bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
+    juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override;
+
+private:
+    int faceFor (juce::juce_wchar c);
+
+    const juce::Typeface::Ptr look;
+    juce::CriticalSection lock;
+    std::vector<juce::Typeface::Ptr> faces; // the look's first
+    std::map<juce::juce_wchar, int> faceOfCharacter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FallbackTypeface)
+};

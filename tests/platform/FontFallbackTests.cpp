@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "editor/FallbackTypeface.h"
+#include "platform/FontFallback.h"
+
+namespace
+{
+    juce::String text (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
+
+    juce::Image drawn (const juce::Font& font, const juce::String& line)
+    {
+        juce::Image image (juce::Image::ARGB, 240, 40, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::white);
+        g.setFont (font);
+        g.drawText (line, image.getBounds(), juce::Justification::centredLeft, true);
+        return image;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    const juce::Font look (20.0f, juce::Font::plain);
+}
+
+TEST (FontFallback, AFontThatHasTheCharacterIsFoundForEachScript)
+{
+    const auto lookFamily = look.getTypefacePtr()->getName();
+
+    const struct
+    {
+        const char* what;
+        juce::juce_wchar c;
+        bool lookHasIt;
+    } cases[] = {
+        { "Latin", 'A', true },
+        { "Greek", 0x03a9, true },
+        { "snowman", 0x2603, true },
+        { "Japanese", 0x65e5, false },
+        { "Chinese", 0x4e2d, false },
+        { "Katakana", 0x30ab, false },
+        { "emoji", 0x1f3b8, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (platform::fontHasCharacter (lookFamily, c.c), c.lookHasIt) << c.what;
+
+        if (c.lookHasIt)
+            continue;
+
+        const auto family = platform::fallbackFontFamily (c.c);
+        ASSERT_TRUE (family.isNotEmpty()) << c.what;
+        EXPECT_TRUE (platform::fontHasCharacter (family, c.c)) << c.what << " in " << family;
+        EXPECT_TRUE (juce::Font::findAllTypefaceNames().contains (family)) << family;
+    }
+
+    EXPECT_TRUE (platform::fallbackFontFamily (0x10fffd).isEmpty()) << "a private character no font has";
+}
+
+TEST (FontFallback, MissingCharactersAreDrawnByTheFallbackAndTheRestAsBefore)
+{
+    const auto font = FallbackTypeface::apply (look);
+    EXPECT_EQ (font.getHeight(), look.getHeight());
+
+    // What the look's font covers comes out pixel for pixel as before, kerning and all.
+    for (auto* line : { "AVATAR Track 10", "\xce\xa9mega \xe2\x98\x83" })
+        EXPECT_TRUE (samePixels (drawn (font, text (line)), drawn (look, text (line)))) << line;
+
+    // A character the look lacks is the fallback family's own glyph...
+    for (auto c : { (juce::juce_wchar) 0x65e5, (juce::juce_wchar) 0x1f3b8 })
+    {
+        const auto family = platform::fallbackFontFamily (c);
+        const auto line = juce::String::charToString (c);
+        const juce::Font fallback (family, "Regular", look.getHeight());
+
+        EXPECT_FALSE (samePixels (drawn (font, line), drawn (look, line))) << family;
+        EXPECT_EQ (font.getStringWidth (line), fallback.getStringWidth (line)) << family;
+    }
+
+    // ...and mixed text keeps its order: the fallback run follows the Latin one.
+    const auto mixed = text ("Pad \xe6\x97\xa5\xe6\x9c\xac");
+    EXPECT_NEAR (font.getStringWidthFloat (mixed),
+                 look.getStringWidthFloat ("Pad ") + juce::Font (platform::fallbackFontFamily (0x65e5), "Regular", 20.0f).getStringWidthFloat (text ("\xe6\x97\xa5\xe6\x9c\xac")),
+                 0.01f);
+}

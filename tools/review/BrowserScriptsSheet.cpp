@@ -1,0 +1,79 @@
+// Names in other scripts, in the whole preset browser at twice the editor's
+// size, over each theme's full background:
+// build/review/browser-scripts-{dark,bright}.png: a Japanese folder selected in
+//   the tree, its Japanese, Chinese and emoji presets in the list, the emoji
+//   preset current in the name bar;
+// browser-scripts-name-{dark,bright}.png: the same with the name panel open on
+//   a name mixing Japanese, Latin and an emoji.
+
+#include "ReviewSheet.h"
+
+#include "editor/PictureSeam.h"
+#include "platform/Locations.h"
+#include "presets/MPresetManager.h"
+#include "processor/PluginProcessor.h"
+
+#include <memory>
+
+namespace
+{
+    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+
+    const char* const japaneseFolder = "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e \xe3\x83\x97\xe3\x83\xaa\xe3\x82\xbb\xe3\x83\x83\xe3\x83\x88";
+    const char* const emojiPreset = "\xf0\x9f\x8e\xb8 Guitar Bus";
+
+    // Written here rather than by the shared fixture writer, whose paths are
+    // plain C strings: these names must reach the disk as UTF-8.
+    void writeFixture (const juce::File& presets)
+    {
+        juce::MemoryBlock state;
+        PluginProcessor().getStateInformation (state);
+
+        const auto folder = presets.getChildFile (utf8 (japaneseFolder));
+        presets.getChildFile ("Drums").createDirectory();
+        presets.getChildFile (utf8 ("\xe4\xb8\xad\xe6\x96\x87")).createDirectory();
+        folder.createDirectory();
+
+        for (auto* name : { "\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9 Warm", "\xe4\xb8\xad\xe6\x96\x87\xe9\xa2\x84\xe8\xae\xbe \xe6\xb8\xa9\xe6\x9a\x96",
+                            emojiPreset, "\xce\xa9mega \xe2\x98\x83", "Plain Latin" })
+            folder.getChildFile (utf8 (name) + Globals::PresetExtention).replaceWithData (state.getData(), state.getSize());
+    }
+
+    juce::Image draw (int backgroundNumber, bool namePanel)
+    {
+        PluginProcessor processor;
+        processor.setEXTRAState (utf8 (japaneseFolder) + "/" + utf8 (emojiPreset), Globals::pPresetName, Globals::pEXTRATree);
+
+        review::EditorBackdrop editor (backgroundNumber);
+        auto browser = std::make_unique<MPresetManager> (processor);
+        editor.addAndMakeVisible (*browser);
+        browser->setBounds (240, 3, 481, 196);
+        review::runPostedCalls();
+        browser->presetNameButton.onClick();
+
+        if (namePanel)
+        {
+            browser->saveAsPanel.setVisible (true);
+            browser->saveAsPanel.nameEditor.setText (utf8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84 Mix \xf0\x9f\x8e\xba"), false);
+        }
+
+        review::runPostedCalls();
+        auto image = review::snapshot (editor, 2.0f);
+        browser.reset();
+        processor.stopTimer (0);
+        return image;
+    }
+
+    const review::Registration registration ("browser-scripts", [] (const juce::File& output) {
+        PictureSeam realPictures (false, true);
+        const review::MessageBoxesToStderr boxes;
+        writeFixture (platform::presetsFolder());
+
+        for (const auto namePanel : { false, true })
+        {
+            const juce::String stem = namePanel ? "browser-scripts-name" : "browser-scripts";
+            review::writePng (draw (16, namePanel), output, stem + "-dark.png");
+            review::writePng (draw (71, namePanel), output, stem + "-bright.png");
+        }
+    });
+}
