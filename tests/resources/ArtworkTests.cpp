@@ -384,3 +384,36 @@ TEST (Artwork, animationStripLoopsWithoutAJump)
     EXPECT_GT (largestStep, 0.0);
     EXPECT_LT (difference (59, 0), 1.5 * largestStep);
 }
+
+TEST (Artwork, aFrameHoldsExactlyItsRowsOfTheStrip)
+{
+    struct Case { int number; int frame; };
+
+    // First, middle and last frames; a strip of one frame; pixels shared
+    // between numbers; a picture without an alpha channel.
+    for (auto [number, index] : { Case { 33, 0 }, Case { 37, 70 }, Case { 58, 59 }, Case { 16, 0 }, Case { 21, 120 }, Case { 127, 47 } })
+    {
+        SCOPED_TRACE ("picture " + std::to_string (number) + " frame " + std::to_string (index));
+        const auto* item = ArtworkInventory::find (number);
+        ASSERT_NE (item, nullptr);
+        const auto strip = ImageRegistry::get (number);
+        const auto frame = ImageRegistry::decodeFrame (number, index);
+        ASSERT_TRUE (frame.isValid());
+        EXPECT_EQ (frame.getBounds(), juce::Rectangle<int> (item->width, item->frameHeight()));
+        EXPECT_EQ (frame.getFormat(), strip.getFormat());
+        EXPECT_TRUE (samePixels (frame, frameOf (strip, item->frames, index)));
+    }
+}
+
+TEST (Artwork, noFrameForABadNumberOrIndex)
+{
+    struct Case { int number; int frame; };
+
+    for (auto [number, index] : { Case { 0, 0 }, Case { 3, 0 }, Case { 151, 0 }, Case { -1, 0 },
+                                  Case { 33, -1 }, Case { 33, 121 }, Case { 16, 1 }, Case { 58, 60 } })
+    {
+        SCOPED_TRACE ("picture " + std::to_string (number) + " frame " + std::to_string (index));
+        EXPECT_FALSE (ImageRegistry::decodeFrame (number, index).isValid());
+        EXPECT_FALSE (ImageRegistry::isFrameBlank (number, index));
+    }
+}
