@@ -1,47 +1,49 @@
 #include "resources/ImageRegistry.h"
 
 #include "resources/ArtworkInventory.h"
+#include "resources/FramePack.h"
 #include "ArtworkData.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace
 {
-    const artwork::ImageEntry* frameEntry (int number, int frameIndex)
+    // Pictures that look alike share one embedded file.
+    const void* namedResource (int number, const char* extension, int& sizeInBytes)
     {
+        sizeInBytes = 0;
         const auto* item = artwork::ArtworkInventory::find (number);
-        return item != nullptr && frameIndex >= 0 && frameIndex < item->frames ? item : nullptr;
+
+        if (item == nullptr)
+            return nullptr;
+
+        char name[32];
+        std::snprintf (name, sizeof (name), "img%03d_%s", item->sameAs != 0 ? item->sameAs : number, extension);
+        return ArtworkData::getNamedResource (name, sizeInBytes);
     }
 
-    juce::Image copyOfFrame (juce::Image strip, const artwork::ImageEntry& item, int frameIndex)
+    // The embedded data lives as long as the program; reading its small index
+    // again on each call keeps the registry free of shared state.
+    FramePack framesOf (int number)
     {
-        const auto h = item.frameHeight();
-        juce::Image frame (strip.getFormat(), item.width, h, false);
-        const juce::Image::BitmapData src (strip, 0, frameIndex * h, item.width, h, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData dst (frame, juce::Image::BitmapData::writeOnly);
+        int size = 0;
+        const auto* data = namedResource (number, "frames", size);
+        const auto* item = artwork::ArtworkInventory::find (number);
+        FramePack pack (data, (size_t) size);
 
-        for (int y = 0; y < h; ++y)
-            std::memcpy (dst.getLinePointer (y), src.getLinePointer (y), (size_t) (item.width * src.pixelStride));
+        if (item == nullptr || ! pack.isValid() || pack.getNumFrames() != item->frames
+            || pack.getWidth() != item->width || pack.getFrameHeight() != item->frameHeight())
+            return FramePack (nullptr, 0);
 
-        return frame;
+        return pack;
     }
 }
 
 const void* ImageRegistry::getData (int number, int& sizeInBytes)
 {
-    sizeInBytes = 0;
-
-    const auto* item = artwork::ArtworkInventory::find (number);
-
-    if (item == nullptr)
-        return nullptr;
-
-    // Pictures that look alike share one embedded file, and so one decoded
-    // image in the cache, which is keyed by the data's address.
-    char name[32];
-    std::snprintf (name, sizeof (name), "img%03d_png", item->sameAs != 0 ? item->sameAs : number);
-    return ArtworkData::getNamedResource (name, sizeInBytes);
+    // The framework's image cache keys the decoded picture by the data's
+    // address, so pictures that share a file share one decoded image.
+    return namedResource (number, "png", sizeInBytes);
 }
 
 juce::Image ImageRegistry::get (int number)
@@ -56,34 +58,10 @@ juce::Image ImageRegistry::get (int number)
 
 juce::Image ImageRegistry::decodeFrame (int number, int frameIndex)
 {
-    const auto* item = frameEntry (number, frameIndex);
-    int size = 0;
-    const auto* data = item != nullptr ? getData (number, size) : nullptr;
-
-    if (data == nullptr)
-        return {};
-
-    const auto strip = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-
-    if (strip.getWidth() != item->width || strip.getHeight() != item->height)
-        return {};
-
-    return copyOfFrame (strip, *item, frameIndex);
+    return framesOf (number).decode (frameIndex);
 }
 
 bool ImageRegistry::isFrameBlank (int number, int frameIndex)
 {
-    const auto frame = decodeFrame (number, frameIndex);
-
-    if (! frame.isValid() || ! frame.hasAlphaChannel())
-        return false;
-
-    const juce::Image::BitmapData data (frame, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < data.height; ++y)
-        for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour (x, y).getAlpha() != 0)
-                return false;
-
-    return true;
+    return framesOf (number).isBlank (frameIndex);
 }

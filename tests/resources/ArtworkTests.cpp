@@ -4,6 +4,7 @@
 #include "resources/ImageRegistry.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace
@@ -385,24 +386,45 @@ TEST (Artwork, animationStripLoopsWithoutAJump)
     EXPECT_LT (difference (59, 0), 1.5 * largestStep);
 }
 
-TEST (Artwork, aFrameHoldsExactlyItsRowsOfTheStrip)
+TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheWholeStrip)
 {
-    struct Case { int number; int frame; };
+    // Byte for byte, including the pixel format, and a frame is reported blank
+    // exactly when its rows are wholly transparent.
+    int blankFrames = 0;
 
-    // First, middle and last frames; a strip of one frame; pixels shared
-    // between numbers; a picture without an alpha channel.
-    for (auto [number, index] : { Case { 33, 0 }, Case { 37, 70 }, Case { 58, 59 }, Case { 16, 0 }, Case { 21, 120 }, Case { 127, 47 } })
+    for (auto& item : ArtworkInventory::all())
     {
-        SCOPED_TRACE ("picture " + std::to_string (number) + " frame " + std::to_string (index));
-        const auto* item = ArtworkInventory::find (number);
-        ASSERT_NE (item, nullptr);
-        const auto strip = ImageRegistry::get (number);
-        const auto frame = ImageRegistry::decodeFrame (number, index);
-        ASSERT_TRUE (frame.isValid());
-        EXPECT_EQ (frame.getBounds(), juce::Rectangle<int> (item->width, item->frameHeight()));
-        EXPECT_EQ (frame.getFormat(), strip.getFormat());
-        EXPECT_TRUE (samePixels (frame, frameOf (strip, item->frames, index)));
+        auto strip = ImageRegistry::get (item.number);
+        ASSERT_TRUE (strip.isValid()) << "picture " << item.number;
+        const auto h = item.frameHeight();
+
+        for (int index = 0; index < item.frames; ++index)
+        {
+            SCOPED_TRACE ("picture " + std::to_string (item.number) + " frame " + std::to_string (index));
+            auto frame = ImageRegistry::decodeFrame (item.number, index);
+            ASSERT_TRUE (frame.isValid());
+            ASSERT_EQ (frame.getBounds(), juce::Rectangle<int> (item.width, h));
+            ASSERT_EQ (frame.getFormat(), strip.getFormat());
+
+            const juce::Image::BitmapData rows (strip, 0, index * h, item.width, h, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+            bool transparent = strip.hasAlphaChannel();
+
+            for (int y = 0; y < h; ++y)
+            {
+                ASSERT_EQ (std::memcmp (rows.getLinePointer (y), pixels.getLinePointer (y), (size_t) (item.width * rows.pixelStride)), 0)
+                    << "row " << y;
+
+                for (int x = 0; x < item.width && transparent; ++x)
+                    transparent = rows.getPixelColour (x, y).getAlpha() == 0;
+            }
+
+            EXPECT_EQ (ImageRegistry::isFrameBlank (item.number, index), transparent);
+            blankFrames += transparent ? 1 : 0;
+        }
     }
+
+    EXPECT_GT (blankFrames, 0);
 }
 
 TEST (Artwork, noFrameForABadNumberOrIndex)
