@@ -41,10 +41,12 @@ namespace
         juce::ScopedJuceInitialiser_GUI gui;
     };
 
+    // Never destroyed: at exit the framework's own statics (its list of
+    // objects deleted at shutdown) are gone before a static of ours would be.
     Environment& environment()
     {
-        static Environment e;
-        return e;
+        static auto* e = new Environment();
+        return *e;
     }
 
     double statusMegabytes (const char* key)
