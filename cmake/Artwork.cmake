@@ -3,6 +3,7 @@
 # library. No generated picture is ever committed.
 
 set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
+set(TARNWELL_ARTWORK_FRAME_PACK ${CMAKE_CURRENT_SOURCE_DIR}/resources/FramePack.cpp)
 set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
 
 # The inventory is the one list of pictures: every entry line starts with its
@@ -11,6 +12,7 @@ set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWELL_ARTWORK_INVENTORY})
 file(STRINGS ${TARNWELL_ARTWORK_INVENTORY} tarnwell_artwork_lines REGEX "^ *\\{ *[0-9]+,.*, +0 },")
 set(TARNWELL_ARTWORK_PNGS "")
+set(TARNWELL_ARTWORK_PACKS "")
 foreach(line IN LISTS tarnwell_artwork_lines)
     string(REGEX REPLACE "^ *\\{ *([0-9]+),.*" "\\1" number "${line}")
     math(EXPR number "${number}")
@@ -20,6 +22,7 @@ foreach(line IN LISTS tarnwell_artwork_lines)
         set(number "0${number}")
     endif()
     list(APPEND TARNWELL_ARTWORK_PNGS ${TARNWELL_ARTWORK_DIR}/img${number}.png)
+    list(APPEND TARNWELL_ARTWORK_PACKS ${TARNWELL_ARTWORK_DIR}/img${number}.frames)
 endforeach()
 
 file(GLOB TARNWELL_ARTWORK_GENERATOR_SOURCES CONFIGURE_DEPENDS
@@ -28,7 +31,8 @@ file(GLOB TARNWELL_ARTWORK_GENERATOR_SOURCES CONFIGURE_DEPENDS
 juce_add_console_app(TarnwellArtworkGenerator PRODUCT_NAME "tarnwell-artwork")
 target_sources(TarnwellArtworkGenerator PRIVATE
     ${TARNWELL_ARTWORK_GENERATOR_SOURCES}
-    ${TARNWELL_ARTWORK_INVENTORY})
+    ${TARNWELL_ARTWORK_INVENTORY}
+    ${TARNWELL_ARTWORK_FRAME_PACK})
 target_include_directories(TarnwellArtworkGenerator PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork)
@@ -40,7 +44,7 @@ target_compile_definitions(TarnwellArtworkGenerator PRIVATE
 # One translation unit for the generator's own sources: each would otherwise
 # parse the framework's graphics headers again, which costs more than the code.
 set_target_properties(TarnwellArtworkGenerator PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
-set_source_files_properties(${TARNWELL_ARTWORK_GENERATOR_SOURCES} ${TARNWELL_ARTWORK_INVENTORY}
+set_source_files_properties(${TARNWELL_ARTWORK_GENERATOR_SOURCES} ${TARNWELL_ARTWORK_INVENTORY} ${TARNWELL_ARTWORK_FRAME_PACK}
     TARGET_DIRECTORY TarnwellArtworkGenerator
     PROPERTIES UNITY_GROUP tarnwell_artwork_generator)
 target_link_libraries(TarnwellArtworkGenerator PRIVATE
@@ -49,7 +53,7 @@ target_link_libraries(TarnwellArtworkGenerator PRIVATE
     juce::juce_recommended_warning_flags)
 
 add_custom_command(
-    OUTPUT ${TARNWELL_ARTWORK_PNGS}
+    OUTPUT ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS}
     COMMAND $<TARGET_FILE:TarnwellArtworkGenerator> ${TARNWELL_ARTWORK_DIR}
     DEPENDS TarnwellArtworkGenerator
     COMMENT "Drawing the embedded artwork"
@@ -60,20 +64,20 @@ add_custom_command(
 # (the generator overwrites them before they are read), and the appended
 # dependency makes every newly drawn picture re-encode.
 file(MAKE_DIRECTORY ${TARNWELL_ARTWORK_DIR})
-foreach(png IN LISTS TARNWELL_ARTWORK_PNGS)
-    if(NOT EXISTS ${png})
-        file(TOUCH ${png})
+foreach(drawn IN LISTS TARNWELL_ARTWORK_PNGS TARNWELL_ARTWORK_PACKS)
+    if(NOT EXISTS ${drawn})
+        file(TOUCH ${drawn})
     endif()
 endforeach()
 
 juce_add_binary_data(TarnwellArtwork
     HEADER_NAME ArtworkData.h
     NAMESPACE ArtworkData
-    SOURCES ${TARNWELL_ARTWORK_PNGS})
+    SOURCES ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS})
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnwellArtwork/JuceLibraryCode/BinaryData1.cpp
     APPEND
-    DEPENDS ${TARNWELL_ARTWORK_PNGS})
+    DEPENDS ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS})
 set_target_properties(TarnwellArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Review pages of every picture (strips as grids of sampled frames); not part of

@@ -123,7 +123,7 @@ namespace LAFs
         attachedButton = &button;
         button.addMouseListener (this, true);
         button.addListener (this);
-        strip.setRepaintTarget (&button);
+        strip.setOwner (&button);
         needsAttach = false;
     }
 

@@ -11,7 +11,7 @@ ExtraComponent::ExtraComponent (std::function<float()> sourceToUse)
     setOpaque (false);
     setInterceptsMouseClicks (false, false);
     frames.setImage (FilmStrip::numberFor (artwork::Picture::animation, 0), (int) frameCount);
-    frames.setRepaintTarget (this);
+    frames.setOwner (this);
     startTimer (0, tickMilliseconds);
 }
 

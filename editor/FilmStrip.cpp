@@ -1,32 +1,74 @@
 #include "editor/FilmStrip.h"
 
+#include <cmath>
+
 FilmStrip::FilmStrip (int imageNumber, int count)
 {
     setImage (imageNumber, count);
+}
+
+FilmStrip::~FilmStrip()
+{
+    setOwner (nullptr);
+    release();
 }
 
 void FilmStrip::setImage (int imageNumber, int count)
 {
     const auto* entry = artwork::ArtworkInventory::find (imageNumber);
     const auto newNumber = entry != nullptr ? imageNumber : 0;
-    const auto newCount = entry == nullptr ? 0 : (count > 0 ? count : entry->frames);
+    const auto newCount = entry == nullptr ? 0 : juce::jmin (count > 0 ? count : entry->frames, entry->frames);
 
     if (newNumber == number && newCount == frameCount)
         return;
 
+    release();
     number = newNumber;
     frameCount = newCount;
-    frames.clear();
 }
 
 void FilmStrip::release()
 {
-    frames.clear();
+    if (! holding)
+        return;
+
+    holding = false;
+    PictureStore::getInstance()->letGo (number);
 }
 
-void FilmStrip::setRepaintTarget (juce::Component* component)
+void FilmStrip::hold()
 {
-    repaintTarget = component;
+    if (holding || ! isValid())
+        return;
+
+    PictureStore::getInstance()->hold (number);
+    holding = true;
+}
+
+void FilmStrip::setOwner (juce::Component* component)
+{
+    if (owner.getComponent() == component)
+        return;
+
+    if (auto* old = owner.getComponent())
+        old->removeComponentListener (this);
+
+    owner = component;
+
+    if (component != nullptr)
+        component->addComponentListener (this);
+}
+
+void FilmStrip::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible())
+        release();
+}
+
+void FilmStrip::componentBeingDeleted (juce::Component& component)
+{
+    component.removeComponentListener (this);
+    owner = nullptr;
 }
 
 juce::Rectangle<int> FilmStrip::getFrameBounds() const noexcept
@@ -36,41 +78,59 @@ juce::Rectangle<int> FilmStrip::getFrameBounds() const noexcept
     if (entry == nullptr || frameCount <= 0)
         return {};
 
-    return { entry->width, (int) ((double) entry->height / frameCount) };
+    return { entry->width, entry->frameHeight() };
+}
+
+bool FilmStrip::isLoaded() const
+{
+    return holding && PictureStore::getInstance()->framesOf (number) > 0;
 }
 
 juce::Image FilmStrip::getFrame (int index)
 {
+    return getFrame (index, {});
+}
+
+juce::Image FilmStrip::getFrame (int index, juce::Rectangle<int> pixelSize)
+{
     if (index < 0 || index >= frameCount)
         return {};
 
-    if (frames.isEmpty())
-    {
-        const auto strip = PictureStore::getInstance()->fetch (number, repaintTarget.getComponent());
+    hold();
+    return PictureStore::getInstance()->fetch (number, index, pixelSize);
+}
 
-        if (! strip.isValid())
-            return {};
-
-        // Frames are windows onto the shared strip: cutting copies no pixels.
-        const auto frameHeight = (double) strip.getHeight() / frameCount;
-
-        for (int i = 0; i < frameCount; ++i)
-            frames.add (strip.getClippedImage ({ 0, (int) (i * frameHeight), strip.getWidth(), (int) frameHeight }));
-    }
-
-    return frames[index];
+juce::Rectangle<int> FilmStrip::pixelAreaOf (juce::Rectangle<float> destination, float scale)
+{
+    const auto left = (int) std::lround (destination.getX() * scale);
+    const auto top = (int) std::lround (destination.getY() * scale);
+    const auto right = (int) std::lround (destination.getRight() * scale);
+    const auto bottom = (int) std::lround (destination.getBottom() * scale);
+    return { left, top, right - left, bottom - top };
 }
 
 bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> destination, float opacity)
 {
-    const auto frame = getFrame (index);
-
-    if (! frame.isValid() || destination.isEmpty())
+    if (index < 0 || index >= frameCount || destination.isEmpty())
         return false;
 
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto area = pixelAreaOf (destination, scale);
+
+    if (area.isEmpty())
+        return false;
+
+    const auto frame = getFrame (index, area.withZeroOrigin());
+
+    if (! frame.isValid())
+        return false;
+
+    // The frame already has the destination's pixel size: undoing the
+    // context's scale lands it on whole pixels, so it is copied, not resampled.
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
-    g.drawImage (frame, destination, juce::RectanglePlacement::stretchToFit);
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale)
+                                       .translated ((float) area.getX() / scale, (float) area.getY() / scale));
     return true;
 }
 

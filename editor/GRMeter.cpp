@@ -22,7 +22,7 @@ namespace meters
     {
         shown.reset (rate, 0.005);
         shown.setCurrentAndTargetValue (0.0f);
-        frames.setRepaintTarget (this);
+        frames.setOwner (this);
         setup();
         startTimer (0, tickMilliseconds);
     }

@@ -46,7 +46,7 @@ IOMeter::IOMeter (PluginProcessor& p,
     trimmedInFrames.setImage (FilmStrip::numberFor (artwork::Picture::trimmedInputBar, theme), trimmedInFrameCount);
 
     for (auto* strip : { &inLevelFrames, &outLevelFrames, &grFrames, &captionFrames, &inLedFrames, &outLedFrames, &trimmedInFrames, &background })
-        strip->setRepaintTarget (this);
+        strip->setOwner (this);
 
     for (auto* smoother : { &inPeakShown, &outPeakShown, &inRmsShown, &outRmsShown })
     {
@@ -102,7 +102,8 @@ void IOMeter::checkTheme()
     inLedFrames.setImage (FilmStrip::numberFor (artwork::Picture::inputPeakLeds, theme), ledFrameCount);
     outLedFrames.setImage (FilmStrip::numberFor (artwork::Picture::outputPeakLeds, theme), ledFrameCount);
 
-    // The needles are heavy strips: only the current mode's stay held.
+    // Only the current mode's needles stay held; the frames of the other
+    // mode's go now, and nothing else of the process's pictures.
     if (mode == 1)
     {
         inLevelFrames.release();
@@ -127,7 +128,6 @@ void IOMeter::sliderValueChanged (juce::Slider* slider)
     processor.setEXTRAState (juce::var (modeSldr.getValue() + 1.0), Globals::pIOMeterMode, Globals::pEXTRATree);
     processor.stateChangedFlag = true;
     checkTheme();
-    FilmStrip::releaseUnused();
 }
 
 void IOMeter::buttonClicked (juce::Button*) {}

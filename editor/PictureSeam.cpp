@@ -9,15 +9,16 @@ namespace
     constexpr juce::uint8 syntheticMark = 0x5a;
 }
 
-PictureSeam::PictureSeam (bool syntheticStrips, bool synchronousDecoding)
+PictureSeam::PictureSeam (bool syntheticFrames)
 {
-    PictureStore::getInstance()->setMode ({ syntheticStrips, synchronousDecoding });
+    PictureStore::getInstance()->setMode ({ syntheticFrames });
 }
 
 PictureSeam::~PictureSeam()
 {
-    PictureStore::getInstance()->setMode ({});
-    PictureStore::releaseUnused();
+    auto* store = PictureStore::getInstance();
+    store->setMode ({});
+    store->setBudget (PictureStore::defaultBudget);
 }
 
 int PictureSeam::decodes (int number) const
@@ -30,9 +31,14 @@ int PictureSeam::totalDecodes() const
     return PictureStore::getInstance()->getTotalDecodeCount();
 }
 
-bool PictureSeam::hasPendingDecodes() const
+int PictureSeam::cachedFrames (int number) const
 {
-    return PictureStore::getInstance()->hasPendingDecodes();
+    return PictureStore::getInstance()->framesOf (number);
+}
+
+int PictureSeam::cachedFrames() const
+{
+    return PictureStore::getInstance()->frameCount();
 }
 
 juce::Colour PictureSeam::colourOf (int number, int frame)

@@ -1,204 +1,266 @@
 #include "editor/PictureStore.h"
 
 #include "editor/PictureSeam.h"
+#include "platform/ReturnMemory.h"
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
 
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
 
-PictureStore::PictureStore()
-    : juce::Thread ("Picture decoding")
+namespace
 {
+    size_t bytesOf (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
+    }
+
+    juce::Image scaled (const juce::Image& frame, juce::Rectangle<int> size)
+    {
+        if (frame.getBounds() == size)
+            return frame;
+
+        juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (frame, size.toFloat(), juce::RectanglePlacement::stretchToFit);
+        return result;
+    }
 }
 
 PictureStore::~PictureStore()
 {
-    {
-        const juce::ScopedLock sl (queueLock);
-        queue.clear();
-    }
-
-    // A decode cannot be interrupted: the one under way is finished.
-    stopThread (-1);
+    cancelPendingUpdate();
     clearSingletonInstance();
 }
 
-juce::int64 PictureStore::cacheKey (int number) const
-{
-    if (artwork::ArtworkInventory::find (number) == nullptr)
-        return 0;
-
-    // Synthetic strips get keys of their own for each mode change, so a test
-    // never meets the pictures of an earlier one.
-    if (mode.synthetic)
-        return -((juce::int64) generation * 1024 + number) - 1;
-
-    // The framework's cache keys embedded data by its address; numbers whose
-    // pixels are alike share the data and so one decoded image.
-    int size = 0;
-    return (juce::int64) (juce::pointer_sized_int) ImageRegistry::getData (number, size);
-}
-
-bool PictureStore::isHeavy (int number)
+int PictureStore::sourceOf (int number) const
 {
     const auto* entry = artwork::ArtworkInventory::find (number);
-    return entry != nullptr && (juce::int64) entry->width * entry->height > heavyPixelCount;
+
+    if (entry == nullptr)
+        return 0;
+
+    // Synthetic frames name their own number, so they never share.
+    return mode.synthetic || entry->sameAs == 0 ? number : entry->sameAs;
 }
 
-void PictureStore::releaseUnused()
+juce::Image PictureStore::find (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    juce::ImageCache::releaseUnusedImages();
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frame < 0 || frame >= entry->frames)
+        return {};
+
+    if (pixelSize.isEmpty())
+        pixelSize = { entry->width, entry->frameHeight() };
+
+    const auto found = entries.find ({ sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() });
+
+    if (found == entries.end())
+        return {};
+
+    order.splice (order.begin(), order, found->second);
+    return found->second->image;
 }
 
-juce::Image PictureStore::decode (int number, bool synthetic)
+juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    if (synthetic)
-        return PictureSeam::makeSyntheticStrip (number);
+    ++fetches;
 
-    int size = 0;
+    if (auto cached = find (number, frame, pixelSize); cached.isValid())
+        return cached;
 
-    if (const auto* data = ImageRegistry::getData (number, size))
-        return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    const auto* entry = artwork::ArtworkInventory::find (number);
 
-    return {};
-}
+    if (entry == nullptr || frame < 0 || frame >= entry->frames)
+        return {};
 
-juce::Image PictureStore::decodeNow (int number, juce::int64 key)
-{
-    auto image = decode (number, mode.synthetic);
+    const juce::Rectangle<int> artSize (entry->width, entry->frameHeight());
+
+    if (pixelSize.isEmpty())
+        pixelSize = artSize;
+
+    auto image = decode (number, frame, pixelSize);
 
     if (image.isValid())
-    {
-        ++decodeCounts[number];
-        juce::ImageCache::addImageToCache (image, key);
-    }
+        insert ({ sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() }, image);
+    else
+        ++misses;
 
     return image;
 }
 
-juce::Image PictureStore::fetch (int number, juce::Component* repaintWhenReady)
+juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    if (mode.synthetic)
+    {
+        ++decodeCounts[number];
+        juce::Image solid (juce::Image::ARGB, pixelSize.getWidth(), pixelSize.getHeight(), false);
+        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
+        return solid;
+    }
+
+    // A frame already held at the art's size scales without a second decode.
+    auto art = find (number, frame);
+
+    if (! art.isValid())
+    {
+        art = ImageRegistry::decodeFrame (number, frame);
+
+        if (! art.isValid())
+            return {};
+
+        ++decodeCounts[number];
+    }
+
+    return scaled (art, pixelSize);
+}
+
+void PictureStore::insert (const Key& key, const juce::Image& image)
+{
+    order.push_front ({ key, image });
+    entries[key] = order.begin();
+    bytes += bytesOf (image);
+
+    // The frame just asked for stays even when it alone is over the budget.
+    while (bytes > budget && order.size() > 1)
+        erase (std::prev (order.end()));
+}
+
+void PictureStore::erase (std::list<Entry>::iterator it)
+{
+    bytes -= bytesOf (it->image);
+    entries.erase (it->key);
+    order.erase (it);
+}
+
+void PictureStore::dropFramesOf (int source)
+{
+    for (auto it = order.begin(); it != order.end();)
+    {
+        const auto next = std::next (it);
+
+        if (std::get<0> (it->key) == source)
+            erase (it);
+
+        it = next;
+    }
+}
+
+void PictureStore::hold (int number)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    const auto key = cacheKey (number);
-
-    if (key == 0)
-        return {};
-
-    auto cached = juce::ImageCache::getFromHashCode (key);
-
-    if (cached.isValid())
-        return cached;
-
-    if (auto pending = waiting.find (key); pending != waiting.end())
-    {
-        if (repaintWhenReady != nullptr)
-            pending->second.addIfNotAlreadyThere (repaintWhenReady);
-
-        return {};
-    }
-
-    if (mode.synchronous || ! isHeavy (number))
-        return decodeNow (number, key);
-
-    auto& targets = waiting[key];
-
-    if (repaintWhenReady != nullptr)
-        targets.add (repaintWhenReady);
-
-    {
-        const juce::ScopedLock sl (queueLock);
-        queue.push_back ({ number, key, generation, mode.synthetic, this });
-    }
-
-    if (! isThreadRunning())
-        startThread();
-
-    notify();
-    return {};
+    if (artwork::ArtworkInventory::find (number) != nullptr)
+        ++holds[number];
 }
 
-bool PictureStore::isPending (int number) const
+void PictureStore::letGo (int number)
 {
-    return waiting.count (cacheKey (number)) != 0;
-}
+    JUCE_ASSERT_MESSAGE_THREAD
 
-void PictureStore::run()
-{
-    while (! threadShouldExit())
-    {
-        std::optional<Job> job;
+    const auto held = holds.find (number);
 
-        {
-            const juce::ScopedLock sl (queueLock);
-
-            if (! queue.empty())
-            {
-                job = queue.front();
-                queue.pop_front();
-            }
-        }
-
-        if (! job)
-        {
-            wait (-1);
-            continue;
-        }
-
-        auto image = decode (job->number, job->synthetic);
-
-        juce::MessageManager::callAsync ([done = *job, image]
-                                         {
-                                             if (auto* store = done.store.get())
-                                                 store->arrived (done, image);
-                                         });
-    }
-}
-
-void PictureStore::arrived (const Job& job, const juce::Image& image)
-{
-    if (job.generation != generation)
+    if (held == holds.end())
         return;
 
-    auto pending = waiting.find (job.key);
-
-    if (pending == waiting.end())
+    if (--held->second > 0)
         return;
 
-    auto targets = std::move (pending->second);
-    waiting.erase (pending);
+    holds.erase (held);
+    const auto source = sourceOf (number);
 
-    if (image.isValid())
+    if (isHeld (source))
+        return;
+
+    dropFramesOf (source);
+
+    // The last editor closing gives its memory back before the host goes on;
+    // a switch inside a live editor batches its releases into one.
+    if (holds.empty())
     {
-        ++decodeCounts[job.number];
+        cancelPendingUpdate();
+        platform::returnFreedMemory();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
 
-        if (! juce::ImageCache::getFromHashCode (job.key).isValid())
-            juce::ImageCache::addImageToCache (image, job.key);
+bool PictureStore::isHeld (int source) const
+{
+    for (auto& [number, count] : holds)
+        if (sourceOf (number) == source)
+            return true;
+
+    return false;
+}
+
+int PictureStore::holdsOf (int number) const
+{
+    const auto held = holds.find (number);
+    return held != holds.end() ? held->second : 0;
+}
+
+int PictureStore::framesOf (int number) const
+{
+    const auto source = sourceOf (number);
+    int count = 0;
+
+    for (auto& entry : order)
+        if (std::get<0> (entry.key) == source)
+            ++count;
+
+    return count;
+}
+
+void PictureStore::setBudget (size_t newBudget)
+{
+    budget = newBudget;
+
+    while (bytes > budget && ! order.empty())
+        erase (std::prev (order.end()));
+}
+
+void PictureStore::releaseUnused()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto it = order.begin(); it != order.end();)
+    {
+        const auto next = std::next (it);
+
+        if (! isHeld (std::get<0> (it->key)))
+            erase (it);
+
+        it = next;
     }
 
-    for (auto& target : targets)
-        if (auto* component = target.getComponent())
-            component->repaint();
+    handleAsyncUpdate();
+}
+
+void PictureStore::handleAsyncUpdate()
+{
+    platform::returnFreedMemory();
 }
 
 void PictureStore::setMode (Mode newMode)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    {
-        const juce::ScopedLock sl (queueLock);
-        queue.clear();
-    }
-
     mode = newMode;
-    ++generation;
-    waiting.clear();
+    order.clear();
+    entries.clear();
+    bytes = 0;
     decodeCounts.clear();
 }
 
 int PictureStore::getDecodeCount (int number) const
 {
-    auto found = decodeCounts.find (number);
+    const auto found = decodeCounts.find (number);
     return found != decodeCounts.end() ? found->second : 0;
 }
 

@@ -2,84 +2,105 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <deque>
-#include <optional>
+#include <list>
 #include <map>
+#include <tuple>
 
-/** The decoded embedded pictures of the whole process, one image per picture,
-    shared by every holder of every plug-in instance through the framework's
-    image cache. Holders reach it through FilmStrip; only the test seam talks
-    to it directly. It lives until the framework shuts down, so closing an
-    editor never waits for a decode under way.
+/** The decoded picture frames of the whole process, shared by every holder in
+    every plug-in instance. Holders reach it through FilmStrip; only the test
+    seam and the benchmarks talk to it directly. Message thread only.
 
-    A picture is decoded when a holder first asks for it. Light pictures decode
-    at once on the message thread; heavy strips (a knob strip decodes to tens of
-    megabytes and takes a noticeable fraction of a second) decode on a worker
-    of the store's own, in the order they were first asked for, so the window
-    appears at once and each control is repainted when its picture arrives.
+    A frame is decoded alone, when it is first asked for, and kept at the pixel
+    size it was asked for (the size it covers on screen), so a paint at rest
+    only copies pixels. Everything happens on the caller's thread: there is no
+    worker, so nothing decodes for an editor that is gone and closing one never
+    waits for anything.
+
+    The frames share one byte budget; past it the least recently used frames go
+    first. A picture's frames are kept only while some holder holds it: when the
+    last one lets go, they are freed at once, and when nothing is held any more
+    the freed memory is handed back to the system.
 */
-class PictureStore : private juce::Thread,
-                     private juce::DeletedAtShutdown
+class PictureStore : private juce::DeletedAtShutdown,
+                     private juce::AsyncUpdater
 {
 public:
     JUCE_DECLARE_SINGLETON (PictureStore, false)
 
-    /** The decoded picture, or an invalid image when no picture has the number
-        or while a heavy picture is on its way; `repaintWhenReady` (held safely)
-        is repainted when it arrives. Message thread only. */
-    juce::Image fetch (int number, juce::Component* repaintWhenReady);
+    /** The frame of a picture at a pixel size (empty: the art's own size);
+        invalid when the picture has no such frame. Decodes on a miss. */
+    juce::Image fetch (int number, int frame, juce::Rectangle<int> pixelSize = {});
 
-    /** True while a heavy picture that was asked for has not yet arrived. */
-    bool isPending (int number) const;
+    /** The cached frame, or an invalid image; never decodes. */
+    juce::Image find (int number, int frame, juce::Rectangle<int> pixelSize = {});
 
-    /** Pictures above this many pixels decode on the worker. */
-    static constexpr int heavyPixelCount = 2000000;
-    static bool isHeavy (int number);
+    /** Holds are counted per picture number; when no held number shares a
+        picture's frames any more, they are freed. */
+    void hold (int number);
+    void letGo (int number);
+    int holdsOf (int number) const;
 
-    /** Frees every decoded picture that no holder keeps any more. */
-    static void releaseUnused();
+    /** The picture whose decoded frames a number shares (pictures that look
+        alike share their frames). */
+    int sourceOf (int number) const;
 
-    /** How pictures are made: the embedded PNGs (default) or synthetic strips of
-        one solid colour per frame; heavy ones on the worker (default) or at
-        once. Changing the mode forgets pending work and the decode counts. */
+    /** Frames held in the cache, of one picture (by its source) or of all. */
+    int framesOf (int number) const;
+    int frameCount() const noexcept { return (int) order.size(); }
+    size_t bytesInUse() const noexcept { return bytes; }
+
+    static constexpr size_t defaultBudget = 80u * 1024u * 1024u;
+    void setBudget (size_t newBudget);
+    size_t getBudget() const noexcept { return budget; }
+
+    /** Frees every frame no holder holds (there are none outside a test or a
+        tool that keeps frames past their holders) and returns the memory. */
+    void releaseUnused();
+
+    /** How frames are made: the embedded art (default) or synthetic frames of
+        one solid colour each. Changing the mode drops every frame and count. */
     struct Mode
     {
         bool synthetic = false;
-        bool synchronous = false;
     };
 
     void setMode (Mode);
     int getDecodeCount (int number) const;
     int getTotalDecodeCount() const;
-    bool hasPendingDecodes() const { return ! waiting.empty(); }
+
+    /** Frames asked for since the start, and of those the ones that could not
+        be given (an art that would not decode): a paint whose misses stay
+        at 0 showed every picture it drew. */
+    int getFetchCount() const noexcept { return fetches; }
+    int getMissCount() const noexcept { return misses; }
 
 private:
-    PictureStore();
+    PictureStore() = default;
     ~PictureStore() override;
 
-    struct Job
+    using Key = std::tuple<int, int, int, int>; // source, frame, width, height
+
+    struct Entry
     {
-        int number;
-        juce::int64 key;
-        int generation;
-        bool synthetic;
-        juce::WeakReference<PictureStore> store;
+        Key key;
+        juce::Image image;
     };
 
-    juce::int64 cacheKey (int number) const;
-    static juce::Image decode (int number, bool synthetic);
-    juce::Image decodeNow (int number, juce::int64 key);
-    void arrived (const Job&, const juce::Image&);
-    void run() override;
+    juce::Image decode (int number, int frame, juce::Rectangle<int> pixelSize);
+    void insert (const Key&, const juce::Image&);
+    void erase (std::list<Entry>::iterator);
+    void dropFramesOf (int source);
+    bool isHeld (int source) const;
+    void handleAsyncUpdate() override;
 
     Mode mode;
-    int generation = 0;
-    std::map<juce::int64, juce::Array<juce::Component::SafePointer<juce::Component>>> waiting;
+    size_t budget = defaultBudget;
+    size_t bytes = 0;
+    std::list<Entry> order; // most recently used first
+    std::map<Key, std::list<Entry>::iterator> entries;
+    std::map<int, int> holds;
     std::map<int, int> decodeCounts;
+    int fetches = 0, misses = 0;
 
-    juce::CriticalSection queueLock;
-    std::deque<Job> queue;
-
-    JUCE_DECLARE_WEAK_REFERENCEABLE (PictureStore)
     JUCE_DECLARE_NON_COPYABLE (PictureStore)
 };

@@ -94,7 +94,8 @@ void R46GUI::checkBackgroundImg()
     for (auto* c : std::initializer_list<juce::Component*> { &stepContBtn, &ratioFeelBtn, &scHpfFeelBtn, &odSldr, &trimOutSldr, &dynamicsSldr })
         c->setVisible (! compact);
 
-    // The other theme's or layout's pictures are no longer named by anybody.
+    // Renaming and hiding let the other theme's and layout's frames go; what
+    // the allocator kept of them goes back to the system.
     if (theme != shownTheme || compact != shownCompact)
     {
         if (shownTheme >= 0)

@@ -126,11 +126,10 @@ namespace LAFs
 
     void SliderLAF::prepareLitStrip()
     {
-        // Keeps the lit strip decoded while the step switch is on, so the flash
-        // after a change finds it ready; lets it go when the switch is off.
+        // Holds the lit strip while the step switch is on, so the frames each
+        // flash after a change decodes stay for the next one; lets it go when
+        // the switch is off. Nothing is decoded before a flash shows it.
         litFrames.setImage (stepModeFlag != 0 ? litNumber : 0);
-
-        if (litFrames.isValid())
-            litFrames.getFrame (0);
+        litFrames.hold();
     }
 }

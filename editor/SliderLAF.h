@@ -14,7 +14,8 @@ namespace LAFs
         slider at its first paint.
 
         The pictures are named at construction and in setupLAF but decoded only
-        when first drawn; a lit strip is decoded only while the step switch is on.
+        when first drawn, one frame at a time; a lit frame only when a change
+        in step mode flashes it.
     */
     class SliderLAF : public juce::Component,
                       public juce::LookAndFeel_V4,
@@ -148,8 +149,8 @@ namespace LAFs
         void prepareLitStrip();
         void endLitStrip();
 
-        // The lit strip of the type, held apart so switching to it and back
-        // never waits for a decode, and kept only while step mode is on.
+        // The lit strip of the type, held apart so the frames a flash shows
+        // stay for the next flash, and only while step mode is on.
         FilmStrip litFrames;
         int litNumber = 0;
 

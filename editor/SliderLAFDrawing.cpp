@@ -79,9 +79,11 @@ namespace LAFs
         if (needsAttach)
             attach (slider);
 
+        // Hiding the slider lets go of every picture of its look.
+        for (auto* strip : { &frames, &detentImage, &litFrames })
+            strip->setOwner (&slider);
+
         prepareLitStrip();
-        frames.setRepaintTarget (&slider);
-        detentImage.setRepaintTarget (&slider);
 
         const auto frameSize = frames.getFrameBounds();
 

@@ -13,7 +13,7 @@ VersionWindowGui::VersionWindowGui (PluginProcessor& p)
     websiteLink.setURL (juce::URL (websiteAddress));
     websiteLink.setButtonText (websiteAddress);
     logo.setImage (FilmStrip::numberFor (artwork::Picture::logo, 0));
-    logo.setRepaintTarget (this);
+    logo.setOwner (this);
     addAndMakeVisible (websiteLink);
 }
 

@@ -1,24 +1,49 @@
 #include "resources/ImageRegistry.h"
 
 #include "resources/ArtworkInventory.h"
+#include "resources/FramePack.h"
 #include "ArtworkData.h"
 
 #include <cstdio>
 
+namespace
+{
+    // Pictures that look alike share one embedded file.
+    const void* namedResource (int number, const char* extension, int& sizeInBytes)
+    {
+        sizeInBytes = 0;
+        const auto* item = artwork::ArtworkInventory::find (number);
+
+        if (item == nullptr)
+            return nullptr;
+
+        char name[32];
+        std::snprintf (name, sizeof (name), "img%03d_%s", item->sameAs != 0 ? item->sameAs : number, extension);
+        return ArtworkData::getNamedResource (name, sizeInBytes);
+    }
+
+    // The embedded data lives as long as the program; reading its small index
+    // again on each call keeps the registry free of shared state.
+    FramePack framesOf (int number)
+    {
+        int size = 0;
+        const auto* data = namedResource (number, "frames", size);
+        const auto* item = artwork::ArtworkInventory::find (number);
+        FramePack pack (data, (size_t) size);
+
+        if (item == nullptr || ! pack.isValid() || pack.getNumFrames() != item->frames
+            || pack.getWidth() != item->width || pack.getFrameHeight() != item->frameHeight())
+            return FramePack (nullptr, 0);
+
+        return pack;
+    }
+}
+
 const void* ImageRegistry::getData (int number, int& sizeInBytes)
 {
-    sizeInBytes = 0;
-
-    const auto* item = artwork::ArtworkInventory::find (number);
-
-    if (item == nullptr)
-        return nullptr;
-
-    // Pictures that look alike share one embedded file, and so one decoded
-    // image in the cache, which is keyed by the data's address.
-    char name[32];
-    std::snprintf (name, sizeof (name), "img%03d_png", item->sameAs != 0 ? item->sameAs : number);
-    return ArtworkData::getNamedResource (name, sizeInBytes);
+    // The framework's image cache keys the decoded picture by the data's
+    // address, so pictures that share a file share one decoded image.
+    return namedResource (number, "png", sizeInBytes);
 }
 
 juce::Image ImageRegistry::get (int number)
@@ -29,4 +54,14 @@ juce::Image ImageRegistry::get (int number)
         return juce::ImageCache::getFromMemory (data, size);
 
     return {};
+}
+
+juce::Image ImageRegistry::decodeFrame (int number, int frameIndex)
+{
+    return framesOf (number).decode (frameIndex);
+}
+
+bool ImageRegistry::isFrameBlank (int number, int frameIndex)
+{
+    return framesOf (number).isBlank (frameIndex);
 }

@@ -2,15 +2,26 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-/** The one way the editor gets an embedded picture: by its number, decoded once
-    through the framework's image cache and shared by every component that asks.
+/** The one way the editor gets an embedded picture: by its number, and for a
+    strip by the frame it shows. Strips are vertical, frame 0 at the top.
 */
 class ImageRegistry
 {
 public:
-    /** The decoded picture, or an invalid image when no picture has the number. */
+    /** The whole decoded picture, or an invalid image when no picture has the
+        number. Tests and tools only: the editor asks for frames. */
     static juce::Image get (int number);
 
-    /** The embedded PNG bytes of a picture; null (and size 0) when there is none. */
+    /** The embedded PNG bytes of a whole picture; null (and size 0) when there is none. */
     static const void* getData (int number, int& sizeInBytes);
+
+    /** One frame of a picture at the art's own pixel size, as a new image of
+        its own that holds exactly the strip's pixels at that frame; invalid
+        when no picture has the number or the strip has no such frame. Safe to
+        call from any thread. */
+    static juce::Image decodeFrame (int number, int frameIndex);
+
+    /** True when the frame is wholly transparent, so that a caller can draw
+        nothing without decoding it. False for a bad number or index. */
+    static bool isFrameBlank (int number, int frameIndex);
 };

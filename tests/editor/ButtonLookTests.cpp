@@ -128,7 +128,7 @@ TEST (ButtonLook, DrawsTheOnFrameWhenDownAndTheOffFrameOtherwise)
     // Momentary: only a held mouse button shows the on frame, whatever the toggle state.
     rig.look.momentaryImage = 1;
     EXPECT_EQ (rig.shown(), std::make_pair (79, 0));
-    EXPECT_EQ (seam.decodes (79), 1);
+    EXPECT_EQ (seam.decodes (79), 2) << "each frame decoded once, when first shown";
 }
 
 TEST (ButtonLook, AttachesAtTheFirstDrawAfterConstructionOrPlacement)

@@ -1,32 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "support/MessagePump.h"
 #include "editor/FilmStrip.h"
 #include "editor/PictureSeam.h"
 
 namespace
 {
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        int repaints = 0;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++repaints; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return true; }
-        void releaseResources() override {}
-    };
-
-    // A component whose repaints are counted without a window.
-    struct Watched : juce::Component
-    {
-        RepaintCounter* counter = new RepaintCounter();
-        Watched()
-        {
-            setBounds (0, 0, 10, 10);
-            setVisible (true);
-            setCachedComponentImage (counter);
-        }
-    };
-
     const juce::uint8* pixelsOf (const juce::Image& image)
     {
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
@@ -63,7 +41,7 @@ TEST (FilmStrip, NamingAPictureDecodesNothingAndKnowsItsGeometryFromTheInventory
     EXPECT_EQ (seam.totalDecodes(), 0);
 }
 
-TEST (FilmStrip, FirstFrameAskedForDecodesTheStripOnceAndFramesShareItsPixels)
+TEST (FilmStrip, AFrameIsDecodedAloneOnceAndSharedByEveryHolder)
 {
     PictureSeam seam;
     FilmStrip first (33), second (33);
@@ -81,13 +59,13 @@ TEST (FilmStrip, FirstFrameAskedForDecodesTheStripOnceAndFramesShareItsPixels)
     EXPECT_EQ (number, 33);
     EXPECT_EQ (index, 60);
 
-    // The other holder's frames point into the very same pixels.
-    const auto zero = second.getFrame (0);
-    const auto one = second.getFrame (1);
-    const juce::Image::BitmapData zeroData (zero, juce::Image::BitmapData::readOnly);
-    EXPECT_EQ (pixelsOf (one), zeroData.getLinePointer (138));
-    EXPECT_EQ (pixelsOf (frame), zeroData.getLinePointer (60 * 138));
+    // The other holder gets the very same pixels, and only that frame was made.
+    EXPECT_EQ (pixelsOf (second.getFrame (60)), pixelsOf (frame));
     EXPECT_EQ (seam.decodes (33), 1);
+    EXPECT_EQ (seam.cachedFrames (33), 1);
+
+    ASSERT_TRUE (second.getFrame (61).isValid());
+    EXPECT_EQ (seam.decodes (33), 2);
 }
 
 TEST (FilmStrip, DrawFrameStretchesTheFrameAndDrawsNothingWithoutOne)
@@ -99,76 +77,138 @@ TEST (FilmStrip, DrawFrameStretchesTheFrameAndDrawsNothingWithoutOne)
 
     EXPECT_TRUE (strip.drawFrame (g, 80, { 10.0f, 10.0f, 80.0f, 80.0f }));
     EXPECT_EQ (canvas.getPixelAt (50, 50), PictureSeam::colourOf (35, 80));
+    EXPECT_EQ (canvas.getPixelAt (10, 10), PictureSeam::colourOf (35, 80));
+    EXPECT_EQ (canvas.getPixelAt (89, 89), PictureSeam::colourOf (35, 80));
     EXPECT_EQ (canvas.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (canvas.getPixelAt (90, 90).getAlpha(), 0);
 
     EXPECT_FALSE (strip.drawFrame (g, 81, { 0.0f, 0.0f, 100.0f, 100.0f }));
     FilmStrip none;
     EXPECT_FALSE (none.drawFrame (g, 0, { 0.0f, 0.0f, 100.0f, 100.0f }));
 }
 
-TEST (FilmStrip, SwitchingThemesLetsTheOldPictureGoOnRelease)
+TEST (FilmStrip, AFrameIsMadeAtThePixelSizeItCoversOnScreen)
 {
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> destination;
+        juce::Rectangle<int> pixels;
+    };
+
+    const Case cases[] = {
+        { 1.0f, { 0.0f, 0.0f, 69.0f, 69.0f }, { 0, 0, 69, 69 } },
+        { 2.0f, { 0.0f, 0.0f, 69.0f, 69.0f }, { 0, 0, 138, 138 } },
+        { 1.5f, { 10.0f, 4.0f, 40.0f, 20.0f }, { 15, 6, 60, 30 } },
+        { 1.0f, { 2.4f, 2.6f, 10.2f, 9.8f }, { 2, 3, 11, 9 } },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (FilmStrip::pixelAreaOf (c.destination, c.scale), c.pixels) << c.scale;
+
+    // Drawn at 1x and at 2x, the same frame is kept once per size: a later
+    // paint at either scale finds its own and decodes nothing.
     PictureSeam seam;
     FilmStrip knob (33);
-    ASSERT_TRUE (knob.getFrame (0).isValid());
 
-    knob.setImage (114);
-    ASSERT_TRUE (knob.getFrame (0).isValid());
-    FilmStrip::releaseUnused();
-
-    FilmStrip again (33);
-    ASSERT_TRUE (again.getFrame (0).isValid());
-    EXPECT_EQ (seam.decodes (33), 2) << "the dark strip was freed and had to be decoded again";
-
-    // Still held pictures survive a release.
-    FilmStrip::releaseUnused();
-    FilmStrip bright (114);
-    ASSERT_TRUE (bright.getFrame (0).isValid());
-    EXPECT_EQ (seam.decodes (114), 1);
-}
-
-TEST (FilmStrip, HeavyStripArrivesFromTheWorkerAndRepaintsItsControl)
-{
-    PictureSeam seam (true, false);
-    Watched control;
-    FilmStrip attack (28), again (28);
-    attack.setRepaintTarget (&control);
-
-    EXPECT_FALSE (attack.getFrame (0).isValid()) << "nothing until the worker is done";
-    EXPECT_FALSE (again.getFrame (0).isValid());
-
-    // A light picture does not wait behind it.
-    FilmStrip background (16);
-    EXPECT_TRUE (background.getFrame (0).isValid());
-
-    ASSERT_TRUE (testpump::until ([&] { return ! seam.hasPendingDecodes(); }));
-    EXPECT_GE (control.counter->repaints, 1);
-
-    int number = 0, index = 0;
-    ASSERT_TRUE (PictureSeam::identify (centreOf (attack.getFrame (100)), number, index));
-    EXPECT_EQ (index, 100);
-    EXPECT_TRUE (again.getFrame (0).isValid());
-    EXPECT_EQ (seam.decodes (28), 1);
-}
-
-TEST (FilmStrip, ControlDestroyedBeforeItsHeavyStripArrivesIsLeftAlone)
-{
-    PictureSeam seam (true, false);
-    FilmStrip release (45);
-
+    for (auto scale : { 1.0f, 2.0f, 1.0f, 2.0f })
     {
-        Watched control;
-        release.setRepaintTarget (&control);
-        EXPECT_FALSE (release.getFrame (0).isValid());
+        juce::Image canvas (juce::Image::ARGB, 200, 200, true);
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        ASSERT_TRUE (knob.drawFrame (g, 7, { 10.0f, 10.0f, 69.0f, 69.0f }));
+        EXPECT_EQ (canvas.getPixelAt ((int) (12 * scale), (int) (12 * scale)), PictureSeam::colourOf (33, 7));
     }
 
-    ASSERT_TRUE (testpump::until ([&] { return ! seam.hasPendingDecodes(); }));
-    EXPECT_TRUE (release.getFrame (0).isValid());
+    EXPECT_EQ (seam.decodes (33), 2);
+    auto* store = PictureStore::getInstance();
+    EXPECT_TRUE (store->find (33, 7, { 69, 69 }).isValid());
+    EXPECT_TRUE (store->find (33, 7, { 138, 138 }).isValid());
+}
+
+TEST (FilmStrip, APictureNobodyHoldsKeepsNoFrame)
+{
+    PictureSeam seam;
+
+    {
+        FilmStrip knob (33), other (33);
+        ASSERT_TRUE (knob.getFrame (0).isValid());
+        ASSERT_TRUE (other.getFrame (1).isValid());
+
+        // Another theme's picture: the old one goes only when its last holder lets go.
+        knob.setImage (114);
+        EXPECT_EQ (seam.cachedFrames (33), 2);
+        ASSERT_TRUE (knob.getFrame (0).isValid());
+
+        other.release();
+        EXPECT_EQ (seam.cachedFrames (33), 0);
+        EXPECT_FALSE (other.isLoaded());
+        EXPECT_TRUE (knob.isLoaded());
+    }
+
+    EXPECT_EQ (seam.cachedFrames(), 0) << "the last holder destroyed takes its frames along";
+    EXPECT_EQ (PictureStore::getInstance()->bytesInUse(), 0u);
+}
+
+TEST (FilmStrip, HidingTheControlItIsShownOnLetsItsFramesGo)
+{
+    PictureSeam seam;
+    juce::Component control;
+    control.setVisible (true);
+    FilmStrip strip (35);
+    strip.setOwner (&control);
+
+    ASSERT_TRUE (strip.getFrame (3).isValid());
+    control.setVisible (false);
+    EXPECT_FALSE (strip.isLoaded());
+    EXPECT_EQ (seam.cachedFrames(), 0);
+
+    // Shown again, it fetches again when next drawn.
+    control.setVisible (true);
+    ASSERT_TRUE (strip.getFrame (3).isValid());
+    EXPECT_EQ (seam.decodes (35), 2);
+
+    // A control destroyed before its strip leaves it without an owner, not dangling.
+    {
+        juce::Component shortLived;
+        strip.setOwner (&shortLived);
+    }
+
+    strip.release();
+    EXPECT_EQ (seam.cachedFrames(), 0);
+}
+
+TEST (FilmStrip, OverTheBudgetTheLeastRecentlyUsedFramesGoFirst)
+{
+    PictureSeam seam;
+    auto* store = PictureStore::getInstance();
+    const size_t frameBytes = 138 * 138 * 4;
+    store->setBudget (3 * frameBytes);
+
+    FilmStrip knob (33);
+
+    for (int frame : { 0, 1, 2 })
+        ASSERT_TRUE (knob.getFrame (frame).isValid());
+
+    ASSERT_TRUE (knob.getFrame (0).isValid()); // frame 1 is now the least recently used
+    ASSERT_TRUE (knob.getFrame (3).isValid());
+
+    EXPECT_EQ (seam.cachedFrames (33), 3);
+    EXPECT_LE (store->bytesInUse(), 3 * frameBytes);
+    EXPECT_FALSE (store->find (33, 1).isValid());
+
+    for (int frame : { 0, 2, 3 })
+        EXPECT_TRUE (store->find (33, frame).isValid()) << frame;
+
+    // A frame bigger than the whole budget is still given, and alone.
+    store->setBudget (frameBytes / 2);
+    EXPECT_TRUE (knob.getFrame (4).isValid());
+    EXPECT_EQ (seam.cachedFrames(), 1);
 }
 
 TEST (FilmStrip, EmbeddedPicturesThatLookAlikeAreDecodedOnce)
 {
-    PictureSeam seam (false, true);
+    PictureSeam seam (false);
     FilmStrip txIn (33), bias (21);
 
     const auto a = txIn.getFrame (0);

@@ -157,16 +157,23 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
     Panel panel;
     panel.paint();
     panel->getBackgroundImage();
+    const auto lampFrames = panel.seam.decodes (124);
+    ASSERT_GT (lampFrames, 0);
 
     for (int i = 0; i < 20; ++i)
     {
         panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
         panel.paint();
         panel->getBackgroundImage();
+
+        // Nothing of the theme just left stays cached.
+        const auto bright = panel->backgroundImage.getImageNumber() == 71;
+        EXPECT_EQ (panel.seam.cachedFrames (bright ? 16 : 71), 0) << i;
+        EXPECT_EQ (panel.seam.cachedFrames (bright ? 39 : 124), 0) << i;
     }
 
     // Each switch back decodes the background again: the previous decode was let go.
     EXPECT_EQ (panel.seam.decodes (71), 11);
     EXPECT_EQ (panel.seam.decodes (16), 10);
-    EXPECT_EQ (panel.seam.decodes (124), 11);
+    EXPECT_EQ (panel.seam.decodes (124), 11 * lampFrames);
 }

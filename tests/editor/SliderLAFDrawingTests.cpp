@@ -213,13 +213,28 @@ TEST (SliderLAFDrawing, PicturesAreDecodedWhenDrawnOnceAndOnlyInTheCurrentTheme)
         EXPECT_EQ (seam.decodes (114), 1);
     }
 
-    // A lit strip is decoded only once the step switch is on.
+    // A lit frame is decoded only when a flash shows it, and stays for the
+    // next flash while the step switch is on.
     Knob attack (SliderLAF::attack);
     attack.draw();
-    EXPECT_EQ (seam.decodes (97), 0);
     attack.look.stepModeFlag = 1;
     attack.draw();
+    EXPECT_EQ (seam.decodes (97), 0);
+
+    for (int flash = 0; flash < 2; ++flash)
+    {
+        attack.look.litStrip = 1;
+        attack.look.setupLAF (attack.look.sliderType);
+        attack.draw();
+        attack.look.litStrip = 0;
+        attack.look.setupLAF (attack.look.sliderType);
+        attack.draw();
+    }
+
     EXPECT_EQ (seam.decodes (97), 1);
+    attack.look.stepModeFlag = 0;
+    attack.draw();
+    EXPECT_EQ (seam.cachedFrames (97), 0) << "step mode off lets the lit strip go";
 }
 
 TEST (SliderLAFDrawing, ValueBoxPlacementFollowsTheType)

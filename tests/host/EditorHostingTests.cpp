@@ -1,5 +1,5 @@
 // The built VST3 and LV2 with their editor opened in a host window, shown,
-// painted and closed 20 times while another thread renders audio. Needs a
+// painted and closed 100 times while another thread renders audio. Needs a
 // display: its own CTest entry runs it under xvfb-run; without one it skips.
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ namespace
     };
 }
 
-TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
+TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
 {
     if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         GTEST_SKIP() << "needs a display";
@@ -70,7 +70,7 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
 
     double afterFirst = 0.0;
 
-    for (int cycle = 0; cycle < 20; ++cycle)
+    for (int cycle = 0; cycle < 100; ++cycle)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
@@ -78,14 +78,18 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
         juce::DocumentWindow window ("host", juce::Colours::black, 0, true);
         window.setContentNonOwned (editor.get(), true);
         window.setVisible (true);
-        // The first open waits for every picture (heavy strips come from a worker).
+        // The host's window embedding settles on the first open (closing the
+        // LV2 view before then trips the framework's embedding code).
         juce::MessageManager::getInstance()->runDispatchLoopUntil (cycle == 0 ? 5000 : 150);
 
         EXPECT_GE (editor->getWidth(), 962);
         const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_TRUE (picture.isValid());
 
+        // Taking the view out of the window makes the host's embedding post a
+        // call to itself: it runs before the view is deleted.
         window.clearContentComponent();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
@@ -97,8 +101,9 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesTwentyTimesWhileAudioRuns)
     audio.join();
     instance->releaseResources();
 
-    // Pictures are shared and let go; allocator slack aside, twenty opens cost no more than one.
-    EXPECT_LT (residentMegabytes(), afterFirst + 64.0) << "after the first open: " << afterFirst << " MB";
+    // A closed editor gives its frames back to the system: a hundred opens cost
+    // no more than one.
+    EXPECT_LT (residentMegabytes(), afterFirst + 10.0) << "after the first open: " << afterFirst << " MB";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, EditorHosting,

@@ -4,6 +4,7 @@
 #include "resources/ImageRegistry.h"
 
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace
@@ -383,4 +384,58 @@ TEST (Artwork, animationStripLoopsWithoutAJump)
 
     EXPECT_GT (largestStep, 0.0);
     EXPECT_LT (difference (59, 0), 1.5 * largestStep);
+}
+
+TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheWholeStrip)
+{
+    // Byte for byte, including the pixel format, and a frame is reported blank
+    // exactly when its rows are wholly transparent.
+    int blankFrames = 0;
+
+    for (auto& item : ArtworkInventory::all())
+    {
+        auto strip = ImageRegistry::get (item.number);
+        ASSERT_TRUE (strip.isValid()) << "picture " << item.number;
+        const auto h = item.frameHeight();
+
+        for (int index = 0; index < item.frames; ++index)
+        {
+            SCOPED_TRACE ("picture " + std::to_string (item.number) + " frame " + std::to_string (index));
+            auto frame = ImageRegistry::decodeFrame (item.number, index);
+            ASSERT_TRUE (frame.isValid());
+            ASSERT_EQ (frame.getBounds(), juce::Rectangle<int> (item.width, h));
+            ASSERT_EQ (frame.getFormat(), strip.getFormat());
+
+            const juce::Image::BitmapData rows (strip, 0, index * h, item.width, h, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData pixels (frame, juce::Image::BitmapData::readOnly);
+            bool transparent = strip.hasAlphaChannel();
+
+            for (int y = 0; y < h; ++y)
+            {
+                ASSERT_EQ (std::memcmp (rows.getLinePointer (y), pixels.getLinePointer (y), (size_t) (item.width * rows.pixelStride)), 0)
+                    << "row " << y;
+
+                for (int x = 0; x < item.width && transparent; ++x)
+                    transparent = rows.getPixelColour (x, y).getAlpha() == 0;
+            }
+
+            EXPECT_EQ (ImageRegistry::isFrameBlank (item.number, index), transparent);
+            blankFrames += transparent ? 1 : 0;
+        }
+    }
+
+    EXPECT_GT (blankFrames, 0);
+}
+
+TEST (Artwork, noFrameForABadNumberOrIndex)
+{
+    struct Case { int number; int frame; };
+
+    for (auto [number, index] : { Case { 0, 0 }, Case { 3, 0 }, Case { 151, 0 }, Case { -1, 0 },
+                                  Case { 33, -1 }, Case { 33, 121 }, Case { 16, 1 }, Case { 58, 60 } })
+    {
+        SCOPED_TRACE ("picture " + std::to_string (number) + " frame " + std::to_string (index));
+        EXPECT_FALSE (ImageRegistry::decodeFrame (number, index).isValid());
+        EXPECT_FALSE (ImageRegistry::isFrameBlank (number, index));
+    }
 }

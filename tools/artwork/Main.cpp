@@ -4,6 +4,7 @@
 #include "ArtPainter.h"
 #include "ContactSheet.h"
 #include "resources/ArtworkInventory.h"
+#include "resources/FramePack.h"
 
 #include <atomic>
 #include <iostream>
@@ -11,22 +12,34 @@
 
 namespace
 {
-    bool writePng (const juce::Image& image, const juce::File& file)
+    // Written next to the target and moved into place, so that an interrupted
+    // build never leaves a truncated picture behind.
+    template <typename Write>
+    bool writeFile (const juce::File& file, Write&& write)
     {
-        // Written next to the target and moved into place, so that an
-        // interrupted build never leaves a truncated picture behind.
         const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
         temporary.deleteFile();
 
         {
             juce::FileOutputStream out (temporary);
-            juce::PNGImageFormat png;
 
-            if (! out.openedOk() || ! png.writeImageToStream (image, out))
+            if (! out.openedOk() || ! write (out))
                 return false;
         }
 
         return temporary.moveFileTo (file);
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        return writeFile (file, [&] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
+    }
+
+    // The frames of the strip, each decodable alone: what the product embeds.
+    bool writeFramePack (const juce::Image& image, int frames, const juce::File& file)
+    {
+        const auto pack = FramePack::encode (image, frames);
+        return ! pack.isEmpty() && writeFile (file, [&] (juce::OutputStream& out) { return out.write (pack.getData(), pack.getSize()); });
     }
 
     int generate (const juce::File& folder)
@@ -60,7 +73,8 @@ namespace
                 const auto file = folder.getChildFile (juce::String::formatted (artwork::ArtworkInventory::fileNameFormat(), item.number));
 
                 if (! image.isValid() || image.getWidth() != item.width || image.getHeight() != item.height
-                    || ! writePng (image, file))
+                    || ! writePng (image, file)
+                    || ! writeFramePack (image, item.frames, file.withFileExtension ("frames")))
                 {
                     std::cerr << "failed to draw picture " << item.number << "\n";
                     ++failures;

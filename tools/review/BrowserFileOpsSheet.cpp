@@ -68,7 +68,7 @@ namespace
     }
 
     const review::Registration registration ("browser-ops", [] (const juce::File& output) {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
 
         const review::MessageBoxesToStderr boxes;
         review::writePresetFixture (platform::presetsFolder(), { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Vocals/Lead Air",

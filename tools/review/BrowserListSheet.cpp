@@ -205,7 +205,7 @@ namespace
     }
 
     const review::Registration registration ("browser-list", [] (const juce::File& output) {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
         const auto presets = makeFixture();
 
         const struct

@@ -75,7 +75,7 @@ namespace
     }
 
     const review::Registration registration ("browser-panel", [] (const juce::File& output) {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
 
         const review::MessageBoxesToStderr boxes;
         writeFixture (platform::presetsFolder());

@@ -149,7 +149,7 @@ namespace
 
     const review::Registration registration ("browser-tree", [] (const juce::File& output)
     {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
         const auto presets = makeFixture();
 
         review::writePng (drawOverBackground (16, presets), output, "browser-tree-dark.png");

@@ -85,7 +85,7 @@ namespace
 
     void drawEditor (const juce::File& out)
     {
-        PictureSeam seam (false, true);
+        PictureSeam seam (false);
 
         for (const bool bright : { false, true })
             for (const bool compact : { false, true })

@@ -77,7 +77,7 @@ namespace
         }
 
         testenv::ignoreXErrors();
-        PictureSeam seam (false, true);
+        PictureSeam seam (false);
         PluginProcessor processor;
         processor.prepareToPlay (48000.0, 512);
         PluginEditor editor (processor);

@@ -342,7 +342,7 @@ namespace
 
     void drawKnobSheets (const juce::File& output)
     {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
 
         for (int theme : { 0, 1 })
         {

@@ -215,7 +215,7 @@ namespace
 
     void drawRun (bool mono, const juce::File& folder)
     {
-        PictureSeam pictures (false, true);
+        PictureSeam pictures (false);
         PluginProcessor processor;
 
         auto layout = processor.getBusesLayout();
@@ -386,7 +386,7 @@ namespace
 
     void drawFade (const juce::File& folder)
     {
-        PictureSeam pictures (false, true);
+        PictureSeam pictures (false);
         PluginProcessor processor;
         const auto readings = steadyReadings();
         MeterPanel panel (processor, readings, 0);
@@ -431,7 +431,7 @@ namespace
 
     void drawAnimation (const juce::File& folder)
     {
-        PictureSeam pictures (false, true);
+        PictureSeam pictures (false);
         juce::Component panel;
         FilmStrip background (FilmStrip::numberFor (artwork::Picture::backgroundFull, 0));
         panel.setSize (962, 411);
@@ -482,7 +482,7 @@ namespace
 
     void drawAbout (const juce::File& folder)
     {
-        PictureSeam pictures (false, true);
+        PictureSeam pictures (false);
         PluginProcessor processor;
         const auto readings = steadyReadings();
 

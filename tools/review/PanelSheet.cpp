@@ -118,7 +118,7 @@ namespace
 
     void drawPanels (const juce::File& out)
     {
-        PictureSeam seam (false, true);
+        PictureSeam seam (false);
 
         for (const bool bright : { false, true })
             for (const bool compact : { false, true })
@@ -186,7 +186,7 @@ namespace
     // Tone bursts and silence: frames of the meters rising, holding and falling.
     void drawMeters (const juce::File& out)
     {
-        PictureSeam seam (false, true);
+        PictureSeam seam (false);
 
         for (const bool bright : { false, true })
         {
