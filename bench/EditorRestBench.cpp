@@ -2,7 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/PictureStore.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -175,13 +174,8 @@ namespace
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->toFront (false);
 
-            // Everything arrives, the first paints end and the meters fall back.
-            runMessagesFor (1.0);
-
-            while (PictureStore::getInstance()->hasPendingDecodes())
-                runMessagesFor (0.1);
-
-            runMessagesFor (4.0);
+            // The first paints end and the meters fall back.
+            runMessagesFor (5.0);
 
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);

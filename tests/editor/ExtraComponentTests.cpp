@@ -113,7 +113,7 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
 
 TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffers)
 {
-    PictureSeam seam (false, true);
+    PictureSeam seam (false);
     repainttest::ScreenAnswer screen;
     juce::Component panel;
     panel.setSize (957, 265);

@@ -115,7 +115,7 @@ namespace
         }
 
         testenv::ignoreXErrors();
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
         drawKeptInBoth (output, 16, "browser-box-keptinboth-dark.png");
         drawKeptInBoth (output, 71, "browser-box-keptinboth-bright.png");
     });

@@ -65,7 +65,7 @@ namespace
     }
 
     const review::Registration registration ("browser-scripts", [] (const juce::File& output) {
-        PictureSeam realPictures (false, true);
+        PictureSeam realPictures (false);
         const review::MessageBoxesToStderr boxes;
         writeFixture (platform::presetsFolder());
 
