@@ -87,11 +87,13 @@ void R46GUI::checkBackgroundImg()
 
     const bool stereo = mainInputIsStereo (processor);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepSldr, &linkStepContBtn })
+    for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepContBtn })
         c->setVisible (stereo && ! compact);
 
     for (auto* c : std::initializer_list<juce::Component*> { &stepContBtn, &ratioFeelBtn, &scHpfFeelBtn, &odSldr, &trimOutSldr, &dynamicsSldr })
         c->setVisible (! compact);
+
+    showTwinsWhereWanted();
 
     // The other theme's or layout's pictures are no longer named by anybody.
     if (theme != shownTheme || compact != shownCompact)
