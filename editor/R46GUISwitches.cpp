@@ -189,6 +189,15 @@ void R46GUI::showTwinsWhereWanted()
         const bool on = t.stepSwitch->getToggleState();
         const bool wanted = on && t.knob->isVisible();
 
+        // The knob's value text depends on its step switch ("OFF" is a step's
+        // name), so the text box is written anew when the switch has moved.
+        if (t.knobLAF->stepModeFlag != (on ? 1 : 0))
+        {
+            t.knobLAF->stepModeFlag = on ? 1 : 0;
+            t.knob->updateText();
+            t.knob->repaint();
+        }
+
         if (wanted && ! t.twin->isVisible())
         {
             t.knobLAF->stepModeFlag = 1;
@@ -199,7 +208,6 @@ void R46GUI::showTwinsWhereWanted()
         }
         else if (! wanted && t.twin->isVisible())
         {
-            t.knobLAF->stepModeFlag = on ? 1 : 0;
             t.twin->setVisible (false);
             repaint();
         }

@@ -110,3 +110,37 @@ TEST (R46GUITwins, AFadedOutOscillatorTypeKnobTakesNoPress)
     gui.timerCallback (4);
     EXPECT_TRUE (reaches (pressedAt (gui, gui.osTypeSldr), gui.osTypeSldr));
 }
+
+TEST (R46GUITwins, LinkTextBoxFollowsTheParameterTextWhenTheStepSwitchMoves)
+{
+    for (const float link : { 0.0f, 50.0f, 100.0f })
+    {
+        Panel panel ([link] (PluginProcessor& p)
+                     {
+                         setParameter (p, pLinkStepContBtn, 1.0f);
+                         setParameter (p, pLinkSldr, link);
+                     });
+        auto& gui = *panel;
+        auto* parameter = panel.processor->apvts.getParameter (pLinkSldr);
+
+        // The look gives the knob its text box when it is first drawn.
+        gui.linkSldr.createComponentSnapshot (gui.linkSldr.getLocalBounds());
+        juce::Label* box = nullptr;
+
+        for (auto* child : gui.linkSldr.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+
+        ASSERT_NE (box, nullptr);
+
+        for (const bool steps : { false, true, false, true })
+        {
+            gui.linkStepContBtn.setToggleState (steps, juce::sendNotificationSync);
+            gui.timerCallback (0);
+            testpump::until ([] { return false; }, 20);
+
+            SCOPED_TRACE (juce::String (link) + (steps ? ", steps on" : ", steps off"));
+            EXPECT_EQ (box->getText(), parameter->getCurrentValueAsText());
+        }
+    }
+}
