@@ -187,6 +187,10 @@ public:
 
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+
+    /** processSpec's channel count for readers on other threads (the meters):
+        a host may prepare while the editor polls. */
+    std::atomic<juce::uint32> preparedChannels { 2 };
     juce::AudioBuffer<double> mainBuffer;
 
     // The two processing sections: the second works on a copy of the first's
