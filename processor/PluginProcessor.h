@@ -13,6 +13,7 @@
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/Globals.h"
+#include "processor/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/SharedSmoothedValue.h"
 #include "processor/SubProcessor.h"
@@ -173,6 +174,9 @@ public:
     juce::String previousVersion;
 
     juce::File presetsFolder;
+
+    /** Writes options chosen in the editor into the preset files, off the message thread. */
+    PresetOptionWorker presetOptionWorker;
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
     std::atomic<bool> redDotPending { false };
 
