@@ -11,7 +11,7 @@ packages=(
     juce-modules-source zlib1g-dev
     libgtest-dev libbenchmark-dev
     fonts-dejavu-core xvfb xauth
-    lilv-utils jalv jackd2
+    lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev
 )
 
 missing=()
