@@ -24,9 +24,9 @@ namespace juce
 // open decodes what it shows.
 namespace
 {
-    struct Environment
+    struct Home
     {
-        Environment()
+        Home()
         {
             // A home of its own: the processor writes its Default preset there.
             const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
@@ -36,14 +36,11 @@ namespace
             setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         }
-
-        juce::ScopedJuceInitialiser_GUI gui;
     };
 
-    Environment& environment()
+    void useOwnHome()
     {
-        static Environment e;
-        return e;
+        static Home home;
     }
 
     double statusMegabytes (const char* key)
@@ -74,7 +71,12 @@ namespace
 
     void openEditor (benchmark::State& state, int themeOption, bool compact)
     {
-        environment();
+        useOwnHome();
+
+        // The framework is shut down before this returns, never from a static
+        // destructor after main: by then statics that its shutdown still uses
+        // may already be gone.
+        juce::ScopedJuceInitialiser_GUI gui;
 
         PluginProcessor processor;
         processor.setPlayConfigDetails (2, 2, 44100.0, 512);
