@@ -62,12 +62,7 @@ IOMeter::IOMeter (PluginProcessor& p,
     modeSldr.addListener (this);
     addAndMakeVisible (modeSldr);
 
-    auto storedMode = (int) ((float) (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1.0f);
-
-    if (storedMode == -1)
-        storedMode = 0;
-
-    modeSldr.setValue (storedMode, juce::sendNotificationAsync);
+    modeSldr.setValue (storedMode(), juce::sendNotificationAsync);
 
     for (auto* envelope : { &inputEnvelope, &outputEnvelope })
     {
@@ -125,9 +120,23 @@ void IOMeter::sliderValueChanged (juce::Slider* slider)
         return;
 
     mode = (int) modeSldr.getValue();
-    processor.setEXTRAState (juce::var (modeSldr.getValue() + 1.0), Globals::pIOMeterMode, Globals::pEXTRATree);
-    processor.stateChangedFlag = true;
+
+    // Showing the mode the state already holds (on opening, after a preset load)
+    // changes nothing the host keeps: only a new mode marks the state changed.
+    if (storedMode() != mode)
+    {
+        processor.setEXTRAState (juce::var (modeSldr.getValue() + 1.0), Globals::pIOMeterMode, Globals::pEXTRATree);
+        processor.stateChangedFlag = true;
+    }
+
     checkTheme();
+}
+
+int IOMeter::storedMode()
+{
+    // Stored 1 levels, 2 gain reduction; a missing or unreadable entry reads as levels.
+    const auto stored = (int) ((float) (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1.0f);
+    return stored == -1 ? 0 : stored;
 }
 
 void IOMeter::buttonClicked (juce::Button*) {}

@@ -104,6 +104,7 @@ public:
     static constexpr int tickMilliseconds = 30;
 
 private:
+    int storedMode();
     void readLevels (const std::function<float()>& rmsSource, const std::function<float()>& peakSource,
                      float& rmsDb, float& peakDb);
     void holdAndFall (Smoother&, float value, bool& falling, int timerID, int holdMilliseconds);

@@ -35,6 +35,10 @@ bool MSlider::onCurve (float x, float y, float w, float h) const
 
 bool MSlider::hitTest (int x, int y)
 {
+    // A knob faded out entirely is not there for the user: it must not take drags.
+    if (getAlpha() <= 0.0f)
+        return false;
+
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto px = (float) x;

@@ -52,7 +52,7 @@ float PanelMeterSources::takeRms (int firstSlot, bool output)
         readings[c] = (float) r;
     }
 
-    if (processor.processSpec.numChannels == 1)
+    if (processor.preparedChannels.load() == 1)
         return readings[0];
 
     return (readings[0] + readings[1]) * 0.5f;
@@ -93,7 +93,7 @@ float PanelMeterSources::outputPeak() const
 
 PanelMeterSources::SectionReading PanelMeterSources::readingOf (const SubProcessor& s)
 {
-    return { s.getGainReductionLeft(), s.getGainReductionRight(), s.spec.numChannels, s.getDynamicsLimiterReductionDb() };
+    return { s.getGainReductionLeft(), s.getGainReductionRight(), s.preparedChannels.load(), s.getDynamicsLimiterReductionDb() };
 }
 
 float PanelMeterSources::sectionGrChannelOf (int channel, SectionReading first, SectionReading second,

@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelLayout.h"
+#include "platform/MessageBox.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
 #include "presets/PresetManager.h"
@@ -12,6 +13,12 @@ namespace
     bool firstAttributeIs (const juce::XmlElement& e, const juce::String& value)
     {
         return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
+    }
+
+    juce::String themeWriteFailureText (int failed)
+    {
+        return failed == 1 ? juce::String ("1 preset file could not be written; it keeps its former theme setting.")
+                           : juce::String (failed) + " preset files could not be written; they keep their former theme setting.";
     }
 
     juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
@@ -119,7 +126,16 @@ void PluginEditor::displayNoFileFoundMessage()
 void PluginEditor::chooseTheme (int option)
 {
     processor.setEXTRAState (option, Globals::pThemeOpt, Globals::pEXTRATree);
-    processor.setGlobalOption (option, Globals::pThemeOpt, Globals::pEXTRATree, 0);
+
+    // Every preset, in sub-folders too, so that no preset brings back another
+    // theme; a large library is written while the window stays usable. Presets
+    // without entries of their own get 0, which follows the theme switch.
+    processor.presetOptionWorker.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
+                                        [] (GlobalOption::Outcome outcome)
+                                        {
+                                            if (outcome.failed > 0)
+                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed));
+                                        });
     mainPanel.checkBackgroundImg();
     processor.stateChangedFlag = true;
 }

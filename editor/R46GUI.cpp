@@ -272,6 +272,14 @@ R46GUI::~R46GUI()
     stopTimer (0);
     stopTimer (4);
     removeMouseListener (this);
+
+    // A section switched off while the keys are held comes back only when they
+    // are released with the panel open; closed, nothing would ever bring it back.
+    for (auto [a, b] : sectionPairs())
+    {
+        processor.setParam (a->getName(), 1);
+        processor.setParam (b->getName(), 1);
+    }
 }
 
 void R46GUI::nameControls()

@@ -174,31 +174,47 @@ void R46GUI::timerCallback (int timerID)
             infoDumpBtn.triggerClick();
         }
 
-        for (auto& t : twins())
-        {
-            const bool on = t.stepSwitch->getToggleState();
-
-            if (on && ! t.twin->isVisible())
-            {
-                t.knobLAF->stepModeFlag = 1;
-                followKnob (t);
-                t.twin->setVisible (true);
-                sliderValueChanged (t.twin);
-                repaint();
-            }
-            else if (! on && t.twin->isVisible())
-            {
-                t.knobLAF->stepModeFlag = 0;
-                t.twin->setVisible (false);
-                repaint();
-            }
-        }
+        showTwinsWhereWanted();
 
         for (auto [a, b] : sectionPairs())
             disableParam (*a, *b);
 
         for (auto [a, b] : sectionPairs())
             enableParam (*a, *b);
+    }
+}
+
+void R46GUI::showTwinsWhereWanted()
+{
+    // A twin lies over its knob and takes the mouse for it: where the knob is not
+    // offered (another layout, a mono input) the twin must not be there either.
+    for (auto& t : twins())
+    {
+        const bool on = t.stepSwitch->getToggleState();
+        const bool wanted = on && t.knob->isVisible();
+
+        // The knob's value text depends on its step switch ("OFF" is a step's
+        // name), so the text box is written anew when the switch has moved.
+        if (t.knobLAF->stepModeFlag != (on ? 1 : 0))
+        {
+            t.knobLAF->stepModeFlag = on ? 1 : 0;
+            t.knob->updateText();
+            t.knob->repaint();
+        }
+
+        if (wanted && ! t.twin->isVisible())
+        {
+            t.knobLAF->stepModeFlag = 1;
+            followKnob (t);
+            t.twin->setVisible (true);
+            sliderValueChanged (t.twin);
+            repaint();
+        }
+        else if (! wanted && t.twin->isVisible())
+        {
+            t.twin->setVisible (false);
+            repaint();
+        }
     }
 }
 

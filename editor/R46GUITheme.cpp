@@ -88,11 +88,13 @@ void R46GUI::checkBackgroundImg()
 
     const bool stereo = mainInputIsStereo (processor);
 
-    for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepSldr, &linkStepContBtn })
+    for (auto* c : std::initializer_list<juce::Component*> { &linkSldr, &linkStepContBtn })
         c->setVisible (stereo && ! compact);
 
     for (auto* c : std::initializer_list<juce::Component*> { &stepContBtn, &ratioFeelBtn, &scHpfFeelBtn, &odSldr, &trimOutSldr, &dynamicsSldr })
         c->setVisible (! compact);
+
+    showTwinsWhereWanted();
 
     // Renaming and hiding let the other theme's and layout's frames go; what
     // the allocator kept of them goes back to the system.

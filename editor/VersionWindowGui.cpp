@@ -4,7 +4,8 @@
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 
-const char* const VersionWindowGui::websiteAddress = "https://brindlewick.example";
+// The maker's address that the plug-in formats publish too (the LV2 description's homepage).
+const char* const VersionWindowGui::websiteAddress = JucePlugin_ManufacturerWebsite;
 
 VersionWindowGui::VersionWindowGui (PluginProcessor& p)
     : juce::AudioProcessorEditor (p)

@@ -6,6 +6,10 @@ MToggleButton::~MToggleButton() = default;
 
 bool MToggleButton::hitTest (int x, int y)
 {
+    // A switch faded out entirely is not there for the user: it must not take clicks.
+    if (getAlpha() <= 0.0f)
+        return false;
+
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto px = (float) x;

@@ -13,6 +13,7 @@
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/Globals.h"
+#include "processor/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/SharedSmoothedValue.h"
 #include "processor/SubProcessor.h"
@@ -173,6 +174,9 @@ public:
     juce::String previousVersion;
 
     juce::File presetsFolder;
+
+    /** Writes options chosen in the editor into the preset files, off the message thread. */
+    PresetOptionWorker presetOptionWorker;
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
     std::atomic<bool> redDotPending { false };
 
@@ -187,6 +191,10 @@ public:
 
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
+
+    /** processSpec's channel count for readers on other threads (the meters):
+        a host may prepare while the editor polls. */
+    std::atomic<juce::uint32> preparedChannels { 2 };
     juce::AudioBuffer<double> mainBuffer;
 
     // The two processing sections: the second works on a copy of the first's

@@ -48,7 +48,7 @@ void PluginProcessor::io_calRMS (juce::AudioBuffer<double>& buffer, int channel,
                                  juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh)
 {
     // A mono preparation shows its one channel on both halves of a meter pair.
-    const auto measured = processSpec.numChannels >= 2 ? channel : 0;
+    const auto measured = preparedChannels.load (std::memory_order_relaxed) >= 2 ? channel : 0;
     const auto numSamples = buffer.getNumSamples();
     auto x = -100.0f;
 

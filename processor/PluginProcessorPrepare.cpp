@@ -24,6 +24,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     processSpec.sampleRate = fs;
     processSpec.maximumBlockSize = (juce::uint32) juce::jmax (1, samplesPerBlock);
     processSpec.numChannels = (juce::uint32) juce::jmax (0, getMainBusNumInputChannels());
+    preparedChannels.store (processSpec.numChannels);
     prepareWorkingBuffers();
 
     subProcessor1.prepareToPlay (processSpec);

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "presets/PresetManager.h"
+#include "processor/GlobalOption.h"
 #include "processor/StateBlob.h"
 
 namespace
@@ -171,35 +172,7 @@ juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeName
 //==============================================================================
 void PluginProcessor::setGlobalOption (juce::var value, juce::String id, juce::String treeName, juce::var initialValue)
 {
-    const auto text = value.toString();
-
-    for (const auto& file : PresetManager::fillTheFileArray (presetsFolder, {}))
-    {
-        auto xml = StateBlob::parseFile (file);
-
-        // Presets that hold no entries of this kind are left as they are.
-        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml) || ! hasChildTagged (*xml, treeName))
-            continue;
-
-        bool changed = false;
-        bool exists = false;
-
-        for (auto* child : xml->getChildIterator())
-            exists = exists || firstAttributeIs (*child, id);
-
-        if (! exists)
-        {
-            appendEntry (*xml, treeName, id, initialValue.toString());
-            changed = true;
-        }
-
-        for (auto* child : xml->getChildIterator())
-            if (isTagged (*child, treeName) && firstAttributeIs (*child, id))
-                changed = setValueAttribute (*child, text) || changed;
-
-        if (changed)
-            StateBlob::writeFile (file, *xml);
-    }
+    GlobalOption::writeIntoTree (presetsFolder, value.toString(), id, treeName, initialValue.toString());
 }
 
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName)

@@ -73,6 +73,7 @@ SubProcessor::~SubProcessor() = default;
 void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
 {
     spec = newSpec;
+    preparedChannels.store (spec.numChannels);
     channelCount = (int) spec.numChannels;
     const auto sampleRate = spec.sampleRate;
 

@@ -81,6 +81,9 @@ public:
     std::array<std::atomic<float>, numParams> paramValues;
     juce::String name;
     juce::dsp::ProcessSpec spec {};
+
+    /** spec's channel count for readers on other threads (the meters). */
+    std::atomic<juce::uint32> preparedChannels { 0 };
     std::uint64_t lastRatioDriftMs = 0, lastPeak800DriftMs = 0, lastPeak2520DriftMs = 0;
     std::unique_ptr<MCompressor<double>> compressor;
     std::unique_ptr<MLimiter<double>> dynamicsLimiter;

@@ -299,7 +299,7 @@ void SubProcessor::updateMeters (BlockLevels levels, int numSamples) noexcept
     grMeterRight.skip (numSamples);
     applyReading (grMeterRight, levels.right);
     grMeterMean.skip (numSamples);
-    applyReading (grMeterMean, spec.numChannels == 0 ? levels.left : (levels.left + levels.right) / 2.0);
+    applyReading (grMeterMean, preparedChannels.load (std::memory_order_relaxed) == 0 ? levels.left : (levels.left + levels.right) / 2.0);
 
     grMeterLeftValue.store (grMeterLeft.getCurrentValue(), std::memory_order_relaxed);
     grMeterRightValue.store (grMeterRight.getCurrentValue(), std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
 #include "editor/PictureSeam.h"
 #include "editor/PluginEditor.h"
@@ -60,6 +61,13 @@ namespace editortest
         }
 
         juce::var entry (const juce::String& id) { return processor->getEXTRAState (id, Globals::pEXTRATree); }
+
+        /** Lets the preset option writer finish and its report arrive. */
+        bool waitForPresetWrites()
+        {
+            return testpump::until ([this] { return ! processor->presetOptionWorker.isBusy(); })
+                   && (testpump::until ([] { return false; }, 20), true);
+        }
 
         PictureSeam seam;
         juce::File presets;

@@ -306,9 +306,8 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     EXPECT_EQ (m.mode, 0);
     ASSERT_TRUE (testpump::until ([&] { return m.mode == 1; }));
     EXPECT_EQ (m.background.getImageNumber(), 52);
-    EXPECT_TRUE (processor.stateChangedFlag);
+    EXPECT_FALSE (processor.stateChangedFlag) << "showing the stored mode is no change";
 
-    processor.stateChangedFlag = false;
     setMode (0);
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 1.0);
     setMode (1);

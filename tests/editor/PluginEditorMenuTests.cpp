@@ -130,6 +130,7 @@ TEST (PluginEditorMenu, ThemeChoiceGoesIntoTheStateAndEveryPresetThatHoldsEntrie
     window.processor->stateChangedFlag = false;
     window->mainPanel.themeBtn.setToggleState (true, juce::dontSendNotification);
     window->windowMenuHandler (PluginEditor::themeDarkId);
+    ASSERT_TRUE (window.waitForPresetWrites());
 
     EXPECT_EQ ((int) window.entry (Globals::pThemeOpt), 1);
     EXPECT_EQ (statetest::entryValues (*statetest::presetXml (holds), Globals::pThemeOpt), juce::StringArray ("1"));
@@ -140,6 +141,7 @@ TEST (PluginEditorMenu, ThemeChoiceGoesIntoTheStateAndEveryPresetThatHoldsEntrie
     EXPECT_EQ (tickedText (*window), "Dark");
 
     window->windowMenuHandler (PluginEditor::themeBrightId);
+    ASSERT_TRUE (window.waitForPresetWrites());
     EXPECT_EQ (window.processor->theme, 1);
     EXPECT_EQ (statetest::entryValues (*statetest::presetXml (holds), Globals::pThemeOpt), juce::StringArray ("2"));
 

@@ -182,6 +182,7 @@ TEST (R46GUIConstruction, HitShapesPerKnobKind)
         EXPECT_FALSE (r.control->hitTest (r.outside.x, r.outside.y));
     }
 
+    gui.osTypeSldr.setAlpha (1.0f); // shown, as while oversampling is on
     EXPECT_TRUE (gui.osTypeSldr.hitTest (0, 0)) << "whole bounds";
     EXPECT_TRUE (gui.linkSldr.hitTest (76, 60)) << "the middle of the link's text strip";
     EXPECT_FALSE (gui.linkStepSldr.hitTest (76, 71)) << "the twin's rectangle lies outside it";

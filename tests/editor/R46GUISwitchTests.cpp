@@ -263,6 +263,26 @@ TEST (R46GUITimers, OptionCommandOverASectionBypassesIt)
     EXPECT_TRUE (gui.mixSldr.isEnabled());
 }
 
+TEST (R46GUITimers, ClosingThePanelWithTheChordHeldEndsEveryBypass)
+{
+    const juce::String sections[] { pScHpfFreq, pODSldr, pLinkSldr, pTxInSldr, pDynamicsSldr, pBiasSldr, pMixSldr };
+
+    Panel panel;
+    auto& p = *panel.processor;
+    panel->isMouseOverOrDragging = [] (juce::Component&) { return true; };
+
+    ScopedModifiers keys (juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier);
+    panel->timerCallback (0);
+
+    for (const auto& id : sections)
+        ASSERT_FALSE (p.getParam (id)) << id;
+
+    panel.panel.reset();
+
+    for (const auto& id : sections)
+        EXPECT_TRUE (p.getParam (id)) << id;
+}
+
 TEST (R46GUIMouse, TwinsHandTheirHoverToTheirKnobsLook)
 {
     Panel panel;

@@ -7,7 +7,15 @@ set -euo pipefail
 lv2_dir=$1
 uri=urn:brindlewick:r46tarnwell
 bundle="$lv2_dir/R46 Tarnwell.lv2"
-export LV2_PATH="$lv2_dir"
+
+# lilv learns the names of plug-in classes from the LV2 specification's own
+# bundle: it joins ours in a private path (it holds no plug-ins).
+spec_dir=$(mktemp -d)
+trap 'rm -rf "$spec_dir"' EXIT
+for d in /usr/lib/lv2 /usr/lib/x86_64-linux-gnu/lv2 /usr/local/lib/lv2; do
+    if [ -d "$d/core.lv2" ]; then ln -s "$d/core.lv2" "$spec_dir/core.lv2"; break; fi
+done
+export LV2_PATH="$lv2_dir:$spec_dir"
 
 failures=0
 check() {
@@ -24,7 +32,10 @@ field() { grep -E "^\s*$1:" <<<"$info" | head -n 1 | sed -E "s/^\s*$1:\s*//"; }
 
 check "name" test "$(field Name)" = "R46 Tarnwell"
 check "author" test "$(field Author)" = "Brindlewick"
-check "plug-in class" test "$(field Class)" = "Plugin"
+check "filed as a compressor" test "$(field Class)" = "Compressor Plugin"
+check "the maker's homepage is the about box's address" test "$(field 'Author Homepage')" = "https://brindlewick.example"
+check "no e-mail entry" test -z "$(field 'Author Email')"
+check "no empty links in the description" bash -c '! grep -q "<>" "$1"' _ "$bundle/dsp.ttl"
 check "main and side-chain inputs: four audio inputs" \
     test "$(grep -A1 'lv2core#AudioPort' <<<"$info" | grep -c 'lv2core#InputPort')" -eq 4
 check "two audio outputs" test "$(grep -A1 'lv2core#AudioPort' <<<"$info" | grep -c 'lv2core#OutputPort')" -eq 2

@@ -1,0 +1,104 @@
+#include "EditorTestSupport.h"
+#include "platform/MessageBox.h"
+#include "platform/FileOperations.h"
+
+#include <map>
+
+using editortest::Window;
+
+namespace
+{
+    juce::File presetAt (const juce::File& folder, const juce::String& path)
+    {
+        return folder.getChildFile (path + Globals::PresetExtention);
+    }
+
+    juce::String holding (const juce::String& themeOption)
+    {
+        auto children = statetest::entryXml (Globals::pPresetName, "p");
+
+        if (themeOption.isNotEmpty())
+            children << statetest::entryXml (Globals::pThemeOpt, themeOption);
+
+        return statetest::stateText (children);
+    }
+}
+
+TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNotBeWritten)
+{
+    std::vector<juce::String> boxes;
+    platform::setMessageBoxForTesting ([&boxes] (const juce::String& title, const juce::String& message) { boxes.push_back (title + "|" + message); });
+
+    Window window;
+    const auto presets = window.presets;
+    const auto outside = presets.getParentDirectory().getChildFile ("Elsewhere");
+
+    // Presets that take the choice, at every depth; the new entry of one without
+    // it is written with the chosen value too.
+    const juce::StringArray changing { "top", "Sub/bright", "Sub/Deeper/follow", "Sub/Deeper/without" };
+    statetest::writePreset (presetAt (presets, "top"), holding ("2"));
+    statetest::writePreset (presetAt (presets, "Sub/bright"), holding ("2"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/follow"), holding ("3"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/without"), holding ({}));
+
+    // Files that keep every byte: no extra entries, not a state, already dark,
+    // too large to read whole, refused by the disk.
+    statetest::writePreset (presetAt (presets, "Sub/bare"), statetest::stateText (statetest::paramXml (pReleaseSldr, "5")));
+    ASSERT_TRUE (presetAt (presets, "Sub/garbage").replaceWithText ("not a preset"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/dark"), holding ("1"));
+    ASSERT_TRUE (presetAt (presets, "Sub/huge").replaceWithText (juce::String::repeatedString ("x", (int) StateBlob::maxFileSize + 1)));
+    statetest::writePreset (presetAt (presets, "Sub/refused"), holding ("3"));
+
+    // Links that lead outside the folder, to a folder and to a file.
+    statetest::writePreset (presetAt (outside, "far"), holding ("2"));
+    statetest::writePreset (presetAt (outside, "Inner/farther"), holding ("2"));
+    ASSERT_TRUE (outside.createSymbolicLink (presets.getChildFile ("Sub/Linked"), true));
+    ASSERT_TRUE (presetAt (outside, "far").createSymbolicLink (presetAt (presets, "Sub/far link"), true));
+
+    std::map<juce::String, juce::MemoryBlock> before;
+
+    for (const auto& path : { "Sub/bare", "Sub/garbage", "Sub/Deeper/dark", "Sub/huge", "Sub/refused" })
+        before[path] = statetest::fileBytes (presetAt (presets, path));
+
+    for (const auto& path : { "far", "Inner/farther" })
+        before[juce::String ("outside/") + path] = statetest::fileBytes (presetAt (outside, path));
+
+    // Tests run as root: the disk is told to refuse this one file.
+    platform::setFileFaultForTesting ([refused = presetAt (presets, "Sub/refused")] (platform::FileStep step, const juce::File& file)
+                                      { return step == platform::FileStep::write && file == refused; });
+
+    window->windowMenuHandler (PluginEditor::themeDarkId);
+    EXPECT_EQ (window.processor->theme, 0) << "the panel turns dark at once";
+    ASSERT_TRUE (window.waitForPresetWrites());
+    platform::setFileFaultForTesting ({});
+
+    for (const auto& path : changing)
+    {
+        const auto xml = statetest::presetXml (presetAt (presets, path));
+        ASSERT_NE (xml, nullptr) << path;
+        EXPECT_EQ (statetest::entryValues (*xml, Globals::pThemeOpt), juce::StringArray ("1")) << path;
+    }
+
+    for (const auto& path : { "Sub/bare", "Sub/garbage", "Sub/Deeper/dark", "Sub/huge", "Sub/refused" })
+        EXPECT_EQ (statetest::fileBytes (presetAt (presets, path)), before[path]) << path;
+
+    for (const auto& path : { "far", "Inner/farther" })
+        EXPECT_EQ (statetest::fileBytes (presetAt (outside, path)), before[juce::String ("outside/") + path]) << path;
+
+    EXPECT_TRUE (presetAt (presets, "Sub/far link").isSymbolicLink()) << "the link stays a link";
+
+    // One box for all: the file too large to read and the one the disk refused.
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_TRUE (boxes[0].startsWith ("Theme Settings|2 preset files")) << boxes[0];
+    EXPECT_TRUE (window.dialogs.empty());
+
+    // With every file readable and the disk willing, nothing is reported.
+    boxes.clear();
+    ASSERT_TRUE (presetAt (presets, "Sub/huge").deleteFile());
+    window->windowMenuHandler (PluginEditor::themeBrightId);
+    ASSERT_TRUE (window.waitForPresetWrites());
+    EXPECT_TRUE (boxes.empty());
+    EXPECT_EQ (statetest::entryValues (*statetest::presetXml (presetAt (presets, "Sub/refused")), Globals::pThemeOpt), juce::StringArray ("2"));
+
+    platform::setMessageBoxForTesting ({});
+}
