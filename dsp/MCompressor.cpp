@@ -95,8 +95,9 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
 {
     const auto level = followerLevel (channel, x);
     float changeDb;
+    auto levelDb = std::numeric_limits<double>::quiet_NaN();
 
-    if (! gainChangeDb (level, currentGainLaw(), changeDb))
+    if (! gainChangeDb (level, currentGainLaw(), changeDb, levelDb))
     {
         lastGain = 1.0f;
         return SampleType (1);
@@ -112,10 +113,7 @@ template <typename SampleType>
 void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors, SampleType* const* gains,
                                              float* const* levels, int numChannels, int numSamples) noexcept
 {
-    constexpr int run = 64;
-    constexpr int maxChannels = 2;
-
-    if (numChannels > maxChannels)
+    if (numChannels > 2)
     {
         for (int i = 0; i < numSamples; ++i)
             for (int c = 0; c < numChannels; ++c)
@@ -129,7 +127,38 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
         return;
     }
 
+    computeGains<Followers::own> (detectors, gains, levels, numChannels, numSamples, nullptr);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::gainsForBlockTraced (const SampleType* const* detectors, SampleType* const* gains,
+                                                   float* const* levels, int numChannels, int numSamples,
+                                                   const FollowerTrace& trace) noexcept
+{
+    jassert (numChannels <= 2);
+    computeGains<Followers::traced> (detectors, gains, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::gainsFromTrace (const FollowerTrace& trace, SampleType* const* gains,
+                                              float* const* levels, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels <= 2);
+    computeGains<Followers::fromTrace> (nullptr, gains, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+}
+
+template <typename SampleType>
+template <typename MCompressor<SampleType>::Followers followers>
+void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, SampleType* const* gains,
+                                            float* const* levels, int numChannels, int numSamples,
+                                            const FollowerTrace* trace) noexcept
+{
+    constexpr int run = 64;
+    constexpr int maxChannels = 2;
+    constexpr auto notTaken = std::numeric_limits<double>::quiet_NaN();
+
     double followerLevels[maxChannels][run];
+    double decibels[maxChannels][run];
     float changes[maxChannels][run];
     bool changing[maxChannels][run];
 
@@ -137,15 +166,43 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
     {
         const auto length = std::min (run, numSamples - start);
 
-        for (int i = 0; i < length; ++i)
+        if constexpr (followers == Followers::fromTrace)
+        {
+            // The followers stand still, but settings handed over meanwhile
+            // are taken up as they would be at the next follower step.
+            if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                applySettings();
+
             for (int c = 0; c < numChannels; ++c)
-                followerLevels[c][i] = followerLevel (c, detectors[c][start + i]);
+            {
+                std::copy (trace->levels[c] + start, trace->levels[c] + start + length, followerLevels[c]);
+                std::copy (trace->decibels[c] + start, trace->decibels[c] + start + length, decibels[c]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                for (int c = 0; c < numChannels; ++c)
+                    followerLevels[c][i] = followerLevel (c, detectors[c][start + i]);
+
+            for (int c = 0; c < numChannels; ++c)
+                std::fill (decibels[c], decibels[c] + length, notTaken);
+        }
 
         const auto law = currentGainLaw();
 
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < length; ++i)
-                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i]);
+                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i], decibels[c][i]);
+
+        if constexpr (followers == Followers::traced)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                std::copy (followerLevels[c], followerLevels[c] + length, trace->levels[c] + start);
+                std::copy (decibels[c], decibels[c] + length, trace->decibels[c] + start);
+            }
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -173,6 +230,17 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
 }
 
 template <typename SampleType>
+bool MCompressor<SampleType>::followsLike (MCompressor& other) noexcept
+{
+    for (auto* compressor : { this, &other })
+        if (compressor->settingsChanged.load (std::memory_order_relaxed)
+            && compressor->settingsChanged.exchange (false, std::memory_order_acquire))
+            compressor->applySettings();
+
+    return ballistics.followsLike (other.ballistics);
+}
+
+template <typename SampleType>
 double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexcept
 {
     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
@@ -182,7 +250,7 @@ double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexce
 }
 
 template <typename SampleType>
-bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb) noexcept
+bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb, double& levelDb) noexcept
 {
     const auto threshold = law.threshold;
     const auto knee = law.knee;
@@ -194,7 +262,8 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
     if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
         return false;
 
-    const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+    if (std::isnan (levelDb))
+        levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (inverse - 1.0);

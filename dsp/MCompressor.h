@@ -50,6 +50,34 @@ public:
     void gainsForBlock (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                         int numChannels, int numSamples) noexcept;
 
+    /** A block's follower levels per channel and sample, and their levels in
+        dB where the gain computer took them (NaN where it did not need them). */
+    struct FollowerTrace
+    {
+        double* const* levels;
+        double* const* decibels;
+    };
+
+    /** gainsForBlock for at most two channels that also writes the follower
+        levels into trace, for another compressor to take up. */
+    void gainsForBlockTraced (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+                              int numChannels, int numSamples, const FollowerTrace& trace) noexcept;
+
+    /** gainsForBlock with the follower levels of another compressor's trace in
+        place of this one's followers, which do not move. The same gains as
+        gainsForBlock wherever this compressor's followers would have given
+        those levels (see followsLike). At most two channels. */
+    void gainsFromTrace (const FollowerTrace& trace, SampleType* const* gains, float* const* levels,
+                         int numChannels, int numSamples) noexcept;
+
+    /** Processing thread only: whether this compressor's followers would give
+        the same levels as the other's from the same detector. Takes up any new
+        settings of either first. */
+    bool followsLike (MCompressor& other) noexcept;
+
+    /** Takes over where the other compressor's followers stand. */
+    void takeFollowerStateFrom (const MCompressor& other) noexcept { ballistics.takeStateFrom (other.ballistics); }
+
     /** A gain in dB as the meters count it: single precision, floored at -100. */
     static float levelOfGain (float gain) noexcept;
 
@@ -134,8 +162,16 @@ private:
     GainLaw currentGainLaw() const noexcept { return { thresholdDb, kneeDb, ratioInverse }; }
 
     /** The gain computer on a follower level: false where the gain is exactly
-        1, else true with the gain change in dB. */
-    bool gainChangeDb (double level, GainLaw law, float& changeDb) noexcept;
+        1, else true with the gain change in dB. levelDb, when not NaN, is the
+        level's value in dB already taken; when NaN and needed, it is taken and
+        stored there. */
+    bool gainChangeDb (double level, GainLaw law, float& changeDb, double& levelDb) noexcept;
+
+    enum class Followers { own, traced, fromTrace };
+
+    template <Followers followers>
+    void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+                       int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level. */

@@ -70,6 +70,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // From here the dry copy lags the input by as much as the processed signal.
     runAlignmentLines (dryBuffer, AlignmentPath::dry);
 
+    subProcessor2.lookAtDetectorOf (subProcessor1);
     subProcessor1.process (mainBuffer, sidechainBuffer);
 
     // The second section always runs, so that its states are warm when

@@ -212,7 +212,7 @@ namespace
               { { &pSCBtn, 1.0f }, { &pODSldr, 50.0f }, { &pScHpfFreq, 3.0f } }, {}, 0x07f2fb02982e2d38ull, 0x1f213d2b2185da08ull,
               { { 0, SubProcessor::ScHpf, 6.0f } } },
             { "side-chain key, OverDrive, second section's attack apart for two chunks", false, true, 48000.0, 512, true,
-              { { &pSCBtn, 1.0f }, { &pODSldr, 50.0f }, { &pDynamicsSldr, 40.0f } }, {}, 0x42cdad7bb4154a90ull, 0xf0ef6ed4f2de42a3ull,
+              { { &pSCBtn, 1.0f }, { &pODSldr, 50.0f }, { &pThresholdSldr, -25.0f } }, {}, 0xb366968306000c42ull, 0xc22d3dc3118b2cfdull,
               { { 1, SubProcessor::Attack, 1.0f }, { 3, SubProcessor::Attack, 6.85408f } } },
             { "OverDrive, second section's Dynamics and link apart, then back", false, false, 48000.0, 512, true,
               { { &pODSldr, 80.0f }, { &pDynamicsSldr, 50.0f }, { &pLinkSldr, 60.0f }, { &pLinkStepContBtn, 0.0f } }, {},
