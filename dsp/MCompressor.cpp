@@ -103,8 +103,7 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
         return SampleType (1);
     }
 
-    float meterLevel;
-    const auto gain = gainOf (changeDb, meterLevel);
+    const auto gain = gainOf (changeDb, nullptr);
     lastGain = (float) gain;
     return gain;
 }
@@ -207,8 +206,15 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         for (int c = 0; c < numChannels; ++c)
         {
             auto* channelGains = gains[c] + start;
-            float ignored[run];
-            auto* channelLevels = levels != nullptr ? levels[c] + start : ignored;
+            if (levels == nullptr)
+            {
+                for (int i = 0; i < length; ++i)
+                    channelGains[i] = changing[c][i] ? gainOf (changes[c][i], nullptr) : SampleType (1);
+
+                continue;
+            }
+
+            auto* channelLevels = levels[c] + start;
 
             for (int i = 0; i < length; ++i)
             {
@@ -219,7 +225,7 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                 }
                 else
                 {
-                    channelGains[i] = gainOf (changes[c][i], channelLevels[i]);
+                    channelGains[i] = gainOf (changes[c][i], channelLevels + i);
                 }
             }
         }
@@ -227,6 +233,67 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
     if (numSamples > 0 && numChannels > 0)
         lastGain = (float) gains[numChannels - 1][numSamples - 1];
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, SampleType* const* outputs,
+                                             int numChannels, int numSamples) noexcept
+{
+    constexpr int run = 64;
+
+    for (int i = 0; i < numSamples; ++i)
+        gainReductionDb.getNextValue();
+
+    SampleType gainRuns[2][run];
+    SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
+
+    // |20 log10 g| falls towards a gain of 1 from either side, so the largest
+    // reduction of a block is that of its lowest or its highest positive gain
+    // (or 100 dB for a gain of 0 or less).
+    auto lowest = std::numeric_limits<SampleType>::max();
+    auto highest = SampleType (0);
+    bool cut = false;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
+
+        computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* x = inputs[c] + start;
+            auto* y = outputs[c] + start;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto g = gains[c][i];
+                y[i] = x[i] * g;
+
+                if (g != SampleType (1))
+                {
+                    if (g > SampleType (0))
+                    {
+                        lowest = g < lowest ? g : lowest;
+                        highest = g > highest ? g : highest;
+                    }
+                    else
+                    {
+                        cut = true;
+                    }
+                }
+            }
+        }
+    }
+
+    double largestReduction = cut ? 100.0 : 0.0;
+
+    for (const auto g : { lowest, highest })
+        if (g > SampleType (0) && g != std::numeric_limits<SampleType>::max())
+            largestReduction = std::max (largestReduction, std::abs (20.0 * std::log10 ((double) g)));
+
+    updateReadout (largestReduction);
 }
 
 template <typename SampleType>
@@ -284,7 +351,7 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
 }
 
 template <typename SampleType>
-SampleType MCompressor<SampleType>::gainOf (float changeDb, float& level) const noexcept
+SampleType MCompressor<SampleType>::gainOf (float changeDb, float* level) const noexcept
 {
     float reductionDb = -100.0f;
     auto power = std::numeric_limits<float>::quiet_NaN();
@@ -306,7 +373,9 @@ SampleType MCompressor<SampleType>::gainOf (float changeDb, float& level) const 
 
     // Where the round trip lands on the power it started from, the meter's
     // logarithm of it is the one just taken.
-    level = result == power ? reductionDb : levelOfGain (result);
+    if (level != nullptr)
+        *level = result == power ? reductionDb : levelOfGain (result);
+
     return (SampleType) result;
 }
 

@@ -78,6 +78,11 @@ public:
     /** Takes over where the other compressor's followers stand. */
     void takeFollowerStateFrom (const MCompressor& other) noexcept { ballistics.takeStateFrom (other.ballistics); }
 
+    /** What process does for up to two channels, in runs: the followers step
+        through a run first and the gains follow, as in gainsForBlock. */
+    void compressBlock (const SampleType* const* inputs, SampleType* const* outputs, int numChannels,
+                        int numSamples) noexcept;
+
     /** A gain in dB as the meters count it: single precision, floored at -100. */
     static float levelOfGain (float gain) noexcept;
 
@@ -104,6 +109,22 @@ public:
 
         const auto numSamples = outputBlock.getNumSamples();
         const auto numChannels = std::min ((size_t) spec.numChannels, std::min (inputBlock.getNumChannels(), outputBlock.getNumChannels()));
+
+        if (numChannels <= 2)
+        {
+            const SampleType* inputs[2] {};
+            SampleType* outputs[2] {};
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                inputs[ch] = inputBlock.getChannelPointer (ch);
+                outputs[ch] = outputBlock.getChannelPointer (ch);
+            }
+
+            compressBlock (inputs, outputs, (int) numChannels, (int) numSamples);
+            return;
+        }
+
         double largestReduction = 0.0;
 
         for (size_t i = 0; i < numSamples; ++i)
@@ -174,8 +195,8 @@ private:
                        int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
-        its meter level. */
-    SampleType gainOf (float changeDb, float& level) const noexcept;
+        its meter level when level is not null. */
+    SampleType gainOf (float changeDb, float* level) const noexcept;
 
     /** Follower levels below this compress by exactly 0 dB; recomputed only
         when the threshold or the knee moves. */
