@@ -83,8 +83,10 @@ void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, uns
             const auto count = std::min (runLimit, numOutputSamples - start);
             const auto fresh = (std::size_t) count * factor;
 
-            for (std::size_t k = 0; k < kept; ++k)
-                line[k] = hist[(writeIndex + factor + k) % length];
+            const auto oldest = (writeIndex + factor) % length;
+            const auto firstPart = std::min (kept, length - oldest);
+            std::copy (hist + oldest, hist + oldest + firstPart, line);
+            std::copy (hist, hist + (kept - firstPart), line + firstPart);
 
             std::copy (input, input + fresh, line + kept);
             input += fresh;
