@@ -180,9 +180,15 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
         else
         {
+            // followerLevel, written out so that the steps inline.
             for (int i = 0; i < length; ++i)
                 for (int c = 0; c < numChannels; ++c)
-                    followerLevels[c][i] = followerLevel (c, detectors[c][start + i]);
+                {
+                    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                        applySettings();
+
+                    followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                }
 
             for (int c = 0; c < numChannels; ++c)
                 std::fill (decibels[c], decibels[c] + length, notTaken);
