@@ -1,6 +1,7 @@
 #include "dsp/MBallisticsFilter.h"
 
 #include <cmath>
+#include <cstring>
 
 template <typename SampleType>
 MBallisticsFilter<SampleType>::MBallisticsFilter()
@@ -69,6 +70,26 @@ void MBallisticsFilter<SampleType>::takeNewSettings() noexcept
     // Also mends the public pair should two setters have crossed.
     attackCoefficient = activeAttack;
     releaseCoefficient = activeRelease;
+}
+
+template <typename SampleType>
+bool MBallisticsFilter<SampleType>::followsLike (MBallisticsFilter& other) noexcept
+{
+    takeNewSettings();
+    other.takeNewSettings();
+
+    const auto sameBits = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
+
+    return sameBits (activeAttack, other.activeAttack) && sameBits (activeRelease, other.activeRelease)
+           && envelope.size() == other.envelope.size()
+           && std::memcmp (envelope.data(), other.envelope.data(), envelope.size() * sizeof (SampleType)) == 0;
+}
+
+template <typename SampleType>
+void MBallisticsFilter<SampleType>::takeStateFrom (const MBallisticsFilter& other) noexcept
+{
+    if (envelope.size() == other.envelope.size())
+        std::copy (other.envelope.begin(), other.envelope.end(), envelope.begin());
 }
 
 template class MBallisticsFilter<double>;

@@ -34,6 +34,14 @@ public:
         freeze the follower. */
     SampleType processSample (int channel, SampleType x) noexcept;
 
+    /** Processing thread only: whether this follower would give the same
+        levels as the other from the same input, now and while both keep their
+        settings. Takes up any new settings of either first. */
+    bool followsLike (MBallisticsFilter& other) noexcept;
+
+    /** Takes over the other follower's envelopes, keeping its own settings. */
+    void takeStateFrom (const MBallisticsFilter& other) noexcept;
+
     /** The coefficient of a time constant in ms; times under 0.001 ms follow at once. */
     static double coefficientFor (double scale, double timeMs) noexcept;
 

@@ -95,15 +95,15 @@ SampleType MCompressor<SampleType>::processSampleAndGetGain (int channel, Sample
 {
     const auto level = followerLevel (channel, x);
     float changeDb;
+    auto levelDb = std::numeric_limits<double>::quiet_NaN();
 
-    if (! gainChangeDb (level, currentGainLaw(), changeDb))
+    if (! gainChangeDb (level, currentGainLaw(), changeDb, levelDb))
     {
         lastGain = 1.0f;
         return SampleType (1);
     }
 
-    float meterLevel;
-    const auto gain = gainOf (changeDb, meterLevel);
+    const auto gain = gainOf (changeDb, nullptr);
     lastGain = (float) gain;
     return gain;
 }
@@ -112,10 +112,7 @@ template <typename SampleType>
 void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors, SampleType* const* gains,
                                              float* const* levels, int numChannels, int numSamples) noexcept
 {
-    constexpr int run = 64;
-    constexpr int maxChannels = 2;
-
-    if (numChannels > maxChannels)
+    if (numChannels > 2)
     {
         for (int i = 0; i < numSamples; ++i)
             for (int c = 0; c < numChannels; ++c)
@@ -129,7 +126,38 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
         return;
     }
 
+    computeGains<Followers::own> (detectors, gains, levels, numChannels, numSamples, nullptr);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::gainsForBlockTraced (const SampleType* const* detectors, SampleType* const* gains,
+                                                   float* const* levels, int numChannels, int numSamples,
+                                                   const FollowerTrace& trace) noexcept
+{
+    jassert (numChannels <= 2);
+    computeGains<Followers::traced> (detectors, gains, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::gainsFromTrace (const FollowerTrace& trace, SampleType* const* gains,
+                                              float* const* levels, int numChannels, int numSamples) noexcept
+{
+    jassert (numChannels <= 2);
+    computeGains<Followers::fromTrace> (nullptr, gains, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+}
+
+template <typename SampleType>
+template <typename MCompressor<SampleType>::Followers followers>
+void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, SampleType* const* gains,
+                                            float* const* levels, int numChannels, int numSamples,
+                                            const FollowerTrace* trace) noexcept
+{
+    constexpr int run = 64;
+    constexpr int maxChannels = 2;
+    constexpr auto notTaken = std::numeric_limits<double>::quiet_NaN();
+
     double followerLevels[maxChannels][run];
+    double decibels[maxChannels][run];
     float changes[maxChannels][run];
     bool changing[maxChannels][run];
 
@@ -137,21 +165,62 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
     {
         const auto length = std::min (run, numSamples - start);
 
-        for (int i = 0; i < length; ++i)
+        if constexpr (followers == Followers::fromTrace)
+        {
+            // The followers stand still, but settings handed over meanwhile
+            // are taken up as they would be at the next follower step.
+            if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                applySettings();
+
             for (int c = 0; c < numChannels; ++c)
-                followerLevels[c][i] = followerLevel (c, detectors[c][start + i]);
+            {
+                std::copy (trace->levels[c] + start, trace->levels[c] + start + length, followerLevels[c]);
+                std::copy (trace->decibels[c] + start, trace->decibels[c] + start + length, decibels[c]);
+            }
+        }
+        else
+        {
+            // followerLevel, written out so that the steps inline.
+            for (int i = 0; i < length; ++i)
+                for (int c = 0; c < numChannels; ++c)
+                {
+                    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                        applySettings();
+
+                    followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                }
+
+            for (int c = 0; c < numChannels; ++c)
+                std::fill (decibels[c], decibels[c] + length, notTaken);
+        }
 
         const auto law = currentGainLaw();
 
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < length; ++i)
-                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i]);
+                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i], decibels[c][i]);
+
+        if constexpr (followers == Followers::traced)
+        {
+            for (int c = 0; c < numChannels; ++c)
+            {
+                std::copy (followerLevels[c], followerLevels[c] + length, trace->levels[c] + start);
+                std::copy (decibels[c], decibels[c] + length, trace->decibels[c] + start);
+            }
+        }
 
         for (int c = 0; c < numChannels; ++c)
         {
             auto* channelGains = gains[c] + start;
-            float ignored[run];
-            auto* channelLevels = levels != nullptr ? levels[c] + start : ignored;
+            if (levels == nullptr)
+            {
+                for (int i = 0; i < length; ++i)
+                    channelGains[i] = changing[c][i] ? gainOf (changes[c][i], nullptr) : SampleType (1);
+
+                continue;
+            }
+
+            auto* channelLevels = levels[c] + start;
 
             for (int i = 0; i < length; ++i)
             {
@@ -162,7 +231,7 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
                 }
                 else
                 {
-                    channelGains[i] = gainOf (changes[c][i], channelLevels[i]);
+                    channelGains[i] = gainOf (changes[c][i], channelLevels + i);
                 }
             }
         }
@@ -170,6 +239,78 @@ void MCompressor<SampleType>::gainsForBlock (const SampleType* const* detectors,
 
     if (numSamples > 0 && numChannels > 0)
         lastGain = (float) gains[numChannels - 1][numSamples - 1];
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, SampleType* const* outputs,
+                                             int numChannels, int numSamples) noexcept
+{
+    constexpr int run = 64;
+
+    for (int i = 0; i < numSamples; ++i)
+        gainReductionDb.getNextValue();
+
+    SampleType gainRuns[2][run];
+    SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
+
+    // |20 log10 g| falls towards a gain of 1 from either side, so the largest
+    // reduction of a block is that of its lowest or its highest positive gain
+    // (or 100 dB for a gain of 0 or less).
+    auto lowest = std::numeric_limits<SampleType>::max();
+    auto highest = SampleType (0);
+    bool cut = false;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
+
+        computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr);
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            const auto* x = inputs[c] + start;
+            auto* y = outputs[c] + start;
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto g = gains[c][i];
+                y[i] = x[i] * g;
+
+                if (g != SampleType (1))
+                {
+                    if (g > SampleType (0))
+                    {
+                        lowest = g < lowest ? g : lowest;
+                        highest = g > highest ? g : highest;
+                    }
+                    else
+                    {
+                        cut = true;
+                    }
+                }
+            }
+        }
+    }
+
+    double largestReduction = cut ? 100.0 : 0.0;
+
+    for (const auto g : { lowest, highest })
+        if (g > SampleType (0) && g != std::numeric_limits<SampleType>::max())
+            largestReduction = std::max (largestReduction, std::abs (20.0 * std::log10 ((double) g)));
+
+    updateReadout (largestReduction);
+}
+
+template <typename SampleType>
+bool MCompressor<SampleType>::followsLike (MCompressor& other) noexcept
+{
+    for (auto* compressor : { this, &other })
+        if (compressor->settingsChanged.load (std::memory_order_relaxed)
+            && compressor->settingsChanged.exchange (false, std::memory_order_acquire))
+            compressor->applySettings();
+
+    return ballistics.followsLike (other.ballistics);
 }
 
 template <typename SampleType>
@@ -182,7 +323,7 @@ double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexce
 }
 
 template <typename SampleType>
-bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb) noexcept
+bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb, double& levelDb) noexcept
 {
     const auto threshold = law.threshold;
     const auto knee = law.knee;
@@ -194,7 +335,8 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
     if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
         return false;
 
-    const auto levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+    if (std::isnan (levelDb))
+        levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (inverse - 1.0);
@@ -215,7 +357,7 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
 }
 
 template <typename SampleType>
-SampleType MCompressor<SampleType>::gainOf (float changeDb, float& level) const noexcept
+SampleType MCompressor<SampleType>::gainOf (float changeDb, float* level) const noexcept
 {
     float reductionDb = -100.0f;
     auto power = std::numeric_limits<float>::quiet_NaN();
@@ -237,7 +379,9 @@ SampleType MCompressor<SampleType>::gainOf (float changeDb, float& level) const 
 
     // Where the round trip lands on the power it started from, the meter's
     // logarithm of it is the one just taken.
-    level = result == power ? reductionDb : levelOfGain (result);
+    if (level != nullptr)
+        *level = result == power ? reductionDb : levelOfGain (result);
+
     return (SampleType) result;
 }
 

@@ -50,6 +50,39 @@ public:
     void gainsForBlock (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                         int numChannels, int numSamples) noexcept;
 
+    /** A block's follower levels per channel and sample, and their levels in
+        dB where the gain computer took them (NaN where it did not need them). */
+    struct FollowerTrace
+    {
+        double* const* levels;
+        double* const* decibels;
+    };
+
+    /** gainsForBlock for at most two channels that also writes the follower
+        levels into trace, for another compressor to take up. */
+    void gainsForBlockTraced (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+                              int numChannels, int numSamples, const FollowerTrace& trace) noexcept;
+
+    /** gainsForBlock with the follower levels of another compressor's trace in
+        place of this one's followers, which do not move. The same gains as
+        gainsForBlock wherever this compressor's followers would have given
+        those levels (see followsLike). At most two channels. */
+    void gainsFromTrace (const FollowerTrace& trace, SampleType* const* gains, float* const* levels,
+                         int numChannels, int numSamples) noexcept;
+
+    /** Processing thread only: whether this compressor's followers would give
+        the same levels as the other's from the same detector. Takes up any new
+        settings of either first. */
+    bool followsLike (MCompressor& other) noexcept;
+
+    /** Takes over where the other compressor's followers stand. */
+    void takeFollowerStateFrom (const MCompressor& other) noexcept { ballistics.takeStateFrom (other.ballistics); }
+
+    /** What process does for up to two channels, in runs: the followers step
+        through a run first and the gains follow, as in gainsForBlock. */
+    void compressBlock (const SampleType* const* inputs, SampleType* const* outputs, int numChannels,
+                        int numSamples) noexcept;
+
     /** A gain in dB as the meters count it: single precision, floored at -100. */
     static float levelOfGain (float gain) noexcept;
 
@@ -76,6 +109,22 @@ public:
 
         const auto numSamples = outputBlock.getNumSamples();
         const auto numChannels = std::min ((size_t) spec.numChannels, std::min (inputBlock.getNumChannels(), outputBlock.getNumChannels()));
+
+        if (numChannels <= 2)
+        {
+            const SampleType* inputs[2] {};
+            SampleType* outputs[2] {};
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                inputs[ch] = inputBlock.getChannelPointer (ch);
+                outputs[ch] = outputBlock.getChannelPointer (ch);
+            }
+
+            compressBlock (inputs, outputs, (int) numChannels, (int) numSamples);
+            return;
+        }
+
         double largestReduction = 0.0;
 
         for (size_t i = 0; i < numSamples; ++i)
@@ -134,12 +183,20 @@ private:
     GainLaw currentGainLaw() const noexcept { return { thresholdDb, kneeDb, ratioInverse }; }
 
     /** The gain computer on a follower level: false where the gain is exactly
-        1, else true with the gain change in dB. */
-    bool gainChangeDb (double level, GainLaw law, float& changeDb) noexcept;
+        1, else true with the gain change in dB. levelDb, when not NaN, is the
+        level's value in dB already taken; when NaN and needed, it is taken and
+        stored there. */
+    bool gainChangeDb (double level, GainLaw law, float& changeDb, double& levelDb) noexcept;
+
+    enum class Followers { own, traced, fromTrace };
+
+    template <Followers followers>
+    void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+                       int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
-        its meter level. */
-    SampleType gainOf (float changeDb, float& level) const noexcept;
+        its meter level when level is not null. */
+    SampleType gainOf (float changeDb, float* level) const noexcept;
 
     /** Follower levels below this compress by exactly 0 dB; recomputed only
         when the threshold or the knee moves. */

@@ -1,6 +1,7 @@
 #include "dsp/MCompressor_v2.h"
 #include "dsp/MBallisticsFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -64,6 +65,51 @@ double MBallisticsFilter_v2::follow (double x) noexcept
     // The level comes from the double result, before the state is narrowed.
     envelope = std::isfinite (next) ? (float) next : 0.0f;
     return next;
+}
+
+void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* followers, const double* const* inputs,
+                                             int count, int numSamples) noexcept
+{
+    constexpr int maxCount = 4;
+    constexpr int run = 64;
+    jassert (count <= maxCount);
+    count = std::min (count, maxCount);
+
+    float envelopes[maxCount] {};
+    double attacks[maxCount] {}, releases[maxCount] {};
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto& f = *followers[k];
+
+            if (f.settingsChanged.load (std::memory_order_relaxed))
+                f.takeNewSettings();
+
+            envelopes[k] = f.envelope;
+            attacks[k] = f.activeAttack;
+            releases[k] = f.activeRelease;
+        }
+
+        for (int i = start; i < start + length; ++i)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                const auto x = inputs[k][i];
+                const auto v = x * x;
+                const auto e = (double) envelopes[k];
+                const auto c = v > e ? attacks[k] : releases[k];
+                const auto next = v + c * (e - v);
+                envelopes[k] = std::isfinite (next) ? (float) next : 0.0f;
+            }
+        }
+
+        for (int k = 0; k < count; ++k)
+            followers[k]->envelope = envelopes[k];
+    }
 }
 
 //==============================================================================
@@ -182,6 +228,32 @@ void MCompressor_v2<SampleType>::detectInParallel (MCompressor_v2& first, const 
             compressor->takeSettings();
             compressor->computeGainDb (compressor->follower.processSample ((double) detector[numSamples - 1]));
         }
+    }
+}
+
+template <typename SampleType>
+void MCompressor_v2<SampleType>::detectSideBySide (MCompressor_v2* const* compressors, const SampleType* const* detectors,
+                                                   int count, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    count = std::min (count, maxSideBySide);
+    MBallisticsFilter_v2* followers[maxSideBySide] {};
+
+    for (int k = 0; k < count; ++k)
+    {
+        compressors[k]->takeSettings();
+        followers[k] = &compressors[k]->follower;
+    }
+
+    // As in detectInParallel, only the last sample's level reaches the gain computer.
+    MBallisticsFilter_v2::followSideBySide (followers, detectors, count, numSamples - 1);
+
+    for (int k = 0; k < count; ++k)
+    {
+        compressors[k]->takeSettings();
+        compressors[k]->computeGainDb (followers[k]->processSample ((double) detectors[k][numSamples - 1]));
     }
 }
 

@@ -26,6 +26,12 @@ public:
     /** The same step without the square root: returns the new mean square. */
     double follow (double x) noexcept;
 
+    /** follow over a run of samples, each fed to every follower in turn, with
+        settings handed over meanwhile taken up at the start of the run. The
+        same levels as follow on each follower, sample after sample. */
+    static void followSideBySide (MBallisticsFilter_v2* const* followers, const double* const* inputs, int count,
+                                  int numSamples) noexcept;
+
     float envelope = 0.0f;
     float tauFactor = 1000.0f;
     std::atomic<double> sampleRate { 44100.0 };
@@ -71,6 +77,13 @@ public:
         same length, in one pass. */
     static void detectInParallel (MCompressor_v2& first, const SampleType* firstDetector,
                                   MCompressor_v2* second, const SampleType* secondDetector, int numSamples) noexcept;
+
+    /** detect on up to maxSideBySide compressors over blocks of the same
+        length: their followers step side by side, each as it would alone. */
+    static void detectSideBySide (MCompressor_v2* const* compressors, const SampleType* const* detectors, int count,
+                                  int numSamples) noexcept;
+
+    static constexpr int maxSideBySide = 4;
 
     float gainDb = 0.0f;
     MBallisticsFilter_v2 follower;

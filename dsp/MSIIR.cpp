@@ -174,6 +174,24 @@ void MSIIR::filterChannels (double* const* channels, int numChannels, int numSam
         f.snapToZero();
 }
 
+bool MSIIR::filtersLike (MSIIR& other) noexcept
+{
+    if (type != other.type || bypassed.load() != other.bypassed.load())
+        return false;
+
+    for (int ch = 0; ch < 2; ++ch)
+        if (! filter[ch].hasSameResponseAs (other.filter[ch]) || ! filter[ch].hasSameStateAs (other.filter[ch]))
+            return false;
+
+    return true;
+}
+
+void MSIIR::takeStateFrom (const MSIIR& other) noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+        filter[ch].takeStateFrom (other.filter[ch]);
+}
+
 void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto numChannels = buffer.getNumChannels();

@@ -47,6 +47,15 @@ public:
     static void processInSeries (std::initializer_list<MSIIR*> filters, juce::AudioBuffer<double>& buffer) noexcept;
     static void processInSeries (std::initializer_list<MSIIR*> filters, juce::dsp::AudioBlock<double>& block) noexcept;
 
+    /** Processing thread only: whether this filter would turn the same input
+        into the same samples as the other one, now and from here on while both
+        keep their settings. Takes any pending response of either first. */
+    bool filtersLike (MSIIR& other) noexcept;
+
+    /** Takes over where the other filter's glides and states stand, keeping
+        its own settings. */
+    void takeStateFrom (const MSIIR& other) noexcept;
+
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     std::atomic<float> frequency[2] { { 100.0f }, { 100.0f } };

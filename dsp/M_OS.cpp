@@ -109,6 +109,8 @@ void M_OS::prepareOS (juce::dsp::ProcessSpec newSpec)
         os->reset();
     }
 
+    halfBand.prepare (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
+
     updateOS();
 }
 
@@ -132,8 +134,21 @@ void M_OS::process (juce::AudioBuffer<double>& buffer, Callback&& callback)
         if (lastPath != 1 + stage)
             resetPath (1 + stage);
 
-        auto& os = *oversamplers[(size_t) stage];
         juce::dsp::AudioBlock<double> block (buffer);
+
+        if (stage == 1)
+        {
+            auto up = halfBand.processSamplesUp (block);
+
+            if (up.getNumChannels() > block.getNumChannels())
+                up = up.getSubsetChannelBlock (0, block.getNumChannels());
+
+            callback (up);
+            halfBand.processSamplesDown (block);
+            return;
+        }
+
+        auto& os = *oversamplers[(size_t) stage];
         auto up = os.processSamplesUp (block);
 
         // The framework's stages always carry the channels they were built
@@ -169,6 +184,9 @@ void M_OS::resetPath (int path) noexcept
     else
     {
         oversamplers[(size_t) (path - 1)]->reset();
+
+        if (path == 2)
+            halfBand.reset();
     }
 
     lastPath = path;

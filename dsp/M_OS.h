@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "dsp/MDelayLine2.h"
+#include "dsp/MHalfBandOversampler.h"
 #include "dsp/OverSampling.h"
 
 /** Runs a caller's processing at a higher sample rate: up-samples a buffer,
@@ -52,6 +53,9 @@ public:
     std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
     std::atomic<int> stageIndex { 0 };
     std::unique_ptr<OverSampling> ownOversampler;
+
+    /** Runs the framework's 2x stage (stage index 1) with the same samples. */
+    MHalfBandOversampler halfBand;
     juce::AudioBuffer<double> upBuffer;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
 

@@ -1,5 +1,6 @@
 #include "dsp/OverSampling.h"
 
+#include <algorithm>
 #include <cmath>
 
 template <typename SampleType>
@@ -64,6 +65,52 @@ void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, uns
 
     const auto* coeffs = coefficients.data();
     auto* hist = history.data();
+
+    // A run of outputs at a time: the history, oldest first, and the run's
+    // input are laid out in one line, and the run's sums are taken side by
+    // side, each over the same products in the same order as alone.
+    constexpr std::size_t lineSize = 1024;
+    constexpr unsigned long maxRun = 16;
+    const auto kept = length - factor;
+
+    if (length + factor <= lineSize)
+    {
+        const auto runLimit = std::min<unsigned long> (maxRun, (unsigned long) ((lineSize - kept) / factor));
+        SampleType line[lineSize];
+
+        for (unsigned long start = 0; start < numOutputSamples;)
+        {
+            const auto count = std::min (runLimit, numOutputSamples - start);
+            const auto fresh = (std::size_t) count * factor;
+
+            const auto oldest = (writeIndex + factor) % length;
+            const auto firstPart = std::min (kept, length - oldest);
+            std::copy (hist + oldest, hist + oldest + firstPart, line);
+            std::copy (hist, hist + (kept - firstPart), line + firstPart);
+
+            std::copy (input, input + fresh, line + kept);
+            input += fresh;
+
+            SampleType acc[maxRun] {};
+
+            for (std::size_t k = 0; k < length; ++k)
+            {
+                const auto c = coeffs[k];
+
+                for (unsigned long r = 0; r < count; ++r)
+                    acc[r] += c * line[r * factor + k];
+            }
+
+            std::copy (acc, acc + count, output + start);
+
+            // Back into the history with the oldest sample first.
+            std::copy (line + kept + fresh - length, line + kept + fresh, hist);
+            writeIndex = 0;
+            start += count;
+        }
+
+        return;
+    }
 
     for (unsigned long i = 0; i < numOutputSamples; ++i)
     {

@@ -118,6 +118,13 @@ void R33::parameterChanged (R33Params param, float value)
 
 void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
 {
+    beginBlock (main, sideChain);
+    detectTogether ({ this });
+    endBlock (main);
+}
+
+void R33::beginBlock (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept
+{
     peakFilter.process (main);
 
     const auto numChannels = sideChain.getNumChannels();
@@ -134,13 +141,53 @@ void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<doub
     juce::dsp::AudioBlock<double> filtered (sideChainWork.getArrayOfWritePointers(), (size_t) numChannels, (size_t) numSamples);
     MSIIR::processInSeries ({ &lowPassFilter, &highPassFilter }, filtered);
 
-    if (numChannels > 0)
+    blockChannels = numChannels;
+    blockSamples = numSamples;
+}
+
+void R33::detectTogether (std::initializer_list<R33*> equalisers) noexcept
+{
+    // Each equaliser's first channel feeds its first detector; a stereo one's
+    // second channel feeds its second.
+    MCompressor_v2<double>* compressors[MCompressor_v2<double>::maxSideBySide] {};
+    const double* detectors[MCompressor_v2<double>::maxSideBySide] {};
+    int count = 0;
+    int numSamples = -1;
+
+    const auto flush = [&] {
+        MCompressor_v2<double>::detectSideBySide (compressors, detectors, count, numSamples);
+        count = 0;
+    };
+
+    for (auto* eq : equalisers)
     {
-        const auto stereo = numChannels == 2;
-        MCompressor_v2<double>::detectInParallel (detector1, filtered.getChannelPointer (0),
-                                                  stereo ? &detector2 : nullptr,
-                                                  stereo ? filtered.getChannelPointer (1) : nullptr, numSamples);
+        if (eq->blockChannels <= 0)
+            continue;
+
+        const auto needed = eq->blockChannels == 2 ? 2 : 1;
+
+        if (count > 0 && (numSamples != eq->blockSamples || count + needed > MCompressor_v2<double>::maxSideBySide))
+            flush();
+
+        numSamples = eq->blockSamples;
+        compressors[count] = &eq->detector1;
+        detectors[count++] = eq->sideChainWork.getReadPointer (0);
+
+        if (needed == 2)
+        {
+            compressors[count] = &eq->detector2;
+            detectors[count++] = eq->sideChainWork.getReadPointer (1);
+        }
     }
+
+    if (count > 0)
+        flush();
+}
+
+void R33::endBlock (juce::AudioBuffer<double>& main) noexcept
+{
+    const auto numChannels = blockChannels;
+    const auto numSamples = blockSamples;
 
     const auto g1 = detectorMove (detector1.gainDb);
     const auto g2 = detectorMove (detector2.gainDb);
@@ -155,7 +202,7 @@ void R33::process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<doub
     peakFilter.gain[1].store (lin2 > 0.0f ? lin2 : lin1);
     peakFilter.updateCoefficients();
 
-    if (params[listen].load() != 0.0f)
+    if (listens())
     {
         main.setSize (numChannels, numSamples, false, false, true);
 

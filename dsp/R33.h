@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <initializer_list>
 
 #include "dsp/MCompressor_v2.h"
 #include "dsp/MSIIR.h"
@@ -43,6 +44,17 @@ public:
     /** The side-chain is filtered in a working copy; the caller's buffer is never changed. */
     void process (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
 
+    /** process in three steps, so that the detectors of several equalisers can
+        follow side by side: beginBlock filters main and the side-chain copy,
+        detectTogether runs the detectors of the given equalisers, endBlock
+        sets the gains for the next block (and listens). */
+    void beginBlock (juce::AudioBuffer<double>& main, const juce::AudioBuffer<double>& sideChain) noexcept;
+    static void detectTogether (std::initializer_list<R33*> equalisers) noexcept;
+    void endBlock (juce::AudioBuffer<double>& main) noexcept;
+
+    /** Whether endBlock replaces main with the side-chain. */
+    bool listens() const noexcept { return params[listen].load() != 0.0f; }
+
     std::atomic<float> params[numParams];
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     MSIIR peakFilter { MSIIR::peak };
@@ -53,6 +65,7 @@ public:
 
 private:
     juce::AudioBuffer<double> sideChainWork;
+    int blockChannels = 0, blockSamples = 0;
 
     JUCE_DECLARE_NON_COPYABLE (R33)
 };

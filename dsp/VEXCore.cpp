@@ -478,6 +478,54 @@ namespace vexcore
         snapToZero();
     }
 
+    bool Filter::hasSameResponseAs (Filter& other) noexcept
+    {
+        takePending (false);
+        other.takePending (false);
+
+        if (order != other.order || coefficients.size() != other.coefficients.size())
+            return false;
+
+        const auto sameBits = [] (const double* a, const double* b, std::size_t count) {
+            return std::memcmp (a, b, count * sizeof (double)) == 0;
+        };
+
+        if (! sameBits (coefficients.getRawDataPointer(), other.coefficients.getRawDataPointer(),
+                        (std::size_t) coefficients.size()))
+            return false;
+
+        for (int k = 0; k < (int) std::size (smoother); ++k)
+            if (! sameBits (&smoother[k].step, &other.smoother[k].step, 1)
+                || ! sameBits (&smoother[k].minimum, &other.smoother[k].minimum, 1))
+                return false;
+
+        return true;
+    }
+
+    bool Filter::hasSameStateAs (const Filter& other) const noexcept
+    {
+        if (order != other.order
+            || std::memcmp (state.get(), other.state.get(), std::min (stateCapacity, other.stateCapacity) * sizeof (double)) != 0)
+            return false;
+
+        for (int k = 0; k < (int) std::size (smoother); ++k)
+            if (std::memcmp (&smoother[k].current, &other.smoother[k].current, sizeof (double)) != 0)
+                return false;
+
+        return true;
+    }
+
+    void Filter::takeStateFrom (const Filter& other) noexcept
+    {
+        if (order != other.order)
+            return;
+
+        std::copy (other.state.get(), other.state.get() + std::min (stateCapacity, other.stateCapacity), state.get());
+
+        for (int k = 0; k < (int) std::size (smoother); ++k)
+            smoother[k].current = other.smoother[k].current;
+    }
+
     void Filter::snapToZero() noexcept
     {
         // Tiny values would decay into denormals; values that are no longer

@@ -105,6 +105,18 @@ namespace vexcore
         /** Clears state values that have decayed to nothing or are no longer finite. */
         void snapToZero() noexcept;
 
+        /** Processing thread only: takes any pending set on both, then tells
+            whether the two filters have the same targets and glide. */
+        bool hasSameResponseAs (Filter& other) noexcept;
+
+        /** Whether the gliding coefficients and the state are the same, bit for
+            bit; with the same response, the two then filter alike. */
+        bool hasSameStateAs (const Filter& other) const noexcept;
+
+        /** Takes over where the other filter's glide and state stand, keeping
+            its own targets; a filter of another order is left as it is. */
+        void takeStateFrom (const Filter& other) noexcept;
+
         std::size_t getOrder() const noexcept { return order; }
         double* getState() noexcept { return state.get(); }
 

@@ -62,14 +62,31 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (trimEnabled != 0)
         txInGain->process (mainBuffer);
 
-    equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-    highDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
-    equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-    lowDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+    if (highDynamicEq.listens() || lowDynamicEq.listens())
+    {
+        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+        highDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+        lowDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+    }
+    else
+    {
+        // Each equaliser's detectors hear the signal as it reaches that
+        // equaliser; what they find shapes only the next block, so the four
+        // followers can step side by side once both have filtered this one.
+        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+        highDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+        lowDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+        R33::detectTogether ({ &highDynamicEq, &lowDynamicEq });
+        highDynamicEq.endBlock (mainBuffer);
+        lowDynamicEq.endBlock (mainBuffer);
+    }
 
     // From here the dry copy lags the input by as much as the processed signal.
     runAlignmentLines (dryBuffer, AlignmentPath::dry);
 
+    subProcessor2.lookAtDetectorOf (subProcessor1);
     subProcessor1.process (mainBuffer, sidechainBuffer);
 
     // The second section always runs, so that its states are warm when

@@ -182,6 +182,10 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
         buffer->setSize (channels, samples, false, true, false);
 
     gainLevels.setSize (channels, samples, false, true, false);
+    traceLevels.setSize (2, samples, false, true, false);
+    traceDecibels.setSize (2, samples, false, true, false);
+    tracedSideChain = nullptr;
+    borrowedLastBlock = false;
 }
 
 //==============================================================================

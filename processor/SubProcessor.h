@@ -67,6 +67,17 @@ public:
         start from silence when they next run. */
     void skipBlock() noexcept;
 
+    /** Called on the second section before the first one runs a block: from
+        here to its own next process, this section takes the first one's
+        follower levels instead of building and following a detector of its
+        own, where that gives the very same levels: the same side-chain block,
+        the same detector settings and states, the same follower settings and
+        states. Anything apart, and it computes its own. */
+    void lookAtDetectorOf (SubProcessor& first) noexcept;
+
+    /** Whether the last block took the first section's follower levels. */
+    bool tookDetectorLevels() const noexcept { return borrowedLastBlock; }
+
     void timerCallback (int) override {}
 
     /** Meter readings in positive dB, safe to read from any thread. */
@@ -135,6 +146,7 @@ private:
     void linkDetector() noexcept;
     BlockLevels compressDirect (juce::AudioBuffer<double>& main) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
+    void computeGains (int numChannels, int numSamples, float* const* levels) noexcept;
     void updateMeters (BlockLevels levels, int numSamples) noexcept;
     void runPostChain (juce::AudioBuffer<double>& main);
     void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
@@ -143,6 +155,26 @@ private:
     // The compressor's gain for every sample of a block, and its meter level.
     juce::AudioBuffer<double> blockGains;
     juce::AudioBuffer<float> gainLevels;
+
+    // Detector sharing: the second section keeps a pointer to the first while
+    // it may take its levels; the first traces its follower levels when asked.
+    bool detectorLimiterRuns() const noexcept;
+    bool sideChainHighPassRuns() const noexcept;
+    bool detectorLinkRuns() const noexcept;
+    std::array<MSIIR*, 7> detectorFilters() const noexcept;
+    bool detectsLike (SubProcessor& first) noexcept;
+    bool canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples, int numChannels) const noexcept;
+    MCompressor<double>::FollowerTrace followerTrace() noexcept;
+
+    SubProcessor* lender = nullptr;
+    SubProcessor* borrowing = nullptr;
+    bool traceWanted = false;
+    bool borrowedLastBlock = false;
+    const double* currentSideChain = nullptr;
+    int sideChainChannels = 0;
+    const double* tracedSideChain = nullptr;
+    int tracedSamples = 0, tracedChannels = 0;
+    juce::AudioBuffer<double> traceLevels, traceDecibels;
 
     // Whether the last block ran the look-ahead rings and the oversampler: one
     // that comes back into the path starts from silence instead of replaying

@@ -69,23 +69,36 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
         runInputSaturation (main);
 
     runDrifts();
-    buildDetector (sidechain);
-    linkDetector();
 
-    if (dynamicsEnabled.load() != 0 && stored (Dynamics) < 0.0f)
+    const bool lookAhead = isOn (LookAhead);
+    const auto n = main.getNumSamples();
+    const auto gainChannels = lookAhead ? juce::jmin (sidechain.getNumChannels(), main.getNumChannels())
+                                        : main.getNumChannels();
+
+    currentSideChain = sidechain.getNumChannels() > 0 ? sidechain.getReadPointer (0) : nullptr;
+    sideChainChannels = sidechain.getNumChannels();
+    borrowing = canTakeTraceOf (sidechain, n, gainChannels) ? lender : nullptr;
+    lender = nullptr;
+    tracedSideChain = nullptr;
+
+    if (borrowing == nullptr)
     {
-        juce::dsp::AudioBlock<double> block (detectorBuffer);
-        juce::dsp::ProcessContextReplacing<double> limiting (block);
-        dynamicsLimiter->firstStage.process (limiting);
-        dynamicsLimiter->secondStage.process (limiting);
+        buildDetector (sidechain);
+        linkDetector();
+
+        if (detectorLimiterRuns())
+        {
+            juce::dsp::AudioBlock<double> block (detectorBuffer);
+            juce::dsp::ProcessContextReplacing<double> limiting (block);
+            dynamicsLimiter->firstStage.process (limiting);
+            dynamicsLimiter->secondStage.process (limiting);
+        }
+
+        scPeak45->process (detectorBuffer);
     }
 
     // The stages' readouts belong to this thread; the editor's lamp reads this copy.
     dynamicsReductionDb.store (dynamicsLimiter->getGainReductionDb(), std::memory_order_relaxed);
-
-    scPeak45->process (detectorBuffer);
-
-    const bool lookAhead = isOn (LookAhead);
 
     if (lookAhead && ! lookAheadInPath)
     {
@@ -97,6 +110,23 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main);
     updateMeters (levels, main.getNumSamples());
+
+    if (borrowing != nullptr)
+    {
+        // Where the first section's detector and followers now stand is where
+        // this section's own would stand.
+        const auto own = detectorFilters();
+        const auto theirs = borrowing->detectorFilters();
+
+        for (size_t k = 0; k < own.size(); ++k)
+            own[k]->takeStateFrom (*theirs[k]);
+
+        compressor->takeFollowerStateFrom (*borrowing->compressor);
+    }
+
+    borrowedLastBlock = borrowing != nullptr;
+    borrowing = nullptr;
+    traceWanted = false;
 
     if (! isOn (SoulSw))
         oversamplerInPath = false;
@@ -212,8 +242,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
 
     blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
-    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), blockGains.getArrayOfWritePointers(),
-                               gainLevels.getArrayOfWritePointers(), numChannels, n);
+    computeGains (numChannels, n, gainLevels.getArrayOfWritePointers());
 
     double sums[2] = { 0.0, 0.0 };
     LargestReduction largestReduction;
@@ -260,13 +289,12 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
     blockGains.setSize (numChannels, n, false, false, true);
     blockGains.clear();
     LargestReduction largestReduction;
-    const auto detectorChannels = juce::jmin (detectorBuffer.getNumChannels(), numChannels);
+    const auto detectorChannels = juce::jmin (sideChainChannels, numChannels);
 
     for (int s = 0; s < n; ++s)
         compressor->gainReductionDb.getNextValue();
 
-    compressor->gainsForBlock (detectorBuffer.getArrayOfReadPointers(), blockGains.getArrayOfWritePointers(),
-                               nullptr, detectorChannels, n);
+    computeGains (detectorChannels, n, nullptr);
 
     for (int c = 0; c < detectorChannels; ++c)
         for (int s = 0; s < n; ++s)
@@ -290,6 +318,30 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
 
     const auto level = (double) MCompressor<double>::levelOfGain (compressor->lastGain);
     return { -level, numChannels > 1 ? -level : 0.0 };
+}
+
+void SubProcessor::computeGains (int numChannels, int numSamples, float* const* levels) noexcept
+{
+    auto* gains = blockGains.getArrayOfWritePointers();
+
+    if (borrowing != nullptr)
+    {
+        compressor->gainsFromTrace (borrowing->followerTrace(), gains, levels, numChannels, numSamples);
+        return;
+    }
+
+    const auto* detectors = detectorBuffer.getArrayOfReadPointers();
+
+    if (! traceWanted || numChannels > 2)
+    {
+        compressor->gainsForBlock (detectors, gains, levels, numChannels, numSamples);
+        return;
+    }
+
+    compressor->gainsForBlockTraced (detectors, gains, levels, numChannels, numSamples, followerTrace());
+    tracedSideChain = currentSideChain;
+    tracedSamples = numSamples;
+    tracedChannels = numChannels;
 }
 
 void SubProcessor::updateMeters (BlockLevels levels, int numSamples) noexcept

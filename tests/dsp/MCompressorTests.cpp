@@ -272,3 +272,96 @@ TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
         EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
     }
 }
+
+TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
+{
+    // A second compressor with the same followers but its own threshold and
+    // ratio, fed the first one's trace, gives what its own followers would.
+    for (const int channels : { 1, 2 })
+    {
+        constexpr int length = 300;
+        auto make = [channels] (double thresholdDb, double ratio) {
+            auto comp = std::make_unique<MCompressor<double>> ("noID");
+            comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
+            comp->setThreshold (thresholdDb);
+            comp->setRatio (ratio);
+            comp->setAttack (0.5);
+            comp->setRelease (20.0);
+            return comp;
+        };
+        const auto tracing = make (-20.0, 4.0);
+        const auto taking = make (-35.0, 1.001);
+        const auto alone = make (-35.0, 1.001);
+        ASSERT_TRUE (taking->followsLike (*tracing));
+
+        juce::AudioBuffer<double> detector (channels, length), traced (channels, length), taken (channels, length),
+            own (channels, length), levels (2, length), decibels (2, length);
+        juce::AudioBuffer<float> takenLevels (channels, length), ownLevels (channels, length);
+        testsignal::fill (detector, [] (int ch, int i) { return 2.0 * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i); });
+
+        const MCompressor<double>::FollowerTrace trace { levels.getArrayOfWritePointers(), decibels.getArrayOfWritePointers() };
+        tracing->gainsForBlockTraced (detector.getArrayOfReadPointers(), traced.getArrayOfWritePointers(), nullptr,
+                                      channels, length, trace);
+        taking->gainsFromTrace (trace, taken.getArrayOfWritePointers(), takenLevels.getArrayOfWritePointers(), channels, length);
+        alone->gainsForBlock (detector.getArrayOfReadPointers(), own.getArrayOfWritePointers(),
+                              ownLevels.getArrayOfWritePointers(), channels, length);
+
+        for (int ch = 0; ch < channels; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (taken.getSample (ch, i), own.getSample (ch, i)) << channels << " channels, sample " << i;
+                ASSERT_EQ (takenLevels.getSample (ch, i), ownLevels.getSample (ch, i)) << channels << " channels, sample " << i;
+            }
+
+        EXPECT_EQ (taking->lastGain, alone->lastGain);
+        EXPECT_FALSE (taking->followsLike (*tracing)) << "only the compressor that followed has moved on";
+    }
+}
+
+TEST (MCompressor, CompressingABlockMatchesCompressingSampleBySample)
+{
+    // Up to two channels run in inner runs of 64; the samples and the readout
+    // are those of the gain of each sample applied in turn.
+    for (const int channels : { 1, 2, 3 })
+        for (const int length : { 1, 64, 129 })
+        {
+            auto make = [channels] {
+                auto comp = std::make_unique<MCompressor<double>> ("noID");
+                comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
+                comp->setThreshold (-12.0);
+                comp->setRatio (1000.0);
+                comp->setAttack (0.001);
+                comp->setRelease (10.0);
+                return comp;
+            };
+            const auto byBlock = make();
+            const auto bySample = make();
+
+            juce::AudioBuffer<double> buffer (channels, length);
+            testsignal::fill (buffer, [] (int ch, int i) { return 1.5 * std::sin (0.05 * i + ch) * std::sin (0.003 * i * i); });
+            auto expected = buffer;
+
+            juce::dsp::AudioBlock<double> block (buffer);
+            byBlock->process (juce::dsp::ProcessContextReplacing<double> (block));
+
+            double largest = 0.0;
+
+            for (int i = 0; i < length; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const auto x = expected.getSample (ch, i);
+                    const auto gain = bySample->processSampleAndGetGain (ch, x);
+                    expected.setSample (ch, i, x * gain);
+
+                    if (gain != 1.0)
+                        largest = std::max (largest, std::abs (20.0 * std::log10 (gain)));
+                }
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << channels << " channels, length " << length;
+
+            EXPECT_EQ (byBlock->gainReductionDb.getTargetValue(), largest);
+            EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
+        }
+}

@@ -20,6 +20,18 @@ namespace
 {
     using Settings = std::vector<std::pair<const juce::String*, float>>;
 
+    // A setting handed to the second section alone, at the start of a chunk
+    // (chunk 0: right after preparation). The processor always hands both
+    // sections the same settings; these make the two detectors part ways, so
+    // anything the sections share must split and, where they meet again, stay
+    // apart until their states agree.
+    struct SectionTwoMove
+    {
+        int chunk;
+        SubProcessor::SubProcessorParams param;
+        float value;
+    };
+
     struct Scenario
     {
         const char* name;
@@ -32,6 +44,7 @@ namespace
         Settings automation;   // moved at the start of the third chunk
         std::uint64_t outputHash;
         std::uint64_t meterHash;
+        std::vector<SectionTwoMove> sectionTwoMoves {};
     };
 
     // FNV-1a over the bit patterns of the values.
@@ -104,6 +117,10 @@ namespace
             if (index == 2)
                 for (const auto& [id, value] : s.automation)
                     rig.set (*id, value);
+
+            for (const auto& move : s.sectionTwoMoves)
+                if (move.chunk == index)
+                    p.subProcessor2.parameterChanged (move.param, move.value);
 
             const auto length = juce::jmin (chunk, total - start);
             const auto slice = [&] (const Signal& whole) {
@@ -191,6 +208,17 @@ namespace
               { { &pThresholdSldr, -35.0f }, { &pRatioSldr, 6.0f }, { &pScHpfFreq, 7.0f }, { &pKneeSldr, 4.0f },
                 { &pSoulBtn, 1.0f }, { &pOSBtn, 1.0f }, { &pBWLimiterThrSldr, -3.0f }, { &pLinkSldr, 20.0f } },
               0x0004950df674334dull, 0x72b04bd3b3167534ull },
+            { "side-chain key, OverDrive, second section on its own side-chain filter", false, true, 48000.0, 512, true,
+              { { &pSCBtn, 1.0f }, { &pODSldr, 50.0f }, { &pScHpfFreq, 3.0f } }, {}, 0x07f2fb02982e2d38ull, 0x1f213d2b2185da08ull,
+              { { 0, SubProcessor::ScHpf, 6.0f } } },
+            { "side-chain key, OverDrive, second section's attack apart for two chunks", false, true, 48000.0, 512, true,
+              { { &pSCBtn, 1.0f }, { &pODSldr, 50.0f }, { &pThresholdSldr, -25.0f } }, {}, 0xb366968306000c42ull, 0xc22d3dc3118b2cfdull,
+              { { 1, SubProcessor::Attack, 1.0f }, { 3, SubProcessor::Attack, 6.85408f } } },
+            { "OverDrive, second section's Dynamics and link apart, then back", false, false, 48000.0, 512, true,
+              { { &pODSldr, 80.0f }, { &pDynamicsSldr, 50.0f }, { &pLinkSldr, 60.0f }, { &pLinkStepContBtn, 0.0f } }, {},
+              0x1e9c27ad835f2798ull, 0xa649f120191b44e3ull,
+              { { 1, SubProcessor::Dynamics, -2.0f }, { 1, SubProcessor::Link, 10.0f },
+                { 3, SubProcessor::Dynamics, -10.0f }, { 3, SubProcessor::Link, 60.0f } } },
         };
 
         return table;
