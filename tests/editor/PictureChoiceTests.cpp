@@ -174,11 +174,16 @@ namespace
         // The meters at rest in both modes, then fed steady readings until their
         // needles settle.
         auto& meter = gui.ioMeter;
-        const auto meterCells = [&] (const char* state)
+        const auto meterCells = [&] (const char* state, int ticks)
         {
             for (auto mode : { 0, 1 })
             {
                 meter.modeSldr.setValue (mode, juce::sendNotificationSync);
+
+                // The needles follow on the meter's own tick in the mode shown.
+                for (int tick = 0; tick < ticks; ++tick)
+                    meter.timerCallback (IOMeter::tickTimer);
+
                 cells[{ "ioMeter", state + std::string (mode == 0 ? " level" : " gr") }] = cellOf (meter, scale);
             }
 
@@ -186,7 +191,7 @@ namespace
             cells[{ "sectionGr", state }] = cellOf (gui.sectionGrMeter, scale);
         };
 
-        meterCells ("rest");
+        meterCells ("rest", 0);
 
         meter.inRmsSource = [] { return -12.0f; };
         meter.inPeakSource = [] { return -6.0f; };
@@ -203,7 +208,7 @@ namespace
             gui.sectionGrMeter.timerCallback (0);
         }
 
-        meterCells ("signal");
+        meterCells ("signal", 200);
         return cells;
     }
 
@@ -261,7 +266,7 @@ namespace
         { "ioMeter", "rest gr", "20/1/36x19 50/1/149x21 52/0/240x202 54/0/185x96 127/0/5x97 128/0/5x97", "20/1/36x19 50/1/149x21 52/0/240x202 54/0/185x96 127/0/5x97 128/0/5x97", "78/1/36x19 127/0/5x97 128/0/5x97 141/1/149x21 143/0/185x96 148/0/240x202", "78/1/36x19 127/0/5x97 128/0/5x97 141/1/149x21 143/0/185x96 148/0/240x202" },
         { "ioMeter", "rest level", "20/0/36x19 50/0/150x22 53/0/240x202 55/0/185x96 127/0/5x97 128/0/5x97", "20/0/36x19 50/0/150x22 53/0/240x202 55/0/185x96 127/0/5x97 128/0/5x97", "78/0/37x19 127/0/5x97 128/0/5x97 141/0/149x22 144/0/185x97 149/0/240x202", "78/0/37x19 127/0/5x97 128/0/5x97 141/0/149x22 144/0/185x97 149/0/240x202" },
         { "ioMeter", "signal gr", "20/1/36x19 50/1/149x21 52/0/240x202 54/63/185x96 127/34/5x97 128/40/5x97", "20/1/36x19 50/1/149x21 52/0/240x202 54/63/185x96 127/34/5x97 128/40/5x97", "78/1/36x19 127/34/5x97 128/40/5x97 141/1/149x21 143/63/185x96 148/0/240x202", "78/1/36x19 127/34/5x97 128/40/5x97 141/1/149x21 143/63/185x96 148/0/240x202" },
-        { "ioMeter", "signal level", "20/0/36x19 50/0/150x22 53/0/240x202 55/52/185x96 127/34/5x97 128/40/5x97", "20/0/36x19 50/0/150x22 53/0/240x202 55/52/185x96 127/34/5x97 128/40/5x97", "78/0/37x19 127/34/5x97 128/40/5x97 141/0/149x22 144/52/185x96 149/0/240x202", "78/0/37x19 127/34/5x97 128/40/5x97 141/0/149x22 144/52/185x96 149/0/240x202" },
+        { "ioMeter", "signal level", "20/0/36x19 50/0/150x22 53/0/240x202 55/77/185x96 127/34/5x97 128/40/5x97", "20/0/36x19 50/0/150x22 53/0/240x202 55/77/185x96 127/34/5x97 128/40/5x97", "78/0/37x19 127/34/5x97 128/40/5x97 141/0/149x22 144/77/185x96 149/0/240x202", "78/0/37x19 127/34/5x97 128/40/5x97 141/0/149x22 144/77/185x96 149/0/240x202" },
         { "knee", "0", "41/0/75x201", "41/0/75x201", "131/0/75x201", "131/0/75x201" },
         { "knee", "0.37", "41/1/75x201", "41/1/75x201", "131/1/75x201", "131/1/75x201" },
         { "knee", "0.5", "41/2/75x201", "41/2/75x201", "131/2/75x201", "131/2/75x201" },
