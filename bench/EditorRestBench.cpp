@@ -50,10 +50,12 @@ namespace
         juce::ScopedJuceInitialiser_GUI gui;
     };
 
+    // Never destroyed: at exit the framework's own statics (its list of
+    // objects deleted at shutdown) are gone before a static of ours would be.
     Environment& environment()
     {
-        static Environment e;
-        return e;
+        static auto* e = new Environment();
+        return *e;
     }
 
     double cpuSeconds (int who)
@@ -174,8 +176,10 @@ namespace
             editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor->toFront (false);
 
-            // The first paints end and the meters fall back.
-            runMessagesFor (5.0);
+            // The first paints end, the meters fall back and the stars go
+            // through a whole cycle (12 s): each of their frames is decoded
+            // once, when it first shows, and kept from then on.
+            runMessagesFor (14.0);
 
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);

@@ -49,23 +49,47 @@ void ExtraComponent::showFrame (int frame)
 
     const auto from = requestedFrame;
     requestedFrame = frame;
-    const auto a = frames.getFrame (from);
-    const auto b = frames.getFrame (frame);
 
-    // Until both frames are at hand nothing tells where they differ.
-    if (! a.isValid() || ! b.isValid() || b.getWidth() <= 0 || b.getHeight() <= 0)
+    // The frames are compared at the pixel size they are drawn at, so working
+    // out a pair decodes nothing that the paint would not decode anyway, and a
+    // known pair decodes nothing at all.
+    const auto pixelSize = FilmStrip::pixelAreaOf (getLocalBounds().toFloat(),
+                                                   (float) juce::Component::getApproximateScaleFactorForComponent (this))
+                               .withZeroOrigin();
+
+    if (pixelSize != changesPixelSize)
     {
-        repaint();
-        return;
+        changes.clear();
+        changesPixelSize = pixelSize;
     }
 
-    const auto scaleX = (float) getWidth() / (float) b.getWidth();
-    const auto scaleY = (float) getHeight() / (float) b.getHeight();
+    const auto* regions = changes.find (from, frame);
+
+    if (regions == nullptr)
+    {
+        const auto a = frames.getFrame (from, pixelSize);
+        const auto b = frames.getFrame (frame, pixelSize);
+
+        // Until both frames are at hand nothing tells where they differ.
+        if (! a.isValid() || ! b.isValid() || b.getWidth() <= 0 || b.getHeight() <= 0)
+        {
+            repaint();
+            return;
+        }
+
+        regions = &changes.between (from, frame, a, b);
+    }
+
+    if (pixelSize.isEmpty())
+        return;
+
+    const auto scaleX = (float) getWidth() / (float) pixelSize.getWidth();
+    const auto scaleY = (float) getHeight() / (float) pixelSize.getHeight();
 
     // Resampling spreads a changed pixel of the frame over its neighbours.
     const auto margin = (int) std::ceil (juce::jmax (1.0f, scaleX, scaleY));
 
-    for (auto region : changes.between (from, frame, a, b))
+    for (auto region : *regions)
         repaint (region.toFloat()
                      .transformedBy (juce::AffineTransform::scale (scaleX, scaleY))
                      .getSmallestIntegerContainer()

@@ -36,6 +36,8 @@ public:
     float progress = 0.0f;
     int mode = 3;
     FrameChanges changes;
+    // The pixel size the known changes were worked out at.
+    juce::Rectangle<int> changesPixelSize;
 
     static constexpr int loopingMode = 3;
     static constexpr int tickMilliseconds = 60;

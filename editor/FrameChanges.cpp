@@ -14,6 +14,12 @@ const juce::RectangleList<int>& FrameChanges::between (int from, int to, const j
     return found->second;
 }
 
+const juce::RectangleList<int>* FrameChanges::find (int from, int to) const
+{
+    const auto found = known.find (std::make_pair (from, to));
+    return found == known.end() ? nullptr : &found->second;
+}
+
 juce::RectangleList<int> FrameChanges::compare (const juce::Image& a, const juce::Image& b, int tile)
 {
     const auto bounds = a.getBounds();

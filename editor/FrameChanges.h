@@ -15,7 +15,10 @@ public:
     /** The regions where `to` differs from `from`, whose pixels are a and b. */
     const juce::RectangleList<int>& between (int from, int to, const juce::Image& a, const juce::Image& b);
 
-    /** Forgets every answer (another strip is shown). */
+    /** The regions already worked out for the pair; null when not yet asked. */
+    const juce::RectangleList<int>* find (int from, int to) const;
+
+    /** Forgets every answer (another strip or another pixel size is shown). */
     void clear() { known.clear(); }
 
     int numKnownPairs() const noexcept { return (int) known.size(); }
