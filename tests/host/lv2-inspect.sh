@@ -8,7 +8,7 @@ lv2_dir=$1
 uri=urn:brindlewick:r46tarnwell
 bundle="$lv2_dir/R46 Tarnwell.lv2"
 
-# lilv learns the names of plug-in classes from the LV2 specification's own
+# lilv learns the names of plug-in classes from the LV2 standard's own
 # bundle: it joins ours in a private path (it holds no plug-ins).
 spec_dir=$(mktemp -d)
 trap 'rm -rf "$spec_dir"' EXIT
