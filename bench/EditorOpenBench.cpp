@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BenchHome.h"
 #include "editor/FilmStrip.h"
 #include "editor/PictureStore.h"
 #include "editor/PluginEditor.h"
@@ -29,13 +30,7 @@ namespace
     {
         Environment()
         {
-            // A home of its own: the processor writes its Default preset there.
-            const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("tarnwell-bench-home", "", false);
-            home.createDirectory();
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+            benchhome::useOwnHome ("tarnwell-bench-home");
         }
 
         juce::ScopedJuceInitialiser_GUI gui;

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "BenchHome.h"
 #include "presets/MPresetManager.h"
 #include "presets/PresetListing.h"
 #include "processor/PluginProcessor.h"
@@ -25,12 +26,7 @@ namespace
     {
         Library()
         {
-            home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("tarnwell-browser-bench-home", "", false);
-            home.createDirectory();
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+            home = benchhome::useOwnHome ("tarnwell-browser-bench-home");
 
             processor = std::make_unique<PluginProcessor>();
             const auto presets = processor->presetsFolder;
