@@ -17,48 +17,8 @@
 
 #include <cstdlib>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void pump (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (2);
-    }
-
-    // Every visible desktop window where it stands on the screen.
-    void photograph (const juce::File& out, const juce::String& name)
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        juce::Rectangle<int> area;
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-            if (auto* c = desktop.getComponent (i); c->isVisible())
-                area = area.isEmpty() ? c->getScreenBounds() : area.getUnion (c->getScreenBounds());
-
-        juce::Image sheet (juce::Image::ARGB, juce::jmax (1, area.getWidth() + 20), juce::jmax (1, area.getHeight() + 20), true);
-        juce::Graphics g (sheet);
-        g.fillAll (juce::Colour (0xff101010));
-
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            auto* c = desktop.getComponent (i);
-
-            if (c->isVisible())
-                g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), c->getScreenX() - area.getX() + 10,
-                               c->getScreenY() - area.getY() + 10);
-        }
-
-        review::writePng (sheet, out, name);
-    }
-
     void drawKeptInBoth (const juce::File& out, int backgroundNumber, const juce::String& fileName)
     {
         const auto presets = platform::presetsFolder();
@@ -74,7 +34,7 @@ namespace
         // Centred on the screen, where the box appears too.
         editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
         editor.setVisible (true);
-        pump (300);
+        review::pump (300);
         browser->presetNameButton.onClick();
 
         const auto drums = presets.getChildFile ("Drums");
@@ -91,8 +51,8 @@ namespace
         browser->pasteIntoCurrentFolder();
         platform::setFileFaultForTesting ({});
 
-        pump (600);
-        photograph (out, fileName);
+        review::pump (600);
+        review::photographDesktop (out, fileName);
 
         // The box closes as its button would close it.
         auto& desktop = juce::Desktop::getInstance();
@@ -101,7 +61,7 @@ namespace
             if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
                 box->exitModalState (0);
 
-        pump (200);
+        review::pump (200);
         browser.reset();
         editor.removeFromDesktop();
         processor.stopTimer (0);

@@ -45,6 +45,40 @@ namespace review
         }
     }
 
+    void pump (int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                juce::Thread::sleep (2);
+    }
+
+    void photographDesktop (const juce::File& folder, const juce::String& fileName)
+    {
+        auto& desktop = juce::Desktop::getInstance();
+        juce::Rectangle<int> area;
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c->isVisible())
+                area = area.isEmpty() ? c->getScreenBounds() : area.getUnion (c->getScreenBounds());
+
+        juce::Image sheet (juce::Image::ARGB, juce::jmax (1, area.getWidth() + 20), juce::jmax (1, area.getHeight() + 20), true);
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff101010));
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+        {
+            auto* c = desktop.getComponent (i);
+
+            if (c->isVisible())
+                g.drawImageAt (c->createComponentSnapshot (c->getLocalBounds()), c->getScreenX() - area.getX() + 10,
+                               c->getScreenY() - area.getY() + 10);
+        }
+
+        writePng (sheet, folder, fileName);
+    }
+
     juce::Image snapshot (juce::Component& component, float scale)
     {
         const auto w = juce::roundToInt ((float) component.getWidth() * scale);

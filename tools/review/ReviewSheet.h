@@ -33,6 +33,14 @@ namespace review
         draws what a user would see once the message thread has caught up. */
     void runPostedCalls();
 
+    /** Runs the message loop for the given time, as an application does while
+        windows open, menus appear and timers fire. */
+    void pump (int milliseconds);
+
+    /** Every visible desktop window where it stands on the screen, into one
+        PNG (needs a display). */
+    void photographDesktop (const juce::File& folder, const juce::String& fileName);
+
     /** Paints a component (and its children) into an image at the given scale. */
     juce::Image snapshot (juce::Component&, float scale = 1.0f);
 
