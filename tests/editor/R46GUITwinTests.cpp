@@ -88,13 +88,19 @@ TEST (R46GUITwins, ShownExactlyWhereTheirKnobIsAndTheirSwitchIsOn)
                         EXPECT_EQ (reaches (hit, row.twin), row.takesPress);
 
                         if (hit != nullptr) // a twin of a knob the layout leaves out may lie beyond the panel
+                        {
                             EXPECT_GT (hit->getAlpha(), 0.0f) << "a faded-out control took the press: " << hit->getName();
+                        }
                     }
 
                     // Nor do the faded link knob and its switch take a press.
                     for (auto* c : std::initializer_list<juce::Component*> { &gui.linkSldr, &gui.linkStepContBtn })
+                    {
                         if (c->isVisible() && c->getAlpha() == 0.0f)
+                        {
                             EXPECT_FALSE (reaches (pressedAt (gui, *c), *c)) << c->getName();
+                        }
+                    }
                 }
 }
 
