@@ -93,7 +93,7 @@ public:
     juce::String name;
     juce::dsp::ProcessSpec spec {};
 
-    /** spec's channel count for readers on other threads (the meters). */
+    /** The prepared channel count, for readers on other threads (the meters). */
     std::atomic<juce::uint32> preparedChannels { 0 };
     std::uint64_t lastRatioDriftMs = 0, lastPeak800DriftMs = 0, lastPeak2520DriftMs = 0;
     std::unique_ptr<MCompressor<double>> compressor;
