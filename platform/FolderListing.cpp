@@ -18,6 +18,15 @@ namespace
         if (directory == nullptr)
             return;
 
+        // The child's path is the folder's (already a clean absolute path) and
+        // a plain name: what getChildFile would make of it, without parsing
+        // the whole path again for every entry of a large folder.
+        const auto prefix = path.endsWithChar ('/') ? path : path + "/";
+        const auto child = [&prefix] (const char* name)
+        {
+            return juce::File::createFileWithoutCheckingPath (prefix + juce::String::fromUTF8 (name));
+        };
+
         while (auto* entry = readdir (directory))
         {
             const auto* name = entry->d_name;
@@ -28,7 +37,7 @@ namespace
             if (entry->d_type == DT_DIR)
             {
                 if (folders != nullptr)
-                    folders->add (folder.getChildFile (juce::String::fromUTF8 (name)));
+                    folders->add (child (name));
 
                 continue;
             }
@@ -36,27 +45,89 @@ namespace
             if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
             {
                 if (files != nullptr)
-                    files->add (folder.getChildFile (juce::String::fromUTF8 (name)));
+                    files->add (child (name));
 
                 continue;
             }
 
-            const auto child = folder.getChildFile (juce::String::fromUTF8 (name));
+            const auto file = child (name);
             struct stat info = {};
-            auto* kind = stat (child.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) ? folders : files;
+            auto* kind = stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) ? folders : files;
 
             if (kind != nullptr)
-                kind->add (child);
+                kind->add (file);
         }
 
         closedir (directory);
     }
 }
 
+#else
+
+namespace
+{
+    void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            if (auto* kind = entry.isDirectory() ? folders : files)
+                kind->add (entry.getFile());
+        }
+    }
+}
+
+#endif
+
 namespace platform
 {
+    namespace
+    {
+        thread_local SharedFolderRead* innermostShare = nullptr;
+    }
+
+    SharedFolderRead::SharedFolderRead (const juce::File& folderToShare)
+        : folder (folderToShare),
+          outer (innermostShare)
+    {
+        innermostShare = this;
+    }
+
+    SharedFolderRead::~SharedFolderRead()
+    {
+        jassert (innermostShare == this);
+        innermostShare = outer;
+    }
+
+    const FolderEntries* SharedFolderRead::entriesFor (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return nullptr;
+
+        for (auto* share = innermostShare; share != nullptr; share = share->outer)
+        {
+            if (share->folder.getFullPathName() != folder.getFullPathName())
+                continue;
+
+            if (! share->entries.has_value())
+            {
+                share->entries.emplace();
+                read (folder, &share->entries->files, &share->entries->folders);
+            }
+
+            return &*share->entries;
+        }
+
+        return nullptr;
+    }
+
     FolderEntries listFolder (const juce::File& folder)
     {
+        if (const auto* shared = SharedFolderRead::entriesFor (folder))
+            return *shared;
+
         FolderEntries entries;
         read (folder, &entries.files, &entries.folders);
         return entries;
@@ -64,33 +135,11 @@ namespace platform
 
     juce::Array<juce::File> listSubFolders (const juce::File& folder)
     {
+        if (const auto* shared = SharedFolderRead::entriesFor (folder))
+            return shared->folders;
+
         juce::Array<juce::File> folders;
         read (folder, nullptr, &folders);
         return folders;
     }
 }
-
-#else
-
-namespace platform
-{
-    FolderEntries listFolder (const juce::File& folder)
-    {
-        FolderEntries entries;
-
-        if (folder.getFullPathName().isEmpty())
-            return entries;
-
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            (entry.isDirectory() ? entries.folders : entries.files).add (entry.getFile());
-
-        return entries;
-    }
-
-    juce::Array<juce::File> listSubFolders (const juce::File& folder)
-    {
-        return listFolder (folder).folders;
-    }
-}
-
-#endif

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace platform
 {
     /** What lies directly in a folder, in the order the file system gives it
@@ -21,4 +23,27 @@ namespace platform
 
     /** The folders alone: the files are passed over without being named. */
     juce::Array<juce::File> listSubFolders (const juce::File& folder);
+
+    /** While one lives, every listing of its folder on this thread comes from
+        one read of the disk, made at the first listing: an operation that
+        shows a folder's sub-folders in the tree and its files in the list
+        reads it once. Meant for the span of one such operation, inside which
+        nothing is written to the folder; scopes for other folders may nest. */
+    class SharedFolderRead
+    {
+    public:
+        explicit SharedFolderRead (const juce::File& folder);
+        ~SharedFolderRead();
+
+        /** The shared read of folder, made now if not yet; null when no
+            living scope shares that folder. */
+        static const FolderEntries* entriesFor (const juce::File& folder);
+
+    private:
+        const juce::File folder;
+        std::optional<FolderEntries> entries;
+        SharedFolderRead* const outer;
+
+        JUCE_DECLARE_NON_COPYABLE (SharedFolderRead)
+    };
 }

@@ -7,6 +7,8 @@
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
 
+#include <cstring>
+
 namespace
 {
     struct RowGeometry
@@ -20,11 +22,6 @@ namespace
 
         int pad, side, gap;
     };
-
-    bool isListablePreset (const juce::File& file)
-    {
-        return ! PresetListing::isHiddenName (file) && PresetListing::hasPresetExtension (file);
-    }
 }
 
 MListBoxModel::~MListBoxModel() = default;
@@ -45,17 +42,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
         return;
 
-    const auto listing = platform::listFolder (folder).files;
-
-    for (const auto& file : listing)
-        if (! PresetListing::isDefaultName (file) && isListablePreset (file))
-            presetFiles.add (file);
-
-    presetFiles = sortThePresetsAlphabetically (presetFiles);
-
-    for (const auto& file : listing)
-        if (PresetListing::isDefaultName (file) && isListablePreset (file))
-            presetFiles.insert (0, file);
+    presetFiles = PresetListing::folderRows (platform::listFolder (folder).files);
 }
 
 void MListBoxModel::setFavoritesMode (bool on)
@@ -130,11 +117,17 @@ void MListBoxModel::loadFavoritesFromSettings()
 
 int MListBoxModel::indexOfFile (const juce::File& file) const
 {
-    const auto path = file.getFullPathName();
+    // Byte for byte is character for character in the strings' one encoding,
+    // and a row copied from the list shares the very text it is compared with.
+    const auto* path = file.getFullPathName().toRawUTF8();
 
     for (int i = 0; i < presetFiles.size(); ++i)
-        if (presetFiles.getReference (i).getFullPathName() == path)
+    {
+        const auto* row = presetFiles.getReference (i).getFullPathName().toRawUTF8();
+
+        if (row == path || std::strcmp (row, path) == 0)
             return i;
+    }
 
     return -1;
 }

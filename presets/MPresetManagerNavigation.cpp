@@ -1,5 +1,6 @@
 #include "presets/MPresetManager.h"
 
+#include "platform/FolderListing.h"
 #include "presets/CurrentPreset.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"
@@ -70,12 +71,15 @@ void MPresetManager::buttonClicked (juce::Button* button)
     if (! PresetPaths::isInside (presetsRoot, folder))
         return;
 
-    rebuildTree (folder);
+    {
+        // Revealing the folder in the tree reads its sub-folders and lists its
+        // presets: a step through a large folder reads it once.
+        platform::SharedFolderRead oneRead (folder);
+        rebuildTree (folder);
 
-    // Revealing the folder in the tree has normally listed it already: a step
-    // through a large folder reads it once.
-    if (listModel.favoritesMode || listModel.currentFolder != folder)
-        listModel.setDirectory (folder);
+        if (listModel.favoritesMode || listModel.currentFolder != folder)
+            listModel.setDirectory (folder);
+    }
 
     const int row = listModel.indexOfFile (currentPresetFile);
 

@@ -3,22 +3,133 @@
 #include "processor/Globals.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <deque>
 
 namespace
 {
-    // The comparison the list has always used, letter by letter on upper case;
-    // computed once per name instead of twice per comparison.
-    std::vector<juce::juce_wchar> nameKey (const juce::File& file)
+    // Upper case as the framework's case-blind comparisons make it (the C
+    // library's, which follows the locale), with the ASCII answers looked up
+    // once per listing instead of asked for every letter of every name.
+    struct UpperCase
     {
-        const auto name = file.getFileNameWithoutExtension();
-        std::vector<juce::juce_wchar> key;
-        key.reserve ((size_t) name.length());
+        UpperCase()
+        {
+            for (juce::juce_wchar c = 0; c < 128; ++c)
+                ascii[(size_t) c] = juce::CharacterFunctions::toUpperCase (c);
+        }
 
-        for (auto p = name.getCharPointer(); ! p.isEmpty();)
-            key.push_back (juce::CharacterFunctions::toUpperCase (p.getAndAdvance()));
+        juce::juce_wchar operator() (juce::juce_wchar c) const
+        {
+            return c >= 0 && c < 128 ? ascii[(size_t) c] : juce::CharacterFunctions::toUpperCase (c);
+        }
 
-        return key;
+        std::array<juce::juce_wchar, 128> ascii {};
+    };
+
+    // Where a file's name, its extension and its name without extension lie in
+    // the bytes of its path, by the framework's rules: the extension starts at
+    // the name's last dot, even a leading one, while a leading dot never ends
+    // the name without extension. '/' and '.' never occur inside a multi-byte
+    // character, so the bytes can be searched directly.
+    struct NameParts
+    {
+        explicit NameParts (const juce::File& file)
+        {
+            const auto* path = file.getFullPathName().toRawUTF8();
+            end = path + std::strlen (path);
+            name = end;
+
+            while (name > path && name[-1] != '/')
+                --name;
+
+            const char* dot = end;
+
+            while (dot > name && *dot != '.')
+                --dot;
+
+            extension = *dot == '.' ? dot : end;
+            stemEnd = extension > name ? extension : end;
+        }
+
+        const char* name;
+        const char* extension;
+        const char* stemEnd;
+        const char* end;
+    };
+
+    void appendUpperCase (std::vector<juce::juce_wchar>& out, const char* begin, const char* end, const UpperCase& upper)
+    {
+        for (juce::CharPointer_UTF8 p (begin); p.getAddress() < end && ! p.isEmpty();)
+            out.push_back (upper (p.getAndAdvance()));
+    }
+
+    bool equalsIgnoringCase (const char* begin, const char* end, const std::vector<juce::juce_wchar>& upperText, const UpperCase& upper)
+    {
+        size_t i = 0;
+
+        for (juce::CharPointer_UTF8 p (begin); p.getAddress() < end && ! p.isEmpty(); ++i)
+            if (i >= upperText.size() || upper (p.getAndAdvance()) != upperText[i])
+                return false;
+
+        return i == upperText.size();
+    }
+
+    std::vector<juce::juce_wchar> upperCaseOf (const juce::String& text, const UpperCase& upper)
+    {
+        std::vector<juce::juce_wchar> result;
+        appendUpperCase (result, text.toRawUTF8(), text.toRawUTF8() + text.getNumBytesAsUTF8(), upper);
+        return result;
+    }
+
+    // The comparison the list has always used, letter by letter on upper case:
+    // the keys of all names in one buffer, each computed once.
+    struct NameKeys
+    {
+        void add (const NameParts& parts, const UpperCase& upper)
+        {
+            starts.push_back (letters.size());
+            appendUpperCase (letters, parts.name, parts.stemEnd, upper);
+        }
+
+        size_t size() const { return starts.size(); }
+
+        bool less (size_t a, size_t b) const
+        {
+            return std::lexicographical_compare (begin (a), end (a), begin (b), end (b));
+        }
+
+        bool equal (size_t a, size_t b) const
+        {
+            return std::equal (begin (a), end (a), begin (b), end (b));
+        }
+
+        const juce::juce_wchar* begin (size_t i) const { return letters.data() + starts[i]; }
+        const juce::juce_wchar* end (size_t i) const { return letters.data() + (i + 1 < starts.size() ? starts[i + 1] : letters.size()); }
+
+        std::vector<juce::juce_wchar> letters;
+        std::vector<size_t> starts;
+    };
+
+    // Dense ranks of the keys: equal keys, equal ranks.
+    std::vector<int> ranksOf (const NameKeys& keys)
+    {
+        const auto n = keys.size();
+        std::vector<int> byKey (n), ranks (n, 0);
+
+        for (size_t i = 0; i < n; ++i)
+            byKey[i] = (int) i;
+
+        std::sort (byKey.begin(), byKey.end(), [&keys] (int a, int b) { return keys.less ((size_t) a, (size_t) b); });
+
+        for (size_t i = 1; i < n; ++i)
+        {
+            const auto previous = (size_t) byKey[i - 1], current = (size_t) byKey[i];
+            ranks[current] = ranks[previous] + (keys.equal (previous, current) ? 0 : 1);
+        }
+
+        return ranks;
     }
 
     // For each position, how many earlier entries have a strictly greater rank.
@@ -52,8 +163,8 @@ namespace
         towards the front. So a member joins the "front run" once the greater
         entries before it have all passed it (one per pass), and each pass
         rotates the front run by one. Members that never join keep their order
-        behind it. */
-    std::vector<int> settleGroup (const std::vector<int>& members, const std::vector<int>& blockers, int passes)
+        behind it. The members come in input order. */
+    void settleGroup (const int* members, size_t count, const std::vector<int>& blockers, int passes, std::vector<int>& order)
     {
         std::deque<int> front;
         size_t next = 0;
@@ -61,10 +172,10 @@ namespace
 
         while (pass <= passes)
         {
-            while (next < members.size() && blockers[next] <= pass - 1)
+            while (next < count && blockers[(size_t) members[next]] <= pass - 1)
                 front.push_back (members[next++]);
 
-            const auto nextJoin = next < members.size() ? blockers[next] + 1 : passes + 1;
+            const auto nextJoin = next < count ? blockers[(size_t) members[next]] + 1 : passes + 1;
             const auto until = juce::jmin (nextJoin, passes + 1);
 
             if (! front.empty())
@@ -79,9 +190,19 @@ namespace
             pass = until;
         }
 
-        std::vector<int> order (front.begin(), front.end());
-        order.insert (order.end(), members.begin() + (std::ptrdiff_t) next, members.end());
-        return order;
+        order.insert (order.end(), front.begin(), front.end());
+        order.insert (order.end(), members + next, members + count);
+    }
+
+    juce::Array<juce::File> inKeyOrder (const juce::Array<juce::File>& files, const NameKeys& keys)
+    {
+        juce::Array<juce::File> sorted;
+        sorted.ensureStorageAllocated (files.size());
+
+        for (auto index : PresetListing::exchangeSortOrder (ranksOf (keys)))
+            sorted.add (files.getReference (index));
+
+        return sorted;
     }
 }
 
@@ -118,26 +239,31 @@ namespace PresetListing
         const auto numRanks = *std::max_element (ranks.begin(), ranks.end()) + 1;
         const auto blockers = greaterBefore (ranks, numRanks);
 
-        std::vector<std::vector<int>> groups ((size_t) numRanks), groupBlockers ((size_t) numRanks);
+        // The positions grouped by rank, each group in input order.
+        std::vector<int> groupStart ((size_t) numRanks + 1, 0), grouped ((size_t) n);
+
+        for (auto rank : ranks)
+            ++groupStart[(size_t) rank + 1];
+
+        for (size_t r = 1; r < groupStart.size(); ++r)
+            groupStart[r] += groupStart[r - 1];
+
+        auto fill = groupStart;
 
         for (int i = 0; i < n; ++i)
-        {
-            groups[(size_t) ranks[(size_t) i]].push_back (i);
-            groupBlockers[(size_t) ranks[(size_t) i]].push_back (blockers[(size_t) i]);
-        }
+            grouped[(size_t) fill[(size_t) ranks[(size_t) i]]++] = i;
 
         order.reserve ((size_t) n);
 
-        for (size_t r = 0; r < groups.size(); ++r)
+        for (size_t r = 0; r + 1 < groupStart.size(); ++r)
         {
-            if (groups[r].size() < 2)
-            {
-                order.insert (order.end(), groups[r].begin(), groups[r].end());
-                continue;
-            }
+            const auto* members = grouped.data() + groupStart[r];
+            const auto count = (size_t) (groupStart[r + 1] - groupStart[r]);
 
-            const auto settled = settleGroup (groups[r], groupBlockers[r], n - 1);
-            order.insert (order.end(), settled.begin(), settled.end());
+            if (count < 2)
+                order.insert (order.end(), members, members + count);
+            else
+                settleGroup (members, count, blockers, n - 1, order);
         }
 
         return order;
@@ -145,34 +271,42 @@ namespace PresetListing
 
     juce::Array<juce::File> sortedByName (const juce::Array<juce::File>& files)
     {
-        const auto n = files.size();
-        std::vector<std::vector<juce::juce_wchar>> keys;
-        keys.reserve ((size_t) n);
+        const UpperCase upper;
+        NameKeys keys;
 
         for (const auto& file : files)
-            keys.push_back (nameKey (file));
+            keys.add (NameParts (file), upper);
 
-        std::vector<int> byKey ((size_t) n);
+        return inKeyOrder (files, keys);
+    }
 
-        for (int i = 0; i < n; ++i)
-            byKey[(size_t) i] = i;
+    juce::Array<juce::File> folderRows (const juce::Array<juce::File>& listing)
+    {
+        const UpperCase upper;
+        const auto extension = upperCaseOf (Globals::PresetExtention, upper);
+        const auto defaultName = upperCaseOf ("Default", upper);
 
-        std::sort (byKey.begin(), byKey.end(), [&keys] (int a, int b) { return keys[(size_t) a] < keys[(size_t) b]; });
+        juce::Array<juce::File> presets, defaults;
+        NameKeys keys;
 
-        std::vector<int> ranks ((size_t) n, 0);
-
-        for (int i = 1; i < n; ++i)
+        for (const auto& file : listing)
         {
-            const auto previous = byKey[(size_t) i - 1], current = byKey[(size_t) i];
-            ranks[(size_t) current] = ranks[(size_t) previous] + (keys[(size_t) previous] == keys[(size_t) current] ? 0 : 1);
+            const NameParts parts (file);
+
+            if (*parts.name == '.' || ! equalsIgnoringCase (parts.extension, parts.end, extension, upper))
+                continue;
+
+            if (equalsIgnoringCase (parts.name, parts.stemEnd, defaultName, upper))
+            {
+                defaults.insert (0, file);
+                continue;
+            }
+
+            presets.add (file);
+            keys.add (parts, upper);
         }
 
-        juce::Array<juce::File> sorted;
-        sorted.ensureStorageAllocated (n);
-
-        for (auto index : exchangeSortOrder (ranks))
-            sorted.add (files.getReference (index));
-
-        return sorted;
+        defaults.addArray (inKeyOrder (presets, keys));
+        return defaults;
     }
 }

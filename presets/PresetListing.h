@@ -24,6 +24,12 @@ namespace PresetListing
         that same order in O(n log n), reading each name once. */
     juce::Array<juce::File> sortedByName (const juce::Array<juce::File>& files);
 
+    /** The rows of a folder's list from its files in listing order: the presets
+        (the preset extension, no leading dot) in the list's order, after the
+        Default presets, which stand first in the reverse of the listing order.
+        Each name is read once. */
+    juce::Array<juce::File> folderRows (const juce::Array<juce::File>& listing);
+
     /** The heart of sortedByName over plain keys: the positions of the input in
         the order the exchange sort leaves them, for keys that are already ranks
         (equal keys, equal ranks). */

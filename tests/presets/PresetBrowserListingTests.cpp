@@ -91,16 +91,27 @@ TEST (PresetBrowserListing, AStepListsTheFolderOnce)
     ASSERT_TRUE (browser.loadPresetIntoProcessor (rig.folder.getChildFile ("Big/P03" + Globals::PresetExtention)));
     rig.reads.take();
 
-    // The arrow rebuilds the tree around the folder, which reads its sub-folders
-    // once; the list reads it once more.
+    // The arrow rebuilds the tree around the folder, which shows its
+    // sub-folders, and lists its presets: both from one read.
     browser.buttonClicked (&browser.nextButton);
-    EXPECT_EQ (rig.reads.takeFor ("Big"), 2);
+    EXPECT_EQ (rig.reads.takeFor ("Big"), 1);
     EXPECT_EQ (browser.currentPresetFile.getFileNameWithoutExtension(), "P04");
     EXPECT_EQ (browser.presetList.getSelectedRow (0), 4);
+    EXPECT_EQ (browser.listModel.getNumRows(), 12);
+    EXPECT_EQ (rig.item ("Big").getNumSubItems(), 1);
+    EXPECT_EQ (rig.item ("Big/Inner").folder, rig.folder.getChildFile ("Big/Inner"));
 
     browser.presetList.keyPressed (key (juce::KeyPress::downKey));
     EXPECT_EQ (rig.reads.takeFor ("Big"), 1);
     EXPECT_EQ (browser.currentPresetFile.getFileNameWithoutExtension(), "P05");
+
+    // What one step read is not kept: a preset added since shows at the next.
+    rig.preset ("Big/P05b", -40.0f);
+    rig.reads.take();
+    browser.buttonClicked (&browser.nextButton);
+    EXPECT_EQ (rig.reads.takeFor ("Big"), 1);
+    EXPECT_EQ (browser.listModel.getNumRows(), 13);
+    EXPECT_EQ (browser.currentPresetFile.getFileNameWithoutExtension(), "P05b");
 }
 
 TEST (PresetBrowserListing, PaintingAndPointingReadNoFolder)

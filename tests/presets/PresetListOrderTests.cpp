@@ -121,13 +121,48 @@ TEST (PresetListOrder, AListedFolderComesOutInTheSameOrder)
         if (name.isNotEmpty() && ! name.startsWith ("."))
             writeFile (folder, name + ext);
 
-    juce::Array<juce::File> listed;
+    // Files the list must pass over or put first, told apart by the name alone.
+    const char* others[] = {
+        "Default.R46Preset", "DEFAULT.r46preset", "default.R46PRESET", "Default.v2.R46Preset", "Defaults.R46Preset",
+        "Default", "Default.txt", "Pad.r46Preset", "Pad.R46Preset.bak", "Pad", "notes.txt", ".hidden.R46Preset",
+        ".R46Preset", ".Default.R46Preset", "R46Preset", "\xc3\x9c.R46PRESET", "\xe6\x97\xa5.R46preset",
+        "x.R46Pre\xc5\xbf" "et"
+    };
 
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
-        if (! PresetListing::isHiddenName (file))
-            listed.add (file);
+    for (auto* name : others)
+        writeFile (folder, utf8 (name));
+
+    folder.getChildFile ("Folder" + ext).createDirectory();
+
+    // The list's rule written out plainly: the presets in the exchange order,
+    // then every Default inserted at the top in listing order.
+    juce::Array<juce::File> presets, expected;
+    const auto listing = folder.findChildFiles (juce::File::findFiles, false, "*");
+
+    for (const auto& file : listing)
+        if (! PresetListing::isHiddenName (file) && PresetListing::hasPresetExtension (file) && ! PresetListing::isDefaultName (file))
+            presets.add (file);
+
+    expected = referenceNameOrder (presets);
+
+    for (const auto& file : listing)
+        if (! PresetListing::isHiddenName (file) && PresetListing::hasPresetExtension (file) && PresetListing::isDefaultName (file))
+            expected.insert (0, file);
+
+    ASSERT_TRUE (PresetListing::isDefaultName (expected[2]) && ! PresetListing::isDefaultName (expected[3]));
+
+    const auto fileNames = [] (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray result;
+
+        for (const auto& file : files)
+            result.add (file.getFileName());
+
+        return result;
+    };
 
     MListBoxModel model;
     model.setDirectory (folder);
-    EXPECT_EQ (namesOf (model.presetFiles), namesOf (referenceNameOrder (listed)));
+    EXPECT_EQ (fileNames (model.presetFiles), fileNames (expected));
+    EXPECT_EQ (model.presetFiles, expected) << "rows name the files by their full paths";
 }
