@@ -106,21 +106,24 @@ namespace platform
         if (folder.getFullPathName().isEmpty())
             return nullptr;
 
+        // The outermost scope of the folder holds the read, so that one made
+        // inside it (an operation within a larger one) shares it too.
+        SharedFolderRead* holder = nullptr;
+
         for (auto* share = innermostShare; share != nullptr; share = share->outer)
+            if (share->folder.getFullPathName() == folder.getFullPathName())
+                holder = share;
+
+        if (holder == nullptr)
+            return nullptr;
+
+        if (! holder->entries.has_value())
         {
-            if (share->folder.getFullPathName() != folder.getFullPathName())
-                continue;
-
-            if (! share->entries.has_value())
-            {
-                share->entries.emplace();
-                read (folder, &share->entries->files, &share->entries->folders);
-            }
-
-            return &*share->entries;
+            holder->entries.emplace();
+            read (folder, &holder->entries->files, &holder->entries->folders);
         }
 
-        return nullptr;
+        return &*holder->entries;
     }
 
     FolderEntries listFolder (const juce::File& folder)

@@ -28,7 +28,8 @@ namespace platform
         one read of the disk, made at the first listing: an operation that
         shows a folder's sub-folders in the tree and its files in the list
         reads it once. Meant for the span of one such operation, inside which
-        nothing is written to the folder; scopes for other folders may nest. */
+        nothing is written to the folder. Scopes nest; one inside another of
+        the same folder shares the outer one's read. */
     class SharedFolderRead
     {
     public:

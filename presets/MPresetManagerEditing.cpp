@@ -1,6 +1,7 @@
 #include "presets/MPresetManager.h"
 
 #include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
 #include "platform/MessageBox.h"
 #include "platform/SaveDialog.h"
 #include "platform/UserDocuments.h"
@@ -79,6 +80,7 @@ void MPresetManager::listAndSelect (const juce::File& folder, const juce::File& 
 
 void MPresetManager::showFolder (const juce::File& folder)
 {
+    platform::SharedFolderRead oneRead (folder);
     listModel.setDirectory (folder);
     presetList.updateContent();
     rebuildTree (folder);

@@ -71,15 +71,12 @@ void MPresetManager::buttonClicked (juce::Button* button)
     if (! PresetPaths::isInside (presetsRoot, folder))
         return;
 
-    {
-        // Revealing the folder in the tree reads its sub-folders and lists its
-        // presets: a step through a large folder reads it once.
-        platform::SharedFolderRead oneRead (folder);
-        rebuildTree (folder);
+    // Revealing the folder in the tree has normally listed it already: a step
+    // through a large folder reads it once.
+    rebuildTree (folder);
 
-        if (listModel.favoritesMode || listModel.currentFolder != folder)
-            listModel.setDirectory (folder);
-    }
+    if (listModel.favoritesMode || listModel.currentFolder != folder)
+        listModel.setDirectory (folder);
 
     const int row = listModel.indexOfFile (currentPresetFile);
 
@@ -119,6 +116,10 @@ bool MPresetManager::keyPressed (const juce::KeyPress& key)
 //==============================================================================
 void MPresetManager::rebuildTree (const juce::File& folder)
 {
+    // The tree shows the revealed folder's sub-folders and the selection lists
+    // its presets: both from one read of it.
+    platform::SharedFolderRead oneRead (folder);
+
     retireTree();
     onFolderSelected = [this] (const juce::File& selected) { selectFolder (selected, false); };
     plantTree();

@@ -97,6 +97,12 @@ TEST (FolderListing, ASharedReadServesItsFolderOnceAndOnlyWhileItLives)
         folder.getChildFile ("B.R46Preset").replaceWithText ("x");
         EXPECT_EQ (platform::listFolder (folder).files, juce::Array<juce::File> (folder.getChildFile ("A.R46Preset")));
         EXPECT_EQ (platform::listFolder (folder).folders.size(), 1);
+
+        {
+            platform::SharedFolderRead inner (folder);
+            EXPECT_EQ (platform::listFolder (folder).files.size(), 1) << "a scope inside shares the outer read";
+        }
+
         EXPECT_EQ (platform::listFolder (other).files.size(), 1);
         EXPECT_EQ (platform::listSubFolders (other).size(), 1);
         EXPECT_EQ (platform::listFolder (root).folders.size(), 2) << "a folder no scope names is read as ever";
