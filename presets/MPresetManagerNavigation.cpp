@@ -71,10 +71,10 @@ void MPresetManager::buttonClicked (juce::Button* button)
     if (! PresetPaths::isInside (presetsRoot, folder))
         return;
 
-    // Revealing the folder in the tree has normally listed it already: a step
-    // through a large folder reads it once.
     rebuildTree (folder);
 
+    // Revealing the folder in the tree has normally listed it already: a step
+    // through a large folder reads it once.
     if (listModel.favoritesMode || listModel.currentFolder != folder)
         listModel.setDirectory (folder);
 

@@ -31,17 +31,18 @@ namespace
     // Where a file's name, its extension and its name without extension lie in
     // the bytes of its path, by the framework's rules: the extension starts at
     // the name's last dot, even a leading one, while a leading dot never ends
-    // the name without extension. '/' and '.' never occur inside a multi-byte
-    // character, so the bytes can be searched directly.
+    // the name without extension. Separators and dots never occur inside a
+    // multi-byte character, so the bytes can be searched directly.
     struct NameParts
     {
         explicit NameParts (const juce::File& file)
         {
             const auto* path = file.getFullPathName().toRawUTF8();
+            const auto separator = (char) juce::File::getSeparatorChar();
             end = path + std::strlen (path);
             name = end;
 
-            while (name > path && name[-1] != '/')
+            while (name > path && name[-1] != separator)
                 --name;
 
             const char* dot = end;
