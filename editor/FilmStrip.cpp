@@ -125,9 +125,22 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     if (! frame.isValid())
         return false;
 
+    juce::Graphics::ScopedSaveState state (g);
+
+    if (scale == 1.0f)
+    {
+        // Filled rather than drawn: the renderer then copies the frame into each
+        // rectangle of a repaint in turn. Drawn as an image, a repaint of many
+        // small spots (the stars) is first turned into one outline around them
+        // all, row by row, which costs more than copying the pixels.
+        g.setFillType (juce::FillType (frame, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())));
+        g.setOpacity (opacity);
+        g.fillRect (area);
+        return true;
+    }
+
     // The frame already has the destination's pixel size: undoing the
     // context's scale lands it on whole pixels, so it is copied, not resampled.
-    juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (opacity);
     g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale)
                                        .translated ((float) area.getX() / scale, (float) area.getY() / scale));

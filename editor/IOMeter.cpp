@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -280,44 +281,50 @@ juce::Rectangle<int> IOMeter::leftTextArea (const Look& look) const
 
 void IOMeter::repaintChanges (const Look& look)
 {
-    if (! ScreenPresence::isOnScreen (*this))
-        return;
-
     const auto& was = requested;
+    std::vector<juce::Rectangle<int>> areas;
 
     if (look.mode != was.mode || look.stereo != was.stereo)
     {
-        repaint();
+        areas.push_back (getLocalBounds());
     }
     else
     {
         // Text may be smoothed a pixel beyond its box.
-        auto repaintText = [this] (juce::Rectangle<int> area) { repaint (area.expanded (1)); };
+        auto text = [] (juce::Rectangle<int> area) { return area.expanded (1); };
 
         const auto& a = was.frames;
         const auto& b = look.frames;
 
         if (a.inLevel != b.inLevel || a.outLevel != b.outLevel || a.gr != b.gr || a.trimmedIn != b.trimmedIn)
-            repaint (levelArea.getUnion (trimmedInArea).getSmallestIntegerContainer());
+            areas.push_back (levelArea.getUnion (trimmedInArea).getSmallestIntegerContainer());
 
         if (a.inLed != b.inLed)
-            repaint (imageArea (50, 50, 25, 200).getSmallestIntegerContainer());
+            areas.push_back (imageArea (50, 50, 25, 200).getSmallestIntegerContainer());
 
         if (a.outLed != b.outLed)
-            repaint (imageArea (880, 50, 25, 200).getSmallestIntegerContainer());
+            areas.push_back (imageArea (880, 50, 25, 200).getSmallestIntegerContainer());
 
         if (look.leftText != was.leftText || look.leftColour != was.leftColour)
-            repaintText (leftTextArea (look));
+            areas.push_back (text (leftTextArea (look)));
 
         if (look.rightText != was.rightText || look.rightColour != was.rightColour)
-            repaintText (textArea (607, 287, 170, 46));
+            areas.push_back (text (textArea (607, 287, 170, 46)));
 
         if (look.inPeakText != was.inPeakText || look.inPeakColour != was.inPeakColour)
-            repaintText (textArea (50, 30, 150, 22));
+            areas.push_back (text (textArea (50, 30, 150, 22)));
 
         if (look.outPeakText != was.outPeakText || look.outPeakColour != was.outPeakColour)
-            repaintText (textArea (750, 30, 150, 22));
+            areas.push_back (text (textArea (750, 30, 150, 22)));
     }
+
+    // Whether the window is seen costs a round trip to the window system: only
+    // a change is worth asking for.
+    if (areas.empty() || ! ScreenPresence::isOnScreen (*this))
+        return;
+
+    for (auto area : areas)
+        repaint (area);
 
     requested = look;
 }

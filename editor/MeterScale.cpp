@@ -1,6 +1,9 @@
 #include "editor/MeterScale.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace meters
 {
@@ -32,6 +35,26 @@ namespace meters
 
     juce::String numberText (float value, int decimals)
     {
-        return juce::String (value + 0.0f, decimals);
+        // The meters ask for the same few numbers on every tick, and formatting
+        // one goes through a stream: the last few are remembered instead.
+        struct Recent
+        {
+            std::uint32_t bits = 0;
+            int decimals = -1;
+            juce::String text;
+        };
+
+        thread_local std::array<Recent, 8> recent;
+
+        const auto shown = value + 0.0f;
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, &shown, sizeof (bits));
+
+        auto& slot = recent[(bits ^ (bits >> 13) ^ (std::uint32_t) decimals) % recent.size()];
+
+        if (slot.bits != bits || slot.decimals != decimals)
+            slot = { bits, decimals, juce::String (shown, decimals) };
+
+        return slot.text;
     }
 }

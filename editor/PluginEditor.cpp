@@ -43,9 +43,10 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     addChildComponent (aboutBox);
 
-    startTimer (0, 100);
-    startTimer (4, 30);
-    mainPanel.startTimersTogether();
+    clock.add (*this, 0, 100);
+    clock.add (*this, 4, 30);
+    mainPanel.tickFrom (clock);
+    clock.runOnRefreshesOf (*this);
 
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.
@@ -193,16 +194,17 @@ void PluginEditor::closeBrowserUnlessPressedInside()
 //==============================================================================
 void PluginEditor::paint (juce::Graphics& g)
 {
-    const auto background = mainPanel.getBackgroundImage();
+    auto& background = mainPanel.backgroundImage;
+    const auto art = background.getFrameBounds();
     const int w = getWidth();
 
     // Dark beneath the picture: while the layout switch fades, the new layout's
     // shorter picture leaves part of the old, taller window uncovered.
     g.fillAll (juce::Colour (0xff1d1f22));
 
-    if (background.isValid() && background.getWidth() > 0 && w > 0)
+    if (! art.isEmpty() && w > 0)
     {
-        const int imageHeight = background.getHeight() * w / background.getWidth();
+        const int imageHeight = art.getHeight() * w / art.getWidth();
         const juce::Rectangle<float> target (0.0f, 0.0f, (float) w, (float) imageHeight);
 
         if (aboutBox.isShown != 0)
@@ -215,7 +217,9 @@ void PluginEditor::paint (juce::Graphics& g)
         }
         else
         {
-            g.drawImage (background, target, juce::RectanglePlacement::stretchToFit);
+            // At the window's own pixel size, so the small repaints of the
+            // meters and the stars copy the picture instead of resampling it.
+            background.drawFrame (g, 0, target);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "editor/ButtonLAF.h"
+#include "editor/EditorClock.h"
 #include "editor/R46GUI.h"
 #include "editor/VersionWindowGui.h"
 
@@ -73,6 +74,9 @@ public:
     juce::Colour aboutShade { 0xff232323 };
     VersionWindowGui aboutBox;
     std::array<juce::File, 6> userGuideFiles;
+
+    // Last, so that it stops ticking before anything it ticks is gone.
+    EditorClock clock;
 
 private:
     void showAboutBox();

@@ -4,6 +4,7 @@
 
 #include "editor/ButtonLAF.h"
 #include "editor/CrossMovement.h"
+#include "editor/EditorClock.h"
 #include "editor/ExtraComponent.h"
 #include "editor/FilmStrip.h"
 #include "editor/GRMeter.h"
@@ -64,10 +65,9 @@ public:
     juce::Image getBackgroundImage();
     bool isCompact() const { return easyBtn.getToggleState(); }
 
-    /** Restarts every periodic timer of the panel and its meters at once. Timers
-        of one period started together fire on the same wake-up for good, so the
-        window wakes the process once per period instead of once per timer. */
-    void startTimersTogether();
+    /** Hands every periodic tick of the panel, its meters, the stars and the
+        browser to the window's clock. */
+    void tickFrom (EditorClock&);
 
     /** Sets each step twin to the step nearest its knob's value (after a preset load). */
     void twinsFollowKnobs();

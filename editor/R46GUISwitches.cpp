@@ -129,14 +129,15 @@ void R46GUI::updateLimiterControls()
 }
 
 //==============================================================================
-void R46GUI::startTimersTogether()
+void R46GUI::tickFrom (EditorClock& clock)
 {
-    startTimer (0, 100);
-    startTimer (4, 30);
-    ioMeter.startTimer (IOMeter::tickTimer, IOMeter::tickMilliseconds);
-    outputGrMeter.startTimer (0, meters::GRMeter::tickMilliseconds);
-    sectionGrMeter.startTimer (0, meters::GRMeter::tickMilliseconds);
-    extraComponent.startTimer (0, ExtraComponent::tickMilliseconds);
+    clock.add (*this, 0, 100);
+    clock.add (*this, 4, 30);
+    clock.add (ioMeter, IOMeter::tickTimer, IOMeter::tickMilliseconds);
+    clock.add (outputGrMeter, 0, meters::GRMeter::tickMilliseconds);
+    clock.add (sectionGrMeter, 0, meters::GRMeter::tickMilliseconds);
+    clock.add (extraComponent, 0, ExtraComponent::tickMilliseconds);
+    clock.add (presetManager, 0, MPresetManager::redDotTickMilliseconds);
 }
 
 void R46GUI::timerCallback (int timerID)

@@ -169,11 +169,15 @@ R46GUI::LampLook R46GUI::lampLook()
 
 void R46GUI::repaintChangedLamps()
 {
-    if (! ScreenPresence::isOnScreen (*this))
-        return;
-
     placeLamps();
     const auto look = lampLook();
+    const bool dynamicsChanged = look.dynamicsAlpha() != requestedLamps.dynamicsAlpha();
+    const bool modeChanged = look.modeFrame != requestedLamps.modeFrame;
+
+    // Whether the window is seen costs a round trip to the window system: only
+    // a lamp that changed is worth asking for.
+    if (! (dynamicsChanged || modeChanged) || ! ScreenPresence::isOnScreen (*this))
+        return;
 
     auto repaintLamp = [this] (juce::Rectangle<float> area)
     {
@@ -183,10 +187,10 @@ void R46GUI::repaintChangedLamps()
             repaint (r);
     };
 
-    if (look.dynamicsAlpha() != requestedLamps.dynamicsAlpha())
+    if (dynamicsChanged)
         repaintLamp (dynamicsLampArea);
 
-    if (look.modeFrame != requestedLamps.modeFrame)
+    if (modeChanged)
         repaintLamp (modeLampArea);
 
     requestedLamps = look;

@@ -85,7 +85,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     setOpaque (false);
     setInterceptsMouseClicks (false, true);
 
-    startTimer (0, 500);
+    startTimer (0, redDotTickMilliseconds);
     startTimer (2, 2000);
     setPMVisibility (false);
 

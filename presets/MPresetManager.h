@@ -90,6 +90,8 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback (int timerID) override;
+    /** How often timer 0 looks whether the modified mark changed. */
+    static constexpr int redDotTickMilliseconds = 500;
     /** The arrows: the previous or next preset of the current preset's folder. */
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;

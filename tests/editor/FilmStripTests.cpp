@@ -87,6 +87,46 @@ TEST (FilmStrip, DrawFrameStretchesTheFrameAndDrawsNothingWithoutOne)
     EXPECT_FALSE (none.drawFrame (g, 0, { 0.0f, 0.0f, 100.0f, 100.0f }));
 }
 
+TEST (FilmStrip, UnderARepaintOfManySpotsEachSpotShowsTheFrameAndNothingElseIsTouched)
+{
+    // Real art, so a frame landing a pixel off would show.
+    PictureSeam realArt (false);
+    FilmStrip stars (FilmStrip::numberFor (artwork::Picture::animation, 0), 60);
+    const juce::Rectangle<int> area (7, 5, 300, 90);
+    const auto frame = stars.getFrame (23, area.withZeroOrigin());
+    ASSERT_TRUE (frame.isValid());
+
+    juce::RectangleList<int> spots;
+    for (int y = 0; y < 100; y += 13)
+        for (int x = (y / 13) % 3 * 5; x < 320; x += 17)
+            spots.add ({ x, y, 9, 6 });
+
+    for (auto opacity : { 1.0f, 0.5f })
+    {
+        const auto grey = juce::Colour (0xff406080);
+        juce::Image canvas (juce::Image::ARGB, 320, 100, true), expected (juce::Image::ARGB, 320, 100, true);
+        canvas.clear (canvas.getBounds(), grey);
+        expected.clear (expected.getBounds(), grey);
+
+        {
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (spots);
+            ASSERT_TRUE (stars.drawFrame (g, 23, area.toFloat(), opacity));
+        }
+
+        {
+            juce::Graphics g (expected);
+            g.reduceClipRegion (spots);
+            g.setOpacity (opacity);
+            g.drawImageAt (frame, area.getX(), area.getY());
+        }
+
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ (canvas.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y << " opacity " << opacity;
+    }
+}
+
 TEST (FilmStrip, AFrameIsMadeAtThePixelSizeItCoversOnScreen)
 {
     struct Case

@@ -138,6 +138,30 @@ TEST_F (IOMeterTest, ReadingsBecomeTheDisplayedNumbers)
     }
 }
 
+TEST (MeterNumbers, RepeatedAndInterleavedNumbersReadAsTheirOwnFormatting)
+{
+    struct Row
+    {
+        float value;
+        int decimals;
+        const char* text;
+    };
+
+    const Row rows[] = { { -0.0f, 2, "0.00" }, { 0.0f, 1, "0.0" }, { -57.0f, 2, "-57.00" }, { 12.04f, 1, "12.0" },
+                         { 3.14159f, 1, "3.1" }, { 3.14159f, 2, "3.14" }, { -0.004f, 2, "-0.00" }, { 99.96f, 1, "100.0" } };
+
+    // Over and over in changing order, so that remembered texts meet other numbers.
+    for (int round = 0; round < 50; ++round)
+        for (size_t i = 0; i < std::size (rows); ++i)
+        {
+            const auto& row = rows[(i * (size_t) (round + 1)) % std::size (rows)];
+            EXPECT_EQ (meters::numberText (row.value, row.decimals), juce::String (row.text)) << row.value << " " << row.decimals;
+        }
+
+    for (int i = -3000; i <= 3000; ++i)
+        EXPECT_EQ (meters::numberText ((float) i * 0.037f, 2), juce::String ((float) i * 0.037f + 0.0f, 2)) << i;
+}
+
 TEST_F (IOMeterTest, UnsetSourcesAreNeverCalledAndLeaveTheMeterAtRest)
 {
     IOMeter m (processor, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);

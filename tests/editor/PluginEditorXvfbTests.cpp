@@ -199,3 +199,29 @@ TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
     }
 }
+
+TEST (PluginEditorXvfb, TheOpenEditorTicksFromTheWindowsRefreshesAndRunsNoTimerOfItsOwn)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    Window window;
+    auto& panel = window->mainPanel;
+    OnScreen screen (*window);
+
+    const std::vector<std::pair<juce::MultiTimer*, int>> periodic {
+        { &*window, 0 }, { &*window, 4 }, { &panel, 0 }, { &panel, 4 },
+        { &panel.ioMeter, IOMeter::tickTimer }, { &panel.outputGrMeter, 0 }, { &panel.sectionGrMeter, 0 },
+        { &panel.extraComponent, 0 }, { &panel.presetManager, 0 }
+    };
+
+    for (auto [timer, id] : periodic)
+        EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+
+    // The stars move 0.005 a tick, a tick every 60 ms.
+    const auto from = panel.extraComponent.progress;
+    pump (600);
+    const auto ticks = (panel.extraComponent.progress - from) / 0.005f;
+    EXPECT_GE (ticks, 6.0f);
+    EXPECT_LE (ticks, 11.0f);
+}

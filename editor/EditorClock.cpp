@@ -1,0 +1,44 @@
+#include "editor/EditorClock.h"
+
+EditorClock::EditorClock() = default;
+
+EditorClock::~EditorClock() = default;
+
+void EditorClock::runOnRefreshesOf (juce::Component& shownOn)
+{
+    refreshes = std::make_unique<juce::VBlankAttachment> (&shownOn, [this]
+    {
+        advanceTo (juce::Time::getMillisecondCounterHiRes());
+    });
+}
+
+void EditorClock::add (juce::MultiTimer& target, int timerID, int periodMs)
+{
+    jassert (periodMs > 0);
+    target.stopTimer (timerID);
+    ticks.push_back ({ &target, timerID, periodMs });
+}
+
+void EditorClock::advanceTo (double nowMs)
+{
+    // By index: a tick may add ticks.
+    for (size_t i = 0; i < ticks.size(); ++i)
+    {
+        // Ticks that start in one refresh are due together from it on, so
+        // periods that meet (30 and 60 ms, say) run in the same refresh.
+        if (ticks[i].dueMs < 0.0)
+        {
+            ticks[i].dueMs = nowMs + ticks[i].periodMs;
+            continue;
+        }
+
+        if (nowMs - ticks[i].dueMs >= longestCatchUp * ticks[i].periodMs)
+            ticks[i].dueMs = nowMs;
+
+        while (ticks[i].dueMs <= nowMs)
+        {
+            ticks[i].dueMs += ticks[i].periodMs;
+            ticks[i].target->timerCallback (ticks[i].timerID);
+        }
+    }
+}
