@@ -10,27 +10,6 @@ namespace GlobalOption
 {
     namespace
     {
-        bool isTagged (const juce::XmlElement& element, const juce::String& tag)
-        {
-            return element.getTagName().equalsIgnoreCase (tag);
-        }
-
-        // Writers of preset files know an entry by its first attribute, which
-        // every writer of entries makes the identifier.
-        bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
-        {
-            return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
-        }
-
-        bool setValueAttribute (juce::XmlElement& element, const juce::String& text)
-        {
-            if (element.hasAttribute ("value") && element.getStringAttribute ("value") == text)
-                return false;
-
-            element.setAttribute ("value", text);
-            return true;
-        }
-
         struct TreeWriter
         {
             juce::File root;
@@ -101,8 +80,8 @@ namespace GlobalOption
 
         for (auto* child : xml.getChildIterator())
         {
-            holdsEntries = holdsEntries || isTagged (*child, treeName);
-            exists = exists || firstAttributeIs (*child, id);
+            holdsEntries = holdsEntries || StateBlob::isTagged (*child, treeName);
+            exists = exists || StateBlob::firstAttributeIs (*child, id);
         }
 
         if (! holdsEntries)
@@ -119,8 +98,8 @@ namespace GlobalOption
         }
 
         for (auto* child : xml.getChildIterator())
-            if (isTagged (*child, treeName) && firstAttributeIs (*child, id))
-                changed = setValueAttribute (*child, valueText) || changed;
+            if (StateBlob::isTagged (*child, treeName) && StateBlob::firstAttributeIs (*child, id))
+                changed = StateBlob::setValueAttribute (*child, valueText) || changed;
 
         return changed;
     }

@@ -18,15 +18,6 @@ namespace
                && element.getStringAttribute ("id").equalsIgnoreCase (id);
     }
 
-    bool setValueAttribute (juce::XmlElement& element, const juce::String& text)
-    {
-        if (element.hasAttribute ("value") && element.getStringAttribute ("value") == text)
-            return false;
-
-        element.setAttribute ("value", text);
-        return true;
-    }
-
     // Brings a preset's index and name entries in line with its place in the
     // list and its file name. Files that cannot be read whole or parsed, and
     // files of other plug-ins, are left exactly as they are.
@@ -44,7 +35,7 @@ namespace
 
         for (auto* child : xml->getChildIterator())
             if (isEntry (*child, Globals::pPresetIndex))
-                changed = setValueAttribute (*child, index) || changed;
+                changed = StateBlob::setValueAttribute (*child, index) || changed;
 
         const auto fileName = file.getFileName();
         const auto name = fileName.length() > Globals::NumOfCharsToDrop
@@ -57,7 +48,7 @@ namespace
             if (isEntry (*child, Globals::pPresetName))
             {
                 named = true;
-                changed = setValueAttribute (*child, name) || changed;
+                changed = StateBlob::setValueAttribute (*child, name) || changed;
             }
         }
 

@@ -9,34 +9,13 @@ namespace
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
 
-    bool isTagged (const juce::XmlElement& element, const juce::String& tag)
-    {
-        return element.getTagName().equalsIgnoreCase (tag);
-    }
-
     bool hasChildTagged (const juce::XmlElement& xml, const juce::String& tag)
     {
         for (auto* child : xml.getChildIterator())
-            if (isTagged (*child, tag))
+            if (StateBlob::isTagged (*child, tag))
                 return true;
 
         return false;
-    }
-
-    // The writers of preset files know an entry by its first attribute, which
-    // every writer of entries makes the identifier.
-    bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
-    {
-        return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
-    }
-
-    bool setValueAttribute (juce::XmlElement& element, const juce::String& text)
-    {
-        if (element.hasAttribute ("value") && element.getStringAttribute ("value") == text)
-            return false;
-
-        element.setAttribute ("value", text);
-        return true;
     }
 
     void appendEntry (juce::XmlElement& xml, const juce::String& tag, const juce::String& id, const juce::String& text)
@@ -203,10 +182,10 @@ void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String id, j
 
         for (auto* child : xml->getChildIterator())
         {
-            if (isTagged (*child, treeName) && firstAttributeIs (*child, id))
+            if (StateBlob::isTagged (*child, treeName) && StateBlob::firstAttributeIs (*child, id))
             {
                 matched = true;
-                changed = setValueAttribute (*child, text) || changed;
+                changed = StateBlob::setValueAttribute (*child, text) || changed;
             }
         }
 

@@ -20,6 +20,25 @@ bool StateBlob::hasStateRoot (const juce::XmlElement& xml)
     return xml.getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
 }
 
+bool StateBlob::isTagged (const juce::XmlElement& element, const juce::String& tag)
+{
+    return element.getTagName().equalsIgnoreCase (tag);
+}
+
+bool StateBlob::firstAttributeIs (const juce::XmlElement& element, const juce::String& id)
+{
+    return element.getNumAttributes() > 0 && element.getAttributeValue (0) == id;
+}
+
+bool StateBlob::setValueAttribute (juce::XmlElement& element, const juce::String& text)
+{
+    if (element.hasAttribute ("value") && element.getStringAttribute ("value") == text)
+        return false;
+
+    element.setAttribute ("value", text);
+    return true;
+}
+
 bool StateBlob::readFile (const juce::File& file, juce::MemoryBlock& dest)
 {
     if (! file.existsAsFile())

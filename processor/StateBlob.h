@@ -19,6 +19,16 @@ public:
     /** True when the element's tag names our state, in any letter case. */
     static bool hasStateRoot (const juce::XmlElement& xml);
 
+    /** True when the element's tag is this one, in any letter case. */
+    static bool isTagged (const juce::XmlElement& element, const juce::String& tag);
+
+    /** True when the element's first attribute holds this identifier: writers of
+        preset files know an entry by its first attribute, whatever its name. */
+    static bool firstAttributeIs (const juce::XmlElement& element, const juce::String& id);
+
+    /** Sets the element's "value" attribute; false when it already held the text. */
+    static bool setValueAttribute (juce::XmlElement& element, const juce::String& text);
+
     /** Reads the whole file; false for a missing, unreadable or oversized file. */
     static bool readFile (const juce::File& file, juce::MemoryBlock& dest);
 
