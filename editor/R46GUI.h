@@ -61,8 +61,6 @@ public:
     void disableParam (juce::Component& a, juce::Component& b);
     void enableParam (juce::Component& a, juce::Component& b);
 
-    /** The background of the current theme and layout; the window draws it behind the panel. */
-    juce::Image getBackgroundImage();
     bool isCompact() const { return easyBtn.getToggleState(); }
 
     /** Hands every periodic tick of the panel, its meters, the stars and the

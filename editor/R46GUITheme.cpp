@@ -5,11 +5,6 @@
 #include "editor/ScreenPresence.h"
 #include "processor/PluginProcessor.h"
 
-juce::Image R46GUI::getBackgroundImage()
-{
-    return backgroundImage.getFrame (0);
-}
-
 void R46GUI::checkBackgroundImg()
 {
     const auto choice = PanelTheme::choose (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree),

@@ -105,7 +105,7 @@ TEST (PluginEditorWindow, PaintDrawsTheBackgroundOrTheBlurredSnapshotAndNeverDiv
 {
     Window window;
     window->timerCallback (4);
-    const auto background = window->mainPanel.getBackgroundImage();
+    const auto background = window->mainPanel.backgroundImage.getFrame (0);
     ASSERT_TRUE (background.isValid());
 
     const auto image = window.paint();

@@ -156,7 +156,7 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
 {
     Panel panel;
     panel.paint();
-    panel->getBackgroundImage();
+    panel->backgroundImage.getFrame (0);
     const auto lampFrames = panel.seam.decodes (124);
     ASSERT_GT (lampFrames, 0);
 
@@ -164,7 +164,7 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
     {
         panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
         panel.paint();
-        panel->getBackgroundImage();
+        panel->backgroundImage.getFrame (0);
 
         // Nothing of the theme just left stays cached.
         const auto bright = panel->backgroundImage.getImageNumber() == 71;
