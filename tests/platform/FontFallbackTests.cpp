@@ -2,6 +2,9 @@
 
 #include "editor/FallbackTypeface.h"
 #include "platform/FontFallback.h"
+#include "support/Pixels.h"
+
+using testpixels::samePixels;
 
 namespace
 {
@@ -15,16 +18,6 @@ namespace
         g.setFont (font);
         g.drawText (line, image.getBounds(), juce::Justification::centredLeft, true);
         return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     const juce::Font look (20.0f, juce::Font::plain);

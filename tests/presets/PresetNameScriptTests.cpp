@@ -2,21 +2,14 @@
 
 #include "presets/MListBoxModel.h"
 #include "presets/MTreeViewItem.h"
+#include "support/Pixels.h"
 
 using namespace browsertest;
 
+using testpixels::samePixels;
+
 namespace
 {
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     juce::Image paintedBy (const std::function<void (juce::Graphics&)>& paint)
     {
         juce::Image image (juce::Image::ARGB, 300, 24, true);

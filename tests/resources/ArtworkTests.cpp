@@ -2,10 +2,13 @@
 
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
+#include "support/Pixels.h"
 
 #include <cmath>
 #include <cstring>
 #include <set>
+
+using testpixels::samePixels;
 
 namespace
 {
@@ -71,18 +74,6 @@ namespace
                     ++count;
 
         return count;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < da.height; ++y)
-            for (int x = 0; x < da.width; ++x)
-                if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                    return false;
-
-        return true;
     }
 
     double meanLuminance (const juce::Image& image)
