@@ -67,10 +67,10 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     wireButton (renameButton, renameLook, "Rename", {});
     wireButton (closeButton, closeLook, "Close", [this] { setPMVisibility (false); });
     addChildComponent (renamePanel);
-    renamePanel.nameEditor.setLookAndFeel (&editorLook);
+    renamePanel.setNameLookAndFeel (&editorLook);
     wireButton (saveAsButton, saveAsLook, "Save as", {});
     addChildComponent (saveAsPanel);
-    saveAsPanel.nameEditor.setLookAndFeel (&editorLook);
+    saveAsPanel.setNameLookAndFeel (&editorLook);
     addKeyListener (this);
     wireFileOperations();
     wireButton (presetNameButton, presetNameLook, {}, [this] { onPresetNameClicked(); });
@@ -120,8 +120,8 @@ MPresetManager::~MPresetManager()
     listModel.settings = nullptr;
     settingsFile.reset();
 
-    renamePanel.nameEditor.setLookAndFeel (nullptr);
-    saveAsPanel.nameEditor.setLookAndFeel (nullptr);
+    renamePanel.setNameLookAndFeel (nullptr);
+    saveAsPanel.setNameLookAndFeel (nullptr);
 
     for (auto* button : { &newFolderButton, &deleteButton, &renameButton, &closeButton, &previousButton,
                           &nextButton, &presetNameButton, &saveButton, &saveAsButton })

@@ -61,7 +61,16 @@ public:
         SaveAsInlinePanel();
         ~SaveAsInlinePanel() override;
 
-        juce::TextEditor nameEditor;
+        /** The name field, made when first asked for and let go soon after the
+            panel hides: a framework text field asks the display where the mouse
+            is ten times a second, and blinks a caret, for as long as it exists,
+            shown or not. */
+        juce::TextEditor& nameEditor();
+        bool hasNameEditor() const noexcept { return field != nullptr; }
+
+        /** The look of the name field, now and whenever it is made again. */
+        void setNameLookAndFeel (juce::LookAndFeel*);
+
         LAFs::ButtonLAF confirmLAF { LAFs::ButtonLAF::textButton, false, false };
         LAFs::ButtonLAF cancelLAF { LAFs::ButtonLAF::textButton, false, false };
         MToggleButton confirmButton;
@@ -71,11 +80,16 @@ public:
 
         void paint (juce::Graphics&) override;
         void resized() override;
+        void visibilityChanged() override;
         void textEditorFocusLost (juce::TextEditor&) override;
 
     private:
         void confirm();
         void cancel();
+        void placeField();
+
+        std::unique_ptr<juce::TextEditor> field;
+        juce::LookAndFeel* fieldLook = nullptr;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveAsInlinePanel)
     };

@@ -112,10 +112,10 @@ void MPresetManager::onSaveAsClicked()
         return;
     }
 
-    saveAsPanel.nameEditor.setText ("New Preset", juce::dontSendNotification);
-    saveAsPanel.nameEditor.selectAll();
+    saveAsPanel.nameEditor().setText ("New Preset", juce::dontSendNotification);
+    saveAsPanel.nameEditor().selectAll();
     saveAsPanel.setVisible (true);
-    saveAsPanel.nameEditor.grabKeyboardFocus();
+    saveAsPanel.nameEditor().grabKeyboardFocus();
 }
 
 void MPresetManager::saveAs (const juce::String& typedName)
@@ -197,10 +197,10 @@ void MPresetManager::beginRenameSelectedFile()
     if (! wasVisible)
     {
         namedForRename = item;
-        renamePanel.nameEditor.setText (name, juce::dontSendNotification);
-        renamePanel.nameEditor.selectAll();
+        renamePanel.nameEditor().setText (name, juce::dontSendNotification);
+        renamePanel.nameEditor().selectAll();
         renamePanel.setVisible (true);
-        renamePanel.nameEditor.grabKeyboardFocus();
+        renamePanel.nameEditor().grabKeyboardFocus();
     }
 
     renamePanel.setVisible (! wasVisible);

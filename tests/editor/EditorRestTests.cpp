@@ -100,3 +100,35 @@ TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnIt
     EXPECT_GT (panel.ioMeter.drawnFrames.inLed, 40);
     EXPECT_GT (panel.sectionGrMeter.currentFrame(), 60);
 }
+
+// A text field of the framework polls the pointer's position on the display
+// ten times a second while it exists, so the open editor keeps none until a
+// name is typed.
+TEST (EditorAtRest, NoTextFieldExistsUntilANameIsAskedFor)
+{
+    Window window;
+    auto& browser = window->mainPanel.presetManager;
+
+    const auto countFields = [] (juce::Component& root)
+    {
+        int fields = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            fields += dynamic_cast<juce::TextEditor*> (&c) != nullptr ? 1 : 0;
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (root);
+        return fields;
+    };
+
+    EXPECT_EQ (countFields (*window), 0);
+
+    browser.presetNameButton.onClick();
+    ASSERT_TRUE (browser.closeButton.isVisible());
+    EXPECT_EQ (countFields (*window), 0) << "the open browser lists, nothing to type";
+
+    browser.saveAsButton.onClick();
+    EXPECT_EQ (countFields (*window), 1);
+    EXPECT_EQ (browser.saveAsPanel.nameEditor().getText(), "New Preset");
+}

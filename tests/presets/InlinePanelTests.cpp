@@ -49,13 +49,13 @@ TEST (InlinePanels, StartHiddenWithACheckMarkAndACross)
 
     NamePanel name;
     expectBuiltHidden (name);
-    EXPECT_EQ (name.nameEditor.getTextToShowWhenEmpty(), "Preset name");
-    EXPECT_TRUE (name.nameEditor.isVisible());
-    EXPECT_EQ (name.getIndexOfChildComponent (&name.nameEditor), 0);
+    EXPECT_EQ (name.nameEditor().getTextToShowWhenEmpty(), "Preset name");
+    EXPECT_TRUE (name.nameEditor().isVisible());
+    EXPECT_EQ (name.getIndexOfChildComponent (&name.nameEditor()), 0);
 
-    name.nameEditor.setText ("New Preset");
-    name.nameEditor.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_EQ (name.nameEditor.getHighlightedRegion(), juce::Range<int> (0, 10)) << "focus selects the whole name";
+    name.nameEditor().setText ("New Preset");
+    name.nameEditor().focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ (name.nameEditor().getHighlightedRegion(), juce::Range<int> (0, 10)) << "focus selects the whole name";
 }
 
 TEST (InlinePanels, QuestionAndNoticeLayouts)
@@ -144,11 +144,11 @@ TEST (InlinePanels, NamePanelLayout)
     for (const auto& c : cases)
     {
         NamePanel panel;
-        panel.nameEditor.setText ("Typed before the layout");
+        panel.nameEditor().setText ("Typed before the layout");
         panel.setSize (c.width, c.height);
 
-        EXPECT_EQ (panel.nameEditor.getBounds(), c.field);
-        EXPECT_FLOAT_EQ (panel.nameEditor.getFont().getHeight(), c.fontHeight);
+        EXPECT_EQ (panel.nameEditor().getBounds(), c.field);
+        EXPECT_FLOAT_EQ (panel.nameEditor().getFont().getHeight(), c.fontHeight);
         expectButtonPlaced (panel.confirmButton, panel.confirmLAF, c.confirm);
         expectButtonPlaced (panel.cancelButton, panel.cancelLAF, c.cancel);
         EXPECT_TRUE (panel.cancelButton.isVisible());
@@ -209,7 +209,7 @@ TEST (InlinePanels, ClicksAndKeysReachTheOwnerOrHideThePanel)
 
         panel.setSize (400, 100);
         panel.setVisible (true);
-        name.nameEditor.setText (c.typed);
+        name.nameEditor().setText (c.typed);
 
         switch (c.action)
         {
@@ -220,10 +220,10 @@ TEST (InlinePanels, ClicksAndKeysReachTheOwnerOrHideThePanel)
                 cancelButton.triggerClick();
                 break;
             case pressReturn:
-                name.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+                name.nameEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
                 break;
             case pressEscape:
-                name.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                name.nameEditor().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
                 break;
         }
 
@@ -234,4 +234,38 @@ TEST (InlinePanels, ClicksAndKeysReachTheOwnerOrHideThePanel)
         EXPECT_EQ (calls, c.calls) << label;
         EXPECT_EQ (panel.isVisible(), c.visibleAfter) << label;
     }
+}
+
+TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
+{
+    juce::LookAndFeel_V4 look;
+    NamePanel name;
+    name.setNameLookAndFeel (&look);
+    name.setSize (400, 100);
+    EXPECT_FALSE (name.hasNameEditor()) << "a hidden panel holds no field";
+
+    name.setVisible (true);
+    auto& field = name.nameEditor();
+    EXPECT_EQ (&field.getLookAndFeel(), &look);
+    EXPECT_EQ (field.getBounds(), juce::Rectangle<int> (80, 20, 240, 20)) << "placed when made";
+    settle();
+    EXPECT_TRUE (name.hasNameEditor()) << "kept while shown";
+
+    // Escape hides the panel from inside the field's own key handling; the
+    // field goes after that has returned.
+    field.setText ("Typed");
+    field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    settle();
+    EXPECT_FALSE (name.isVisible());
+    EXPECT_FALSE (name.hasNameEditor()) << "let go once hidden";
+
+    // Hidden and shown again before the release runs: the field stays.
+    name.setVisible (true);
+    name.nameEditor().setText ("Again");
+    name.setVisible (false);
+    name.setVisible (true);
+    settle();
+    ASSERT_TRUE (name.hasNameEditor());
+    EXPECT_EQ (name.nameEditor().getText(), "Again");
+    EXPECT_EQ (name.getIndexOfChildComponent (&name.nameEditor()), 0) << "beneath the buttons";
 }

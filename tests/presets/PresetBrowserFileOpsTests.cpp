@@ -258,7 +258,7 @@ TEST (PresetBrowserFileOps, RenameRefusesClashesAndEmptyNamesAndRenamesWhatItNam
         rig.select (rig.a);
         browser.renameButton.onClick();
         ASSERT_TRUE (browser.renamePanel.isVisible());
-        EXPECT_EQ (browser.renamePanel.nameEditor.getText(), "A");
+        EXPECT_EQ (browser.renamePanel.nameEditor().getText(), "A");
         browser.renamePanel.onConfirm (typed);
         EXPECT_FALSE (browser.renamePanel.isVisible());
     }
@@ -337,7 +337,7 @@ TEST (PresetBrowserFileOps, TheCurrentPresetAndFavouritesFollowRenamesAndMoves)
 
     browser.presetList.deselectAllRows();
     browser.renameButton.onClick();
-    EXPECT_EQ (browser.renamePanel.nameEditor.getText(), "Set");
+    EXPECT_EQ (browser.renamePanel.nameEditor().getText(), "Set");
     browser.renamePanel.onConfirm ("Kit");
     const auto moved = rig.folder.getChildFile ("Kit/Lead.R46Preset");
     EXPECT_TRUE (moved.existsAsFile());
@@ -360,7 +360,7 @@ TEST (PresetBrowserFileOps, NewFoldersAreNumberedOpenedForRenamingAndMadeWhereTh
     EXPECT_TRUE (rig.set.getChildFile ("New Folder (2)").isDirectory());
     EXPECT_EQ (browser.listModel.currentFolder, rig.set.getChildFile ("New Folder (2)"));
     EXPECT_TRUE (browser.renamePanel.isVisible());
-    EXPECT_EQ (browser.renamePanel.nameEditor.getText(), "New Folder (2)");
+    EXPECT_EQ (browser.renamePanel.nameEditor().getText(), "New Folder (2)");
     browser.renamePanel.onCancel();
 
     browser.newFolderButton.onClick();

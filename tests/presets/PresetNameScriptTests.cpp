@@ -53,8 +53,8 @@ TEST (PresetNameScripts, NamesInAnyScriptShowAsThemselves)
               return browser.presetNameButton.createComponentSnapshot (browser.presetNameButton.getLocalBounds());
           } },
         { "name editor", [&] (const juce::String& name) {
-              browser.saveAsPanel.nameEditor.setText (name, false);
-              return browser.saveAsPanel.nameEditor.createComponentSnapshot (browser.saveAsPanel.nameEditor.getLocalBounds());
+              browser.saveAsPanel.nameEditor().setText (name, false);
+              return browser.saveAsPanel.nameEditor().createComponentSnapshot (browser.saveAsPanel.nameEditor().getLocalBounds());
           } },
     };
 

@@ -83,12 +83,12 @@ namespace
             for (auto* panel : std::initializer_list<juce::Component*> { &question, &notice, &namePanel })
                 addChildComponent (panel);
 
-            namePanel.nameEditor.setLookAndFeel (&editorLook);
+            namePanel.setNameLookAndFeel (&editorLook);
         }
 
         ~BrowserStandIn() override
         {
-            namePanel.nameEditor.setLookAndFeel (nullptr);
+            namePanel.setNameLookAndFeel (nullptr);
             list.setModel (nullptr);
         }
 

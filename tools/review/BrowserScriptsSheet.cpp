@@ -54,7 +54,7 @@ namespace
         if (namePanel)
         {
             browser->saveAsPanel.setVisible (true);
-            browser->saveAsPanel.nameEditor.setText (utf8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84 Mix \xf0\x9f\x8e\xba"), false);
+            browser->saveAsPanel.nameEditor().setText (utf8 ("\xe6\x96\xb0\xe3\x81\x97\xe3\x81\x84 Mix \xf0\x9f\x8e\xba"), false);
         }
 
         review::runPostedCalls();
