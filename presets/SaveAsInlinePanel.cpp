@@ -49,7 +49,14 @@ void MPresetManager::SaveAsInlinePanel::setNameLookAndFeel (juce::LookAndFeel* l
 
 void MPresetManager::SaveAsInlinePanel::visibilityChanged()
 {
-    if (isVisible() || field == nullptr)
+    // Never shown without its field, whoever shows it.
+    if (isVisible())
+    {
+        nameEditor();
+        return;
+    }
+
+    if (field == nullptr)
         return;
 
     // Not at once: the panel is hidden from the field's own return and escape

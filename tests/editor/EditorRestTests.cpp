@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/MessagePump.h"
 #include "support/RepaintRecorder.h"
 
 using editortest::Window;
@@ -126,6 +127,7 @@ TEST (EditorAtRest, NoTextFieldExistsUntilANameIsAskedFor)
 
     browser.presetNameButton.onClick();
     ASSERT_TRUE (browser.closeButton.isVisible());
+    testpump::until ([] { return false; }, 100);
     EXPECT_EQ (countFields (*window), 0) << "the open browser lists, nothing to type";
 
     browser.saveAsButton.onClick();

@@ -245,6 +245,7 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
     EXPECT_FALSE (name.hasNameEditor()) << "a hidden panel holds no field";
 
     name.setVisible (true);
+    ASSERT_TRUE (name.hasNameEditor()) << "never shown without it";
     auto& field = name.nameEditor();
     EXPECT_EQ (&field.getLookAndFeel(), &look);
     EXPECT_EQ (field.getBounds(), juce::Rectangle<int> (80, 20, 240, 20)) << "placed when made";
