@@ -254,10 +254,17 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
 
     // Escape hides the panel from inside the field's own key handling; the
     // field goes after that has returned.
+    bool keptWhileHandling = false;
+    name.onCancel = [&]
+    {
+        name.setVisible (false);
+        keptWhileHandling = name.hasNameEditor();
+    };
     field.setText ("Typed");
     field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
     settle();
     EXPECT_FALSE (name.isVisible());
+    EXPECT_TRUE (keptWhileHandling) << "the field outlives its own key handling";
     EXPECT_FALSE (name.hasNameEditor()) << "let go once hidden";
 
     // Hidden and shown again before the release runs: the field stays.
