@@ -15,7 +15,6 @@ MPresetManager::SaveAsInlinePanel::SaveAsInlinePanel()
 
 MPresetManager::SaveAsInlinePanel::~SaveAsInlinePanel()
 {
-    field.reset();
     confirmButton.setLookAndFeel (nullptr);
     cancelButton.setLookAndFeel (nullptr);
 }
