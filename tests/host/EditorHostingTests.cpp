@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../support/MessagePump.h"
 #include "../support/XErrors.h"
 #include "ProductBundle.h"
 
@@ -87,9 +88,12 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
         EXPECT_TRUE (picture.isValid());
 
         // Taking the view out of the window makes the host's embedding post a
-        // call to itself: it runs before the view is deleted.
+        // call to itself (from each resize notice of the view's window, which
+        // may arrive late under load): every posted call runs before the view
+        // is deleted.
         window.clearContentComponent();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
