@@ -104,6 +104,11 @@ public:
     void stopTimer (int timerID) noexcept;
     bool isModifiedWatchRunning() const noexcept { return modifiedWatchRunning.load(); }
 
+    /** The timers that tick for as long as the processor lives (meter decay, the
+        sections' drift), which an open editor may run from its window's
+        refreshes. The modified watch is not among them: its owner stops it. */
+    std::vector<std::pair<juce::MultiTimer*, int>> periodicTimers();
+
     //==============================================================================
     // Meters
     void calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer, int channel, Globals::LevelType type);

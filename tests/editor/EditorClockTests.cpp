@@ -126,3 +126,51 @@ TEST (EditorClock, TakesTheTickOverFromTheTargetsOwnTimer)
     EXPECT_FALSE (log.isTimerRunning (0));
     EXPECT_TRUE (log.isTimerRunning (1));
 }
+
+TEST (EditorClock, ABorrowedTimerRunsFromTheRefreshesAndGoesBackToItsOwn)
+{
+    TickLog log;
+    log.startTimer (0, 30);
+
+    {
+        EditorClock clock;
+        clock.borrow (log, 0);
+        clock.borrow (log, 1);
+        EXPECT_TRUE (log.isTimerRunning (0)) << "taken at the first refresh, not before";
+
+        refreshUntil (clock, log, 300.0, 10.0);
+        EXPECT_FALSE (log.isTimerRunning (0));
+        EXPECT_EQ (log.times[0].size(), 10u) << "due at 30, 60 ... 300";
+        EXPECT_FALSE (log.isTimerRunning (1)) << "a timer its owner never started stays off";
+        EXPECT_EQ (log.times.count (1), 0u);
+
+        // Its owner restarts it (a new sample rate, say) with a new period.
+        log.times.clear();
+        log.startTimer (0, 50);
+        log.now = 301.0;
+        clock.advanceTo (301.0);
+        EXPECT_FALSE (log.isTimerRunning (0));
+
+        for (double t = 310.0; t <= 600.0; t += 10.0)
+        {
+            log.now = t;
+            clock.advanceTo (t);
+        }
+
+        EXPECT_EQ (log.times[0], (std::vector<double> { 360.0, 410.0, 460.0, 510.0, 560.0 }));
+
+        // Refreshes stop (the window left the desktop): it runs on its own again.
+        clock.handBack();
+        EXPECT_TRUE (log.isTimerRunning (0));
+        EXPECT_EQ (log.getTimerInterval (0), 50);
+
+        // ...and is taken again when they come back.
+        log.now = 700.0;
+        clock.advanceTo (700.0);
+        EXPECT_FALSE (log.isTimerRunning (0));
+    }
+
+    EXPECT_TRUE (log.isTimerRunning (0)) << "handed back when the clock ends";
+    EXPECT_EQ (log.getTimerInterval (0), 50);
+    EXPECT_FALSE (log.isTimerRunning (1));
+}

@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 
 #include <cstdlib>
+#include <map>
 
 using editortest::Window;
 
@@ -224,4 +225,66 @@ TEST (PluginEditorXvfb, TheOpenEditorTicksFromTheWindowsRefreshesAndRunsNoTimerO
     const auto ticks = (panel.extraComponent.progress - from) / 0.005f;
     EXPECT_GE (ticks, 6.0f);
     EXPECT_LE (ticks, 11.0f);
+}
+
+TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindowIsOnTheDesktop)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // Prepared, so that the sections drift every 30 and 60 ms.
+    Window window ([] (PluginProcessor& p) { p.prepareToPlay (44100.0, 512); });
+    auto& processor = *window.processor;
+    auto& band = processor.subProcessor1.txtrBand;
+    const auto timers = processor.periodicTimers();
+
+    std::map<std::pair<juce::MultiTimer*, int>, int> periods;
+
+    for (auto [timer, id] : timers)
+        periods[{ timer, id }] = timer->getTimerInterval (id);
+
+    EXPECT_EQ (periods.at ({ &band, band.timerId }), 30);
+    EXPECT_EQ (periods.at ({ &processor, 5 }), 50);
+
+    const auto runOnTheirOwn = [&]
+    {
+        for (auto [timer, id] : timers)
+            if (timer->getTimerInterval (id) != periods.at ({ timer, id }))
+                return false;
+
+        return true;
+    };
+
+    {
+        OnScreen screen (*window);
+
+        for (auto [timer, id] : timers)
+            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+
+        // The drift goes on from the refreshes: a new gain every 30 ms.
+        band.driftGain = 0.0;
+        pump (300);
+        EXPECT_NE (band.driftGain.load(), 0.0);
+
+        // A new sample rate restarts them; the window takes them again.
+        processor.prepareToPlay (48000.0, 256);
+        pump (100);
+
+        for (auto [timer, id] : timers)
+            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+
+        window->removeFromDesktop();
+        pump (2 * EditorClock::stallMilliseconds + 100);
+        EXPECT_TRUE (runOnTheirOwn()) << "off the desktop no refresh comes";
+
+        window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        window->setVisible (true);
+        pump (300);
+
+        for (auto [timer, id] : timers)
+            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+    }
+
+    window.editor.reset();
+    EXPECT_TRUE (runOnTheirOwn()) << "the closed editor hands them back";
 }
