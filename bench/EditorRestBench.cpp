@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
+#include "editor/EditorClock.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -133,11 +134,23 @@ namespace
     };
 
     // A window with nothing in it: what the framework's window costs by itself
-    // (it redraws on a display-rate timer whether or not anything changed).
+    // (it redraws on a display-rate timer whether or not anything changed), with
+    // the processor's timers on its refreshes, as the editor runs them.
     class EmptyWindow : public juce::Component
     {
     public:
+        explicit EmptyWindow (PluginProcessor& processor)
+        {
+            for (auto [timer, id] : processor.periodicTimers())
+                clock.borrow (*timer, id);
+
+            clock.runOnRefreshesOf (*this);
+        }
+
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    private:
+        EditorClock clock;
     };
 
     void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false)
@@ -160,7 +173,7 @@ namespace
 
             if (emptyWindow)
             {
-                editor = std::make_unique<EmptyWindow>();
+                editor = std::make_unique<EmptyWindow> (processor);
                 editor->setSize (962, 411);
             }
             else

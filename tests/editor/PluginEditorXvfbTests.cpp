@@ -201,7 +201,7 @@ TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
     }
 }
 
-TEST (PluginEditorXvfb, TheOpenEditorTicksFromTheWindowsRefreshesAndRunsNoTimerOfItsOwn)
+TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTimers)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
