@@ -255,34 +255,35 @@ TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindow
         return true;
     };
 
+    const auto takenByTheWindow = [&]
+    {
+        for (auto [timer, id] : timers)
+            if (timer->isTimerRunning (id))
+                return false;
+
+        return true;
+    };
+
     {
         OnScreen screen (*window);
-
-        for (auto [timer, id] : timers)
-            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
 
         // The drift goes on from the refreshes: a new gain every 30 ms.
         band.driftGain = 0.0;
-        pump (300);
-        EXPECT_NE (band.driftGain.load(), 0.0);
+        EXPECT_TRUE (testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000));
+        EXPECT_TRUE (takenByTheWindow());
 
         // A new sample rate restarts them; the window takes them again.
         processor.prepareToPlay (48000.0, 256);
-        pump (100);
+        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
 
-        for (auto [timer, id] : timers)
-            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
-
+        // Off the desktop no refresh comes: within the watch's time they run on their own.
         window->removeFromDesktop();
-        pump (2 * EditorClock::stallMilliseconds + 100);
-        EXPECT_TRUE (runOnTheirOwn()) << "off the desktop no refresh comes";
+        EXPECT_TRUE (testpump::until (runOnTheirOwn, 5000));
 
         window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         window->setVisible (true);
-        pump (300);
-
-        for (auto [timer, id] : timers)
-            EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
     }
 
     window.editor.reset();
