@@ -101,20 +101,18 @@ void EditorClock::takeIfRunningOnItsOwn (Tick& tick)
 
 void EditorClock::runDue (size_t i, double nowMs)
 {
-    // By index throughout: a tick may add ticks.
-    auto& first = ticks[i];
-
     // Ticks that start in one refresh are due together from it on, so
     // periods that meet (30 and 60 ms, say) run in the same refresh.
-    if (first.dueMs < 0.0)
+    if (ticks[i].dueMs < 0.0)
     {
-        first.dueMs = nowMs + first.periodMs;
+        ticks[i].dueMs = nowMs + ticks[i].periodMs;
         return;
     }
 
-    if (nowMs - first.dueMs >= longestCatchUp * first.periodMs)
-        first.dueMs = nowMs;
+    if (nowMs - ticks[i].dueMs >= longestCatchUp * ticks[i].periodMs)
+        ticks[i].dueMs = nowMs;
 
+    // By index, not by reference: a tick may add ticks.
     while (ticks[i].dueMs <= nowMs)
     {
         ticks[i].dueMs += ticks[i].periodMs;
