@@ -3,8 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
-#include "editor/FilmStrip.h"
-#include "editor/PictureStore.h"
+#include "look/FilmStrip.h"
+#include "look/PictureStore.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 

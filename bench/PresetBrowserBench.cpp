@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
-#include "presets/MPresetManager.h"
+#include "browser/MPresetManager.h"
 #include "presets/PresetListing.h"
 #include "processor/PluginProcessor.h"
 

@@ -1,7 +1,7 @@
 #include "editor/GRMeter.h"
 
 #include "editor/MeterScale.h"
-#include "editor/ScreenPresence.h"
+#include "look/ScreenPresence.h"
 
 #include <cmath>
 

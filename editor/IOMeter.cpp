@@ -2,7 +2,7 @@
 
 #include "editor/MainInput.h"
 #include "editor/MeterScale.h"
-#include "editor/ScreenPresence.h"
+#include "look/ScreenPresence.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 

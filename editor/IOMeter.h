@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FilmStrip.h"
+#include "look/FilmStrip.h"
 #include "editor/MSlider.h"
 #include "editor/SliderLAF.h"
 

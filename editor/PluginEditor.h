@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/ButtonLAF.h"
+#include "look/ButtonLAF.h"
 #include "editor/EditorClock.h"
 #include "editor/R46GUI.h"
 #include "editor/VersionWindowGui.h"

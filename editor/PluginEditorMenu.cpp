@@ -6,7 +6,7 @@
 #include "platform/WarningDialog.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StateBlob.h"
+#include "presets/StateBlob.h"
 
 namespace
 {

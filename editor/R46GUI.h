@@ -2,19 +2,19 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "editor/ButtonLAF.h"
+#include "look/ButtonLAF.h"
 #include "editor/CrossMovement.h"
 #include "editor/EditorClock.h"
 #include "editor/ExtraComponent.h"
-#include "editor/FilmStrip.h"
+#include "look/FilmStrip.h"
 #include "editor/GRMeter.h"
 #include "editor/IOMeter.h"
 #include "editor/MSlider.h"
 #include "editor/PanelMeterSources.h"
 #include "editor/SliderLAF.h"
 #include "editor/TransitionComponent.h"
-#include "presets/MPresetManager.h"
-#include "presets/MToggleButton.h"
+#include "browser/MPresetManager.h"
+#include "look/MToggleButton.h"
 
 #include <array>
 #include <functional>

@@ -2,7 +2,7 @@
 #include "editor/PanelMeterSources.h"
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
-#include "editor/ScreenPresence.h"
+#include "look/ScreenPresence.h"
 #include "processor/PluginProcessor.h"
 
 void R46GUI::checkBackgroundImg()

@@ -1,7 +1,7 @@
 #include "presets/BrowserSettings.h"
 
 #include "platform/Locations.h"
-#include "processor/Globals.h"
+#include "presets/PresetFormat.h"
 
 namespace BrowserSettings
 {

@@ -1,6 +1,6 @@
 #include "presets/PresetListing.h"
 
-#include "processor/Globals.h"
+#include "presets/PresetFormat.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "platform/Trash.h"
-#include "processor/Globals.h"
+#include "presets/PresetFormat.h"
 
 juce::Array<juce::File, juce::DummyCriticalSection, 0>
     PresetManager::fillTheFileArray (const juce::File& presetsFolder,

@@ -1,7 +1,7 @@
 #include "presets/PresetNames.h"
 
 #include "platform/FileOperations.h"
-#include "processor/Globals.h"
+#include "presets/PresetFormat.h"
 
 namespace PresetNames
 {

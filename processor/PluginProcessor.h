@@ -13,7 +13,7 @@
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/Globals.h"
-#include "processor/PresetOptionWorker.h"
+#include "presets/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/SharedSmoothedValue.h"
 #include "processor/SubProcessor.h"

@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "presets/PresetManager.h"
-#include "processor/StateBlob.h"
+#include "presets/StateBlob.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "presets/PresetManager.h"
-#include "processor/GlobalOption.h"
-#include "processor/StateBlob.h"
+#include "presets/GlobalOption.h"
+#include "presets/StateBlob.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "KnobRig.h"
-#include "editor/ButtonLAF.h"
-#include "editor/PictureSeam.h"
-#include "presets/MToggleButton.h"
+#include "look/ButtonLAF.h"
+#include "look/PictureSeam.h"
+#include "look/MToggleButton.h"
 
 using LAFs::ButtonLAF;
 

@@ -4,7 +4,7 @@
 
 #include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
-#include "editor/PictureSeam.h"
+#include "look/PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"

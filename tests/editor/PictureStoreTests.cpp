@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 #include "R46GUITestSupport.h"
-#include "editor/ButtonLAF.h"
+#include "look/ButtonLAF.h"
 #include "editor/SliderLAF.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/FallbackTypeface.h"
+#include "look/FallbackTypeface.h"
 #include "platform/FontFallback.h"
 #include "support/Pixels.h"
 

@@ -1,5 +1,5 @@
-#include "BrowserTestSupport.h"
-#include "FileFaults.h"
+#include "support/BrowserTestSupport.h"
+#include "support/FileFaults.h"
 
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"

@@ -1,4 +1,4 @@
-#include "BrowserTestSupport.h"
+#include "support/BrowserTestSupport.h"
 
 #include "presets/PresetPaths.h"
 

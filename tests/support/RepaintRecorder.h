@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "editor/ScreenPresence.h"
+#include "look/ScreenPresence.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "platform/Locations.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StateBlob.h"
+#include "presets/StateBlob.h"
 
 namespace statetest
 {

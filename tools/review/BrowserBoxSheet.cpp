@@ -9,10 +9,10 @@
 #include "XErrors.h"
 #include "ReviewSheet.h"
 
-#include "editor/PictureSeam.h"
+#include "look/PictureSeam.h"
 #include "platform/FileOperations.h"
 #include "platform/Locations.h"
-#include "presets/MPresetManager.h"
+#include "browser/MPresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdlib>

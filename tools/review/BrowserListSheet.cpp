@@ -10,13 +10,13 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/ButtonLAF.h"
-#include "editor/PictureSeam.h"
-#include "presets/BrowserLayout.h"
-#include "presets/MListBox.h"
-#include "presets/MListBoxModel.h"
-#include "presets/MPresetManager.h"
-#include "presets/TreeEditorLAF.h"
+#include "look/ButtonLAF.h"
+#include "look/PictureSeam.h"
+#include "browser/BrowserLayout.h"
+#include "browser/MListBox.h"
+#include "browser/MListBoxModel.h"
+#include "browser/MPresetManager.h"
+#include "browser/TreeEditorLAF.h"
 
 #include <array>
 #include <memory>

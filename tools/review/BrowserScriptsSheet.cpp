@@ -8,9 +8,9 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/PictureSeam.h"
+#include "look/PictureSeam.h"
 #include "platform/Locations.h"
-#include "presets/MPresetManager.h"
+#include "browser/MPresetManager.h"
 #include "processor/PluginProcessor.h"
 
 #include <memory>

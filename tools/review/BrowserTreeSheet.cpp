@@ -6,12 +6,12 @@
 
 #include "ReviewSheet.h"
 
-#include "editor/PictureSeam.h"
-#include "presets/FavoritesTreeItem.h"
-#include "presets/LookAndFeel_MTree.h"
-#include "presets/MPresetManager.h"
-#include "presets/MTreeView.h"
-#include "presets/SuperRootItem.h"
+#include "look/PictureSeam.h"
+#include "browser/FavoritesTreeItem.h"
+#include "browser/LookAndFeel_MTree.h"
+#include "browser/MPresetManager.h"
+#include "browser/MTreeView.h"
+#include "browser/SuperRootItem.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/FilmStrip.h"
+#include "look/FilmStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,0 +1,397 @@
+#include "browser/MPresetManager.h"
+
+#include "platform/FileOperations.h"
+#include "platform/Trash.h"
+#include "processor/CurrentPreset.h"
+#include "presets/PresetListing.h"
+#include "presets/PresetNames.h"
+#include "presets/PresetOperations.h"
+#include "processor/PluginProcessor.h"
+
+// The operation buttons and their inline panels: save, save as, rename, new
+// folder and delete. Every question acts on the item it named when it opened.
+
+void MPresetManager::wireFileOperations()
+{
+    // A cancelled panel closes (unless disabled); the name panel of "Save as"
+    // only repaints, the others lay the browser out again.
+    const auto closer = [this] (juce::Component& panel, bool relayout) {
+        return [this, &panel, relayout] {
+            if (panel.isEnabled())
+                panel.setVisible (false);
+
+            if (relayout)
+                resized();
+            else
+                repaint();
+        };
+    };
+
+    saveButton.onClick = [this] { onSaveClicked(); };
+    saveConfirmPanel.onConfirm = [this] { onSaveConfirmed(); };
+    saveConfirmPanel.onCancel = closer (saveConfirmPanel, true);
+
+    saveAsButton.onClick = [this] { onSaveAsClicked(); };
+    saveAsPanel.onConfirm = [this] (juce::String name) { saveAs (name); };
+    saveAsPanel.onCancel = closer (saveAsPanel, false);
+
+    renameButton.onClick = [this] { onRenameClicked(); };
+    renamePanel.onConfirm = [this] (juce::String name) { rename (name); };
+    renamePanel.onCancel = closer (renamePanel, true);
+    renameNoticePanel.onConfirm = renameNoticePanel.onCancel = [this] {
+        renamePanel.setVisible (false);
+        renameNoticePanel.setVisible (false);
+    };
+
+    newFolderButton.onClick = [this] { onNewFolderClicked(); };
+    deleteButton.onClick = [this] { onDeleteClicked(); };
+    deleteConfirmPanel.onConfirm = [this] { onDeleteConfirmed(); };
+    deleteConfirmPanel.onCancel = closer (deleteConfirmPanel, true);
+}
+
+juce::String MPresetManager::makeLegalName (const juce::String& typed)
+{
+    return PresetNames::makeLegalName (typed);
+}
+
+void MPresetManager::showQuestion (WarningInlinePanel& panel, const juce::String& message, bool noticeOnly)
+{
+    panel.noticeOnly = noticeOnly;
+    panel.message = message;
+    panel.resized();
+    panel.setVisible (true);
+    panel.repaint();
+}
+
+//==============================================================================
+void MPresetManager::onSaveClicked()
+{
+    if (presetList.getSelectedRow (0) < 0)
+    {
+        namedForSave = juce::File();
+        showQuestion (saveConfirmPanel, "Pick a preset to save!", true);
+        return;
+    }
+
+    namedForSave = selectedRowFile();
+
+    // A favourite from outside the preset folder is listed, never written.
+    if (namedForSave.existsAsFile() && ! isOurs (namedForSave))
+    {
+        namedForSave = juce::File();
+        warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
+        return;
+    }
+
+    showQuestion (saveConfirmPanel, "Overwrite the preset '" + namedForSave.getFileNameWithoutExtension() + "'?", false);
+}
+
+void MPresetManager::onSaveConfirmed()
+{
+    const auto preset = namedForSave;
+
+    // A notice, or a preset gone since the question: nothing to write.
+    if (! preset.existsAsFile())
+    {
+        namedForSave = juce::File();
+        saveConfirmPanel.setVisible (false);
+        return;
+    }
+
+    // Success closes the browser; a failure keeps the question open to try again.
+    if (overwritePreset (preset))
+        namedForSave = juce::File();
+}
+
+void MPresetManager::onSaveAsClicked()
+{
+    if (saveAsPanel.isVisible())
+    {
+        saveAsPanel.setVisible (false);
+        resized();
+        return;
+    }
+
+    saveAsPanel.nameEditor().setText ("New Preset", juce::dontSendNotification);
+    saveAsPanel.nameEditor().selectAll();
+    saveAsPanel.setVisible (true);
+    saveAsPanel.nameEditor().grabKeyboardFocus();
+}
+
+void MPresetManager::saveAs (const juce::String& typedName)
+{
+    const auto folder = listModel.currentFolder;
+
+    if (! mayWriteInto (folder) || ! folder.isDirectory())
+        return warnAsync ("Save Preset", "Destination folder is invalid.");
+
+    const auto legal = makeLegalName (typedName);
+
+    if (legal.isEmpty())
+        return warnAsync ("Save Preset", "Please enter a name.");
+
+    auto target = folder.getChildFile (PresetNames::presetFileName (legal));
+
+    if (target.existsAsFile())
+        target = PresetNames::firstFreeName (target);
+
+    if (! platform::writeFileSafely (target, stateToWrite(), false))
+        return warnAsync ("Save Preset", "Couldn't write the preset file.");
+
+    clearRedDot();
+    listAndSelect (folder, target);
+    saveToState (target);
+    setPMVisibility (false);
+
+    if (saveAsPanel.isEnabled())
+        saveAsPanel.setVisible (false);
+
+    resized();
+}
+
+//==============================================================================
+void MPresetManager::onRenameClicked()
+{
+    if (presetList.getSelectedRow (0) < 0)
+        return beginRenameSelectedFile();
+
+    const auto preset = selectedRowFile();
+
+    if (! preset.existsAsFile())
+        return;
+
+    if (PresetListing::isDefaultName (preset))
+        return showQuestion (renameNoticePanel, "Cannot rename the Default Preset!", true);
+
+    renameNoticePanel.noticeOnly = false;
+    renameNoticePanel.resized();
+    beginRenameSelectedFile();
+}
+
+void MPresetManager::beginRenameSelectedFile()
+{
+    juce::File item;
+    juce::String name;
+
+    if (presetList.getSelectedRow (0) >= 0)
+    {
+        item = selectedRowFile();
+
+        if (! item.existsAsFile() || ! isOurs (item))
+            return;
+
+        name = item.getFileNameWithoutExtension();
+    }
+    else
+    {
+        item = listModel.currentFolder;
+
+        if (isPresetsRoot (item) || ! isOurs (item) || ! item.isDirectory())
+            return;
+
+        name = item.getFileName();
+    }
+
+    const bool wasVisible = renamePanel.isVisible();
+
+    if (! wasVisible)
+    {
+        namedForRename = item;
+        renamePanel.nameEditor().setText (name, juce::dontSendNotification);
+        renamePanel.nameEditor().selectAll();
+        renamePanel.setVisible (true);
+        renamePanel.nameEditor().grabKeyboardFocus();
+    }
+
+    renamePanel.setVisible (! wasVisible);
+    resized();
+}
+
+void MPresetManager::rename (const juce::String& typedName)
+{
+    const auto item = std::exchange (namedForRename, juce::File());
+    const auto legal = makeLegalName (typedName);
+
+    if (item.existsAsFile() && ! PresetListing::isDefaultName (item))
+        renamePreset (item, legal);
+    else if (item.isDirectory() && ! isPresetsRoot (item))
+        renameFolder (item, legal);
+
+    renamePanel.setVisible (false);
+}
+
+void MPresetManager::renamePreset (const juce::File& preset, const juce::String& legalName)
+{
+    if (legalName.isEmpty())
+        return warnAsync ("Rename Preset", "Please enter a name.");
+
+    const auto target = preset.getSiblingFile (PresetNames::presetFileName (legalName));
+
+    if (target.getFullPathName() == preset.getFullPathName())
+        return;
+
+    if (platform::isOccupied (target) && ! platform::isSameItem (target, preset))
+        return warnAsync ("Rename Preset", "A file with that name already exists.");
+
+    if (! platform::moveWithoutReplacing (preset, target))
+        return warnAsync ("Rename Preset", "Could not rename preset.");
+
+    presetOrFolderMoved (preset, target);
+
+    if (listModel.favoritesMode)
+    {
+        listModel.setFavoritesMode (true);
+    }
+    else
+    {
+        listModel.setDirectory (listModel.currentFolder);
+        presetList.updateContent();
+        repaint();
+    }
+
+    const int row = listModel.indexOfFile (target);
+
+    if (row >= 0)
+        presetList.selectRow (row);
+}
+
+void MPresetManager::renameFolder (const juce::File& folder, const juce::String& legalName)
+{
+    if (legalName.isEmpty())
+        return warnAsync ("Rename Folder", "Please enter a name.");
+
+    const auto target = folder.getSiblingFile (legalName);
+
+    if (target.getFullPathName() == folder.getFullPathName())
+        return;
+
+    if (platform::isOccupied (target) && ! platform::isSameItem (target, folder))
+        return warnAsync ("Rename Folder", "A folder with that name already exists.");
+
+    if (! platform::moveWithoutReplacing (folder, target))
+        return warnAsync ("Rename Folder", "Could not rename folder.");
+
+    presetOrFolderMoved (folder, target);
+    showFolder (target);
+}
+
+//==============================================================================
+void MPresetManager::onNewFolderClicked()
+{
+    const auto base = listModel.currentFolder;
+
+    if (! mayWriteInto (base))
+        return;
+
+    const auto created = PresetOperations::makeNewFolder (base);
+
+    if (created.getFullPathName().isNotEmpty())
+    {
+        showFolder (created);
+
+        if (onFolderSelected)
+            onFolderSelected (created);
+    }
+
+    beginRenameSelectedFile();
+}
+
+void MPresetManager::onDeleteClicked()
+{
+    if (presetList.getSelectedRow (0) >= 0)
+    {
+        const auto preset = selectedRowFile();
+
+        if (! preset.existsAsFile() || ! isOurs (preset))
+            return;
+
+        if (PresetListing::isDefaultName (preset))
+        {
+            namedForDelete = juce::File();
+            return showQuestion (deleteConfirmPanel, "Cannot delete the Default Preset!", true);
+        }
+
+        namedForDelete = preset;
+        return showQuestion (deleteConfirmPanel, "Delete preset '" + preset.getFileNameWithoutExtension() + "'?", false);
+    }
+
+    const auto folder = listModel.currentFolder;
+
+    if (isPresetsRoot (folder) || ! isOurs (folder) || ! folder.isDirectory())
+        return;
+
+    namedForDelete = folder;
+    showQuestion (deleteConfirmPanel, "Delete folder '" + folder.getFileName() + "'?", false);
+}
+
+void MPresetManager::onDeleteConfirmed()
+{
+    const auto item = std::exchange (namedForDelete, juce::File());
+    deleteConfirmPanel.setVisible (false);
+
+    if (item.existsAsFile() && ! PresetListing::isDefaultName (item))
+    {
+        if (! platform::trashOrDelete (item))
+            return;
+
+        listModel.setDirectory (listModel.currentFolder);
+        presetList.updateContent();
+        presetList.deselectAllRows();
+    }
+    else if (item.isDirectory() && ! isPresetsRoot (item))
+    {
+        bool removedSome = false;
+
+        if (! platform::trashOrDelete (item, &removedSome))
+        {
+            // What could not be removed is still there: show what is left.
+            if (removedSome)
+            {
+                showFolder (item);
+                warnAsync ("Delete Folder", "Some items could not be deleted.");
+            }
+
+            return;
+        }
+
+        showFolder (item.getParentDirectory());
+    }
+}
+
+//==============================================================================
+void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::File& to)
+{
+    bool favoritesMoved = false;
+    listModel.loadFavoritesFromSettings();
+
+    for (auto& path : listModel.favorites)
+    {
+        if (! juce::File::isAbsolutePath (path))
+            continue;
+
+        const auto moved = PresetOperations::movedLocation (juce::File (path), from, to);
+
+        if (moved.getFullPathName().isNotEmpty())
+        {
+            path = moved.getFullPathName();
+            favoritesMoved = true;
+        }
+    }
+
+    if (favoritesMoved)
+        listModel.saveFavoritesToSettings();
+
+    const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
+    auto current = PresetOperations::movedLocation (CurrentPreset::fileForNameEntry (presetsRoot, entry), from, to);
+
+    if (current.getFullPathName().isEmpty())
+        current = PresetOperations::movedLocation (currentPresetFile, from, to);
+
+    if (current.getFullPathName().isEmpty())
+        return;
+
+    processor.setEXTRAState (CurrentPreset::nameEntryFor (presetsRoot, current), Globals::pPresetName, Globals::pEXTRATree);
+    currentPresetFile = current;
+    presetNameButton.setButtonText (current.getFileNameWithoutExtension());
+    presetNameButton.repaint();
+}

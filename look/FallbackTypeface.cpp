@@ -1,0 +1,157 @@
+#include "look/FallbackTypeface.h"
+
+#include "platform/FontFallback.h"
+
+namespace
+{
+    // A glyph number carries the face that draws it above the face's own glyph
+    // number (a character code, at most 21 bits); the look's face is 0, so its
+    // glyph numbers stay as they are.
+    constexpr int faceShift = 21;
+    constexpr int glyphMask = (1 << faceShift) - 1;
+
+    // One per look typeface for the whole process, let go when the framework
+    // shuts down, before the font library it draws with.
+    struct Composites : juce::DeletedAtShutdown
+    {
+        ~Composites() override { clearSingletonInstance(); }
+
+        std::map<juce::String, juce::Typeface::Ptr> byLook;
+        juce::CriticalSection lock;
+
+        JUCE_DECLARE_SINGLETON (Composites, false)
+    };
+
+    JUCE_IMPLEMENT_SINGLETON (Composites)
+}
+
+FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr lookTypeface)
+    : juce::Typeface (lookTypeface->getName(), lookTypeface->getStyle()),
+      look (lookTypeface)
+{
+    faces.push_back (look);
+}
+
+juce::Font FallbackTypeface::apply (const juce::Font& lookFont)
+{
+    auto lookTypeface = lookFont.getTypefacePtr();
+
+    if (lookTypeface == nullptr || dynamic_cast<FallbackTypeface*> (lookTypeface.get()) != nullptr)
+        return lookFont;
+
+    auto* composites = Composites::getInstance();
+    const juce::ScopedLock guard (composites->lock);
+    auto& composite = composites->byLook[lookTypeface->getName() + "\n" + lookTypeface->getStyle()];
+
+    if (composite == nullptr)
+        composite = new FallbackTypeface (lookTypeface);
+
+    return juce::Font (composite).withHeight (lookFont.getHeight()).withHorizontalScale (lookFont.getHorizontalScale());
+}
+
+int FallbackTypeface::faceFor (juce::juce_wchar c)
+{
+    if (c < 0x80)
+        return 0;
+
+    const auto known = faceOfCharacter.find (c);
+
+    if (known != faceOfCharacter.end())
+        return known->second;
+
+    int face = 0;
+
+    if (! platform::fontHasCharacter (getName(), c))
+    {
+        const auto family = platform::fallbackFontFamily (c);
+
+        for (size_t i = 1; i < faces.size() && face == 0; ++i)
+            if (faces[i]->getName() == family)
+                face = (int) i;
+
+        if (face == 0 && family.isNotEmpty() && faces.size() < (size_t) (1 << (31 - faceShift)))
+        {
+            auto fallback = juce::Font (family, "Regular", 10.0f).getTypefacePtr();
+
+            if (fallback != nullptr && fallback->getName() == family)
+            {
+                faces.push_back (fallback);
+                face = (int) faces.size() - 1;
+            }
+        }
+    }
+
+    faceOfCharacter[c] = face;
+    return face;
+}
+
+float FallbackTypeface::getAscent() const { return look->getAscent(); }
+float FallbackTypeface::getDescent() const { return look->getDescent(); }
+float FallbackTypeface::getHeightToPointsFactor() const { return look->getHeightToPointsFactor(); }
+bool FallbackTypeface::isHinted() const { return look->isHinted(); }
+
+float FallbackTypeface::getStringWidth (const juce::String& text)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    getGlyphPositions (text, glyphs, offsets);
+    return offsets.getLast();
+}
+
+// Runs of characters drawn by the same face are measured together, so that
+// the look's face keeps its kerning within its runs.
+void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<int>& glyphs, juce::Array<float>& xOffsets)
+{
+    const juce::ScopedLock guard (lock);
+    xOffsets.add (0.0f);
+    float x = 0.0f;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto runStart = p;
+        const auto face = faceFor (*p);
+        int length = 0;
+
+        while (! p.isEmpty() && faceFor (*p) == face)
+        {
+            ++p;
+            ++length;
+        }
+
+        juce::Array<int> runGlyphs;
+        juce::Array<float> runOffsets;
+        faces[(size_t) face]->getGlyphPositions (juce::String (runStart, (size_t) length), runGlyphs, runOffsets);
+
+        for (int i = 0; i < runGlyphs.size(); ++i)
+        {
+            glyphs.add ((face << faceShift) | (runGlyphs.getUnchecked (i) & glyphMask));
+            xOffsets.add (x + runOffsets[i + 1]);
+        }
+
+        x += runOffsets.getLast();
+    }
+}
+
+bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
+{
+    juce::Typeface::Ptr face;
+
+    {
+        const juce::ScopedLock guard (lock);
+        face = faces[(size_t) juce::jlimit (0, (int) faces.size() - 1, glyphNumber >> faceShift)];
+    }
+
+    return face->getOutlineForGlyph (glyphNumber & glyphMask, path);
+}
+
+juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
+{
+    juce::Typeface::Ptr face;
+
+    {
+        const juce::ScopedLock guard (lock);
+        face = faces[(size_t) juce::jlimit (0, (int) faces.size() - 1, glyphNumber >> faceShift)];
+    }
+
+    return face->getEdgeTableForGlyph (glyphNumber & glyphMask, transform, fontHeight);
+}

@@ -1,0 +1,159 @@
+#include "look/FilmStrip.h"
+
+#include <cmath>
+
+FilmStrip::FilmStrip (int imageNumber, int count)
+{
+    setImage (imageNumber, count);
+}
+
+FilmStrip::~FilmStrip()
+{
+    setOwner (nullptr);
+    release();
+}
+
+void FilmStrip::setImage (int imageNumber, int count)
+{
+    const auto* entry = artwork::ArtworkInventory::find (imageNumber);
+    const auto newNumber = entry != nullptr ? imageNumber : 0;
+    const auto newCount = entry == nullptr ? 0 : juce::jmin (count > 0 ? count : entry->frames, entry->frames);
+
+    if (newNumber == number && newCount == frameCount)
+        return;
+
+    release();
+    number = newNumber;
+    frameCount = newCount;
+}
+
+void FilmStrip::release()
+{
+    if (! holding)
+        return;
+
+    holding = false;
+    PictureStore::getInstance()->letGo (number);
+}
+
+void FilmStrip::hold()
+{
+    if (holding || ! isValid())
+        return;
+
+    PictureStore::getInstance()->hold (number);
+    holding = true;
+}
+
+void FilmStrip::setOwner (juce::Component* component)
+{
+    if (owner.getComponent() == component)
+        return;
+
+    if (auto* old = owner.getComponent())
+        old->removeComponentListener (this);
+
+    owner = component;
+
+    if (component != nullptr)
+        component->addComponentListener (this);
+}
+
+void FilmStrip::componentVisibilityChanged (juce::Component& component)
+{
+    if (! component.isVisible())
+        release();
+}
+
+void FilmStrip::componentBeingDeleted (juce::Component& component)
+{
+    component.removeComponentListener (this);
+    owner = nullptr;
+}
+
+juce::Rectangle<int> FilmStrip::getFrameBounds() const noexcept
+{
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frameCount <= 0)
+        return {};
+
+    return { entry->width, entry->frameHeight() };
+}
+
+bool FilmStrip::isLoaded() const
+{
+    return holding && PictureStore::getInstance()->framesOf (number) > 0;
+}
+
+juce::Image FilmStrip::getFrame (int index)
+{
+    return getFrame (index, {});
+}
+
+juce::Image FilmStrip::getFrame (int index, juce::Rectangle<int> pixelSize)
+{
+    if (index < 0 || index >= frameCount)
+        return {};
+
+    hold();
+    return PictureStore::getInstance()->fetch (number, index, pixelSize);
+}
+
+juce::Rectangle<int> FilmStrip::pixelAreaOf (juce::Rectangle<float> destination, float scale)
+{
+    const auto left = (int) std::lround (destination.getX() * scale);
+    const auto top = (int) std::lround (destination.getY() * scale);
+    const auto right = (int) std::lround (destination.getRight() * scale);
+    const auto bottom = (int) std::lround (destination.getBottom() * scale);
+    return { left, top, right - left, bottom - top };
+}
+
+bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> destination, float opacity)
+{
+    if (index < 0 || index >= frameCount || destination.isEmpty())
+        return false;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto area = pixelAreaOf (destination, scale);
+
+    if (area.isEmpty())
+        return false;
+
+    const auto frame = getFrame (index, area.withZeroOrigin());
+
+    if (! frame.isValid())
+        return false;
+
+    juce::Graphics::ScopedSaveState state (g);
+
+    if (scale == 1.0f)
+    {
+        // Filled rather than drawn: the renderer then copies the frame into each
+        // rectangle of a repaint in turn. Drawn as an image, a repaint of many
+        // small spots (the stars) is first turned into one outline around them
+        // all, row by row, which costs more than copying the pixels.
+        g.setFillType (juce::FillType (frame, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())));
+        g.setOpacity (opacity);
+        g.fillRect (area);
+        return true;
+    }
+
+    // The frame already has the destination's pixel size: undoing the
+    // context's scale lands it on whole pixels, so it is copied, not resampled.
+    g.setOpacity (opacity);
+    g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale)
+                                       .translated ((float) area.getX() / scale, (float) area.getY() / scale));
+    return true;
+}
+
+int FilmStrip::numberFor (artwork::Picture picture, int theme)
+{
+    const auto wanted = theme == 1 ? artwork::Theme::bright : artwork::Theme::dark;
+
+    for (auto& entry : artwork::ArtworkInventory::all())
+        if (entry.picture == picture && (entry.theme == wanted || entry.theme == artwork::Theme::shared))
+            return entry.number;
+
+    return 0;
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "look/PictureStore.h"
+#include "resources/ArtworkInventory.h"
+
+/** One embedded picture as a control shows it: a vertical strip of equal
+    frames, frame 0 at the top (a plain picture is a strip of one frame).
+
+    Naming a picture decodes nothing; counts and sizes come from the artwork
+    inventory. Drawing a frame fetches just that frame from the shared
+    PictureStore, at the pixel size the destination covers on the screen (or
+    image) drawn to, decoding it there and then when it is not cached, and
+    copies it unscaled. From its first fetch the strip holds its picture in the
+    store until it is released, names another picture, is destroyed, or the
+    control it is shown on is hidden.
+*/
+class FilmStrip : private juce::ComponentListener
+{
+public:
+    FilmStrip() = default;
+
+    /** frameCount 0 takes the count from the inventory. */
+    explicit FilmStrip (int imageNumber, int frameCount = 0);
+    ~FilmStrip() override;
+
+    /** Names the picture to show (0: none) and lets go of the previous one.
+        Naming the picture already named keeps its frames. */
+    void setImage (int imageNumber, int frameCount = 0);
+
+    /** Lets go of the frames but keeps the picture's number. */
+    void release();
+
+    /** Holds the picture without fetching anything, so frames another holder
+        makes of it stay while that holder shows something else. */
+    void hold();
+
+    /** The control the strip is shown on: hiding it lets go of the frames. */
+    void setOwner (juce::Component*);
+
+    int getImageNumber() const noexcept { return number; }
+    int getNumFrames() const noexcept { return frameCount; }
+
+    /** The size of one frame of the art, without decoding; empty for no picture. */
+    juce::Rectangle<int> getFrameBounds() const noexcept;
+
+    /** True when a picture with at least one frame is named. */
+    bool isValid() const noexcept { return frameCount > 0; }
+
+    /** True while the strip holds its picture and the store has frames of it. */
+    bool isLoaded() const;
+
+    /** A frame at the art's own size; invalid when the index is outside the
+        frames or the picture cannot be decoded. */
+    juce::Image getFrame (int index);
+
+    /** A frame at a pixel size, decoded and scaled on a miss. */
+    juce::Image getFrame (int index, juce::Rectangle<int> pixelSize);
+
+    /** Draws the frame into the destination, using the frame made for the
+        destination's size in the context's pixels; false when nothing was drawn. */
+    bool drawFrame (juce::Graphics&, int index, juce::Rectangle<float> destination, float opacity = 1.0f);
+
+    /** The pixels a destination covers in a context of the given scale. */
+    static juce::Rectangle<int> pixelAreaOf (juce::Rectangle<float> destination, float scale);
+
+    /** The number of a picture in a theme (1 bright, anything else dark); a
+        picture shared by both themes answers for either. 0 when there is none. */
+    static int numberFor (artwork::Picture, int theme);
+
+    /** Frees frames nobody holds and hands the memory back to the system. */
+    static void releaseUnused() { PictureStore::getInstance()->releaseUnused(); }
+
+private:
+    void componentVisibilityChanged (juce::Component&) override;
+    void componentBeingDeleted (juce::Component&) override;
+
+    int number = 0;
+    int frameCount = 0;
+    bool holding = false;
+    juce::Component::SafePointer<juce::Component> owner;
+
+    JUCE_DECLARE_NON_COPYABLE (FilmStrip)
+};

@@ -1,0 +1,79 @@
+#include "look/PictureSeam.h"
+
+#include "resources/ArtworkInventory.h"
+
+namespace
+{
+    // Blue marks a synthetic colour; red and green carry number and frame
+    // (the inventory has fewer than 256 numbers and frames per strip).
+    constexpr juce::uint8 syntheticMark = 0x5a;
+}
+
+PictureSeam::PictureSeam (bool syntheticFrames)
+{
+    PictureStore::getInstance()->setMode ({ syntheticFrames });
+}
+
+PictureSeam::~PictureSeam()
+{
+    auto* store = PictureStore::getInstance();
+    store->setMode ({});
+    store->setBudget (PictureStore::defaultBudget);
+}
+
+int PictureSeam::decodes (int number) const
+{
+    return PictureStore::getInstance()->getDecodeCount (number);
+}
+
+int PictureSeam::totalDecodes() const
+{
+    return PictureStore::getInstance()->getTotalDecodeCount();
+}
+
+int PictureSeam::cachedFrames (int number) const
+{
+    return PictureStore::getInstance()->framesOf (number);
+}
+
+int PictureSeam::cachedFrames() const
+{
+    return PictureStore::getInstance()->frameCount();
+}
+
+juce::Colour PictureSeam::colourOf (int number, int frame)
+{
+    return juce::Colour ((juce::uint8) number, (juce::uint8) frame, syntheticMark);
+}
+
+bool PictureSeam::identify (juce::Colour colour, int& number, int& frame)
+{
+    if (colour.getAlpha() != 0xff || colour.getBlue() != syntheticMark)
+        return false;
+
+    number = colour.getRed();
+    frame = colour.getGreen();
+    return true;
+}
+
+juce::Image PictureSeam::makeSyntheticStrip (int number)
+{
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr)
+        return {};
+
+    juce::Image strip (juce::Image::ARGB, entry->width, entry->height, false);
+    juce::Graphics g (strip);
+    const auto frameHeight = (double) entry->height / entry->frames;
+
+    for (int i = 0; i < entry->frames; ++i)
+    {
+        const auto top = (int) (i * frameHeight);
+        const auto bottom = i + 1 < entry->frames ? (int) ((i + 1) * frameHeight) : entry->height;
+        g.setColour (colourOf (number, i));
+        g.fillRect (0, top, entry->width, bottom - top);
+    }
+
+    return strip;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "look/PictureStore.h"
+
+/** Tests and review sheets only: changes how the shared pictures are made for
+    as long as it lives, and counts their decodes.
+
+    With synthetic frames every frame of every picture number is one solid
+    colour naming the number and the frame (colourOf / identify), at whatever
+    size it is asked for, so a drawn pixel tells which frame of which picture
+    was drawn. Synthetic frames never share pixels between numbers. Creating
+    and destroying a seam drops every cached frame and count, and restores the
+    store's budget.
+*/
+class PictureSeam
+{
+public:
+    explicit PictureSeam (bool syntheticFrames = true);
+    ~PictureSeam();
+
+    /** Decodes of the number (or all) since the seam was made. */
+    int decodes (int number) const;
+    int totalDecodes() const;
+
+    /** Frames the store holds, of a picture (by number) or of all. */
+    int cachedFrames (int number) const;
+    int cachedFrames() const;
+
+    static juce::Colour colourOf (int number, int frame);
+
+    /** The number and frame whose synthetic colour this is; false for any other colour. */
+    static bool identify (juce::Colour, int& number, int& frame);
+
+    /** A whole strip of the inventory's size in synthetic colours. */
+    static juce::Image makeSyntheticStrip (int number);
+
+private:
+    JUCE_DECLARE_NON_COPYABLE (PictureSeam)
+};

@@ -1,0 +1,275 @@
+#include "look/PictureStore.h"
+
+#include "look/PictureSeam.h"
+#include "platform/ReturnMemory.h"
+#include "resources/ArtworkInventory.h"
+#include "resources/ImageRegistry.h"
+
+JUCE_IMPLEMENT_SINGLETON (PictureStore)
+
+namespace
+{
+    size_t bytesOf (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
+    }
+
+    juce::Image scaled (const juce::Image& frame, juce::Rectangle<int> size)
+    {
+        if (frame.getBounds() == size)
+            return frame;
+
+        juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (frame, size.toFloat(), juce::RectanglePlacement::stretchToFit);
+        return result;
+    }
+}
+
+PictureStore::~PictureStore()
+{
+    cancelPendingUpdate();
+    clearSingletonInstance();
+}
+
+int PictureStore::sourceOf (int number) const
+{
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr)
+        return 0;
+
+    // Synthetic frames name their own number, so they never share.
+    return mode.synthetic || entry->sameAs == 0 ? number : entry->sameAs;
+}
+
+juce::Image PictureStore::find (int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frame < 0 || frame >= entry->frames)
+        return {};
+
+    if (pixelSize.isEmpty())
+        pixelSize = { entry->width, entry->frameHeight() };
+
+    const auto found = entries.find ({ sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() });
+
+    if (found == entries.end())
+        return {};
+
+    order.splice (order.begin(), order, found->second);
+    return found->second->image;
+}
+
+juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    ++fetches;
+
+    if (auto cached = find (number, frame, pixelSize); cached.isValid())
+        return cached;
+
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frame < 0 || frame >= entry->frames)
+        return {};
+
+    const juce::Rectangle<int> artSize (entry->width, entry->frameHeight());
+
+    if (pixelSize.isEmpty())
+        pixelSize = artSize;
+
+    auto image = decode (number, frame, pixelSize);
+
+    if (image.isValid())
+        insert ({ sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() }, image);
+    else
+        ++misses;
+
+    return image;
+}
+
+juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    if (mode.synthetic)
+    {
+        ++decodeCounts[number];
+        juce::Image solid (juce::Image::ARGB, pixelSize.getWidth(), pixelSize.getHeight(), false);
+        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
+        return solid;
+    }
+
+    // A frame already held at the art's size scales without a second decode.
+    auto art = find (number, frame);
+
+    if (! art.isValid())
+    {
+        art = ImageRegistry::decodeFrame (number, frame);
+
+        if (! art.isValid())
+            return {};
+
+        ++decodeCounts[number];
+    }
+
+    return scaled (art, pixelSize);
+}
+
+void PictureStore::insert (const Key& key, const juce::Image& image)
+{
+    order.push_front ({ key, image });
+    entries[key] = order.begin();
+    bytes += bytesOf (image);
+
+    // The frame just asked for stays even when it alone is over the budget.
+    while (bytes > budget && order.size() > 1)
+        erase (std::prev (order.end()));
+}
+
+void PictureStore::erase (std::list<Entry>::iterator it)
+{
+    bytes -= bytesOf (it->image);
+    entries.erase (it->key);
+    order.erase (it);
+}
+
+void PictureStore::dropFramesOf (int source)
+{
+    for (auto it = order.begin(); it != order.end();)
+    {
+        const auto next = std::next (it);
+
+        if (std::get<0> (it->key) == source)
+            erase (it);
+
+        it = next;
+    }
+}
+
+void PictureStore::hold (int number)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (artwork::ArtworkInventory::find (number) != nullptr)
+        ++holds[number];
+}
+
+void PictureStore::letGo (int number)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto held = holds.find (number);
+
+    if (held == holds.end())
+        return;
+
+    if (--held->second > 0)
+        return;
+
+    holds.erase (held);
+    const auto source = sourceOf (number);
+
+    if (isHeld (source))
+        return;
+
+    dropFramesOf (source);
+
+    // The last editor closing gives its memory back before the host goes on;
+    // a switch inside a live editor batches its releases into one.
+    if (holds.empty())
+    {
+        cancelPendingUpdate();
+        platform::returnFreedMemory();
+    }
+    else
+    {
+        triggerAsyncUpdate();
+    }
+}
+
+bool PictureStore::isHeld (int source) const
+{
+    for (auto& [number, count] : holds)
+        if (sourceOf (number) == source)
+            return true;
+
+    return false;
+}
+
+int PictureStore::holdsOf (int number) const
+{
+    const auto held = holds.find (number);
+    return held != holds.end() ? held->second : 0;
+}
+
+int PictureStore::framesOf (int number) const
+{
+    const auto source = sourceOf (number);
+    int count = 0;
+
+    for (auto& entry : order)
+        if (std::get<0> (entry.key) == source)
+            ++count;
+
+    return count;
+}
+
+void PictureStore::setBudget (size_t newBudget)
+{
+    budget = newBudget;
+
+    while (bytes > budget && ! order.empty())
+        erase (std::prev (order.end()));
+}
+
+void PictureStore::releaseUnused()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    for (auto it = order.begin(); it != order.end();)
+    {
+        const auto next = std::next (it);
+
+        if (! isHeld (std::get<0> (it->key)))
+            erase (it);
+
+        it = next;
+    }
+
+    handleAsyncUpdate();
+}
+
+void PictureStore::handleAsyncUpdate()
+{
+    platform::returnFreedMemory();
+}
+
+void PictureStore::setMode (Mode newMode)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    mode = newMode;
+    order.clear();
+    entries.clear();
+    bytes = 0;
+    decodeCounts.clear();
+}
+
+int PictureStore::getDecodeCount (int number) const
+{
+    const auto found = decodeCounts.find (number);
+    return found != decodeCounts.end() ? found->second : 0;
+}
+
+int PictureStore::getTotalDecodeCount() const
+{
+    int total = 0;
+
+    for (auto& [number, count] : decodeCounts)
+        total += count;
+
+    return total;
+}

@@ -1,0 +1,122 @@
+#include "presets/GlobalOption.h"
+
+#include "platform/FileOperations.h"
+#include "platform/FolderLinks.h"
+#include "presets/PresetListing.h"
+#include "presets/PresetPaths.h"
+#include "presets/StateBlob.h"
+
+namespace GlobalOption
+{
+    namespace
+    {
+        struct TreeWriter
+        {
+            juce::File root;
+            juce::String valueText, id, treeName, initialText;
+            const std::function<bool()>& shouldStop;
+            Outcome outcome;
+
+            bool stopping() const { return shouldStop != nullptr && shouldStop(); }
+
+            void walk (const juce::File& folder)
+            {
+                auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+                children.sort();
+
+                for (const auto& child : children)
+                {
+                    if (stopping())
+                        return;
+
+                    if (child.isSymbolicLink() || PresetListing::isHiddenName (child))
+                        continue;
+
+                    if (child.isDirectory())
+                        walk (child);
+                    else if (PresetListing::hasPresetExtension (child))
+                        update (child);
+                }
+            }
+
+            void update (const juce::File& file)
+            {
+                if (! PresetPaths::isInside (root, platform::resolvedLocation (file)))
+                    return;
+
+                juce::MemoryBlock content;
+
+                if (! StateBlob::readFile (file, content) || content.getSize() > (size_t) std::numeric_limits<int>::max())
+                {
+                    ++outcome.failed;
+                    return;
+                }
+
+                // Bytes that hold no state of ours are not a preset to change.
+                auto xml = StateBlob::parse (content.getData(), (int) content.getSize());
+
+                if (xml == nullptr || ! applyTo (*xml, valueText, id, treeName, initialText))
+                    return;
+
+                juce::MemoryBlock blob;
+                StateBlob::write (*xml, blob);
+
+                // A preset moved away meanwhile is not brought back under its old name.
+                if (file.existsAsFile() && platform::writeFileSafely (file, blob, true))
+                    ++outcome.written;
+                else
+                    ++outcome.failed;
+            }
+        };
+    }
+
+    bool applyTo (juce::XmlElement& xml, const juce::String& valueText, const juce::String& id,
+                  const juce::String& treeName, const juce::String& initialText)
+    {
+        if (! StateBlob::hasStateRoot (xml))
+            return false;
+
+        bool holdsEntries = false, exists = false;
+
+        for (auto* child : xml.getChildIterator())
+        {
+            holdsEntries = holdsEntries || StateBlob::isTagged (*child, treeName);
+            exists = exists || StateBlob::firstAttributeIs (*child, id);
+        }
+
+        if (! holdsEntries)
+            return false;
+
+        bool changed = false;
+
+        if (! exists)
+        {
+            auto* entry = xml.createNewChildElement (treeName);
+            entry->setAttribute ("id", id);
+            entry->setAttribute ("value", initialText);
+            changed = true;
+        }
+
+        for (auto* child : xml.getChildIterator())
+            if (StateBlob::isTagged (*child, treeName) && StateBlob::firstAttributeIs (*child, id))
+                changed = StateBlob::setValueAttribute (*child, valueText) || changed;
+
+        return changed;
+    }
+
+    Outcome writeIntoTree (const juce::File& folder, const juce::String& valueText, const juce::String& id,
+                           const juce::String& treeName, const juce::String& initialText,
+                           const std::function<bool()>& shouldStop)
+    {
+        // The walk starts where the folder really lies, so that a preset folder
+        // kept elsewhere behind a link is still searched.
+        const auto root = platform::resolvedLocation (folder);
+
+        if (! root.isDirectory())
+            return {};
+
+        TreeWriter writer { root, valueText, id, treeName, initialText, shouldStop, {} };
+        writer.walk (root);
+        return writer.outcome;
+    }
+}

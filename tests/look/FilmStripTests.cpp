@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "look/FilmStrip.h"
+#include "look/PictureSeam.h"
+
+namespace
+{
+    const juce::uint8* pixelsOf (const juce::Image& image)
+    {
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        return data.data;
+    }
+
+    juce::Colour centreOf (const juce::Image& image)
+    {
+        return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2);
+    }
+}
+
+TEST (FilmStrip, NamingAPictureDecodesNothingAndKnowsItsGeometryFromTheInventory)
+{
+    PictureSeam seam;
+
+    struct Row
+    {
+        int number, frames, frameWidth, frameHeight;
+    };
+
+    const Row rows[] = { { 33, 121, 138, 138 }, { 28, 101, 152, 403 }, { 16, 1, 1924, 822 },
+                         { 20, 2, 75, 39 }, { 3, 0, 0, 0 }, { 0, 0, 0, 0 } };
+
+    for (auto& row : rows)
+    {
+        FilmStrip strip (row.number);
+        EXPECT_EQ (strip.getNumFrames(), row.frames) << row.number;
+        EXPECT_EQ (strip.getFrameBounds(), juce::Rectangle<int> (row.frameWidth, row.frameHeight)) << row.number;
+        EXPECT_EQ (strip.isValid(), row.frames > 0) << row.number;
+        EXPECT_FALSE (strip.isLoaded());
+    }
+
+    EXPECT_EQ (seam.totalDecodes(), 0);
+}
+
+TEST (FilmStrip, AFrameIsDecodedAloneOnceAndSharedByEveryHolder)
+{
+    PictureSeam seam;
+    FilmStrip first (33), second (33);
+
+    EXPECT_FALSE (first.getFrame (121).isValid());
+    EXPECT_FALSE (first.getFrame (-1).isValid());
+    EXPECT_EQ (seam.totalDecodes(), 0) << "an index outside the frames fetches nothing";
+
+    const auto frame = first.getFrame (60);
+    ASSERT_TRUE (frame.isValid());
+    EXPECT_EQ (frame.getBounds(), juce::Rectangle<int> (138, 138));
+
+    int number = 0, index = 0;
+    ASSERT_TRUE (PictureSeam::identify (centreOf (frame), number, index));
+    EXPECT_EQ (number, 33);
+    EXPECT_EQ (index, 60);
+
+    // The other holder gets the very same pixels, and only that frame was made.
+    EXPECT_EQ (pixelsOf (second.getFrame (60)), pixelsOf (frame));
+    EXPECT_EQ (seam.decodes (33), 1);
+    EXPECT_EQ (seam.cachedFrames (33), 1);
+
+    ASSERT_TRUE (second.getFrame (61).isValid());
+    EXPECT_EQ (seam.decodes (33), 2);
+}
+
+TEST (FilmStrip, DrawFrameStretchesTheFrameAndDrawsNothingWithoutOne)
+{
+    PictureSeam seam;
+    FilmStrip strip (35);
+    juce::Image canvas (juce::Image::ARGB, 100, 100, true);
+    juce::Graphics g (canvas);
+
+    EXPECT_TRUE (strip.drawFrame (g, 80, { 10.0f, 10.0f, 80.0f, 80.0f }));
+    EXPECT_EQ (canvas.getPixelAt (50, 50), PictureSeam::colourOf (35, 80));
+    EXPECT_EQ (canvas.getPixelAt (10, 10), PictureSeam::colourOf (35, 80));
+    EXPECT_EQ (canvas.getPixelAt (89, 89), PictureSeam::colourOf (35, 80));
+    EXPECT_EQ (canvas.getPixelAt (5, 5).getAlpha(), 0);
+    EXPECT_EQ (canvas.getPixelAt (90, 90).getAlpha(), 0);
+
+    EXPECT_FALSE (strip.drawFrame (g, 81, { 0.0f, 0.0f, 100.0f, 100.0f }));
+    FilmStrip none;
+    EXPECT_FALSE (none.drawFrame (g, 0, { 0.0f, 0.0f, 100.0f, 100.0f }));
+}
+
+TEST (FilmStrip, UnderARepaintOfManySpotsEachSpotShowsTheFrameAndNothingElseIsTouched)
+{
+    // Real art, so a frame landing a pixel off would show.
+    PictureSeam realArt (false);
+    FilmStrip stars (FilmStrip::numberFor (artwork::Picture::animation, 0), 60);
+    const juce::Rectangle<int> area (7, 5, 300, 90);
+    const auto frame = stars.getFrame (23, area.withZeroOrigin());
+    ASSERT_TRUE (frame.isValid());
+
+    juce::RectangleList<int> spots;
+    for (int y = 0; y < 100; y += 13)
+        for (int x = (y / 13) % 3 * 5; x < 320; x += 17)
+            spots.add ({ x, y, 9, 6 });
+
+    for (auto opacity : { 1.0f, 0.5f })
+    {
+        const auto grey = juce::Colour (0xff406080);
+        juce::Image canvas (juce::Image::ARGB, 320, 100, true), expected (juce::Image::ARGB, 320, 100, true);
+        canvas.clear (canvas.getBounds(), grey);
+        expected.clear (expected.getBounds(), grey);
+
+        {
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (spots);
+            ASSERT_TRUE (stars.drawFrame (g, 23, area.toFloat(), opacity));
+        }
+
+        {
+            juce::Graphics g (expected);
+            g.reduceClipRegion (spots);
+            g.setOpacity (opacity);
+            g.drawImageAt (frame, area.getX(), area.getY());
+        }
+
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 320; ++x)
+                ASSERT_EQ (canvas.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << "," << y << " opacity " << opacity;
+    }
+}
+
+TEST (FilmStrip, AFrameIsMadeAtThePixelSizeItCoversOnScreen)
+{
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> destination;
+        juce::Rectangle<int> pixels;
+    };
+
+    const Case cases[] = {
+        { 1.0f, { 0.0f, 0.0f, 69.0f, 69.0f }, { 0, 0, 69, 69 } },
+        { 2.0f, { 0.0f, 0.0f, 69.0f, 69.0f }, { 0, 0, 138, 138 } },
+        { 1.5f, { 10.0f, 4.0f, 40.0f, 20.0f }, { 15, 6, 60, 30 } },
+        { 1.0f, { 2.4f, 2.6f, 10.2f, 9.8f }, { 2, 3, 11, 9 } },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (FilmStrip::pixelAreaOf (c.destination, c.scale), c.pixels) << c.scale;
+
+    // Drawn at 1x and at 2x, the same frame is kept once per size: a later
+    // paint at either scale finds its own and decodes nothing.
+    PictureSeam seam;
+    FilmStrip knob (33);
+
+    for (auto scale : { 1.0f, 2.0f, 1.0f, 2.0f })
+    {
+        juce::Image canvas (juce::Image::ARGB, 200, 200, true);
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        ASSERT_TRUE (knob.drawFrame (g, 7, { 10.0f, 10.0f, 69.0f, 69.0f }));
+        EXPECT_EQ (canvas.getPixelAt ((int) (12 * scale), (int) (12 * scale)), PictureSeam::colourOf (33, 7));
+    }
+
+    EXPECT_EQ (seam.decodes (33), 2);
+    auto* store = PictureStore::getInstance();
+    EXPECT_TRUE (store->find (33, 7, { 69, 69 }).isValid());
+    EXPECT_TRUE (store->find (33, 7, { 138, 138 }).isValid());
+}
+
+TEST (FilmStrip, APictureNobodyHoldsKeepsNoFrame)
+{
+    PictureSeam seam;
+
+    {
+        FilmStrip knob (33), other (33);
+        ASSERT_TRUE (knob.getFrame (0).isValid());
+        ASSERT_TRUE (other.getFrame (1).isValid());
+
+        // Another theme's picture: the old one goes only when its last holder lets go.
+        knob.setImage (114);
+        EXPECT_EQ (seam.cachedFrames (33), 2);
+        ASSERT_TRUE (knob.getFrame (0).isValid());
+
+        other.release();
+        EXPECT_EQ (seam.cachedFrames (33), 0);
+        EXPECT_FALSE (other.isLoaded());
+        EXPECT_TRUE (knob.isLoaded());
+    }
+
+    EXPECT_EQ (seam.cachedFrames(), 0) << "the last holder destroyed takes its frames along";
+    EXPECT_EQ (PictureStore::getInstance()->bytesInUse(), 0u);
+}
+
+TEST (FilmStrip, HidingTheControlItIsShownOnLetsItsFramesGo)
+{
+    PictureSeam seam;
+    juce::Component control;
+    control.setVisible (true);
+    FilmStrip strip (35);
+    strip.setOwner (&control);
+
+    ASSERT_TRUE (strip.getFrame (3).isValid());
+    control.setVisible (false);
+    EXPECT_FALSE (strip.isLoaded());
+    EXPECT_EQ (seam.cachedFrames(), 0);
+
+    // Shown again, it fetches again when next drawn.
+    control.setVisible (true);
+    ASSERT_TRUE (strip.getFrame (3).isValid());
+    EXPECT_EQ (seam.decodes (35), 2);
+
+    // A control destroyed before its strip leaves it without an owner, not dangling.
+    {
+        juce::Component shortLived;
+        strip.setOwner (&shortLived);
+    }
+
+    strip.release();
+    EXPECT_EQ (seam.cachedFrames(), 0);
+}
+
+TEST (FilmStrip, OverTheBudgetTheLeastRecentlyUsedFramesGoFirst)
+{
+    PictureSeam seam;
+    auto* store = PictureStore::getInstance();
+    const size_t frameBytes = 138 * 138 * 4;
+    store->setBudget (3 * frameBytes);
+
+    FilmStrip knob (33);
+
+    for (int frame : { 0, 1, 2 })
+        ASSERT_TRUE (knob.getFrame (frame).isValid());
+
+    ASSERT_TRUE (knob.getFrame (0).isValid()); // frame 1 is now the least recently used
+    ASSERT_TRUE (knob.getFrame (3).isValid());
+
+    EXPECT_EQ (seam.cachedFrames (33), 3);
+    EXPECT_LE (store->bytesInUse(), 3 * frameBytes);
+    EXPECT_FALSE (store->find (33, 1).isValid());
+
+    for (int frame : { 0, 2, 3 })
+        EXPECT_TRUE (store->find (33, frame).isValid()) << frame;
+
+    // A frame bigger than the whole budget is still given, and alone.
+    store->setBudget (frameBytes / 2);
+    EXPECT_TRUE (knob.getFrame (4).isValid());
+    EXPECT_EQ (seam.cachedFrames(), 1);
+}
+
+TEST (FilmStrip, EmbeddedPicturesThatLookAlikeAreDecodedOnce)
+{
+    PictureSeam seam (false);
+    FilmStrip txIn (33), bias (21);
+
+    const auto a = txIn.getFrame (0);
+    const auto b = bias.getFrame (0);
+    ASSERT_TRUE (a.isValid());
+    EXPECT_EQ (a.getBounds(), juce::Rectangle<int> (138, 138));
+    EXPECT_EQ (pixelsOf (a), pixelsOf (b));
+    EXPECT_EQ (seam.totalDecodes(), 1);
+}
+
+TEST (FilmStrip, NumberForAPictureFollowsTheTheme)
+{
+    using P = artwork::Picture;
+
+    struct Row
+    {
+        P picture;
+        int theme, number;
+    };
+
+    const Row rows[] = { { P::attack, 0, 28 }, { P::attack, 1, 99 }, { P::attackLit, 1, 97 },
+                         { P::stepSwitch, 0, 74 }, { P::stepSwitch, 1, 74 }, { P::meterModeSwitch, 7, 20 },
+                         { P::animation, 0, 58 }, { P::animation, 1, 0 } };
+
+    for (auto& row : rows)
+        EXPECT_EQ (FilmStrip::numberFor (row.picture, row.theme), row.number) << (int) row.picture << " " << row.theme;
+}
