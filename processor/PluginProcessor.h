@@ -86,10 +86,6 @@ public:
     void setGlobalOption (juce::var value, juce::String id, juce::String treeName, juce::var initialValue);
     void setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName);
 
-    /** Puts the Default preset first and orders the rest by name, the way the
-        start-up maintenance does. */
-    static void orderPresetFiles (juce::Array<juce::File, juce::DummyCriticalSection, 0>& files);
-
     //==============================================================================
     // Per-control enable flags, selected by the control's parameter identifier
     // (compared ignoring case). Identifiers without a flag read as enabled.

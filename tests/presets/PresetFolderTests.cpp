@@ -1,6 +1,7 @@
 #include "support/StateTestSupport.h"
 
 #include "platform/Trash.h"
+#include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetManager.h"
 
 using namespace statetest;
@@ -184,7 +185,7 @@ TEST (PresetMaintenance, OrderPutsDefaultFirstAndExchangesEqualNamesAtEveryCompa
         for (const auto& name : input)
             files.add (preset (folder, name));
 
-        PluginProcessor::orderPresetFiles (files);
+        PresetFolderMaintenance::orderPresetFiles (files);
 
         juce::StringArray names;
 
