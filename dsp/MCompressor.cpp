@@ -196,7 +196,7 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
 
         const auto law = currentGainLaw();
-        const auto& kernels = CompressorKernels::active();
+        const auto& kernels = EngineKernels::active();
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -341,7 +341,7 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::takeDecibels (const CompressorKernels& kernels, const double* followerLevels,
+void MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
                                             double* decibels, int numSamples, GainLaw law) noexcept
 {
     // A run whose every level is quiet needs none of them.
@@ -358,7 +358,7 @@ SampleType MCompressor<SampleType>::gainOf (float changeDb, float* level) const 
 {
     const bool changing = true;
     double gain;
-    CompressorKernels::active().gains (&changeDb, &changing, rangeDb, &gain, level, 1);
+    EngineKernels::active().gains (&changeDb, &changing, rangeDb, &gain, level, 1);
     return (SampleType) gain;
 }
 

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <limits>
 
-#include "dsp/CompressorKernels.h"
+#include "dsp/EngineKernels.h"
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
 
@@ -197,7 +197,7 @@ private:
 
     /** Takes the levels of a run in dB, unless every one is below the quiet
         level (where the gain computer needs none). */
-    void takeDecibels (const CompressorKernels& kernels, const double* followerLevels, double* decibels,
+    void takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
                        int numSamples, GainLaw law) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "support/AllocationCounter.h"
-#include "support/PinnedCompressorKernels.h"
+#include "support/PinnedEngineKernels.h"
 #include "SignalTestUtils.h"
 #include "dsp/MCompressor.h"
 
@@ -236,10 +236,10 @@ TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
         { 9, 70, -20.0, 8.0, 3.0 },
     };
 
-    for (const auto* kernels : { &CompressorKernels::vector(), &CompressorKernels::scalar() })
+    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
         for (const auto& c : cases)
         {
-            testsupport::ScopedCompressorKernels chosen (*kernels);
+            testsupport::ScopedEngineKernels chosen (*kernels);
             auto make = [&c] {
                 auto comp = std::make_unique<MCompressor<double>> ("noID");
                 comp->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
@@ -327,11 +327,11 @@ TEST (MCompressor, CompressingABlockMatchesCompressingSampleBySample)
 {
     // Up to two channels run in inner runs of 64; the samples and the readout
     // are those of the gain of each sample applied in turn.
-    for (const auto* kernels : { &CompressorKernels::vector(), &CompressorKernels::scalar() })
+    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
         for (const int channels : { 1, 2, 3 })
             for (const int length : { 1, 64, 129 })
             {
-                testsupport::ScopedCompressorKernels chosen (*kernels);
+                testsupport::ScopedEngineKernels chosen (*kernels);
                 auto make = [channels] {
                     auto comp = std::make_unique<MCompressor<double>> ("noID");
                     comp->prepare ({ 48000.0, 512, (juce::uint32) channels });

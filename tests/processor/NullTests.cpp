@@ -13,7 +13,7 @@
 
 #include "AudioPathRig.h"
 #include "platform/Clock.h"
-#include "support/PinnedCompressorKernels.h"
+#include "support/PinnedEngineKernels.h"
 
 using namespace audiotest;
 
@@ -281,18 +281,18 @@ TEST_P (NullTest, EveryPathRendersWithinTheBoundsOfItsFormerSamplesAndMeterReadi
 
     Rendering reference;
     {
-        testsupport::ScopedCompressorKernels former (testsupport::pinnedCompressorKernels());
+        testsupport::ScopedEngineKernels former (testsupport::pinnedEngineKernels());
         reference = render (s);
     }
 
     EXPECT_EQ (reference.outputHash, s.outputHash) << "output hash now 0x" << std::hex << reference.outputHash;
     EXPECT_EQ (reference.meterHash, s.meterHash) << "meter hash now 0x" << std::hex << reference.meterHash;
 
-    for (const auto* kernels : { &CompressorKernels::vector(), &CompressorKernels::scalar() })
+    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
     {
-        const auto form = kernels == &CompressorKernels::vector() ? "vector" : "scalar";
+        const auto form = kernels == &EngineKernels::vector() ? "vector" : "scalar";
         SCOPED_TRACE (form);
-        testsupport::ScopedCompressorKernels chosen (*kernels);
+        testsupport::ScopedEngineKernels chosen (*kernels);
         const auto rendering = render (s);
 
         ASSERT_EQ (rendering.samples.size(), reference.samples.size());

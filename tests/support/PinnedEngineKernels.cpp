@@ -1,4 +1,4 @@
-#include "PinnedCompressorKernels.h"
+#include "PinnedEngineKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,10 +74,23 @@ namespace testsupport
             }
         }
 
-        const CompressorKernels pinned { decibels, gains };
+        void sineStages (const float* in, float* out, int numSamples) noexcept
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float a = std::sin (in[i]);
+                const float a2 = a * a, a4 = a2 * a2;
+                const float b = std::sin (a + a4 * a4 - 0.1f);
+                const float b2 = b * b;
+                const float c = std::sin (b + b2 * b2 - 0.1f);
+                out[i] = c * c + c - 0.1f;
+            }
+        }
+
+        const EngineKernels pinned { decibels, gains, sineStages, sineStages };
     }
 
-    const CompressorKernels& pinnedCompressorKernels() noexcept
+    const EngineKernels& pinnedEngineKernels() noexcept
     {
         return pinned;
     }
