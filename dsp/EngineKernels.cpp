@@ -191,7 +191,8 @@ namespace
         }
     }
 
-    Floats roughSin (Floats x) noexcept
+    // Inlined into its three calls, whose results wait on each other.
+    [[gnu::always_inline]] inline Floats roughSin (Floats x) noexcept
     {
         const auto k = xsimd::nearbyint (x * Floats (inversePi));
         const auto r = (x - k * Floats (piHigh)) - k * Floats (piLow);

@@ -18,12 +18,12 @@
 using namespace audiotest;
 
 // Every processing path renders a fixed programme as the engine rendered it
-// before its gain computers were vectorised: within -120 dBFS of each sample
-// and 0.01 dB of each meter reading, with the vector kernels and with the
-// scalar ones. The reference is rendered afresh with the former kernels, and
-// the hashes below pin that reference to the former output bit for bit. A
-// change that alters output on purpose updates the hashes of the scenarios it
-// affects in the same commit and says why.
+// before its transcendental functions went through the vector kernels: within
+// -120 dBFS of each sample and 0.01 dB of each meter reading, with the vector
+// kernels and with the scalar ones. The reference is rendered afresh with a
+// pinned copy of the former functions, and the hashes below pin that reference
+// to the former output bit for bit. A change that alters output on purpose
+// updates the hashes of the scenarios it affects in the same commit and says why.
 namespace
 {
     constexpr double sampleBound = 1.0e-6; // -120 dBFS
