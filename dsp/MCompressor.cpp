@@ -319,8 +319,11 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
     if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
         return false;
 
+    // Through the active kernel, so that a level taken here (where another
+    // compressor's trace left it out) is the one this compressor's own run
+    // would have taken.
     if (std::isnan (levelDb))
-        levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+        EngineKernels::active().decibels (&e, &levelDb, 1);
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (inverse - 1.0);
