@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "platform/Locations.h"
 
 PluginProcessor::PluginProcessor()
@@ -66,11 +65,6 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
     return apvts.getParameter (pBypassBtn);
 }
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor()
-{
-    return new PluginEditor (*this);
-}
-
 bool PluginProcessor::hasEditor() const { return true; }
 
 int PluginProcessor::getNumPrograms() { return 1; }
@@ -97,9 +91,4 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto in = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                  : layouts.inputBuses.getReference (0);
     return in == out;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PluginProcessor();
 }
