@@ -1,7 +1,7 @@
 #include "browser/MListBox.h"
 
-MListBox::MListBox (const juce::String& componentName)
-    : juce::ListBox (componentName, nullptr)
+MListBox::MListBox (const juce::String& listName)
+    : juce::ListBox (listName, nullptr)
 {
 }
 

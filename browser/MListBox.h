@@ -8,7 +8,7 @@
 class MListBox : public juce::ListBox
 {
 public:
-    explicit MListBox (const juce::String& componentName = "File List");
+    explicit MListBox (const juce::String& listName = "File List");
     ~MListBox() override;
 
     std::function<bool (const juce::KeyPress&)> onKey;
