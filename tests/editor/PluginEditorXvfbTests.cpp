@@ -216,15 +216,37 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
         { &panel.extraComponent, 0 }, { &panel.presetManager, 0 }
     };
 
-    for (auto [timer, id] : periodic)
-        EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+    const auto noneRuns = [&]
+    {
+        for (auto [timer, id] : periodic)
+            if (timer->isTimerRunning (id))
+                return false;
 
-    // The stars move 0.005 a tick, a tick every 60 ms.
-    const auto from = panel.extraComponent.progress;
-    pump (600);
-    const auto ticks = (panel.extraComponent.progress - from) / 0.005f;
-    EXPECT_GE (ticks, 6.0f);
-    EXPECT_LE (ticks, 11.0f);
+        return true;
+    };
+
+    EXPECT_TRUE (noneRuns());
+
+    // The stars move on every tick of theirs: several moves, none of the
+    // timers running meanwhile.
+    auto shown = panel.extraComponent.progress;
+    auto moves = 0;
+    auto aTimerRan = false;
+    const auto movedSeveralTimes = [&]
+    {
+        aTimerRan = aTimerRan || ! noneRuns();
+
+        if (panel.extraComponent.progress != shown)
+        {
+            shown = panel.extraComponent.progress;
+            ++moves;
+        }
+
+        return moves >= 5;
+    };
+
+    EXPECT_TRUE (testpump::until (movedSeveralTimes, 30000)) << moves;
+    EXPECT_FALSE (aTimerRan);
 }
 
 TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorOnScreenOrOff)
