@@ -1,6 +1,7 @@
 #include "platform/FileOperations.h"
 
 #include "platform/DiskSteps.h"
+#include "platform/FileSnapshot.h"
 #include "platform/FolderHandle.h"
 
 #include <cerrno>
@@ -38,22 +39,45 @@ namespace platform
             return disk::statAt (at.folder.get(), at.name, info);
         }
 
-        bool writeAt (const ItemInFolder& at, const juce::File& file, const juce::MemoryBlock& data, bool replaceExisting)
+        FileSnapshot snapshotOf (const struct stat& info)
+        {
+            FileSnapshot snapshot;
+            snapshot.device = (juce::uint64) info.st_dev;
+            snapshot.inode = (juce::uint64) info.st_ino;
+            snapshot.size = (juce::int64) info.st_size;
+            snapshot.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
+            snapshot.modifiedNanoseconds = (juce::int64) info.st_mtim.tv_nsec;
+            snapshot.readOnly = (info.st_mode & 0222) == 0;
+            return snapshot;
+        }
+
+        bool stillTheSame (const ItemInFolder& at, const FileSnapshot* expected)
+        {
+            struct stat now = {};
+            return expected == nullptr || (disk::statAt (at.folder.get(), at.name, now) && S_ISREG (now.st_mode)
+                                           && snapshotOf (now).isSameFileAs (*expected));
+        }
+
+        ReplaceResult writeAt (const ItemInFolder& at, const juce::File& file, const juce::MemoryBlock& data,
+                               bool replaceExisting, const FileSnapshot* expected = nullptr)
         {
             if (fileStepFails (FileStep::write, file) || data.isEmpty() || ! at.isValid())
-                return false;
+                return ReplaceResult::failed;
 
             struct stat existing = {};
             const bool exists = disk::statAt (at.folder.get(), at.name, existing);
 
             if (exists && (S_ISDIR (existing.st_mode) || ! replaceExisting))
-                return false;
+                return ReplaceResult::failed;
+
+            if (! stillTheSame (at, expected))
+                return ReplaceResult::changedMeanwhile;
 
             std::string temporary;
             const int fd = disk::createTemporaryFile (at.folder.get(), temporary, 0666);
 
             if (fd < 0)
-                return false;
+                return ReplaceResult::failed;
 
             // What replaces a file keeps its mode and owner.
             bool written = disk::writeAll (fd, data.getData(), data.getSize());
@@ -69,13 +93,21 @@ namespace platform
             written = written && ::fsync (fd) == 0;
             const auto temporaryFile = file.getSiblingFile (juce::String::fromUTF8 (temporary.c_str()));
 
+            bool changed = false;
+
             if (written)
             {
                 if (replaceExisting)
-                    written = ! fileStepFails (FileStep::rename, temporaryFile)
+                {
+                    written = ! fileStepFails (FileStep::rename, temporaryFile);
+                    changed = written && ! stillTheSame (at, expected);
+                    written = written && ! changed
                               && ::renameat (at.folder.get(), temporary.c_str(), at.folder.get(), at.name.c_str()) == 0;
+                }
                 else
+                {
                     written = disk::renameWithoutReplacing (at.folder.get(), temporary, at.folder.get(), at.name, temporaryFile);
+                }
             }
 
             if (! written)
@@ -86,7 +118,7 @@ namespace platform
             if (written)
                 disk::sync (at.folder.get());
 
-            return written;
+            return written ? ReplaceResult::replaced : changed ? ReplaceResult::changedMeanwhile : ReplaceResult::failed;
         }
 
         bool copyAt (const ItemInFolder& from, const juce::File& source, const ItemInFolder& to)
@@ -282,14 +314,68 @@ namespace platform
         if (file.getFullPathName().isEmpty())
             return false;
 
-        return writeAt (ItemInFolder::locate (within, file), file, data, replaceExisting);
+        return writeAt (ItemInFolder::locate (within, file), file, data, replaceExisting) == ReplaceResult::replaced;
+    }
+
+    bool readFileBelow (const juce::File& within, const juce::File& file, juce::int64 maxSize,
+                        juce::MemoryBlock& content, FileSnapshot& snapshot)
+    {
+        const auto at = ItemInFolder::locate (within, file);
+
+        if (! at.isValid())
+            return false;
+
+        const int fd = ::openat (at.folder.get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        struct stat before = {}, after = {};
+        juce::MemoryBlock bytes;
+        bool whole = ::fstat (fd, &before) == 0 && S_ISREG (before.st_mode) && before.st_size <= maxSize;
+
+        if (whole)
+        {
+            bytes.setSize ((size_t) before.st_size);
+            size_t got = 0;
+
+            while (whole && got < bytes.getSize())
+            {
+                const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+                whole = n > 0 || (n < 0 && errno == EINTR);
+                got += n > 0 ? (size_t) n : 0;
+            }
+
+            char extra = 0;
+            whole = whole && ::read (fd, &extra, 1) == 0 && ::fstat (fd, &after) == 0
+                    && snapshotOf (before).isSameFileAs (snapshotOf (after));
+        }
+
+        if (whole)
+        {
+            snapshot = snapshotOf (before);
+            snapshot.readOnly = snapshot.readOnly || ::faccessat (at.folder.get(), at.name.c_str(), W_OK, AT_EACCESS) != 0;
+            content.swapWith (bytes);
+        }
+
+        ::close (fd);
+        return whole;
+    }
+
+    ReplaceResult replaceIfUnchanged (const juce::File& within, const juce::File& file, const juce::MemoryBlock& data,
+                                      const FileSnapshot& snapshot)
+    {
+        if (file.getFullPathName().isEmpty())
+            return ReplaceResult::failed;
+
+        return writeAt (ItemInFolder::locate (within, file), file, data, true, &snapshot);
     }
 
     bool makeFolder (const juce::File& within, const juce::File& folder)
     {
         const auto at = ItemInFolder::locate (within, folder);
 
-        if (! at.isValid() || ::mkdirat (at.folder.get(), at.name.c_str(), 0777) != 0)
+        if (fileStepFails (FileStep::write, folder) || ! at.isValid() || ::mkdirat (at.folder.get(), at.name.c_str(), 0777) != 0)
             return false;
 
         disk::sync (at.folder.get());

@@ -16,6 +16,7 @@ namespace platform
 {
     enum class FileStep
     {
+        /** Writing a file, or making a folder. */
         write,
         move,
         copy,
