@@ -21,7 +21,7 @@ namespace
     }
 
     // The browser over Set (A, B and Sub/C) and an empty Other, and a folder
-    // outside the preset folder whose names match what the browser writes.
+    // outside the preset folder (a write or delete through a link would show there).
     struct DiskRig : BrowserRig
     {
         DiskRig()
@@ -33,10 +33,8 @@ namespace
             other = folder.getChildFile ("Other");
             other.createDirectory();
             outside = freshFolder ("outside");
-            writeFile (outside, "A.R46Preset", "outside A");
-            writeFile (outside, "Through.R46Preset", "outside Through");
+            writeFile (outside, "kept.R46Preset", "outside");
             writeFile (outside, "Sub/C.R46Preset", "outside C");
-            writeFile (outside, "New Folder/kept", "outside folder");
             open();
             show (set);
         }
@@ -85,7 +83,7 @@ TEST (PresetBrowserDisk, AFolderSwappedForALinkBetweenCheckAndActNeverLetsAnythi
           [] (DiskRig& rig) {
               rig.select (rig.b);
               rig.browser->renameButton.onClick();
-              rig.browser->renamePanel.onConfirm ("A");
+              rig.browser->renamePanel.onConfirm ("Through");
           } },
         { "paste", FileStep::move, [] (DiskRig& rig) { return rig.other; },
           [] (DiskRig& rig) {
@@ -119,13 +117,15 @@ TEST (PresetBrowserDisk, AFolderSwappedForALinkBetweenCheckAndActNeverLetsAnythi
         const auto swapped = c.swapped (rig);
         bool swappedOnce = false;
         {
-            testenv::FileFaults faults ([&] (FileStep step, const juce::File&)
+            testenv::FileFaults faults ([&] (FileStep step, const juce::File& item)
                                         {
                                             // The permanent delete finds no Trash.
                                             if (step == FileStep::trash)
                                                 return true;
 
-                                            if (step == c.step && ! swappedOnce)
+                                            // The delete swaps Sub once it is inside it.
+                                            if (step == c.step && ! swappedOnce
+                                                && (step != FileStep::remove || item.getFileName() == "C.R46Preset"))
                                             {
                                                 swappedOnce = true;
                                                 rig.swapForLinkOut (swapped);
@@ -138,15 +138,25 @@ TEST (PresetBrowserDisk, AFolderSwappedForALinkBetweenCheckAndActNeverLetsAnythi
 
         ASSERT_TRUE (swappedOnce);
         EXPECT_EQ (contentsOf (rig.outside), outsideBefore);
-        EXPECT_TRUE (swapped.isSymbolicLink());
 
-        // Nothing is lost inside either, but for the delete the user said yes to.
+        // Beside the delete the user said yes to, nothing inside is lost
+        // either: the moved folder holds the rest.
         if (c.step != FileStep::remove)
+        {
+            EXPECT_TRUE (swapped.isSymbolicLink());
+            juce::StringArray bytesBefore, bytesNow;
+
             for (const auto& [path, bytes] : presetsBefore)
-            {
-                juce::ignoreUnused (bytes);
-                EXPECT_TRUE (contentsOf (rig.folder).size() >= presetsBefore.size()) << path;
-            }
+                bytesBefore.add (bytes);
+
+            for (const auto& [path, bytes] : contentsOf (rig.folder))
+                if (bytesBefore.contains (bytes))
+                    bytesNow.add (bytes);
+
+            bytesBefore.sort (false);
+            bytesNow.sort (false);
+            EXPECT_EQ (bytesNow, bytesBefore);
+        }
     }
 }
 

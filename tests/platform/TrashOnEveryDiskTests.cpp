@@ -146,10 +146,18 @@ TEST (TrashOnEveryDisk, NamesOfTheLongestLengthGoToTheTrashUnderShortenedUniqueN
     // 255 bytes: the most a name may have; the record's name would pass it.
     const auto longName = juce::String::repeatedString ("n", 255 - 10) + ".R46Preset";
     ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
-    const auto first = writeFile (folder, longName, "first");
+    // Written in place: a temporary name beside it would be too long.
+    const auto first = folder.getChildFile (longName);
+    const auto writeInPlace = [&first] (const char* text)
+    {
+        juce::FileOutputStream out (first);
+        return out.openedOk() && out.writeText (text, false, false, nullptr);
+    };
+
+    ASSERT_TRUE (writeInPlace ("first"));
     ASSERT_TRUE (platform::moveToTrash (folder, first));
-    const auto second = writeFile (folder, longName, "second");
-    ASSERT_TRUE (platform::moveToTrash (folder, second));
+    ASSERT_TRUE (writeInPlace ("second"));
+    ASSERT_TRUE (platform::moveToTrash (folder, first));
 
     const auto stored = trash.getChildFile ("files").findChildFiles (juce::File::findFiles, false);
     ASSERT_EQ (stored.size(), 2);

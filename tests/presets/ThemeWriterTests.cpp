@@ -6,6 +6,8 @@
 #include "presets/GlobalOption.h"
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -135,7 +137,13 @@ TEST (ThemeWriter, NamesOfTheLongestLengthAreWrittenAndSavedOver)
     const auto name = juce::String::repeatedString ("l", 255 - Globals::PresetExtention.length()) + Globals::PresetExtention;
     ASSERT_EQ (name.getNumBytesAsUTF8(), 255u);
     const auto file = folder.getChildFile (name);
-    statetest::writePreset (file, holding ("2"));
+    {
+        // Written in place: a temporary name beside it would be too long.
+        juce::FileOutputStream out (file);
+        const auto blob = statetest::blobOf (holding ("2"));
+        ASSERT_TRUE (out.openedOk());
+        out.write (blob.getData(), blob.getSize());
+    }
 
     EXPECT_EQ (writeDark (folder).written, 1);
     EXPECT_EQ (themeOf (file), juce::StringArray ("1"));
@@ -180,14 +188,25 @@ TEST (ThemeWriter, AWalkKilledHalfwayLeavesEveryPresetWholeAndTheNextStartClears
                                 holding ("2", juce::String (-i)));
 
     const auto halfway = base.getChildFile ("halfway");
-    ::setenv ("TARNWELL_KILLED_WALK", folder.getFullPathName().toRawUTF8(), 1);
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> environment { "TARNWELL_KILLED_WALK=" + folder.getFullPathName().toStdString() };
+
+    for (auto** variable = environ; *variable != nullptr; ++variable)
+        environment.emplace_back (*variable);
+
+    std::vector<char*> environmentPointers;
+
+    for (auto& variable : environment)
+        environmentPointers.push_back (variable.data());
+
+    environmentPointers.push_back (nullptr);
     const auto child = ::fork();
-    ::unsetenv ("TARNWELL_KILLED_WALK");
     ASSERT_GE (child, 0);
 
     if (child == 0)
     {
-        ::execl ("/proc/self/exe", "tarnwell_tests", "--gtest_filter=ThemeWriter.ChildWalkForTheKillTest", (char*) nullptr);
+        ::execle ("/proc/self/exe", "tarnwell_tests", "--gtest_filter=ThemeWriter.ChildWalkForTheKillTest", (char*) nullptr,
+                  environmentPointers.data());
         ::_exit (127);
     }
 

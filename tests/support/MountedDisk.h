@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
 
 #include <sys/mount.h>
@@ -38,7 +39,7 @@ namespace testenv
                 if (::mount ("tarnwell-test", point.getFullPathName().toRawUTF8(), "tmpfs", 0, "size=64m,mode=0755") == 0)
                     mounted = true;
                 else
-                    reason = juce::String ("tmpfs could not be mounted: ") + std::strerror (errno);
+                    reason = "tmpfs could not be mounted: " + juce::String (std::strerror (errno));
 
                 return;
             }
