@@ -10,7 +10,7 @@
 
 /** The single steps the file operations are made of, each acting on names in
     open folders and never following a link below them. For the platform
-    layer's own use. Linux only. */
+    layer's own use. POSIX systems only. */
 namespace platform::disk
 {
     /** The item's own record (a link's, not its target's); false when nothing is there. */

@@ -45,8 +45,13 @@ namespace platform
             snapshot.device = (juce::uint64) info.st_dev;
             snapshot.inode = (juce::uint64) info.st_ino;
             snapshot.size = (juce::int64) info.st_size;
-            snapshot.modifiedSeconds = (juce::int64) info.st_mtim.tv_sec;
-            snapshot.modifiedNanoseconds = (juce::int64) info.st_mtim.tv_nsec;
+           #if JUCE_MAC
+            const auto& modified = info.st_mtimespec;
+           #else
+            const auto& modified = info.st_mtim;
+           #endif
+            snapshot.modifiedSeconds = (juce::int64) modified.tv_sec;
+            snapshot.modifiedNanoseconds = (juce::int64) modified.tv_nsec;
             snapshot.readOnly = (info.st_mode & 0222) == 0;
             return snapshot;
         }

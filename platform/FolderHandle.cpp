@@ -1,6 +1,6 @@
 #include "platform/FolderHandle.h"
 
-#if JUCE_LINUX
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -41,7 +41,7 @@ namespace platform
         return item.getFileName().toStdString();
     }
 
-#if JUCE_LINUX
+#if JUCE_LINUX || JUCE_MAC || JUCE_BSD
     FolderHandle::~FolderHandle()
     {
         if (fd >= 0)
@@ -124,6 +124,12 @@ namespace platform
             return {};
 
         char buffer[4097] = {};
+       #if JUCE_MAC
+        if (::fcntl (fd, F_GETPATH, buffer) != 0 || buffer[0] != '/')
+            return {};
+
+        return juce::File (juce::String::fromUTF8 (buffer));
+       #else
         const auto link = "/proc/self/fd/" + std::to_string (fd);
         const auto length = ::readlink (link.c_str(), buffer, sizeof (buffer) - 1);
 
@@ -131,6 +137,7 @@ namespace platform
             return {};
 
         return juce::File (juce::String::fromUTF8 (buffer, (int) length));
+       #endif
     }
 #else
     FolderHandle::~FolderHandle() = default;

@@ -9,8 +9,8 @@ namespace platform
     /** An open folder that disk operations act relative to. A folder reached
         through one cannot be redirected afterwards: swapping a folder on the way
         for a link changes nothing for a handle already open, and a link met
-        while opening one below a starting folder is refused. Linux only; on
-        other systems every handle is invalid. */
+        while opening one below a starting folder is refused. POSIX systems
+        only; elsewhere every handle is invalid. */
     class FolderHandle
     {
     public:
