@@ -448,8 +448,17 @@ namespace platform::disk
 
     void sync (int fd)
     {
-        if (fd >= 0)
-            ::fsync (fd);
+        if (fd < 0 || ::fsync (fd) == 0 || errno != EBADF)
+            return;
+
+        // A folder handle names the folder without opening it for reading.
+        const int opened = ::openat (fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (opened >= 0)
+        {
+            ::fsync (opened);
+            ::close (opened);
+        }
     }
 }
 

@@ -12,6 +12,14 @@ namespace platform
 {
     namespace
     {
+#if JUCE_LINUX
+        // A handle only names a folder to act in: opening one reads nothing,
+        // so it is no read of the folder for anyone who watches it.
+        constexpr int handleFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif JUCE_MAC || JUCE_BSD
+        constexpr int handleFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
         // The steps from within down to item, by their paths alone: ".." and
         // "." never appear in a juce::File, so this is a plain prefix test.
         bool stepsBelow (const juce::File& within, const juce::File& item, juce::StringArray& steps)
@@ -81,7 +89,7 @@ namespace platform
                 return {};
         }
 
-        FolderHandle handle (::open (start.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        FolderHandle handle (::open (start.getFullPathName().toRawUTF8(), handleFlags));
         const auto top = handle.location();
 
         for (const auto& step : steps)
@@ -97,7 +105,7 @@ namespace platform
             // nothing swapped in after the decision can take its place.
             if (! next.isValid() && (errno == ELOOP || errno == ENOTDIR))
             {
-                next = FolderHandle (::openat (handle.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                next = FolderHandle (::openat (handle.get(), name.c_str(), handleFlags));
                 const auto reached = next.location();
 
                 if (! next.isValid() || top.getFullPathName().isEmpty() || ! (reached == top || reached.isAChildOf (top)))
@@ -115,7 +123,7 @@ namespace platform
         if (fd < 0 || name.empty() || name == "." || name == ".." || name.find ('/') != std::string::npos)
             return {};
 
-        return FolderHandle (::openat (fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        return FolderHandle (::openat (fd, name.c_str(), handleFlags | O_NOFOLLOW));
     }
 
     juce::File FolderHandle::location() const
