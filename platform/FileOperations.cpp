@@ -271,7 +271,8 @@ namespace platform
                     continue;
                 }
 
-                if (S_ISDIR (info.st_mode))
+                // Nothing writes into a hidden folder (a Trash among them), so nothing is left there.
+                if (S_ISDIR (info.st_mode) && name[0] != '.')
                 {
                     FolderHandle inner (::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 

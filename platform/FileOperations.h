@@ -98,7 +98,7 @@ namespace platform
     bool isTemporaryName (const juce::String& name);
 
     /** Removes the temporary files and folders that writers which died left in
-        folder and below (links not followed). One still in use by a living
+        folder and below (links and hidden folders not followed). One still in use by a living
         writer, in this process or another, is left alone. The number removed. */
     int removeLeftoverTemporaries (const juce::File& folder);
 
