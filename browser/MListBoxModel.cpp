@@ -42,7 +42,8 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
         return;
 
-    presetFiles = PresetListing::folderRows (platform::listFolder (folder).files);
+    presetFiles = PresetListing::folderRows (presetsRoot != juce::File() ? platform::listFolder (presetsRoot, folder).files
+                                                                          : platform::listFolder (folder).files);
 }
 
 void MListBoxModel::setFavoritesMode (bool on)

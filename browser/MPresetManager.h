@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "look/ButtonLAF.h"
+#include "platform/FileOperations.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
 #include "browser/MListBox.h"
@@ -221,6 +222,7 @@ private:
     void onNewFolderClicked();
     void onDeleteClicked();
     void onDeleteConfirmed();
+    void showAfterDelete (const juce::File& item, bool isPreset, const platform::DeleteOutcome& outcome);
     void showQuestion (WarningInlinePanel& panel, const juce::String& message, bool noticeOnly);
     bool overwritePreset (const juce::File& preset);
     juce::MemoryBlock stateToWrite() const;

@@ -11,6 +11,12 @@ namespace platform
             static MessageBoxFunction function;
             return function;
         }
+
+        QuestionFunction& questionReplacement()
+        {
+            static QuestionFunction function;
+            return function;
+        }
     }
 
     void showMessageBox (const juce::String& title, const juce::String& message)
@@ -27,5 +33,26 @@ namespace platform
     void setMessageBoxForTesting (MessageBoxFunction function)
     {
         replacement() = std::move (function);
+    }
+
+    void askQuestion (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answered)
+    {
+        if (auto& function = questionReplacement())
+        {
+            function (title, message, std::move (answered));
+            return;
+        }
+
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, "Yes", "No", nullptr,
+                                            juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result)
+                                                                                 {
+                                                                                     if (answered != nullptr)
+                                                                                         answered (result == 1);
+                                                                                 }));
+    }
+
+    void setQuestionForTesting (QuestionFunction function)
+    {
+        questionReplacement() = std::move (function);
     }
 }

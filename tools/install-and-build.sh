@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth
     lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev
+    e2fsprogs mount
 )
 
 missing=()

@@ -102,14 +102,17 @@ TEST (PresetBrowserSafety, FailuresHalfwayKeepEveryByteAndTheBoxSaysWhatHappened
               return step == FileStep::trash || (step == FileStep::remove && ++removals == 2);
           },
           [] (SafetyRig& rig) {
+              // No Trash takes it: the user says yes to the permanent delete.
+              rig.boxes.answer = true;
               rig.browser->presetList.deselectAllRows();
               rig.browser->deleteButton.onClick();
               rig.browser->deleteConfirmPanel.onConfirm();
+              EXPECT_EQ (rig.boxes.questions.size(), 1u);
           },
           { "Delete Folder", "Some items could not be deleted." } },
         { "overwrite renamed late",
           [] (FileStep step, const juce::File& item, SafetyRig&, int&) {
-              return step == FileStep::rename && item.getFileName().startsWith (".A.R46Preset.saving-");
+              return step == FileStep::rename && platform::isTemporaryName (item.getFileName());
           },
           [] (SafetyRig& rig) {
               rig.select (rig.a);
