@@ -100,7 +100,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    /** Command with S, V or X (either case) saves, pastes or cuts. */
+    /** Command with S, V or X (either case) saves, pastes or cuts, wherever the
+        focus is inside the browser, except while a name is being typed. */
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback (int timerID) override;
@@ -259,6 +260,7 @@ private:
     void enterListFromTree();
     bool loadOrReport (const juce::File& preset);
     bool isOpen() const;
+    bool isTypingAName() const;
 
     // Trees replaced by rebuildTree: a rebuild may be asked for from inside one
     // of their items, so they are freed only from a later message.
