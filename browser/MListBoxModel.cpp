@@ -35,6 +35,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
 {
     favoritesMode = false;
     currentFolder = folder;
+    listedStamp = platform::stampOf (folder);
     presetFiles.clear();
     presetFiles.minimiseStorageOverheads();
 
@@ -99,12 +100,6 @@ void MListBoxModel::clearFavorite (const juce::File& file)
         favorites.removeString (file.getFullPathName(), true);
     else
         favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
-}
-
-void MListBoxModel::saveFavoritesToSettings() const
-{
-    if (settings != nullptr)
-        BrowserSettings::writeFavorites (*settings, favorites);
 }
 
 void MListBoxModel::loadFavoritesFromSettings()
@@ -172,7 +167,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     g.setColour (juce::Colours::white);
     g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
-    g.drawText (file.getFileNameWithoutExtension(),
+    g.drawText (FallbackTypeface::visualOrder (file.getFileNameWithoutExtension()),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);
 }

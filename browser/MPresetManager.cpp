@@ -259,6 +259,34 @@ void MPresetManager::setPMVisibility (bool shouldBeVisible)
     backgroundAlpha = shouldBeVisible ? 0.7f : 0.0f;
     repaint();
     resized();
+
+    if (shouldBeVisible)
+        watchDisk();
+}
+
+// Two status calls a tick: the folder is read again only when its stamp moved,
+// and nothing at all while the browser is closed.
+void MPresetManager::watchDisk()
+{
+    if (settingsFile != nullptr && BrowserSettings::rereadIfChanged (*settingsFile))
+        settingsFile->sendChangeMessage();
+
+    if (listModel.favoritesMode || listModel.currentFolder.getFullPathName().isEmpty()
+        || platform::stampOf (listModel.currentFolder) == listModel.listedStamp)
+        return;
+
+    const auto selected = selectedRowFile();
+    const auto scroll = presetList.getVerticalPosition();
+    listModel.setDirectory (listModel.currentFolder);
+    presetList.updateContent();
+
+    if (const int row = listModel.indexOfFile (selected); row >= 0)
+        presetList.selectRow (row, true);
+    else
+        presetList.deselectAllRows();
+
+    presetList.setVerticalPosition (scroll);
+    presetList.repaint();
 }
 
 void MPresetManager::timerCallback (int timerID)
@@ -272,6 +300,9 @@ void MPresetManager::timerCallback (int timerID)
             requestedRedDot = shown;
             repaint (BrowserLayout (getWidth(), getHeight()).redDotArea);
         }
+
+        if (isOpen())
+            watchDisk();
     }
     else if (timerID == 2)
     {
