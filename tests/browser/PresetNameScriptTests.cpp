@@ -242,7 +242,11 @@ TEST (PresetNameScripts, NoBoxWhereAnInstalledFontHasTheCharacter)
 TEST (PresetNameScripts, TheFallbackFindsEveryHangulLetterAnInstalledFontHas)
 {
     const std::pair<juce::juce_wchar, juce::juce_wchar> ranges[] = {
-        { 0x1100, 0x11ff }, { 0x3130, 0x318f }, { 0xa960, 0xa97f }, { 0xac00, 0xd7a3 }, { 0xd7b0, 0xd7ff },
+        { 0x1100, 0x11ff },
+        { 0x3130, 0x318f },
+        { 0xa960, 0xa97f },
+        { 0xac00, 0xd7a3 },
+        { 0xd7b0, 0xd7ff },
     };
 
     int found = 0;

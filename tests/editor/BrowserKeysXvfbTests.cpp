@@ -15,16 +15,26 @@ namespace
         return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
     }
 
-    enum class Focus { tree, list, nameBar, nameField };
+    enum class Focus
+    {
+        tree,
+        list,
+        nameBar,
+        nameField
+    };
 
     const char* nameOf (Focus f)
     {
         switch (f)
         {
-            case Focus::tree: return "tree";
-            case Focus::list: return "list";
-            case Focus::nameBar: return "name bar";
-            case Focus::nameField: return "name field";
+            case Focus::tree:
+                return "tree";
+            case Focus::list:
+                return "list";
+            case Focus::nameBar:
+                return "name bar";
+            case Focus::nameField:
+                return "name field";
         }
 
         return "";
@@ -67,9 +77,15 @@ namespace
 
             switch (focus)
             {
-                case Focus::tree: focusOn (browser().tree); break;
-                case Focus::list: focusOn (browser().presetList); break;
-                case Focus::nameBar: focusOn (browser().presetNameButton); break;
+                case Focus::tree:
+                    focusOn (browser().tree);
+                    break;
+                case Focus::list:
+                    focusOn (browser().presetList);
+                    break;
+                case Focus::nameBar:
+                    focusOn (browser().presetNameButton);
+                    break;
                 case Focus::nameField:
                     browser().beginRenameSelectedFile();
                     focusOn (browser().renamePanel.nameEditor());
