@@ -1,6 +1,7 @@
 #include "browser/MPresetManager.h"
 
 #include "look/ScreenPresence.h"
+#include "platform/FolderListing.h"
 
 #include "browser/BrowserLayout.h"
 #include "presets/BrowserSettings.h"
@@ -275,9 +276,13 @@ void MPresetManager::watchDisk()
         || platform::stampOf (listModel.currentFolder) == listModel.listedStamp)
         return;
 
+    // One read of the folder serves the list and the tree's sub-folders.
+    const auto folder = listModel.currentFolder;
+    platform::SharedFolderRead oneRead (folder);
+
     const auto selected = selectedRowFile();
     const auto scroll = presetList.getVerticalPosition();
-    listModel.setDirectory (listModel.currentFolder);
+    listModel.setDirectory (folder);
     presetList.updateContent();
 
     if (const int row = listModel.indexOfFile (selected); row >= 0)
@@ -287,6 +292,11 @@ void MPresetManager::watchDisk()
 
     presetList.setVerticalPosition (scroll);
     presetList.repaint();
+
+    // A sub-folder made or removed shows in the tree too; the folder's item
+    // stays selected, so the list keeps its selection.
+    if (auto* item = tree.getSelectedItem (0); item != nullptr && item->folder.getFullPathName() == folder.getFullPathName())
+        item->refreshWholeTreeAndSelect (folder);
 }
 
 void MPresetManager::timerCallback (int timerID)

@@ -77,6 +77,12 @@ TEST (BrowserPeer, DISABLED_ActsAsTheOtherProcess)
         browser.saveAsPanel.onConfirm (words[2]);
         EXPECT_TRUE (platform::presetsFolder().getChildFile (words[1]).getChildFile (words[2] + Globals::PresetExtention).existsAsFile());
     }
+    else if (words[0] == "newfolder")
+    {
+        browser.onFolderSelected (platform::presetsFolder().getChildFile (words[1]));
+        browser.newFolderButton.onClick();
+        EXPECT_TRUE (platform::presetsFolder().getChildFile (words[1]).getChildFile ("New Folder").isDirectory());
+    }
 
     browser.setPMVisibility (false);
 }
@@ -113,14 +119,14 @@ TEST (BrowserPeers, StarsOfTwoProcessesAllSurviveAndShowInEveryBrowser)
     }
 }
 
-TEST (BrowserPeers, APresetSavedByAnotherProcessIsListedOnTheNextTickWithTheSelectionKept)
+TEST (BrowserPeers, WhatAnotherProcessSavesOrMakesInTheShownFolderShowsOnTheNextTickWithTheSelectionKept)
 {
     BrowserRig rig;
     const auto b = rig.preset ("Set/B", -12.0f);
     rig.preset ("Set/C", -13.0f);
     auto& browser = rig.open();
     browser.presetNameButton.onClick();
-    browser.onFolderSelected (b.getParentDirectory());
+    browser.rebuildTree (b.getParentDirectory());
     browser.presetList.selectRow (browser.listModel.indexOfFile (b));
 
     ASSERT_TRUE (browser.isTimerRunning (0));
@@ -146,4 +152,16 @@ TEST (BrowserPeers, APresetSavedByAnotherProcessIsListedOnTheNextTickWithTheSele
     EXPECT_EQ (namesOf (browser.listModel.presetFiles), juce::StringArray ({ "Aardvark", "B", "C", "D" }));
     EXPECT_EQ (browser.presetList.getSelectedRow (0), browser.listModel.indexOfFile (b));
     EXPECT_EQ (browser.presetList.getNumSelectedRows(), 1);
+
+    PeerProcess folderMaker;
+    ASSERT_TRUE (folderMaker.start (peerTest, "newfolder Set"));
+    ASSERT_TRUE (folderMaker.finishedWell()) << folderMaker.output;
+
+    tick (browser);
+    auto* shown = browser.tree.getSelectedItem (0);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->folder, b.getParentDirectory());
+    ASSERT_EQ (shown->getNumSubItems(), 1);
+    EXPECT_EQ (shown->getSubItem (0)->folder.getFileName(), "New Folder");
+    EXPECT_EQ (browser.presetList.getSelectedRow (0), browser.listModel.indexOfFile (b));
 }
