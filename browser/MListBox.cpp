@@ -23,8 +23,6 @@ void MListBox::paintOverChildren (juce::Graphics& g)
 
 bool MListBox::keyPressed (const juce::KeyPress& key)
 {
-    if (onKey)
-        onKey (key);
-
-    return true;
+    const bool used = onKey != nullptr && onKey (key);
+    return used || ! key.getModifiers().isCommandDown();
 }

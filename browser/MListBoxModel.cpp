@@ -35,6 +35,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
 {
     favoritesMode = false;
     currentFolder = folder;
+    listedStamp = platform::stampOf (folder);
     presetFiles.clear();
     presetFiles.minimiseStorageOverheads();
 
@@ -102,12 +103,6 @@ void MListBoxModel::clearFavorite (const juce::File& file)
         favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
 }
 
-void MListBoxModel::saveFavoritesToSettings() const
-{
-    if (settings != nullptr)
-        BrowserSettings::writeFavorites (*settings, favorites);
-}
-
 void MListBoxModel::loadFavoritesFromSettings()
 {
     favorites.clear();
@@ -173,7 +168,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     g.setColour (juce::Colours::white);
     g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
-    g.drawText (file.getFileNameWithoutExtension(),
+    g.drawText (FallbackTypeface::visualOrder (file.getFileNameWithoutExtension()),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);
 }

@@ -146,7 +146,9 @@ void MPresetManager::onSaveDialogChosen (const juce::File& chosen)
         return;
 
     if (settingsFile != nullptr)
-        settingsFile->setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
+        BrowserSettings::change (*settingsFile, [&chosen] (juce::PropertiesFile& settings) {
+            settings.setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
+        });
 
     // Nothing hidden is written, and the extension is always ours.
     const auto name = chosen.getFileName().trimCharactersAtStart (".");

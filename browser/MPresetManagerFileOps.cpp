@@ -1,5 +1,7 @@
 #include "browser/MPresetManager.h"
 
+#include "presets/BrowserSettings.h"
+
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "platform/Trash.h"
@@ -390,25 +392,27 @@ void MPresetManager::showAfterDelete (const juce::File& item, bool isPreset, con
 //==============================================================================
 void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::File& to)
 {
-    bool favoritesMoved = false;
-    listModel.loadFavoritesFromSettings();
-
-    for (auto& path : listModel.favorites)
-    {
-        if (! juce::File::isAbsolutePath (path))
-            continue;
-
-        const auto moved = PresetOperations::movedLocation (juce::File (path), from, to);
-
-        if (moved.getFullPathName().isNotEmpty())
+    const auto follow = [&from, &to] (juce::StringArray& favorites) {
+        for (auto& path : favorites)
         {
-            path = moved.getFullPathName();
-            favoritesMoved = true;
-        }
-    }
+            if (! juce::File::isAbsolutePath (path))
+                continue;
 
-    if (favoritesMoved)
-        listModel.saveFavoritesToSettings();
+            const auto moved = PresetOperations::movedLocation (juce::File (path), from, to);
+
+            if (moved.getFullPathName().isNotEmpty())
+                path = moved.getFullPathName();
+        }
+    };
+
+    if (listModel.settings != nullptr)
+    {
+        listModel.favorites = BrowserSettings::changeFavorites (*listModel.settings, follow);
+    }
+    else
+    {
+        follow (listModel.favorites);
+    }
 
     const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
     auto current = PresetOperations::movedLocation (CurrentPreset::fileForNameEntry (presetsRoot, entry), from, to);

@@ -115,7 +115,7 @@ void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
     }
 
     g.setColour (juce::Colours::white);
-    g.drawText (folder.getFileName(),
+    g.drawText (FallbackTypeface::visualOrder (folder.getFileName()),
                 juce::Rectangle<float> ((float) indent + 5.0f, 0.0f, (float) juce::jmax (width, 0), (float) height),
                 juce::Justification::centredLeft, true);
 }

@@ -21,6 +21,21 @@ namespace platform
 
     void showMessageBox (const juce::String& title, const juce::String& message)
     {
+        // A drop that ends in a box leaves its drag image fading out on a
+        // snapshot of its own; under the box nothing would paint it away.
+        // Fades end at once, and the windows they were in repaint now.
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+
+        if (animator.isAnimating())
+        {
+            animator.cancelAllAnimations (true);
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* peer = desktop.getComponent (i)->getPeer())
+                    peer->performAnyPendingRepaintsNow();
+        }
+
         if (auto& function = replacement())
         {
             function (title, message);
