@@ -114,6 +114,11 @@ if(UNIX AND NOT APPLE)
     target_link_libraries(tarnwell_look PUBLIC PkgConfig::FRIBIDI)
 endif()
 
+# The engine's vector kernels: one portable, header-only layer over SSE2 and
+# NEON. Only its headers are used (its package's target would link xtl).
+find_path(TARNWELL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp REQUIRED)
+target_include_directories(tarnwell_dsp SYSTEM PRIVATE ${TARNWELL_XSIMD_INCLUDE_DIR})
+
 if(TARGET TarnwellArtwork)
     target_link_libraries(tarnwell_resources PRIVATE TarnwellArtwork)
 endif()

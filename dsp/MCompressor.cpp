@@ -1,5 +1,6 @@
 #include "dsp/MCompressor.h"
 
+#include <algorithm>
 #include <cmath>
 
 template <typename SampleType>
@@ -195,10 +196,16 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
 
         const auto law = currentGainLaw();
+        const auto& kernels = EngineKernels::active();
 
         for (int c = 0; c < numChannels; ++c)
+        {
+            if constexpr (followers != Followers::fromTrace)
+                takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+
             for (int i = 0; i < length; ++i)
                 changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i], decibels[c][i]);
+        }
 
         if constexpr (followers == Followers::traced)
         {
@@ -210,31 +217,8 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
 
         for (int c = 0; c < numChannels; ++c)
-        {
-            auto* channelGains = gains[c] + start;
-            if (levels == nullptr)
-            {
-                for (int i = 0; i < length; ++i)
-                    channelGains[i] = changing[c][i] ? gainOf (changes[c][i], nullptr) : SampleType (1);
-
-                continue;
-            }
-
-            auto* channelLevels = levels[c] + start;
-
-            for (int i = 0; i < length; ++i)
-            {
-                if (! changing[c][i])
-                {
-                    channelGains[i] = SampleType (1);
-                    channelLevels[i] = 0.0f;
-                }
-                else
-                {
-                    channelGains[i] = gainOf (changes[c][i], channelLevels + i);
-                }
-            }
-        }
+            kernels.gains (changes[c], changing[c], rangeDb, gains[c] + start,
+                           levels != nullptr ? levels[c] + start : nullptr, length);
     }
 
     if (numSamples > 0 && numChannels > 0)
@@ -335,8 +319,11 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
     if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
         return false;
 
+    // Through the active kernel, so that a level taken here (where another
+    // compressor's trace left it out) is the one this compressor's own run
+    // would have taken.
     if (std::isnan (levelDb))
-        levelDb = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+        EngineKernels::active().decibels (&e, &levelDb, 1);
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (inverse - 1.0);
@@ -357,32 +344,25 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
 }
 
 template <typename SampleType>
+void MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
+                                            double* decibels, int numSamples, GainLaw law) noexcept
+{
+    // A run whose every level is quiet needs none of them.
+    const auto quiet = quietLevelFor (law.threshold, (float) (law.knee * 0.5));
+
+    if (rangeDb >= 0.0 && *std::max_element (followerLevels, followerLevels + numSamples) < quiet)
+        return;
+
+    kernels.decibels (followerLevels, decibels, numSamples);
+}
+
+template <typename SampleType>
 SampleType MCompressor<SampleType>::gainOf (float changeDb, float* level) const noexcept
 {
-    float reductionDb = -100.0f;
-    auto power = std::numeric_limits<float>::quiet_NaN();
-
-    if (changeDb > -100.0f)
-    {
-        power = std::pow (10.0f, changeDb / 20.0f);
-        reductionDb = power > 0.0f ? std::max (20.0f * std::log10 (power), -100.0f) : -100.0f;
-    }
-
+    const bool changing = true;
     double gain;
-
-    if (reductionDb < -rangeDb)
-        gain = std::pow (10.0, -rangeDb / 20.0);
-    else
-        gain = reductionDb > -100.0f ? (double) std::pow (10.0f, reductionDb / 20.0f) : 0.0;
-
-    const auto result = (float) gain;
-
-    // Where the round trip lands on the power it started from, the meter's
-    // logarithm of it is the one just taken.
-    if (level != nullptr)
-        *level = result == power ? reductionDb : levelOfGain (result);
-
-    return (SampleType) result;
+    EngineKernels::active().gains (&changeDb, &changing, rangeDb, &gain, level, 1);
+    return (SampleType) gain;
 }
 
 template <typename SampleType>

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 
+#include "dsp/EngineKernels.h"
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
 
@@ -193,6 +194,11 @@ private:
     template <Followers followers>
     void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                        int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
+
+    /** Takes the levels of a run in dB, unless every one is below the quiet
+        level (where the gain computer needs none). */
+    void takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
+                       int numSamples, GainLaw law) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level when level is not null. */

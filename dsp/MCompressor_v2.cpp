@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 MBallisticsFilter_v2::MBallisticsFilter_v2()
     : attackCoefficient (MBallisticsFilter<double>::coefficientFor (coefficientScale, attackTimeMs)),
@@ -193,45 +192,6 @@ SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, Sampl
 }
 
 template <typename SampleType>
-void MCompressor_v2<SampleType>::detect (const SampleType* detector, int numSamples) noexcept
-{
-    detectInParallel (*this, detector, nullptr, nullptr, numSamples);
-}
-
-template <typename SampleType>
-void MCompressor_v2<SampleType>::detectInParallel (MCompressor_v2& first, const SampleType* firstDetector,
-                                                   MCompressor_v2* second, const SampleType* secondDetector,
-                                                   int numSamples) noexcept
-{
-    if (numSamples <= 0)
-        return;
-
-    // Only the gain after the last sample is read, so the level and the gain
-    // computer run for that sample alone; the followers step through them all,
-    // side by side.
-    for (int i = 0; i < numSamples - 1; ++i)
-    {
-        first.takeSettings();
-        first.follower.follow ((double) firstDetector[i]);
-
-        if (second != nullptr)
-        {
-            second->takeSettings();
-            second->follower.follow ((double) secondDetector[i]);
-        }
-    }
-
-    for (auto [compressor, detector] : { std::pair (&first, firstDetector), std::pair (second, secondDetector) })
-    {
-        if (compressor != nullptr)
-        {
-            compressor->takeSettings();
-            compressor->computeGainDb (compressor->follower.processSample ((double) detector[numSamples - 1]));
-        }
-    }
-}
-
-template <typename SampleType>
 void MCompressor_v2<SampleType>::detectSideBySide (MCompressor_v2* const* compressors, const SampleType* const* detectors,
                                                    int count, int numSamples) noexcept
 {
@@ -247,7 +207,8 @@ void MCompressor_v2<SampleType>::detectSideBySide (MCompressor_v2* const* compre
         followers[k] = &compressors[k]->follower;
     }
 
-    // As in detectInParallel, only the last sample's level reaches the gain computer.
+    // Only the gain after the last sample is read, so only that sample's level
+    // reaches the gain computer.
     MBallisticsFilter_v2::followSideBySide (followers, detectors, count, numSamples - 1);
 
     for (int k = 0; k < count; ++k)

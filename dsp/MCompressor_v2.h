@@ -69,17 +69,10 @@ public:
     /** Detects on detector and returns sample times the computed gain. */
     SampleType processSample (SampleType detector, SampleType sample) noexcept;
 
-    /** Detects on a block, leaving gainDb as processSample would after its last
-        sample, without computing the gains nobody reads. */
-    void detect (const SampleType* detector, int numSamples) noexcept;
-
-    /** detect on two compressors (the second may be null) over blocks of the
-        same length, in one pass. */
-    static void detectInParallel (MCompressor_v2& first, const SampleType* firstDetector,
-                                  MCompressor_v2* second, const SampleType* secondDetector, int numSamples) noexcept;
-
-    /** detect on up to maxSideBySide compressors over blocks of the same
-        length: their followers step side by side, each as it would alone. */
+    /** Detects on up to maxSideBySide compressors over blocks of the same
+        length, leaving gainDb as processSample would after each block's last
+        sample without computing the gains nobody reads: the followers step
+        side by side, each as it would alone. */
     static void detectSideBySide (MCompressor_v2* const* compressors, const SampleType* const* detectors, int count,
                                   int numSamples) noexcept;
 

@@ -1,6 +1,9 @@
 #include "dsp/R752.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "dsp/EngineKernels.h"
 
 std::atomic<float> kDCBlockerFc { 3.0f };
 
@@ -102,46 +105,61 @@ void R_752::renderBlock (double* samples, int numSamples, int channel) noexcept
 
 void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noexcept
 {
+    constexpr int run = 64;
     auto& smoother = volumeSmoother[channel];
+    float mix[run], driven[run], clipped[run];
 
+    // The volume ramp steps sample after sample; the cascade, whose samples
+    // do not wait on each other, then runs over the whole run at once.
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        auto* x = samples + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            mix[i] = static_cast<float> (smoother.getNextValue());
+            driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
+        }
+
+        clipCascade (driven, clipped, length);
+
+        for (int i = 0; i < length; ++i)
+            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> (clipped[i]);
+    }
+}
+
+void R_752::clipCascade (const float* in, float* out, int numSamples) noexcept
+{
     for (int i = 0; i < numSamples; ++i)
     {
-        const auto m = static_cast<float> (smoother.getNextValue());
-        const auto w = static_cast<float> (static_cast<double> (m) * samples[i]);
-        const auto y = satClipCascade (static_cast<double> (w), channel);
+        auto v = juce::jlimit (-1.0f, 1.0f, in[i]);
 
-        samples[i] = (1.0 - static_cast<double> (m)) * samples[i] + y;
+        // Each pass maps [-1, 1] onto itself with v(±1) = ±1.
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            const float square = v * v;
+            v = static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
+        }
+
+        out[i] = v * kGainCompensate;
     }
 }
 
 double R_752::satClipCascade (double x, int) noexcept
 {
-    auto v = juce::jlimit (-1.0f, 1.0f, static_cast<float> (x));
-
-    // Each pass maps [-1, 1] onto itself with v(±1) = ±1.
-    for (int pass = 0; pass < 3; ++pass)
-    {
-        const float square = v * v;
-        v = static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
-    }
-
-    return static_cast<double> (v * kGainCompensate);
-}
-
-float R_752::sineStages (float in) noexcept
-{
-    const float a = std::sin (in);
-    // Powers by repeated squaring, in single precision like the rest of the cascade.
-    const float a2 = a * a, a4 = a2 * a2;
-    const float b = std::sin (a + a4 * a4 - 0.1f);
-    const float b2 = b * b;
-    const float c = std::sin (b + b2 * b2 - 0.1f);
-    return c * c + c - 0.1f;
+    const auto in = static_cast<float> (x);
+    float out;
+    clipCascade (&in, &out, 1);
+    return static_cast<double> (out);
 }
 
 double R_752::satStageCascade (double x, int channel) noexcept
 {
-    const auto d = sineStages (static_cast<float> (x));
+    const auto in = static_cast<float> (x);
+    float d;
+    const auto& kernels = EngineKernels::active();
+    (roughSines ? kernels.roughSineStages : kernels.sineStages) (&in, &d, 1);
     const float r = (channel == 0 || channel == 1) ? dcBlocker[channel].block (d) : d;
     return static_cast<double> (r * kAltGainCompensate);
 }
@@ -151,7 +169,9 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
     constexpr int run = 64;
     auto& smoother = volumeSmoother[channel];
     auto& blocker = dcBlocker[channel];
-    float mix[run], shaped[run];
+    float mix[run], driven[run], shaped[run];
+    const auto& kernels = EngineKernels::active();
+    const auto stages = roughSines ? kernels.roughSineStages : kernels.sineStages;
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -161,8 +181,10 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
         for (int i = 0; i < length; ++i)
         {
             mix[i] = static_cast<float> (smoother.getNextValue());
-            shaped[i] = sineStages (static_cast<float> (static_cast<double> (mix[i]) * x[i]));
+            driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
         }
+
+        stages (driven, shaped, length);
 
         for (int i = 0; i < length; ++i)
         {

@@ -40,6 +40,10 @@ public:
     /** Glides to a volume limited to [0, 1]; below 0.0001 (or NaN) it is 0. */
     void setVolume (float volume);
 
+    /** For a saturator whose output is mixed in at least 80 dB down: its sine
+        stages may then use sines within 4e-6 of the true ones. */
+    void setRoughSines (bool rough) noexcept { roughSines = rough; }
+
     void satRender (double& sample, int channel) noexcept;
     void cleanRender (double& sample, int channel) noexcept;
 
@@ -59,14 +63,16 @@ public:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> volumeSmoother[2];
 
 private:
+    bool roughSines = false;
+
     void saturateClipBlock (double* samples, int numSamples, int channel) noexcept;
 
     /** The sine-stage curve over a block: the stages first, in runs whose
         samples do not wait on each other, then the blocker through the run. */
     void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
 
-    /** The three sine stages, before the blocker. */
-    static float sineStages (float in) noexcept;
+    /** The clip curve's three cubic stages and its -4 dB over a run. */
+    static void clipCascade (const float* in, float* out, int numSamples) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (R_752)
 };

@@ -158,6 +158,7 @@ void PluginProcessor::prepareHissSaturator()
 {
     hissSaturator->prepare (processSpec);
     hissSaturator->setSatMode (1);
+    hissSaturator->setRoughSines (true);
     hissSaturator->setVolume ((float) hissVolume);
 
     // Only mode 4 is in use; the others are kept for the layer's other voicings.

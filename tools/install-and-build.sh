@@ -9,7 +9,7 @@ build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
 packages=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source zlib1g-dev
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libxsimd-dev
     libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
     fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth
     lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "support/AllocationCounter.h"
+#include "support/PinnedEngineKernels.h"
 #include "SignalTestUtils.h"
 #include "dsp/MCompressor.h"
 
@@ -235,42 +236,46 @@ TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
         { 9, 70, -20.0, 8.0, 3.0 },
     };
 
-    for (const auto& c : cases)
-    {
-        auto make = [&c] {
-            auto comp = std::make_unique<MCompressor<double>> ("noID");
-            comp->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
-            comp->setThreshold (c.thresholdDb);
-            comp->setRatio (c.ratio);
-            comp->setKnee (c.kneeDb);
-            comp->setAttack (0.5);
-            comp->setRelease (20.0);
-            return comp;
-        };
-        const auto bySample = make();
-        const auto byBlock = make();
+    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
+        for (const auto& c : cases)
+        {
+            testsupport::ScopedEngineKernels chosen (*kernels);
+            auto make = [&c] {
+                auto comp = std::make_unique<MCompressor<double>> ("noID");
+                comp->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
+                comp->setThreshold (c.thresholdDb);
+                comp->setRatio (c.ratio);
+                comp->setKnee (c.kneeDb);
+                comp->setAttack (0.5);
+                comp->setRelease (20.0);
+                return comp;
+            };
+            const auto bySample = make();
+            const auto byBlock = make();
 
-        juce::AudioBuffer<double> detector (c.channels, c.length), gains (c.channels, c.length);
-        juce::AudioBuffer<float> levels (c.channels, c.length);
-        testsignal::fill (detector, [] (int ch, int i) {
-            return i == 41 ? std::numeric_limits<double>::quiet_NaN()
-                           : 3.0 * std::sin (0.01 * i * i + ch) * std::sin (0.02 * i);
-        });
+            juce::AudioBuffer<double> detector (c.channels, c.length), gains (c.channels, c.length);
+            juce::AudioBuffer<float> levels (c.channels, c.length);
+            testsignal::fill (detector, [] (int ch, int i) {
+                return i == 41 ? std::numeric_limits<double>::quiet_NaN()
+                               : 3.0 * std::sin (0.01 * i * i + ch) * std::sin (0.02 * i);
+            });
 
-        byBlock->gainsForBlock (detector.getArrayOfReadPointers(), gains.getArrayOfWritePointers(),
-                                levels.getArrayOfWritePointers(), c.channels, c.length);
+            byBlock->gainsForBlock (detector.getArrayOfReadPointers(), gains.getArrayOfWritePointers(),
+                                    levels.getArrayOfWritePointers(), c.channels, c.length);
 
-        for (int i = 0; i < c.length; ++i)
-            for (int ch = 0; ch < c.channels; ++ch)
-            {
-                const auto expected = bySample->processSampleAndGetGain (ch, detector.getSample (ch, i));
-                ASSERT_EQ (gains.getSample (ch, i), expected) << c.channels << " channels, sample " << i << ", channel " << ch;
-                ASSERT_EQ (levels.getSample (ch, i), MCompressor<double>::levelOfGain (bySample->lastGain))
-                    << c.channels << " channels, sample " << i << ", channel " << ch;
-            }
+            for (int i = 0; i < c.length; ++i)
+                for (int ch = 0; ch < c.channels; ++ch)
+                {
+                    const auto expected = bySample->processSampleAndGetGain (ch, detector.getSample (ch, i));
+                    ASSERT_EQ (gains.getSample (ch, i), expected) << c.channels << " channels, sample " << i << ", channel " << ch;
+                    // The level comes from the gain change, not from the gain: the
+                    // two agree far below what a meter shows.
+                    ASSERT_NEAR (levels.getSample (ch, i), MCompressor<double>::levelOfGain (bySample->lastGain), 1.0e-4)
+                        << c.channels << " channels, sample " << i << ", channel " << ch;
+                }
 
-        EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
-    }
+            EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
+        }
 }
 
 TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
@@ -322,46 +327,48 @@ TEST (MCompressor, CompressingABlockMatchesCompressingSampleBySample)
 {
     // Up to two channels run in inner runs of 64; the samples and the readout
     // are those of the gain of each sample applied in turn.
-    for (const int channels : { 1, 2, 3 })
-        for (const int length : { 1, 64, 129 })
-        {
-            auto make = [channels] {
-                auto comp = std::make_unique<MCompressor<double>> ("noID");
-                comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
-                comp->setThreshold (-12.0);
-                comp->setRatio (1000.0);
-                comp->setAttack (0.001);
-                comp->setRelease (10.0);
-                return comp;
-            };
-            const auto byBlock = make();
-            const auto bySample = make();
+    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
+        for (const int channels : { 1, 2, 3 })
+            for (const int length : { 1, 64, 129 })
+            {
+                testsupport::ScopedEngineKernels chosen (*kernels);
+                auto make = [channels] {
+                    auto comp = std::make_unique<MCompressor<double>> ("noID");
+                    comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
+                    comp->setThreshold (-12.0);
+                    comp->setRatio (1000.0);
+                    comp->setAttack (0.001);
+                    comp->setRelease (10.0);
+                    return comp;
+                };
+                const auto byBlock = make();
+                const auto bySample = make();
 
-            juce::AudioBuffer<double> buffer (channels, length);
-            testsignal::fill (buffer, [] (int ch, int i) { return 1.5 * std::sin (0.05 * i + ch) * std::sin (0.003 * i * i); });
-            auto expected = buffer;
+                juce::AudioBuffer<double> buffer (channels, length);
+                testsignal::fill (buffer, [] (int ch, int i) { return 1.5 * std::sin (0.05 * i + ch) * std::sin (0.003 * i * i); });
+                auto expected = buffer;
 
-            juce::dsp::AudioBlock<double> block (buffer);
-            byBlock->process (juce::dsp::ProcessContextReplacing<double> (block));
+                juce::dsp::AudioBlock<double> block (buffer);
+                byBlock->process (juce::dsp::ProcessContextReplacing<double> (block));
 
-            double largest = 0.0;
+                double largest = 0.0;
 
-            for (int i = 0; i < length; ++i)
-                for (int ch = 0; ch < channels; ++ch)
-                {
-                    const auto x = expected.getSample (ch, i);
-                    const auto gain = bySample->processSampleAndGetGain (ch, x);
-                    expected.setSample (ch, i, x * gain);
-
-                    if (gain != 1.0)
-                        largest = std::max (largest, std::abs (20.0 * std::log10 (gain)));
-                }
-
-            for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < length; ++i)
-                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << channels << " channels, length " << length;
+                    for (int ch = 0; ch < channels; ++ch)
+                    {
+                        const auto x = expected.getSample (ch, i);
+                        const auto gain = bySample->processSampleAndGetGain (ch, x);
+                        expected.setSample (ch, i, x * gain);
 
-            EXPECT_EQ (byBlock->gainReductionDb.getTargetValue(), largest);
-            EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
-        }
+                        if (gain != 1.0)
+                            largest = std::max (largest, std::abs (20.0 * std::log10 (gain)));
+                    }
+
+                for (int ch = 0; ch < channels; ++ch)
+                    for (int i = 0; i < length; ++i)
+                        ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << channels << " channels, length " << length;
+
+                EXPECT_EQ (byBlock->gainReductionDb.getTargetValue(), largest);
+                EXPECT_EQ (byBlock->lastGain, bySample->lastGain);
+            }
 }

@@ -5,7 +5,7 @@
 using namespace audiotest;
 
 // The second section takes the first one's follower levels only where its own
-// would be the same; the bit-identity scenarios prove the samples, these show
+// would be the same; the null-test scenarios prove the samples, these show
 // that the taking happens where it should and stops where it must.
 TEST (SectionSharing, TheSecondSectionTakesTheFirstOnesLevelsOnlyWhileItsDetectorMatches)
 {

@@ -1,0 +1,41 @@
+#pragma once
+
+/** The engine's transcendental functions over runs of samples, where it spends
+    most of its time (the compressors' conversions between follower levels,
+    decibels and gains; the saturators' sine stages): a vector form and a
+    scalar form of the same functions, equal to within a few units of a
+    float's last place.
+
+    Every block uses the active set from its next run on. The vector form
+    is the default wherever the build has vector registers; the scalar form is
+    chosen where it has none, and tests choose it to check it.
+*/
+struct EngineKernels
+{
+    /** decibels[i] = 20 log10 (levels[i]), never below -100 (also for levels
+        of 0 or less). */
+    void (*decibels) (const double* levels, double* decibels, int numSamples) noexcept;
+
+    /** The gain and its meter reading (its level in dB) for each gain change
+        in dB: 1 and 0 where changing is false, 10^(change / 20) where the
+        change is no deeper than rangeDb (below 100), 10^(-rangeDb / 20) for a
+        deeper (or not-a-number) change. levels may be null. */
+    void (*gains) (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
+                   int numSamples) noexcept;
+
+    /** The saturator's three sine stages, in single precision:
+        a = sin x, b = sin (a + a^8 - 0.1), c = sin (b + b^4 - 0.1), out = c^2 + c - 0.1. */
+    void (*sineStages) (const float* in, float* out, int numSamples) noexcept;
+
+    /** sineStages with sines within 4e-6 of the true ones, for a layer mixed
+        in so far below the signal that their error falls below -140 dBFS. */
+    void (*roughSineStages) (const float* in, float* out, int numSamples) noexcept;
+
+    static const EngineKernels& vector() noexcept;
+    static const EngineKernels& scalar() noexcept;
+
+    static const EngineKernels& active() noexcept;
+
+    /** Makes the given set the active one. The set must outlive its use. */
+    static void use (const EngineKernels& kernels) noexcept;
+};

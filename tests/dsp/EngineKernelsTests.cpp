@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <limits>
+#include <vector>
+
+#include "dsp/EngineKernels.h"
+#include "support/PinnedEngineKernels.h"
+
+// Each form of each kernel against the C library's functions, over runs of
+// every length from 1 to past two vector widths (so every padded tail is
+// taken), with the values where the conversions change course.
+namespace
+{
+    const EngineKernels* const forms[] = { &EngineKernels::vector(), &EngineKernels::scalar() };
+    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
+
+    const char* nameOf (const EngineKernels* form)
+    {
+        return form == &EngineKernels::vector() ? "vector" : "scalar";
+    }
+}
+
+TEST (EngineKernels, DecibelsAreTheFlooredLogarithmOfEachLevel)
+{
+    const std::vector<double> levels { 1.0, 0.5, 2.0, 1.0e-5, 1.0e-6, 0.0, -0.3, 1.0e-300, 123.4, infinity, 0.7071 };
+
+    for (const auto* form : forms)
+        for (size_t length = 1; length <= levels.size(); ++length)
+        {
+            std::vector<double> out (length, notANumber);
+            form->decibels (levels.data(), out.data(), (int) length);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                const auto e = levels[i];
+                const auto expected = e > 0.0 ? std::max (20.0 * std::log10 (e), -100.0) : -100.0;
+                if (std::isinf (expected))
+                    EXPECT_EQ (out[i], expected) << nameOf (form);
+                else
+                    EXPECT_NEAR (out[i], expected, 1.0e-9 * std::max (1.0, std::abs (expected))) << nameOf (form) << " " << e;
+            }
+        }
+}
+
+TEST (EngineKernels, GainsArePowersOfTheChangesDownToTheRange)
+{
+    // Changes within the 50 dB range, at it, beyond it, not a number, and
+    // samples that do not change at all.
+    const std::vector<float> changes { -0.01f, -6.0f, -49.99f, -50.0f, -50.01f, -120.0f, (float) notANumber, -(float) infinity, 3.0f, -20.0f, -1.0e-6f };
+    const std::vector<bool> changingFlags { true, true, true, true, true, true, true, true, true, false, true };
+    bool changing[16];
+
+    for (size_t i = 0; i < changingFlags.size(); ++i)
+        changing[i] = changingFlags[i];
+
+    const auto floorGain = (float) std::pow (10.0, -50.0 / 20.0);
+
+    for (const auto* form : forms)
+        for (size_t length = 1; length <= changes.size(); ++length)
+        {
+            std::vector<double> gains (length, notANumber);
+            std::vector<float> levels (length, (float) notANumber);
+            form->gains (changes.data(), changing, 50.0, gains.data(), levels.data(), (int) length);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                const auto g = changes[i];
+                SCOPED_TRACE (testing::Message() << nameOf (form) << " change " << g);
+
+                if (! changing[i])
+                {
+                    EXPECT_EQ (gains[i], 1.0);
+                    EXPECT_EQ (levels[i], 0.0f);
+                }
+                else if (g >= -50.0f)
+                {
+                    const auto expected = std::pow (10.0, (double) g / 20.0);
+                    EXPECT_NEAR (gains[i], expected, 4.0e-7 * expected);
+                    EXPECT_EQ (levels[i], g);
+                }
+                else
+                {
+                    EXPECT_EQ (gains[i], (double) floorGain);
+                    EXPECT_NEAR (levels[i], -50.0f, 1.0e-5f);
+                }
+            }
+        }
+}
+
+TEST (EngineKernels, SineStagesFollowTheLibrarySinesAndRoughOnesStayWithinTheirBound)
+{
+    std::vector<float> inputs;
+
+    for (int i = -400; i <= 400; ++i)
+        inputs.push_back ((float) i * 0.0173f);
+
+    for (const float x : { 0.0f, 1.5707964f, -3.1415927f, 6.2831855f, 40.0f, -1.0e-8f })
+        inputs.push_back (x);
+
+    std::vector<float> expected (inputs.size());
+    testsupport::pinnedEngineKernels().sineStages (inputs.data(), expected.data(), (int) inputs.size());
+
+    for (const auto* form : forms)
+        for (const auto [stages, bound] : { std::pair (form->sineStages, 1.0e-6f), std::pair (form->roughSineStages, 5.0e-5f) })
+        {
+            // An odd length leaves a padded tail in the vector form.
+            std::vector<float> out (inputs.size());
+            stages (inputs.data(), out.data(), (int) inputs.size());
+
+            for (size_t i = 0; i < inputs.size(); ++i)
+                ASSERT_NEAR (out[i], expected[i], bound) << nameOf (form) << " at " << inputs[i];
+
+            float single;
+            stages (&inputs[7], &single, 1);
+            EXPECT_EQ (single, out[7]) << "a run of one gives what a longer run gives";
+        }
+}
