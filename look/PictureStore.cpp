@@ -1,6 +1,5 @@
 #include "look/PictureStore.h"
 
-#include "look/PictureSeam.h"
 #include "platform/ReturnMemory.h"
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
@@ -40,8 +39,8 @@ int PictureStore::sourceOf (int number) const
     if (entry == nullptr)
         return 0;
 
-    // Synthetic frames name their own number, so they never share.
-    return mode.synthetic || entry->sameAs == 0 ? number : entry->sameAs;
+    // Made frames belong to their own number, so they never share.
+    return maker || entry->sameAs == 0 ? number : entry->sameAs;
 }
 
 juce::Image PictureStore::find (int number, int frame, juce::Rectangle<int> pixelSize)
@@ -94,12 +93,10 @@ juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pix
 
 juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    if (mode.synthetic)
+    if (maker)
     {
         ++decodeCounts[number];
-        juce::Image solid (juce::Image::ARGB, pixelSize.getWidth(), pixelSize.getHeight(), false);
-        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
-        return solid;
+        return maker (number, frame, pixelSize);
     }
 
     // A frame already held at the art's size scales without a second decode.
@@ -247,11 +244,11 @@ void PictureStore::handleAsyncUpdate()
     platform::returnFreedMemory();
 }
 
-void PictureStore::setMode (Mode newMode)
+void PictureStore::setFrameMaker (FrameMaker newMaker)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    mode = newMode;
+    maker = std::move (newMaker);
     order.clear();
     entries.clear();
     bytes = 0;

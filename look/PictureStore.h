@@ -2,13 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <tuple>
 
 /** The decoded picture frames of the whole process, shared by every holder in
-    every plug-in instance. Holders reach it through FilmStrip; only the test
-    seam and the benchmarks talk to it directly. Message thread only.
+    every plug-in instance. Holders reach it through FilmStrip; only tests and
+    the benchmarks talk to it directly. Message thread only.
 
     A frame is decoded alone, when it is first asked for, and kept at the pixel
     size it was asked for (the size it covers on screen), so a paint at rest
@@ -57,14 +58,12 @@ public:
         tool that keeps frames past their holders) and returns the memory. */
     void releaseUnused();
 
-    /** How frames are made: the embedded art (default) or synthetic frames of
-        one solid colour each. Changing the mode drops every frame and count. */
-    struct Mode
-    {
-        bool synthetic = false;
-    };
+    /** Makes a frame of a picture at a pixel size in place of the embedded art. */
+    using FrameMaker = std::function<juce::Image (int number, int frame, juce::Rectangle<int> pixelSize)>;
 
-    void setMode (Mode);
+    /** For tests and tools: frames come from the maker (empty: from the art
+        again). Numbers then never share frames. Drops every frame and count. */
+    void setFrameMaker (FrameMaker);
     int getDecodeCount (int number) const;
     int getTotalDecodeCount() const;
 
@@ -93,7 +92,7 @@ private:
     bool isHeld (int source) const;
     void handleAsyncUpdate() override;
 
-    Mode mode;
+    FrameMaker maker;
     size_t budget = defaultBudget;
     size_t bytes = 0;
     std::list<Entry> order; // most recently used first
