@@ -6,6 +6,8 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include "platform/WindowVisibility.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -288,4 +290,54 @@ TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindow
 
     window.editor.reset();
     EXPECT_TRUE (runOnTheirOwn()) << "the closed editor hands them back";
+}
+
+namespace
+{
+    int openDescriptors()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    }
+
+    using XHandler = int (*) (void*, void*);
+
+    // Sets the process's X error handler and returns the one in force before.
+    XHandler setXErrorHandler (XHandler handler)
+    {
+        using SetHandler = XHandler (*) (XHandler);
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+        return set != nullptr ? set (handler) : nullptr;
+    }
+
+    int ignoreAll (void*, void*) { return 0; }
+}
+
+TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNoErrorHandler)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window;
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (300);
+    auto* handle = window.getPeer()->getNativeHandle();
+
+    // Whatever handler is in force stays in force, before and after.
+    const auto inForce = setXErrorHandler (ignoreAll);
+    setXErrorHandler (inForce);
+    const auto before = openDescriptors();
+
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE (platform::isNativeWindowViewable (handle));
+
+    EXPECT_EQ (openDescriptors(), before) << "no connection of its own";
+    EXPECT_EQ (setXErrorHandler (inForce), inForce);
+
+    window.setVisible (false);
+    pump (300);
+    EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    window.removeFromDesktop();
 }
