@@ -11,7 +11,7 @@ packages=(
     juce-modules-source zlib1g-dev
     libgtest-dev libbenchmark-dev
     libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth
-    lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev
+    lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
 )
 
 missing=()
