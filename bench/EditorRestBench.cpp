@@ -6,8 +6,8 @@
 #include "editor/EditorClock.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "support/XErrors.h"
 
-#include <X11/Xlib.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -41,7 +41,7 @@ namespace
 
             // A plug-in leaves X errors to its host: as the host here, ignore the
             // harmless ones of a window without a window manager.
-            XSetErrorHandler ([] (::Display*, XErrorEvent*) { return 0; });
+            testenv::ignoreXErrors();
         }
 
         juce::ScopedJuceInitialiser_GUI gui;
