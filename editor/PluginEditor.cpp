@@ -102,12 +102,49 @@ void PluginEditor::setInitialSize()
     mainPanel.easyBtn.setToggleState (compact, juce::dontSendNotification);
     processor.designHeight = PanelTheme::designHeight (compact);
 
+    // A remembered size counts within what fits the screen now: the screen or
+    // its scale may have changed since.
     if (savedWidth > 0.0)
-        setSize (whole (savedWidth), whole (savedWidth / PanelLayout::designWidth * processor.designHeight));
+    {
+        // Headless there is no work area to keep to.
+        const auto largest = largestWidth() > 0 ? juce::jmax (smallestWidth(), largestWidth()) : std::numeric_limits<int>::max();
+        const auto width = juce::jlimit (smallestWidth(), largest, whole (savedWidth));
+        setSize (width, whole (width / PanelLayout::designWidth * processor.designHeight));
+    }
+    else if (smallestWidth() < (int) PanelLayout::designWidth)
+    {
+        setSize (smallestWidth(), whole (smallestWidth() / PanelLayout::designWidth * processor.designHeight));
+    }
     else
+    {
         setSize ((int) PanelLayout::designWidth, whole (previousHeight));
+    }
 
     repaint();
+}
+
+juce::Rectangle<int> PluginEditor::workArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (auto* main = displays.getPrimaryDisplay())
+        return main->userArea;
+
+    return displays.getTotalBounds (true);
+}
+
+int PluginEditor::largestWidth() const
+{
+    // The widest panel whose window keeps a tenth of the work area free both ways.
+    const auto area = workArea();
+    return whole (juce::jmin (0.9 * area.getWidth(), 0.9 * area.getHeight() * PanelLayout::designWidth / designHeight()));
+}
+
+int PluginEditor::smallestWidth() const
+{
+    // Headless there is no work area, and the design size holds.
+    const auto fits = largestWidth();
+    return fits > 0 ? juce::jmin ((int) PanelLayout::designWidth, fits) : (int) PanelLayout::designWidth;
 }
 
 void PluginEditor::setupWindow()
@@ -115,11 +152,11 @@ void PluginEditor::setupWindow()
     setInitialSize();
     setResizable (true, true);
 
-    const auto userArea = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    const int minW = (int) PanelLayout::designWidth, minH = whole (designHeight());
+    const auto userArea = workArea();
 
-    // Headless, or on a screen smaller than the panel, the window may still
-    // take its design size.
+    // On a screen whose work area is smaller than the panel (a small screen, or
+    // a large display scale), the window may shrink until it fits.
+    const int minW = smallestWidth(), minH = whole (minW / PanelLayout::designWidth * designHeight());
     const int maxW = juce::jmax (minW, (int) (0.9f * (float) userArea.getWidth()));
     const int maxH = juce::jmax (minH, (int) (0.9f * (float) userArea.getHeight()));
     setResizeLimits (minW, minH, maxW, maxH);

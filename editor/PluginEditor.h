@@ -89,5 +89,11 @@ private:
     void onLayoutFadedOut();
     double designHeight() const;
 
+    // The screens' work area, and the narrowest and widest panel that fit it
+    // (the narrowest is the design width wherever that fits).
+    juce::Rectangle<int> workArea() const;
+    int smallestWidth() const;
+    int largestWidth() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };
