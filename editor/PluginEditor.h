@@ -95,5 +95,9 @@ private:
     int smallestWidth() const;
     int largestWidth() const;
 
+    // Where the panel lies in the window: all of it, unless the host keeps a
+    // size of other proportions than the layout's.
+    juce::Rectangle<int> panelArea() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -92,7 +92,7 @@ void PluginEditor::windowMenuHandler (int id)
 void PluginEditor::showAboutBox()
 {
     // Taken before the box is shown, so the picture holds the panel.
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (panelArea(), true, 1.0f);
 
     aboutBox.isShown = 1;
 
@@ -105,7 +105,7 @@ void PluginEditor::showAboutBox()
             kernel.setKernelValue (x, y, std::exp (-(float) ((x - 3) * (x - 3) + (y - 3) * (y - 3)) / 18.0f));
 
     kernel.setOverallSum (1.0f);
-    kernel.applyToImage (aboutSnapshot, snapshot, getLocalBounds());
+    kernel.applyToImage (aboutSnapshot, snapshot, snapshot.getBounds());
 }
 
 void PluginEditor::openUserGuide (const juce::File& guide)
