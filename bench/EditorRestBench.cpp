@@ -5,6 +5,7 @@
 #include "BenchHome.h"
 #include "editor/EditorClock.h"
 #include "editor/PluginEditor.h"
+#include "look/PictureStore.h"
 #include "processor/PluginProcessor.h"
 #include "support/XErrors.h"
 
@@ -28,7 +29,10 @@ namespace juce
 // over wall time, as a percentage of one core. The audio thread's share and the
 // message thread's are reported beside it; what is not audio is the editor's
 // (the message thread and the framework's timer thread). Each theme and layout in silence, and the dark full
-// layout with a 1 kHz tone at -12 dBFS (meters moving).
+// layout with a 1 kHz tone at -12 dBFS (meters moving); the dark and bright
+// full layouts at a host's content scale of 2, and the dark one enlarged to
+// 90 % of a 2560 pixel wide screen. The first star cycle's share is reported
+// too, and the pictures decoded while at rest.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tarnwell_bench --benchmark_filter=atRest
 namespace
@@ -153,7 +157,8 @@ namespace
         EditorClock clock;
     };
 
-    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false)
+    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false,
+                 float hostScale = 1.0f, int width = 0)
     {
         environment();
 
@@ -164,7 +169,8 @@ namespace
         processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
 
         const auto toneGain = toneDb > -200.0f ? juce::Decibels::decibelsToGain (toneDb) : 0.0f;
-        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0;
+        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0, firstCyclePercent = 0.0;
+        int decodesAtRest = 0;
 
         for (auto _ : state)
         {
@@ -178,7 +184,15 @@ namespace
             }
             else
             {
-                editor.reset (processor.createEditor());
+                auto* pluginEditor = processor.createEditor();
+                editor.reset (pluginEditor);
+
+                // As a host asks for a content scale, and as it enlarges the window.
+                if (hostScale != 1.0f)
+                    pluginEditor->setScaleFactor (hostScale);
+
+                if (width > 0)
+                    pluginEditor->setSize (width, (int) (width * (compact ? 281.0 : 411.0) / 962.0));
             }
 
             editor->setVisible (true);
@@ -188,17 +202,24 @@ namespace
             // The first paints end, the meters fall back and the stars go
             // through a whole cycle (12 s): each of their frames is decoded
             // once, when it first shows, and kept from then on.
+            const auto firstStart = juce::Time::getMillisecondCounterHiRes();
+            const auto firstCpu = cpuSeconds (RUSAGE_SELF);
+            audio.startCounting();
             runMessagesFor (14.0);
+            const auto firstWall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - firstStart);
+            const auto audioFirst = audio.countedSeconds();
+            firstCyclePercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - firstCpu - audioFirst) / firstWall;
 
+            const auto decodesBefore = PictureStore::getInstance()->getTotalDecodeCount();
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);
             const auto messageStart = cpuSeconds (RUSAGE_THREAD);
-            audio.startCounting();
             runMessagesFor (10.0);
             const auto wall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
             processPercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - cpuStart) / wall;
             messagePercent = 100.0 * (cpuSeconds (RUSAGE_THREAD) - messageStart) / wall;
-            audioPercent = 100.0 * audio.countedSeconds() / wall;
+            audioPercent = 100.0 * (audio.countedSeconds() - audioFirst) / wall;
+            decodesAtRest = PictureStore::getInstance()->getTotalDecodeCount() - decodesBefore;
 
             editor->removeFromDesktop();
             editor.reset();
@@ -209,6 +230,8 @@ namespace
         state.counters["audioThreadCpuPercent"] = audioPercent;
         state.counters["messageThreadCpuPercent"] = messagePercent;
         state.counters["editorCpuPercent"] = processPercent - audioPercent;
+        state.counters["firstCycleEditorCpuPercent"] = firstCyclePercent;
+        state.counters["decodesAtRest"] = decodesAtRest;
     }
 
     constexpr float silence = -1000.0f;
@@ -220,6 +243,9 @@ namespace
     void atRestDarkFullTone (benchmark::State& s)   { atRest (s, 1, false, -12.0f); }
     void atRestBrightFullTone (benchmark::State& s) { atRest (s, 2, false, -12.0f); }
     void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, true); }
+    void atRestDarkFull2x (benchmark::State& s)     { atRest (s, 1, false, silence, false, 2.0f); }
+    void atRestBrightFull2x (benchmark::State& s)   { atRest (s, 2, false, silence, false, 2.0f); }
+    void atRestDarkFullLarge (benchmark::State& s)  { atRest (s, 1, false, silence, false, 1.0f, 2304); }
 }
 
 BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);
@@ -229,3 +255,6 @@ BENCHMARK (atRestBrightCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestDarkFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestBrightFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestEmptyWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestDarkFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestBrightFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestDarkFullLarge)->Unit (benchmark::kMillisecond)->Iterations (1);
