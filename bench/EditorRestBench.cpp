@@ -44,7 +44,9 @@ namespace
             benchhome::useOwnHome ("tarnwell-rest-home");
 
             // A plug-in leaves X errors to its host: as the host here, ignore the
-            // harmless ones of a window without a window manager.
+            // harmless ones of a window without a window manager (once the
+            // framework has loaded the X library and set its own handler).
+            juce::Desktop::getInstance().getDisplays();
             testenv::ignoreXErrors();
         }
 
