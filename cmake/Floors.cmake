@@ -101,16 +101,14 @@ tarnwell_add_floor(browser   tarnwell_browser   tarnwell_look tarnwell_engine ta
 tarnwell_add_floor(editor    tarnwell_editor    tarnwell_browser tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 target_sources(tarnwell_editor INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/${TARNWELL_FLOOR_SEAM})
 
-# Whether the editor's window is mapped is asked of the X server directly;
-# names in scripts the look's font lacks are drawn with a font the system's
+# Names in scripts the look's font lacks are drawn with a font the system's
 # font configuration picks (platform/FontFallback.cpp), right-to-left names in
 # the order GNU FriBidi gives (look/FallbackTypeface.cpp).
 if(UNIX AND NOT APPLE)
-    find_package(X11 REQUIRED)
     find_package(PkgConfig REQUIRED)
     pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
     pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
-    target_link_libraries(tarnwell_platform PRIVATE X11::X11 PkgConfig::FONTCONFIG)
+    target_link_libraries(tarnwell_platform PRIVATE PkgConfig::FONTCONFIG)
     target_link_libraries(tarnwell_look PUBLIC PkgConfig::FRIBIDI)
 endif()
 

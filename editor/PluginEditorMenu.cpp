@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelLayout.h"
+#include "editor/PanelTheme.h"
 #include "platform/MessageBox.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
@@ -54,11 +55,9 @@ void PluginEditor::buildWindowMenu()
     guides.addSubMenu ("Print Mode", printMode);
     guides.addSubMenu ("Dark Mode", darkMode);
 
-    // Stored 1 dark, 2 bright, 3 follow the theme switch; missing or 0 reads as bright.
-    auto option = (int) ((float) (int) processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree) - 1.0f);
-
-    if (option == -1)
-        option = 2;
+    // Stored 1 dark, 2 bright, 3 follow the theme switch; a missing entry or 0
+    // follows the switch too, as the panel reads it, and ticks "Preset".
+    const auto option = PanelTheme::themeOption (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree));
 
     themes.addItem (themeBrightId, "Bright", true, option == 1);
     themes.addItem (themeDarkId, "Dark", true, option == 0);
@@ -102,7 +101,7 @@ void PluginEditor::windowMenuHandler (int id)
 void PluginEditor::showAboutBox()
 {
     // Taken before the box is shown, so the picture holds the panel.
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (panelArea(), true, 1.0f);
 
     aboutBox.isShown = 1;
 
@@ -115,7 +114,7 @@ void PluginEditor::showAboutBox()
             kernel.setKernelValue (x, y, std::exp (-(float) ((x - 3) * (x - 3) + (y - 3) * (y - 3)) / 18.0f));
 
     kernel.setOverallSum (1.0f);
-    kernel.applyToImage (aboutSnapshot, snapshot, getLocalBounds());
+    kernel.applyToImage (aboutSnapshot, snapshot, snapshot.getBounds());
 }
 
 void PluginEditor::openUserGuide (const juce::File& guide)
@@ -146,6 +145,10 @@ void PluginEditor::chooseTheme (int option)
                                                 platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
                                         });
     mainPanel.checkBackgroundImg();
+
+    // The host learns of the change; the current preset's file holds it too,
+    // so the preset is not marked modified by it.
+    processor.stateChangeIsInPresets = true;
     processor.stateChangedFlag = true;
 }
 

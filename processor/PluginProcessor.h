@@ -189,6 +189,10 @@ public:
 
     bool stateChangedFlag = false;
 
+    // The next notice of stateChangedFlag to the host is no edit of the current
+    // preset: the change was written into the preset files as well.
+    std::atomic<bool> stateChangeIsInPresets { false };
+
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
 

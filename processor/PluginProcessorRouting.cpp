@@ -42,8 +42,11 @@ void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
     if (! std::isfinite (newValue))
         return;
 
-    // The gain-reduction readout moves by itself: it is no edit of the preset.
-    if (modifiedWatchRunning.load() && ! replayingParameters.load() && id != pGRMeter)
+    // The gain-reduction readout moves by itself: it is no edit of the preset;
+    // nor is a notice of a change that every preset file took as well.
+    const auto noEdit = id == pGRMeter || (id == pInfoDump && stateChangeIsInPresets.exchange (false));
+
+    if (modifiedWatchRunning.load() && ! replayingParameters.load() && ! noEdit)
         redDotPending.store (true);
 
     using Handler = void (*) (PluginProcessor&, float);

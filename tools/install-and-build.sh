@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libbenchmark-dev libxsimd-dev
     libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
     fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth
-    lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev
+    lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
     e2fsprogs mount
 )
 

@@ -6,6 +6,9 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include "editor/PanelLayout.h"
+#include "platform/WindowVisibility.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -277,4 +280,113 @@ TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorO
     window.editor.reset();
     EXPECT_TRUE (drifts()) << "nor once the editor is closed";
     EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
+}
+
+namespace
+{
+    int openDescriptors()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    }
+
+    using XHandler = int (*) (void*, void*);
+
+    // Sets the process's X error handler and returns the one in force before.
+    XHandler setXErrorHandler (XHandler handler)
+    {
+        using SetHandler = XHandler (*) (XHandler);
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+        return set != nullptr ? set (handler) : nullptr;
+    }
+
+    int ignoreAll (void*, void*) { return 0; }
+}
+
+TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNoErrorHandler)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window;
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (300);
+    auto* handle = window.getPeer()->getNativeHandle();
+
+    // Whatever handler is in force stays in force, before and after.
+    const auto inForce = setXErrorHandler (ignoreAll);
+    setXErrorHandler (inForce);
+    const auto before = openDescriptors();
+
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE (platform::isNativeWindowViewable (handle));
+
+    EXPECT_EQ (openDescriptors(), before) << "no connection of its own";
+    EXPECT_EQ (setXErrorHandler (inForce), inForce);
+
+    window.setVisible (false);
+    pump (300);
+    EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    window.removeFromDesktop();
+}
+
+TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReachable)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // The desktop's scaling at 2, as the Standalone takes it from the desktop
+    // settings (a plug-in's scale comes from its host instead).
+    struct Scale2
+    {
+        Scale2() { juce::Desktop::getInstance().setGlobalScaleFactor (2.0f); }
+        ~Scale2() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    } scale2;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+
+    if (display->totalArea.getWidth() > 1000)
+        GTEST_SKIP() << "needs a 1920 pixel screen, not " << display->totalArea.toString() << " at scale " << display->scale;
+
+    const auto area = display->userArea;
+    testenv::ignoreXErrors();
+
+    struct Case
+    {
+        const char* layout;
+        const char* savedWidth;
+    };
+
+    // Fresh, the design width remembered, and a width remembered from a larger screen.
+    for (auto c : { Case { "1", nullptr }, Case { "2", nullptr }, Case { "1", "962" }, Case { "2", "962" }, Case { "1", "2300" } })
+    {
+        SCOPED_TRACE (juce::String ("layout ") + c.layout + " width " + (c.savedWidth != nullptr ? c.savedWidth : "none"));
+        Window window ([&] (PluginProcessor& p)
+                       {
+                           p.setEXTRAState (c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
+
+                           if (c.savedWidth != nullptr)
+                               p.setEXTRAState (c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
+                       });
+
+        // As the Standalone shows it: the editor in a window with a title bar, centred.
+        juce::DocumentWindow frame ("R46 Tarnwell", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+        frame.setUsingNativeTitleBar (false);
+        frame.setContentNonOwned (&*window, true);
+        frame.centreWithSize (frame.getWidth(), frame.getHeight());
+        frame.setVisible (true);
+        pump (300);
+
+        EXPECT_TRUE (area.contains (frame.getScreenBounds())) << frame.getScreenBounds().toString() << " in " << area.toString();
+        EXPECT_TRUE (area.contains (window->menuBtn.getScreenBounds())) << "the menu button is reachable";
+        EXPECT_LE (window->getConstrainer()->getMinimumWidth(), area.getWidth()) << "the window can be made to fit";
+        const auto designHeight = juce::String (c.layout) == "2" ? PanelLayout::compactDesignHeight : PanelLayout::fullDesignHeight;
+        EXPECT_NEAR ((double) window->getWidth() / window->getHeight(), PanelLayout::designWidth / designHeight, 0.02) << "the panel's proportions";
+
+        frame.setVisible (false);
+        frame.clearContentComponent();
+    }
 }

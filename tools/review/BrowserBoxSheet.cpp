@@ -13,7 +13,7 @@
 #include "XErrors.h"
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "platform/FileOperations.h"
 #include "platform/Locations.h"
 #include "browser/MPresetManager.h"
