@@ -9,8 +9,8 @@
 
 // Decoding cost of the pictures an editor in the full layout can load in one
 // theme (the theme's own pictures and the shared ones, without the compact
-// layout's), straight from the embedded PNG data and bypassing the image cache.
-// Pictures that share pixels are decoded once, as the cache does.
+// layout's), every frame of each, straight from the embedded frame packs.
+// Pictures that share pixels are decoded once, as the picture store does.
 namespace
 {
     bool compactOnly (artwork::Picture p)
@@ -23,17 +23,17 @@ namespace
 
     void decodeFullLayoutSet (benchmark::State& state, artwork::Theme theme)
     {
-        std::vector<std::pair<const void*, int>> pictures;
+        std::vector<const artwork::ImageEntry*> pictures;
 
         for (auto& item : artwork::ArtworkInventory::all())
         {
             const auto inTheme = item.theme == theme || (item.theme == artwork::Theme::shared);
-            int size = 0;
-            const auto* data = ImageRegistry::getData (item.number, size);
+
+            const auto source = item.sameAs != 0 ? item.sameAs : item.number;
 
             if (inTheme && ! compactOnly (item.picture)
-                && std::find (pictures.begin(), pictures.end(), std::make_pair (data, size)) == pictures.end())
-                pictures.emplace_back (data, size);
+                && std::none_of (pictures.begin(), pictures.end(), [source] (auto* p) { return p->number == source; }))
+                pictures.push_back (artwork::ArtworkInventory::find (source));
         }
 
         double decodedBytes = 0.0;
@@ -42,12 +42,15 @@ namespace
         {
             decodedBytes = 0.0;
 
-            for (auto [data, size] : pictures)
+            for (auto* item : pictures)
             {
-                auto image = juce::ImageFileFormat::loadFrom (data, (size_t) size);
-                const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-                decodedBytes += (double) pixels.lineStride * pixels.height;
-                benchmark::DoNotOptimize (image);
+                for (int index = 0; index < item->frames; ++index)
+                {
+                    auto image = ImageRegistry::decodeFrame (item->number, index);
+                    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+                    decodedBytes += (double) pixels.lineStride * pixels.height;
+                    benchmark::DoNotOptimize (image);
+                }
             }
         }
 

@@ -1,6 +1,8 @@
 # Builds the artwork generator for the host, runs it to draw every embedded
-# picture into the build tree, and embeds the result as the TarnwellArtwork
-# library. No generated picture is ever committed.
+# picture into the build tree, and embeds the pictures' frame packs as the
+# TarnwellArtwork library. The whole-strip PNGs it draws too stay in the build
+# tree for tests and review pages: the product reads frames only. No generated
+# picture is ever committed.
 
 set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
 set(TARNWELL_ARTWORK_FRAME_PACK ${CMAKE_CURRENT_SOURCE_DIR}/resources/FramePack.cpp)
@@ -73,11 +75,11 @@ endforeach()
 juce_add_binary_data(TarnwellArtwork
     HEADER_NAME ArtworkData.h
     NAMESPACE ArtworkData
-    SOURCES ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS})
+    SOURCES ${TARNWELL_ARTWORK_PACKS})
 add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnwellArtwork/JuceLibraryCode/BinaryData1.cpp
     APPEND
-    DEPENDS ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS})
+    DEPENDS ${TARNWELL_ARTWORK_PACKS})
 set_target_properties(TarnwellArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Review pages of every picture (strips as grids of sampled frames); not part of

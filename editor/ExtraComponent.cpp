@@ -11,7 +11,6 @@ ExtraComponent::ExtraComponent (std::function<float()> sourceToUse)
     setOpaque (false);
     setInterceptsMouseClicks (false, false);
     frames.setImage (FilmStrip::numberFor (artwork::Picture::animation, 0), (int) frameCount);
-    frames.setOwner (this);
     startTimer (0, tickMilliseconds);
 }
 
@@ -42,58 +41,71 @@ void ExtraComponent::timerCallback (int)
     showFrame (currentFrame());
 }
 
+juce::Rectangle<int> ExtraComponent::pixelSizeAt (float scale) const
+{
+    return FilmStrip::pixelAreaOf (getLocalBounds().toFloat(), scale).withZeroOrigin();
+}
+
+void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
+{
+    if (! frames.isValid() || pixelSize.isEmpty())
+    {
+        release();
+        return;
+    }
+
+    if (made != nullptr && made->getPixelSize() == pixelSize)
+        return;
+
+    // Letting go of the frames of the old size before asking for the new ones
+    // frees them before any of the new ones are made.
+    release();
+    made = PictureStore::getInstance()->animation (frames.getImageNumber(), frames.getNumFrames(),
+                                                   pixelSize, juce::jmax (0, currentFrame()));
+}
+
+void ExtraComponent::release()
+{
+    made.reset();
+    canvas = {};
+    canvasFrame = -1;
+}
+
 void ExtraComponent::showFrame (int frame)
 {
-    if (frame == requestedFrame || ! ScreenPresence::isOnScreen (*this))
+    if (frame == requestedFrame || frame < 0 || ! ScreenPresence::isOnScreen (*this))
         return;
 
-    const auto from = requestedFrame;
+    // The size of the last paint; before one, the display's scale as far as
+    // the component can tell, so the frames are being made by the first paint.
+    const auto scale = paintScale > 0.0f ? paintScale
+                                         : (float) juce::Component::getApproximateScaleFactorForComponent (this);
+    useSize (pixelSizeAt (scale));
+
+    if (made == nullptr)
+        return;
+
+    if (! canvas.isValid())
+    {
+        requestedFrame = frame;
+        repaint();
+        return;
+    }
+
+    // A frame not made yet is shown on a later tick.
+    juce::RectangleList<int> changed;
+
+    if (! made->bringTo (canvas, canvasFrame, frame, changed))
+        return;
+
     requestedFrame = frame;
+    const auto inverse = 1.0f / scale;
 
-    // The frames are compared at the pixel size they are drawn at, so working
-    // out a pair decodes nothing that the paint would not decode anyway, and a
-    // known pair decodes nothing at all.
-    const auto pixelSize = FilmStrip::pixelAreaOf (getLocalBounds().toFloat(),
-                                                   (float) juce::Component::getApproximateScaleFactorForComponent (this))
-                               .withZeroOrigin();
-
-    if (pixelSize != changesPixelSize)
-    {
-        changes.clear();
-        changesPixelSize = pixelSize;
-    }
-
-    const auto* regions = changes.find (from, frame);
-
-    if (regions == nullptr)
-    {
-        const auto a = frames.getFrame (from, pixelSize);
-        const auto b = frames.getFrame (frame, pixelSize);
-
-        // Until both frames are at hand nothing tells where they differ.
-        if (! a.isValid() || ! b.isValid() || b.getWidth() <= 0 || b.getHeight() <= 0)
-        {
-            repaint();
-            return;
-        }
-
-        regions = &changes.between (from, frame, a, b);
-    }
-
-    if (pixelSize.isEmpty())
-        return;
-
-    const auto scaleX = (float) getWidth() / (float) pixelSize.getWidth();
-    const auto scaleY = (float) getHeight() / (float) pixelSize.getHeight();
-
-    // Resampling spreads a changed pixel of the frame over its neighbours.
-    const auto margin = (int) std::ceil (juce::jmax (1.0f, scaleX, scaleY));
-
-    for (auto region : *regions)
-        repaint (region.toFloat()
-                     .transformedBy (juce::AffineTransform::scale (scaleX, scaleY))
+    for (auto area : changed)
+        repaint (area.toFloat()
+                     .transformedBy (juce::AffineTransform::scale (inverse))
                      .getSmallestIntegerContainer()
-                     .expanded (margin));
+                     .expanded (1));
 }
 
 int ExtraComponent::currentFrame() const
@@ -103,13 +115,40 @@ int ExtraComponent::currentFrame() const
 
 void ExtraComponent::paint (juce::Graphics& g)
 {
-    frames.drawFrame (g, currentFrame(), getLocalBounds().toFloat());
+    const auto frame = currentFrame();
+
+    if (frame < 0 || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    paintScale = scale;
+    useSize (pixelSizeAt (scale));
+
+    if (made == nullptr)
+        return;
+
+    // Only a first paint, or one right after the size changed, finds its
+    // frame not made yet: the worker makes it next.
+    if (! made->isMade (frame))
+        made->waitFor (frame, paintWaitMilliseconds);
+
+    juce::RectangleList<int> changed;
+    const auto before = canvasFrame;
+
+    if (made->bringTo (canvas, canvasFrame, frame, changed) && before >= 0 && before != frame)
+        repaint(); // what changed outside this paint's area is drawn by the next
+
+    if (canvas.isValid() && canvasFrame >= 0)
+        FilmStrip::drawPixels (g, canvas, pixelSizeAt (scale), scale);
 }
 
 void ExtraComponent::visibilityChanged()
 {
     if (! isVisible())
+    {
+        release();
         frames.release();
+    }
 
     // Whatever was shown before, the next frame is painted whole.
     requestedFrame = -1;

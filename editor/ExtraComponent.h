@@ -1,21 +1,23 @@
 #pragma once
 
+#include "look/AnimationFrames.h"
 #include "look/FilmStrip.h"
-#include "editor/FrameChanges.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 /** A looping film-strip animation (a field of twinkling stars) over the upper
     part of the main panel. It only paints: clicks reach the controls beneath.
     Outside the looping mode it shows the progress a value source gives.
 
-    The strip is the heaviest picture of the product, so it is fetched only when
-    the animation is first drawn and let go whenever the animation is hidden.
-
-    A new frame differs from the one shown in a few small spots: only those are
-    repainted, and a tick that keeps the frame repaints nothing.
+    The strip is the heaviest picture of the product: its frames are made off
+    the message thread, at the pixel size the component is painted at, as
+    changes from one frame to the next, from when the animation is first shown
+    until it is hidden. Playing copies the changed tiles into a canvas of the
+    component's own and repaints only them; a tick that keeps the frame
+    repaints nothing.
 */
 class ExtraComponent : public juce::Component, public juce::MultiTimer
 {
@@ -30,20 +32,36 @@ public:
     /** The frame drawn for the current progress; -1 when the strip has no frames. */
     int currentFrame() const;
 
+    /** True while the animation's frames are kept for this component. */
+    bool isLoaded() const noexcept { return made != nullptr; }
+
+    /** The frames played, at the pixel size last painted; null while hidden. */
+    const AnimationFrames* getFrames() const noexcept { return made.get(); }
+
     std::function<float()> source;
     float frameCount = 60.0f;
     FilmStrip frames;
     float progress = 0.0f;
     int mode = 3;
-    FrameChanges changes;
-    // The pixel size the known changes were worked out at.
-    juce::Rectangle<int> changesPixelSize;
 
     static constexpr int loopingMode = 3;
     static constexpr int tickMilliseconds = 60;
 
+    // How long a paint waits for the worker to make the frame it shows.
+    static constexpr int paintWaitMilliseconds = 1000;
+
 private:
     void showFrame (int frame);
+    void useSize (juce::Rectangle<int> pixelSize);
+    juce::Rectangle<int> pixelSizeAt (float scale) const;
+    void release();
+
+    std::shared_ptr<const AnimationFrames> made;
+    juce::Image canvas;
+    int canvasFrame = -1;
+
+    // The display scale of the last paint; 0 before any.
+    float paintScale = 0.0f;
 
     // The frame last asked to be painted; -1 before any.
     int requestedFrame = -1;

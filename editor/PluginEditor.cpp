@@ -6,6 +6,9 @@
 #include "platform/Locations.h"
 #include "processor/PluginProcessor.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     const char* const userGuideSuffixes[] { "EN.pdf", "DE.pdf", "JA.pdf", "EN_D.pdf", "DE_D.pdf", "JA_D.pdf" };
@@ -46,12 +49,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     clock.add (*this, 0, 100);
     clock.add (*this, 4, 30);
     mainPanel.tickFrom (clock);
-
-    // One wake-up per refresh for the processor's timers too, instead of one
-    // for each of them at its own moment.
-    for (auto [timer, id] : processor.periodicTimers())
-        clock.borrow (*timer, id);
-
     clock.runOnRefreshesOf (*this);
 
     // Keep the version found in the state before stamping our own, so the
@@ -102,12 +99,49 @@ void PluginEditor::setInitialSize()
     mainPanel.easyBtn.setToggleState (compact, juce::dontSendNotification);
     processor.designHeight = PanelTheme::designHeight (compact);
 
+    // A remembered size counts within what fits the screen now: the screen or
+    // its scale may have changed since.
     if (savedWidth > 0.0)
-        setSize (whole (savedWidth), whole (savedWidth / PanelLayout::designWidth * processor.designHeight));
+    {
+        // Headless there is no work area to keep to.
+        const auto largest = largestWidth() > 0 ? juce::jmax (smallestWidth(), largestWidth()) : std::numeric_limits<int>::max();
+        const auto width = juce::jlimit (smallestWidth(), largest, whole (savedWidth));
+        setSize (width, whole (width / PanelLayout::designWidth * processor.designHeight));
+    }
+    else if (smallestWidth() < (int) PanelLayout::designWidth)
+    {
+        setSize (smallestWidth(), whole (smallestWidth() / PanelLayout::designWidth * processor.designHeight));
+    }
     else
+    {
         setSize ((int) PanelLayout::designWidth, whole (previousHeight));
+    }
 
     repaint();
+}
+
+juce::Rectangle<int> PluginEditor::workArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+
+    if (auto* main = displays.getPrimaryDisplay())
+        return main->userArea;
+
+    return displays.getTotalBounds (true);
+}
+
+int PluginEditor::largestWidth() const
+{
+    // The widest panel whose window keeps a tenth of the work area free both ways.
+    const auto area = workArea();
+    return whole (juce::jmin (0.9 * area.getWidth(), 0.9 * area.getHeight() * PanelLayout::designWidth / designHeight()));
+}
+
+int PluginEditor::smallestWidth() const
+{
+    // Headless there is no work area, and the design size holds.
+    const auto fits = largestWidth();
+    return fits > 0 ? juce::jmin ((int) PanelLayout::designWidth, fits) : (int) PanelLayout::designWidth;
 }
 
 void PluginEditor::setupWindow()
@@ -115,11 +149,11 @@ void PluginEditor::setupWindow()
     setInitialSize();
     setResizable (true, true);
 
-    const auto userArea = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
-    const int minW = (int) PanelLayout::designWidth, minH = whole (designHeight());
+    const auto userArea = workArea();
 
-    // Headless, or on a screen smaller than the panel, the window may still
-    // take its design size.
+    // On a screen whose work area is smaller than the panel (a small screen, or
+    // a large display scale), the window may shrink until it fits.
+    const int minW = smallestWidth(), minH = whole (minW / PanelLayout::designWidth * designHeight());
     const int maxW = juce::jmax (minW, (int) (0.9f * (float) userArea.getWidth()));
     const int maxH = juce::jmax (minH, (int) (0.9f * (float) userArea.getHeight()));
     setResizeLimits (minW, minH, maxW, maxH);
@@ -136,15 +170,37 @@ void PluginEditor::setupWindow()
     getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
 }
 
+juce::Rectangle<int> PluginEditor::panelArea() const
+{
+    // The window normally has the layout's proportions. A host may keep
+    // another size (one that refuses the resize of a layout switch): the
+    // layout is then drawn whole, as large as fits, at the top of the window.
+    const auto aspect = PanelLayout::designWidth / designHeight();
+    const auto w = getWidth(), h = getHeight();
+
+    // Within the rounding of a height worked out from a width, the whole window.
+    if (w <= 0 || h <= 0 || std::abs (h - w / aspect) < 1.5)
+        return getLocalBounds();
+
+    if ((double) w / h > aspect)
+    {
+        const auto width = whole (h * aspect);
+        return { (w - width) / 2, 0, width, h };
+    }
+
+    return { 0, 0, w, whole (w / aspect) };
+}
+
 void PluginEditor::resized()
 {
-    mainPanel.setBounds (getLocalBounds());
+    const auto panel = panelArea();
+    mainPanel.setBounds (panel);
 
     const bool compact = mainPanel.easyBtn.getToggleState();
     const auto about = compact ? PanelLayout::Area { 281.0f, 25.0f, 350.0f, 235.0f }
                                : PanelLayout::Area { 281.0f, 80.5f, 400.0f, 250.0f };
-    aboutBox.setBounds (PanelLayout::scale (about, getWidth(), getHeight(), designHeight()));
-    menuBtn.setBounds (PanelLayout::scale ({ 930.0f, 2.5f, 31.0f, 19.0f }, getWidth(), getHeight(), designHeight()));
+    aboutBox.setBounds (PanelLayout::scale (about, panel.getWidth(), panel.getHeight(), designHeight()) + panel.getPosition());
+    menuBtn.setBounds (PanelLayout::scale ({ 930.0f, 2.5f, 31.0f, 19.0f }, panel.getWidth(), panel.getHeight(), designHeight()) + panel.getPosition());
     menuLAF.setImageArea (menuBtn.getWidth(), menuBtn.getHeight());
 }
 
@@ -202,7 +258,8 @@ void PluginEditor::paint (juce::Graphics& g)
 {
     auto& background = mainPanel.backgroundImage;
     const auto art = background.getFrameBounds();
-    const int w = getWidth();
+    const auto panel = panelArea();
+    const int w = panel.getWidth();
 
     // Dark beneath the picture: while the layout switch fades, the new layout's
     // shorter picture leaves part of the old, taller window uncovered.
@@ -211,7 +268,7 @@ void PluginEditor::paint (juce::Graphics& g)
     if (! art.isEmpty() && w > 0)
     {
         const int imageHeight = art.getHeight() * w / art.getWidth();
-        const juce::Rectangle<float> target (0.0f, 0.0f, (float) w, (float) imageHeight);
+        const juce::Rectangle<float> target ((float) panel.getX(), (float) panel.getY(), (float) w, (float) imageHeight);
 
         if (aboutBox.isShown != 0)
         {

@@ -89,5 +89,15 @@ private:
     void onLayoutFadedOut();
     double designHeight() const;
 
+    // The screens' work area, and the narrowest and widest panel that fit it
+    // (the narrowest is the design width wherever that fits).
+    juce::Rectangle<int> workArea() const;
+    int smallestWidth() const;
+    int largestWidth() const;
+
+    // Where the panel lies in the window: all of it, unless the host keeps a
+    // size of other proportions than the layout's.
+    juce::Rectangle<int> panelArea() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelLayout.h"
+#include "editor/PanelTheme.h"
 #include "platform/MessageBox.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
@@ -15,10 +16,19 @@ namespace
         return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
     }
 
-    juce::String themeWriteFailureText (int failed)
+    juce::String themeWriteFailureText (int failed, int readOnly)
     {
-        return failed == 1 ? juce::String ("1 preset file could not be written; it keeps its former theme setting.")
-                           : juce::String (failed) + " preset files could not be written; they keep their former theme setting.";
+        juce::StringArray lines;
+
+        if (failed > 0)
+            lines.add (failed == 1 ? juce::String ("1 preset file could not be written; it keeps its former theme setting.")
+                                   : juce::String (failed) + " preset files could not be written; they keep their former theme setting.");
+
+        if (readOnly > 0)
+            lines.add (readOnly == 1 ? juce::String ("1 read-only preset file was not written; it keeps its former theme setting.")
+                                     : juce::String (readOnly) + " read-only preset files were not written; they keep their former theme setting.");
+
+        return lines.joinIntoString ("\n");
     }
 
     juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
@@ -45,11 +55,9 @@ void PluginEditor::buildWindowMenu()
     guides.addSubMenu ("Print Mode", printMode);
     guides.addSubMenu ("Dark Mode", darkMode);
 
-    // Stored 1 dark, 2 bright, 3 follow the theme switch; missing or 0 reads as bright.
-    auto option = (int) ((float) (int) processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree) - 1.0f);
-
-    if (option == -1)
-        option = 2;
+    // Stored 1 dark, 2 bright, 3 follow the theme switch; a missing entry or 0
+    // follows the switch too, as the panel reads it, and ticks "Preset".
+    const auto option = PanelTheme::themeOption (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree));
 
     themes.addItem (themeBrightId, "Bright", true, option == 1);
     themes.addItem (themeDarkId, "Dark", true, option == 0);
@@ -93,7 +101,7 @@ void PluginEditor::windowMenuHandler (int id)
 void PluginEditor::showAboutBox()
 {
     // Taken before the box is shown, so the picture holds the panel.
-    const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+    const auto snapshot = createComponentSnapshot (panelArea(), true, 1.0f);
 
     aboutBox.isShown = 1;
 
@@ -106,7 +114,7 @@ void PluginEditor::showAboutBox()
             kernel.setKernelValue (x, y, std::exp (-(float) ((x - 3) * (x - 3) + (y - 3) * (y - 3)) / 18.0f));
 
     kernel.setOverallSum (1.0f);
-    kernel.applyToImage (aboutSnapshot, snapshot, getLocalBounds());
+    kernel.applyToImage (aboutSnapshot, snapshot, snapshot.getBounds());
 }
 
 void PluginEditor::openUserGuide (const juce::File& guide)
@@ -133,10 +141,14 @@ void PluginEditor::chooseTheme (int option)
     processor.presetOptionWorker.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
                                         [] (GlobalOption::Outcome outcome)
                                         {
-                                            if (outcome.failed > 0)
-                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed));
+                                            if (outcome.failed > 0 || outcome.readOnly > 0)
+                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
                                         });
     mainPanel.checkBackgroundImg();
+
+    // The host learns of the change; the current preset's file holds it too,
+    // so the preset is not marked modified by it.
+    processor.stateChangeIsInPresets = true;
     processor.stateChangedFlag = true;
 }
 

@@ -125,6 +125,12 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     if (! frame.isValid())
         return false;
 
+    drawPixels (g, frame, area, scale, opacity);
+    return true;
+}
+
+void FilmStrip::drawPixels (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<int> area, float scale, float opacity)
+{
     juce::Graphics::ScopedSaveState state (g);
 
     if (scale == 1.0f)
@@ -136,7 +142,7 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
         g.setFillType (juce::FillType (frame, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())));
         g.setOpacity (opacity);
         g.fillRect (area);
-        return true;
+        return;
     }
 
     // The frame already has the destination's pixel size: undoing the
@@ -144,7 +150,6 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     g.setOpacity (opacity);
     g.drawImageTransformed (frame, juce::AffineTransform::scale (1.0f / scale)
                                        .translated ((float) area.getX() / scale, (float) area.getY() / scale));
-    return true;
 }
 
 int FilmStrip::numberFor (artwork::Picture picture, int theme)

@@ -60,6 +60,10 @@ public:
         destination's size in the context's pixels; false when nothing was drawn. */
     bool drawFrame (juce::Graphics&, int index, juce::Rectangle<float> destination, float opacity = 1.0f);
 
+    /** Draws pixels made for the pixel area of a context of the given scale,
+        copying them without resampling. */
+    static void drawPixels (juce::Graphics&, const juce::Image& pixels, juce::Rectangle<int> area, float scale, float opacity = 1.0f);
+
     /** The pixels a destination covers in a context of the given scale. */
     static juce::Rectangle<int> pixelAreaOf (juce::Rectangle<float> destination, float scale);
 

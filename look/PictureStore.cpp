@@ -1,6 +1,5 @@
 #include "look/PictureStore.h"
 
-#include "look/PictureSeam.h"
 #include "platform/ReturnMemory.h"
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
@@ -16,7 +15,7 @@ namespace
 
     juce::Image scaled (const juce::Image& frame, juce::Rectangle<int> size)
     {
-        if (frame.getBounds() == size)
+        if (! frame.isValid() || frame.getBounds() == size)
             return frame;
 
         juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
@@ -27,8 +26,39 @@ namespace
     }
 }
 
+namespace
+{
+    // Makes an animation's frames until they are all made or nobody plays them.
+    class AnimationJob : public juce::ThreadPoolJob
+    {
+    public:
+        AnimationJob (std::weak_ptr<AnimationFrames> framesToMake, AnimationFrames::Maker makerToUse)
+            : juce::ThreadPoolJob ("animation frames"), frames (std::move (framesToMake)), maker (std::move (makerToUse))
+        {
+        }
+
+        JobStatus runJob() override
+        {
+            while (! shouldExit())
+            {
+                const auto target = frames.lock();
+
+                if (target == nullptr || ! target->makeNext (maker))
+                    break;
+            }
+
+            return jobHasFinished;
+        }
+
+    private:
+        std::weak_ptr<AnimationFrames> frames;
+        AnimationFrames::Maker maker;
+    };
+}
+
 PictureStore::~PictureStore()
 {
+    worker.removeAllJobs (true, 5000);
     cancelPendingUpdate();
     clearSingletonInstance();
 }
@@ -40,8 +70,8 @@ int PictureStore::sourceOf (int number) const
     if (entry == nullptr)
         return 0;
 
-    // Synthetic frames name their own number, so they never share.
-    return mode.synthetic || entry->sameAs == 0 ? number : entry->sameAs;
+    // Made frames belong to their own number, so they never share.
+    return maker || entry->sameAs == 0 ? number : entry->sameAs;
 }
 
 juce::Image PictureStore::find (int number, int frame, juce::Rectangle<int> pixelSize)
@@ -94,12 +124,10 @@ juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pix
 
 juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    if (mode.synthetic)
+    if (maker)
     {
-        ++decodeCounts[number];
-        juce::Image solid (juce::Image::ARGB, pixelSize.getWidth(), pixelSize.getHeight(), false);
-        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
-        return solid;
+        countDecode (number);
+        return maker (number, frame, pixelSize);
     }
 
     // A frame already held at the art's size scales without a second decode.
@@ -112,10 +140,75 @@ juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pi
         if (! art.isValid())
             return {};
 
-        ++decodeCounts[number];
+        countDecode (number);
     }
 
     return scaled (art, pixelSize);
+}
+
+void PictureStore::countDecode (int number)
+{
+    if (number >= 0 && number < (int) decodeCounts.size())
+        ++decodeCounts[(size_t) number];
+}
+
+std::shared_ptr<const AnimationFrames> PictureStore::animation (int number, int frameCount,
+                                                                juce::Rectangle<int> pixelSize, int firstFrame)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || pixelSize.isEmpty())
+        return {};
+
+    frameCount = juce::jlimit (1, entry->frames, frameCount > 0 ? frameCount : entry->frames);
+    forgetFinishedAnimations();
+
+    const AnimationKey key { sourceOf (number), frameCount, pixelSize.getWidth(), pixelSize.getHeight() };
+
+    if (auto known = animations[key].lock())
+        return known;
+
+    auto frames = std::make_shared<AnimationFrames> (frameCount, pixelSize, firstFrame);
+    animations[key] = frames;
+
+    const auto size = pixelSize.withZeroOrigin();
+    AnimationFrames::Maker make = [this, number, size, own = maker] (int frame) -> juce::Image
+    {
+        countDecode (number);
+
+        if (own)
+            return own (number, frame, size);
+
+        return scaled (ImageRegistry::decodeFrame (number, frame), size);
+    };
+
+    worker.addJob (new AnimationJob (frames, std::move (make)), true);
+    return frames;
+}
+
+void PictureStore::forgetFinishedAnimations()
+{
+    for (auto it = animations.begin(); it != animations.end();)
+        it = it->second.expired() ? animations.erase (it) : std::next (it);
+}
+
+int PictureStore::animationCount()
+{
+    forgetFinishedAnimations();
+    return (int) animations.size();
+}
+
+size_t PictureStore::bytesInUse()
+{
+    auto total = bytes;
+
+    for (auto& [key, weak] : animations)
+        if (auto frames = weak.lock())
+            total += frames->getBytes();
+
+    return total;
 }
 
 void PictureStore::insert (const Key& key, const juce::Image& image)
@@ -247,29 +340,31 @@ void PictureStore::handleAsyncUpdate()
     platform::returnFreedMemory();
 }
 
-void PictureStore::setMode (Mode newMode)
+void PictureStore::setFrameMaker (FrameMaker newMaker)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    mode = newMode;
+    maker = std::move (newMaker);
     order.clear();
     entries.clear();
+    animations.clear();
     bytes = 0;
-    decodeCounts.clear();
+
+    for (auto& count : decodeCounts)
+        count = 0;
 }
 
 int PictureStore::getDecodeCount (int number) const
 {
-    const auto found = decodeCounts.find (number);
-    return found != decodeCounts.end() ? found->second : 0;
+    return number >= 0 && number < (int) decodeCounts.size() ? decodeCounts[(size_t) number].load() : 0;
 }
 
 int PictureStore::getTotalDecodeCount() const
 {
     int total = 0;
 
-    for (auto& [number, count] : decodeCounts)
-        total += count;
+    for (auto& count : decodeCounts)
+        total += count.load();
 
     return total;
 }

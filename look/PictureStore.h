@@ -1,25 +1,34 @@
 #pragma once
 
+#include "look/AnimationFrames.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <list>
 #include <map>
 #include <tuple>
 
 /** The decoded picture frames of the whole process, shared by every holder in
-    every plug-in instance. Holders reach it through FilmStrip; only the test
-    seam and the benchmarks talk to it directly. Message thread only.
+    every plug-in instance. Holders reach it through FilmStrip; only tests and
+    the benchmarks talk to it directly. Message thread only.
 
     A frame is decoded alone, when it is first asked for, and kept at the pixel
     size it was asked for (the size it covers on screen), so a paint at rest
-    only copies pixels. Everything happens on the caller's thread: there is no
-    worker, so nothing decodes for an editor that is gone and closing one never
-    waits for anything.
+    only copies pixels.
 
     The frames share one byte budget; past it the least recently used frames go
     first. A picture's frames are kept only while some holder holds it: when the
     last one lets go, they are freed at once, and when nothing is held any more
     the freed memory is handed back to the system.
+
+    An animation is not kept frame by frame: its frames at a shown size are
+    made ahead of need by one worker thread as AnimationFrames, shared by every
+    player of that picture and size and freed with the last of them. A job
+    whose players are gone stops at its next frame.
 */
 class PictureStore : private juce::DeletedAtShutdown,
                      private juce::AsyncUpdater
@@ -34,6 +43,16 @@ public:
     /** The cached frame, or an invalid image; never decodes. */
     juce::Image find (int number, int frame, juce::Rectangle<int> pixelSize = {});
 
+    /** The frames of an animation at a pixel size, made in playing order from
+        firstFrame by the worker (already made or being made when another
+        player shows the same picture at the same size). Null for an unknown
+        picture or an empty size. */
+    std::shared_ptr<const AnimationFrames> animation (int number, int frameCount,
+                                                      juce::Rectangle<int> pixelSize, int firstFrame);
+
+    /** Animations at some size that a player still shows. */
+    int animationCount();
+
     /** Holds are counted per picture number; when no held number shares a
         picture's frames any more, they are freed. */
     void hold (int number);
@@ -47,7 +66,7 @@ public:
     /** Frames held in the cache, of one picture (by its source) or of all. */
     int framesOf (int number) const;
     int frameCount() const noexcept { return (int) order.size(); }
-    size_t bytesInUse() const noexcept { return bytes; }
+    size_t bytesInUse();
 
     static constexpr size_t defaultBudget = 80u * 1024u * 1024u;
     void setBudget (size_t newBudget);
@@ -57,14 +76,12 @@ public:
         tool that keeps frames past their holders) and returns the memory. */
     void releaseUnused();
 
-    /** How frames are made: the embedded art (default) or synthetic frames of
-        one solid colour each. Changing the mode drops every frame and count. */
-    struct Mode
-    {
-        bool synthetic = false;
-    };
+    /** Makes a frame of a picture at a pixel size in place of the embedded art. */
+    using FrameMaker = std::function<juce::Image (int number, int frame, juce::Rectangle<int> pixelSize)>;
 
-    void setMode (Mode);
+    /** For tests and tools: frames come from the maker (empty: from the art
+        again). Numbers then never share frames. Drops every frame and count. */
+    void setFrameMaker (FrameMaker);
     int getDecodeCount (int number) const;
     int getTotalDecodeCount() const;
 
@@ -86,20 +103,26 @@ private:
         juce::Image image;
     };
 
+    using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
+
     juce::Image decode (int number, int frame, juce::Rectangle<int> pixelSize);
     void insert (const Key&, const juce::Image&);
     void erase (std::list<Entry>::iterator);
     void dropFramesOf (int source);
     bool isHeld (int source) const;
     void handleAsyncUpdate() override;
+    void countDecode (int number);
+    void forgetFinishedAnimations();
 
-    Mode mode;
+    FrameMaker maker;
     size_t budget = defaultBudget;
     size_t bytes = 0;
     std::list<Entry> order; // most recently used first
     std::map<Key, std::list<Entry>::iterator> entries;
     std::map<int, int> holds;
-    std::map<int, int> decodeCounts;
+    std::array<std::atomic<int>, 256> decodeCounts {};
+    std::map<AnimationKey, std::weak_ptr<AnimationFrames>> animations;
+    juce::ThreadPool worker { 1 };
     int fetches = 0, misses = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PictureStore)

@@ -1,40 +1,31 @@
+// The framework's X declarations, which it shows only to who asks (Linux and BSD only).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "platform/WindowVisibility.h"
 
-#include <juce_core/juce_core.h>
-
-#if JUCE_LINUX || JUCE_BSD
- #include <X11/Xlib.h>
-#endif
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace platform
 {
    #if JUCE_LINUX || JUCE_BSD
-    namespace
-    {
-        // A connection of our own: the framework's is not ours to share, and a
-        // window's id names the same window on every connection to its server.
-        ::Display* display()
-        {
-            static ::Display* connection = XOpenDisplay (nullptr);
-            return connection;
-        }
-
-        int ignoreErrors (::Display*, XErrorEvent*) { return 0; }
-    }
-
     bool isNativeWindowViewable (void* handle)
     {
-        auto* d = display();
+        // The framework's own connection, under its lock and with its error
+        // handling: a window that went away between the question and the
+        // answer is simply not shown, and nothing else hears of it.
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
 
-        if (d == nullptr || handle == nullptr)
+        if (display == nullptr || handle == nullptr)
             return true;
 
-        // A window that went away between the question and the answer is not
-        // shown; the framework's error handler must not hear of it.
-        auto* previous = XSetErrorHandler (ignoreErrors);
         XWindowAttributes attributes {};
-        const auto ok = XGetWindowAttributes (d, (::Window) (juce::pointer_sized_uint) handle, &attributes) != 0;
-        XSetErrorHandler (previous);
+        bool ok = false;
+
+        {
+            juce::XWindowSystemUtilities::ScopedXLock xLock;
+            ok = juce::X11Symbols::getInstance()->xGetWindowAttributes (display, (::Window) (juce::pointer_sized_uint) handle, &attributes) != 0;
+        }
 
         return ok && attributes.map_state == IsViewable;
     }

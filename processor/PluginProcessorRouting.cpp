@@ -36,23 +36,17 @@ void PluginProcessor::stopTimer (int timerID) noexcept
     juce::MultiTimer::stopTimer (timerID);
 }
 
-std::vector<std::pair<juce::MultiTimer*, int>> PluginProcessor::periodicTimers()
-{
-    return { { this, 4 }, { this, 5 }, { this, 8 }, { this, 9 },
-             { &subProcessor1.txtrBand, subProcessor1.txtrBand.timerId },
-             { &subProcessor1.txhpBand, subProcessor1.txhpBand.timerId },
-             { &subProcessor2.txtrBand, subProcessor2.txtrBand.timerId },
-             { &subProcessor2.txhpBand, subProcessor2.txhpBand.timerId } };
-}
-
 void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 {
     // Hosts may hand over anything; a value that is not a number changes nothing.
     if (! std::isfinite (newValue))
         return;
 
-    // The gain-reduction readout moves by itself: it is no edit of the preset.
-    if (modifiedWatchRunning.load() && ! replayingParameters.load() && id != pGRMeter)
+    // The gain-reduction readout moves by itself: it is no edit of the preset;
+    // nor is a notice of a change that every preset file took as well.
+    const auto noEdit = id == pGRMeter || (id == pInfoDump && stateChangeIsInPresets.exchange (false));
+
+    if (modifiedWatchRunning.load() && ! replayingParameters.load() && ! noEdit)
         redDotPending.store (true);
 
     using Handler = void (*) (PluginProcessor&, float);

@@ -39,23 +39,6 @@ namespace
     }
 }
 
-const void* ImageRegistry::getData (int number, int& sizeInBytes)
-{
-    // The framework's image cache keys the decoded picture by the data's
-    // address, so pictures that share a file share one decoded image.
-    return namedResource (number, "png", sizeInBytes);
-}
-
-juce::Image ImageRegistry::get (int number)
-{
-    int size = 0;
-
-    if (auto* data = getData (number, size))
-        return juce::ImageCache::getFromMemory (data, size);
-
-    return {};
-}
-
 juce::Image ImageRegistry::decodeFrame (int number, int frameIndex)
 {
     return framesOf (number).decode (frameIndex);

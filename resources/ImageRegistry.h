@@ -8,13 +8,6 @@
 class ImageRegistry
 {
 public:
-    /** The whole decoded picture, or an invalid image when no picture has the
-        number. Tests and tools only: the editor asks for frames. */
-    static juce::Image get (int number);
-
-    /** The embedded PNG bytes of a whole picture; null (and size 0) when there is none. */
-    static const void* getData (int number, int& sizeInBytes);
-
     /** One frame of a picture at the art's own pixel size, as a new image of
         its own that holds exactly the strip's pixels at that frame; invalid
         when no picture has the number or the strip has no such frame. Safe to

@@ -2,7 +2,7 @@
 
 #include "KnobRig.h"
 #include "look/ButtonLAF.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "look/MToggleButton.h"
 
 using LAFs::ButtonLAF;

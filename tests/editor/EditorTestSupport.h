@@ -4,7 +4,7 @@
 
 #include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"

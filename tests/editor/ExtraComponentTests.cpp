@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "editor/ExtraComponent.h"
-#include "look/PictureSeam.h"
+#include "resources/ImageRegistry.h"
+#include "support/PictureSeam.h"
+#include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
 #include <algorithm>
@@ -99,10 +101,14 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
     ASSERT_TRUE (PictureSeam::identify (paintParent (panel).getPixelAt (10, 10), number, frame));
     EXPECT_EQ (number, 58);
     EXPECT_EQ (frame, animation.currentFrame());
-    EXPECT_EQ (seam.decodes (58), 1);
+
+    // The rest of the frames are made off the message thread, each once.
+    ASSERT_NE (animation.getFrames(), nullptr);
+    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (10000));
+    EXPECT_EQ (seam.decodes (58), 60);
 
     animation.setVisible (false);
-    EXPECT_FALSE (animation.frames.isLoaded());
+    EXPECT_FALSE (animation.isLoaded());
 
     animation.setVisible (true);
     animation.frames.setImage (0);
@@ -135,6 +141,8 @@ TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffer
     };
 
     auto shown = repainttest::paint (panel);
+    ASSERT_NE (animation.getFrames(), nullptr);
+    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
     const auto wholeArea = panel.getWidth() * panel.getHeight();
     int changes = 0;
     juce::int64 repaintedArea = 0;
@@ -166,4 +174,134 @@ TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffer
 
     EXPECT_EQ (changes, 120);
     EXPECT_LT (repaintedArea / changes, wholeArea / 4) << "a frame change repaints a few spots, not the field";
+}
+
+namespace
+{
+    // A frame of the stars drawn from the art at a pixel size, as the store draws it.
+    juce::Image artFrameAt (int frame, juce::Rectangle<int> size)
+    {
+        const auto art = ImageRegistry::decodeFrame (58, frame);
+        juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (result);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (art, size.toFloat(), juce::RectanglePlacement::stretchToFit);
+        return result;
+    }
+
+    // The animation alone, painted at a display scale into an image of its pixel size.
+    juce::Image paintAtScale (ExtraComponent& animation, float scale)
+    {
+        const auto size = FilmStrip::pixelAreaOf (animation.getLocalBounds().toFloat(), scale);
+        juce::Image image (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        animation.paintEntireComponent (g, false);
+        return image;
+    }
+
+    bool sameImage (const juce::Image& a, const juce::Image& b)
+    {
+        return a.getBounds() == b.getBounds() && testpixels::samePixels (a, b);
+    }
+
+    bool waitForAnimations (int expected)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (PictureStore::getInstance()->animationCount() == expected)
+                return true;
+
+            juce::Thread::sleep (10);
+        }
+
+        return false;
+    }
+}
+
+TEST (ExtraComponent, UnderABudgetSmallerThanOneCycleEveryFrameIsTheArtsAndTheSecondCycleDecodesNothing)
+{
+    PictureSeam seam (false);
+    PictureStore::getInstance()->setBudget (1024 * 1024);
+    repainttest::ScreenAnswer screen;
+    juce::Component panel;
+    panel.setSize (479, 133);
+    ExtraComponent animation (nullptr);
+    panel.addAndMakeVisible (animation);
+    animation.setBounds (panel.getLocalBounds());
+
+    const auto size = animation.getLocalBounds();
+    ASSERT_GT ((size_t) size.getWidth() * (size_t) size.getHeight() * 4u * 60u, PictureStore::getInstance()->getBudget());
+
+    std::vector<juce::Image> art;
+
+    for (int f = 0; f < 60; ++f)
+        art.push_back (artFrameAt (f, size));
+
+    int decodesAfterFirstCycle = 0;
+
+    for (int tick = 0; tick <= 402; ++tick)
+    {
+        if (tick > 0)
+            animation.timerCallback (0);
+
+        if (tick == 0)
+        {
+            EXPECT_TRUE (sameImage (paintAtScale (animation, 1.0f), art[0])) << "first paint";
+            ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
+        }
+
+        if (tick == 201)
+            decodesAfterFirstCycle = seam.decodes (58);
+
+        const auto frame = animation.currentFrame();
+
+        if (tick % 7 == 0 || tick == 200 || tick == 201 || tick == 402)
+        {
+            EXPECT_TRUE (sameImage (paintAtScale (animation, 1.0f), art[(size_t) frame])) << "tick " << tick << " frame " << frame;
+        }
+    }
+
+    EXPECT_EQ (decodesAfterFirstCycle, 60) << "each frame once";
+    EXPECT_EQ (seam.decodes (58), decodesAfterFirstCycle) << "nothing in the second cycle";
+    EXPECT_LT (animation.getFrames()->getBytes(), (size_t) size.getWidth() * (size_t) size.getHeight() * 4u * 20u);
+}
+
+TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOldSize)
+{
+    PictureSeam seam (false);
+    repainttest::ScreenAnswer screen;
+
+    struct Case
+    {
+        float scale;
+        int width, height;
+    };
+
+    const Case cases[] { { 1.0f, 957, 265 }, { 1.25f, 957, 265 }, { 2.0f, 957, 265 },
+                         { 1.0f, 1293, 358 }, { 1.25f, 1293, 358 }, { 2.0f, 1293, 358 } };
+
+    juce::Component panel;
+    panel.setSize (1300, 400);
+    ExtraComponent animation (nullptr);
+    panel.addAndMakeVisible (animation);
+
+    for (int tick = 0; tick < 20; ++tick)
+        animation.timerCallback (0);
+
+    for (auto c : cases)
+    {
+        animation.setBounds (0, 0, c.width, c.height);
+        const auto shown = paintAtScale (animation, c.scale);
+        const auto size = FilmStrip::pixelAreaOf (animation.getLocalBounds().toFloat(), c.scale);
+
+        ASSERT_NE (animation.getFrames(), nullptr);
+        EXPECT_EQ (animation.getFrames()->getPixelSize(), size.withZeroOrigin());
+        EXPECT_TRUE (sameImage (shown, artFrameAt (animation.currentFrame(), size)))
+            << c.scale << "x " << c.width << "x" << c.height;
+        EXPECT_TRUE (waitForAnimations (1)) << "the frames of the size before are let go";
+    }
+
+    animation.setVisible (false);
+    EXPECT_TRUE (waitForAnimations (0));
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/GRMeter.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "support/RepaintRecorder.h"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "support/MessagePump.h"
 #include "editor/IOMeter.h"
 #include "editor/MeterScale.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "support/RepaintRecorder.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"

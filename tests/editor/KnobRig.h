@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/MSlider.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "editor/SliderLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -110,7 +110,7 @@ TEST (PictureStore, TheFirstPaintOfTheEditorShowsEveryPictureWithTheRealArt)
         for (auto* strip : { &panel.backgroundImage, &panel.modeLampStrip, &panel.ioMeter.background })
             EXPECT_TRUE (strip->isLoaded()) << strip->getImageNumber();
 
-        EXPECT_EQ (panel.extraComponent.frames.isLoaded(), c.themeOption == 1) << "the animation is drawn in the dark theme only";
+        EXPECT_EQ (panel.extraComponent.isLoaded(), c.themeOption == 1) << "the animation is drawn in the dark theme only";
 
         // Nothing arrives later: a second paint shows exactly the first.
         const auto second = snapshot (*window, c.scale);

@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include <map>
+
 using editortest::Window;
 
 namespace
@@ -122,4 +124,66 @@ TEST (PluginEditorLayoutSwitch, OpeningClosingAndReopeningLeavesNothingBehind)
     testpump::until ([] { return false; }, 50);
     window.editor.reset (dynamic_cast<PluginEditor*> (p.createEditor()));
     EXPECT_GT (window->getWidth(), 0);
+}
+
+TEST (PluginEditorLayoutSwitch, AHostThatKeepsTheWindowsSizeShowsOneWholeLayout)
+{
+    // The picture each layout gives in a window of its own proportions, at the
+    // width the host keeps.
+    auto drawnAlone = [] (const char* layout, int width)
+    {
+        Window alone ([&] (PluginProcessor& p)
+                      {
+                          p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree);
+                          p.setEXTRAState (width, Globals::pWindowWidth, Globals::pEXTRATree);
+                      });
+        return alone.paint();
+    };
+
+    // Drawn first: each window's picture seam sets how pictures are made for
+    // as long as it lives.
+    const std::map<juce::String, juce::Image> drawn { { "2", drawnAlone ("2", 962) }, { "1", drawnAlone ("1", 962) } };
+
+    Window window;
+    const auto kept = window->getBounds();
+    ASSERT_EQ (kept.getWidth(), 962);
+    auto& overlay = window->mainPanel.transitionComponent;
+
+    for (const char* layout : { "2", "1" })
+    {
+        SCOPED_TRACE (juce::String ("layout ") + layout);
+        window.clickLayoutSwitch();
+
+        for (int guard = 0; guard < 40 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
+        {
+            tickOverlay (overlay);
+
+            // The host answers every resize by putting its own size back.
+            if (window->getBounds() != kept)
+                window->setBounds (kept);
+        }
+
+        ASSERT_EQ (window->getBounds(), kept);
+        const auto shown = window.paint();
+        const auto alone = drawn.at (layout);
+        const auto panel = window->mainPanel.getBounds();
+
+        EXPECT_EQ (panel.getWidth(), alone.getWidth());
+        EXPECT_EQ (panel.getHeight(), alone.getHeight()) << "the layout whole, at its own proportions";
+        EXPECT_TRUE (kept.withZeroOrigin().contains (panel));
+        EXPECT_TRUE (kept.withZeroOrigin().contains (window->menuBtn.getBounds()));
+
+        int differing = 0;
+
+        for (int y = 0; y < alone.getHeight(); ++y)
+            for (int x = 0; x < alone.getWidth(); ++x)
+                differing += shown.getPixelAt (panel.getX() + x, panel.getY() + y) != alone.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << "the picture is the layout drawn alone at that size";
+
+        // Below the panel, only the window's dark ground.
+        for (int y = panel.getBottom(); y < shown.getHeight(); y += 7)
+            for (int x = 0; x < shown.getWidth(); x += 13)
+                ASSERT_EQ (shown.getPixelAt (x, y), juce::Colour (0xff1d1f22)) << x << "," << y;
+    }
 }

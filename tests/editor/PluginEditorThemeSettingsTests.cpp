@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/FileOperations.h"
+#include "processor/CurrentPreset.h"
 
 #include <map>
 
@@ -100,5 +101,63 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
     EXPECT_TRUE (boxes.empty());
     EXPECT_EQ (statetest::entryValues (*statetest::presetXml (presetAt (presets, "Sub/refused")), Globals::pThemeOpt), juce::StringArray ("2"));
 
+    // A read-only preset keeps its bytes, and the box says it was not written.
+    const auto locked = presetAt (presets, "Sub/locked");
+    statetest::writePreset (locked, holding ("2"));
+    ASSERT_TRUE (locked.setReadOnly (true));
+    const auto lockedBytes = statetest::fileBytes (locked);
+    window->windowMenuHandler (PluginEditor::themeDarkId);
+    ASSERT_TRUE (window.waitForPresetWrites());
+    EXPECT_EQ (statetest::fileBytes (locked), lockedBytes);
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0], "Theme Settings|1 read-only preset file was not written; it keeps its former theme setting.");
+
     platform::setMessageBoxForTesting ({});
+}
+
+TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEveryPresetNowHolds)
+{
+    Window window;
+    auto& processor = *window.processor;
+    const auto current = presetAt (window.presets, "current");
+    statetest::writePreset (current, holding ("2"));
+    statetest::writePreset (presetAt (window.presets, "Sub/other"), holding ("3"));
+
+    ASSERT_TRUE (CurrentPreset::loadIntoProcessor (processor, current));
+    CurrentPreset::clearModifiedMark (processor);
+    CurrentPreset::startModifiedWatch (processor);
+
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        processor.timerCallback (0);
+        window->mainPanel.timerCallback (0);
+        testpump::until ([] { return false; }, 50);
+    }
+
+    ASSERT_FALSE (processor.redDot.load());
+
+    window->windowMenuHandler (PluginEditor::themeDarkId);
+    ASSERT_TRUE (window.waitForPresetWrites());
+
+    // The panel tells the host of the change on its next tick, by a click.
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        window->mainPanel.timerCallback (0);
+        testpump::until ([] { return false; }, 50);
+        processor.timerCallback (0);
+    }
+
+    EXPECT_FALSE (processor.redDot.load()) << "the file holds the choice too";
+
+    for (const auto& path : { "current", "Sub/other" })
+    {
+        const auto xml = statetest::presetXml (presetAt (window.presets, path));
+        ASSERT_NE (xml, nullptr) << path;
+        EXPECT_EQ (statetest::entryValues (*xml, Globals::pThemeOpt), juce::StringArray ("1")) << path;
+    }
+
+    // A knob turned afterwards still marks it.
+    processor.apvts.getParameter (pReleaseSldr)->setValueNotifyingHost (0.3f);
+    processor.timerCallback (0);
+    EXPECT_TRUE (processor.redDot.load());
 }

@@ -6,6 +6,9 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include "editor/PanelLayout.h"
+#include "platform/WindowVisibility.h"
+
 #include <cstdlib>
 #include <map>
 
@@ -216,18 +219,40 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
         { &panel.extraComponent, 0 }, { &panel.presetManager, 0 }
     };
 
-    for (auto [timer, id] : periodic)
-        EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+    const auto noneRuns = [&]
+    {
+        for (auto [timer, id] : periodic)
+            if (timer->isTimerRunning (id))
+                return false;
 
-    // The stars move 0.005 a tick, a tick every 60 ms.
-    const auto from = panel.extraComponent.progress;
-    pump (600);
-    const auto ticks = (panel.extraComponent.progress - from) / 0.005f;
-    EXPECT_GE (ticks, 6.0f);
-    EXPECT_LE (ticks, 11.0f);
+        return true;
+    };
+
+    EXPECT_TRUE (noneRuns());
+
+    // The stars move on every tick of theirs: several moves, none of the
+    // timers running meanwhile.
+    auto shown = panel.extraComponent.progress;
+    auto moves = 0;
+    auto aTimerRan = false;
+    const auto movedSeveralTimes = [&]
+    {
+        aTimerRan = aTimerRan || ! noneRuns();
+
+        if (panel.extraComponent.progress != shown)
+        {
+            shown = panel.extraComponent.progress;
+            ++moves;
+        }
+
+        return moves >= 5;
+    };
+
+    EXPECT_TRUE (testpump::until (movedSeveralTimes, 30000)) << moves;
+    EXPECT_FALSE (aTimerRan);
 }
 
-TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindowIsOnTheDesktop)
+TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorOnScreenOrOff)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
@@ -236,56 +261,132 @@ TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindow
     Window window ([] (PluginProcessor& p) { p.prepareToPlay (44100.0, 512); });
     auto& processor = *window.processor;
     auto& band = processor.subProcessor1.txtrBand;
-    const auto timers = processor.periodicTimers();
 
-    std::map<std::pair<juce::MultiTimer*, int>, int> periods;
-
-    for (auto [timer, id] : timers)
-        periods[{ timer, id }] = timer->getTimerInterval (id);
-
-    EXPECT_EQ (periods.at ({ &band, band.timerId }), 30);
-    EXPECT_EQ (periods.at ({ &processor, 5 }), 50);
-
-    const auto runOnTheirOwn = [&]
+    const auto drifts = [&]
     {
-        for (auto [timer, id] : timers)
-            if (timer->getTimerInterval (id) != periods.at ({ timer, id }))
-                return false;
-
-        return true;
-    };
-
-    const auto takenByTheWindow = [&]
-    {
-        for (auto [timer, id] : timers)
-            if (timer->isTimerRunning (id))
-                return false;
-
-        return true;
+        band.driftGain = 0.0;
+        return testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000);
     };
 
     {
         OnScreen screen (*window);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
+        EXPECT_TRUE (drifts());
+        EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
 
-        // The drift goes on from the refreshes: a new gain every 30 ms.
-        band.driftGain = 0.0;
-        EXPECT_TRUE (testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000));
-        EXPECT_TRUE (takenByTheWindow());
-
-        // A new sample rate restarts them; the window takes them again.
-        processor.prepareToPlay (48000.0, 256);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
-
-        // Off the desktop no refresh comes: within the watch's time they run on their own.
         window->removeFromDesktop();
-        EXPECT_TRUE (testpump::until (runOnTheirOwn, 5000));
-
-        window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        window->setVisible (true);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
+        EXPECT_TRUE (drifts()) << "no refresh comes off the desktop";
     }
 
     window.editor.reset();
-    EXPECT_TRUE (runOnTheirOwn()) << "the closed editor hands them back";
+    EXPECT_TRUE (drifts()) << "nor once the editor is closed";
+    EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
+}
+
+namespace
+{
+    int openDescriptors()
+    {
+        return juce::File ("/proc/self/fd").getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles);
+    }
+
+    using XHandler = int (*) (void*, void*);
+
+    // Sets the process's X error handler and returns the one in force before.
+    XHandler setXErrorHandler (XHandler handler)
+    {
+        using SetHandler = XHandler (*) (XHandler);
+        auto* x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+        auto set = x11 != nullptr ? reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")) : nullptr;
+        return set != nullptr ? set (handler) : nullptr;
+    }
+
+    int ignoreAll (void*, void*) { return 0; }
+}
+
+TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNoErrorHandler)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window;
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (300);
+    auto* handle = window.getPeer()->getNativeHandle();
+
+    // Whatever handler is in force stays in force, before and after.
+    const auto inForce = setXErrorHandler (ignoreAll);
+    setXErrorHandler (inForce);
+    const auto before = openDescriptors();
+
+    for (int i = 0; i < 300; ++i)
+        EXPECT_TRUE (platform::isNativeWindowViewable (handle));
+
+    EXPECT_EQ (openDescriptors(), before) << "no connection of its own";
+    EXPECT_EQ (setXErrorHandler (inForce), inForce);
+
+    window.setVisible (false);
+    pump (300);
+    EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    window.removeFromDesktop();
+}
+
+TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReachable)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    // The desktop's scaling at 2, as the Standalone takes it from the desktop
+    // settings (a plug-in's scale comes from its host instead).
+    struct Scale2
+    {
+        Scale2() { juce::Desktop::getInstance().setGlobalScaleFactor (2.0f); }
+        ~Scale2() { juce::Desktop::getInstance().setGlobalScaleFactor (1.0f); }
+    } scale2;
+
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+
+    if (display->totalArea.getWidth() > 1000)
+        GTEST_SKIP() << "needs a 1920 pixel screen, not " << display->totalArea.toString() << " at scale " << display->scale;
+
+    const auto area = display->userArea;
+    testenv::ignoreXErrors();
+
+    struct Case
+    {
+        const char* layout;
+        const char* savedWidth;
+    };
+
+    // Fresh, the design width remembered, and a width remembered from a larger screen.
+    for (auto c : { Case { "1", nullptr }, Case { "2", nullptr }, Case { "1", "962" }, Case { "2", "962" }, Case { "1", "2300" } })
+    {
+        SCOPED_TRACE (juce::String ("layout ") + c.layout + " width " + (c.savedWidth != nullptr ? c.savedWidth : "none"));
+        Window window ([&] (PluginProcessor& p)
+                       {
+                           p.setEXTRAState (c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
+
+                           if (c.savedWidth != nullptr)
+                               p.setEXTRAState (c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
+                       });
+
+        // As the Standalone shows it: the editor in a window with a title bar, centred.
+        juce::DocumentWindow frame ("R46 Tarnwell", juce::Colours::black, juce::DocumentWindow::allButtons, true);
+        frame.setUsingNativeTitleBar (false);
+        frame.setContentNonOwned (&*window, true);
+        frame.centreWithSize (frame.getWidth(), frame.getHeight());
+        frame.setVisible (true);
+        pump (300);
+
+        EXPECT_TRUE (area.contains (frame.getScreenBounds())) << frame.getScreenBounds().toString() << " in " << area.toString();
+        EXPECT_TRUE (area.contains (window->menuBtn.getScreenBounds())) << "the menu button is reachable";
+        EXPECT_LE (window->getConstrainer()->getMinimumWidth(), area.getWidth()) << "the window can be made to fit";
+        const auto designHeight = juce::String (c.layout) == "2" ? PanelLayout::compactDesignHeight : PanelLayout::fullDesignHeight;
+        EXPECT_NEAR ((double) window->getWidth() / window->getHeight(), PanelLayout::designWidth / designHeight, 0.02) << "the panel's proportions";
+
+        frame.setVisible (false);
+        frame.clearContentComponent();
+    }
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 #include "editor/VersionWindowGui.h"
 #include "platform/Opener.h"
 #include "processor/PluginProcessor.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Asks Debian's LV2 tools what a host learns from the built bundle: lv2ls
 # finds the plug-in, lv2info describes its ports, and the bundle's data lists
-# the 34 parameters in host order with their names.
+# the 34 parameters in host order with their names. sord_validate checks the
+# whole description against the LV2 specification's own vocabularies.
 set -euo pipefail
 
 lv2_dir=$1
@@ -56,6 +57,18 @@ presets=$(awk '/a pset:Preset/ { inPreset = 1 }
                inPreset && /rdfs:label/ { sub(/^[^"]*"/, ""); sub(/".*$/, ""); print; inPreset = 0 }' \
               "$bundle/manifest.ttl" | paste -sd '|' -)
 check "one preset, named Default" test "$presets" = "Default"
+
+# Every vocabulary the LV2 specification installs, with the bundle's files.
+spec_files=()
+for d in /usr/lib/lv2 /usr/lib/x86_64-linux-gnu/lv2 /usr/local/lib/lv2; do
+    if [ -d "$d/core.lv2" ]; then
+        while IFS= read -r -d '' f; do spec_files+=("$f"); done < <(find "$d" -name '*.ttl' -print0)
+        break
+    fi
+done
+validation=$(sord_validate "${spec_files[@]}" "$bundle"/*.ttl 2>&1 || true)
+check "the description is valid LV2: $(grep -c '^error' <<<"$validation" || true) error(s)" \
+    bash -c '! grep -q "^error" <<<"$1" && grep -q "^Found 0 errors" <<<"$1"' _ "$validation"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "look/FilmStrip.h"
-#include "look/PictureSeam.h"
+#include "support/PictureSeam.h"
 
 namespace
 {

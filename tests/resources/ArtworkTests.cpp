@@ -3,6 +3,7 @@
 #include "resources/ArtworkInventory.h"
 #include "resources/ImageRegistry.h"
 #include "support/Pixels.h"
+#include "support/WholeStrips.h"
 
 #include <cmath>
 #include <cstring>
@@ -127,7 +128,7 @@ TEST (Artwork, everyPictureHasItsNumberSizeFramesAndThemePairing)
             SCOPED_TRACE ("picture " + std::to_string (number));
             expectedNumbers.insert (number);
 
-            const auto image = ImageRegistry::get (number);
+            const auto image = wholestrips::assemble (number);
             ASSERT_TRUE (image.isValid());
             EXPECT_EQ (image.getWidth(), e.width);
             EXPECT_EQ (image.getHeight(), e.height);
@@ -166,19 +167,15 @@ TEST (Artwork, everyPictureHasItsNumberSizeFramesAndThemePairing)
     EXPECT_EQ (inventoryNumbers, expectedNumbers);
 
     for (int number = -1; number <= 200; ++number)
-        EXPECT_EQ (ImageRegistry::get (number).isValid(), expectedNumbers.count (number) == 1) << "picture " << number;
+        EXPECT_EQ (wholestrips::assemble (number).isValid(), expectedNumbers.count (number) == 1) << "picture " << number;
 }
 
-TEST (Artwork, registrySharesOneDecodedPicturePerLook)
+TEST (Artwork, picturesDrawnAlikeShareTheirFrames)
 {
-    const auto first = ImageRegistry::get (16);
-    ASSERT_TRUE (first.isValid());
-    EXPECT_TRUE (first == ImageRegistry::get (16));
-
-    // Bias and TX IN are drawn alike, so they share one decoded strip; the
+    // Bias and TX IN are drawn alike, so they share one embedded pack; the
     // backgrounds of the two themes do not.
-    EXPECT_TRUE (ImageRegistry::get (21) == ImageRegistry::get (33));
-    EXPECT_FALSE (first == ImageRegistry::get (71));
+    EXPECT_TRUE (samePixels (ImageRegistry::decodeFrame (21, 40), ImageRegistry::decodeFrame (33, 40)));
+    EXPECT_FALSE (samePixels (ImageRegistry::decodeFrame (16, 0), ImageRegistry::decodeFrame (71, 0)));
 }
 
 TEST (Artwork, everyStripChangesBetweenItsFirstAndLastFrame)
@@ -189,7 +186,7 @@ TEST (Artwork, everyStripChangesBetweenItsFirstAndLastFrame)
             continue;
 
         SCOPED_TRACE ("picture " + std::to_string (item.number));
-        const auto strip = ImageRegistry::get (item.number);
+        const auto strip = wholestrips::assemble (item.number);
         ASSERT_TRUE (strip.isValid());
         EXPECT_FALSE (samePixels (frameOf (strip, item.frames, 0), frameOf (strip, item.frames, item.frames - 1)));
     }
@@ -198,7 +195,7 @@ TEST (Artwork, everyStripChangesBetweenItsFirstAndLastFrame)
 TEST (Artwork, darkBackgroundsAndFacesAreDarkerThanTheirBrightPartners)
 {
     for (auto [dark, bright] : { std::pair { 16, 71 }, { 4, 59 }, { 53, 149 }, { 52, 148 } })
-        EXPECT_LT (meanLuminance (ImageRegistry::get (dark)) + 0.3, meanLuminance (ImageRegistry::get (bright)))
+        EXPECT_LT (meanLuminance (wholestrips::assemble (dark)) + 0.3, meanLuminance (wholestrips::assemble (bright)))
             << dark << " / " << bright;
 }
 
@@ -210,7 +207,7 @@ TEST (Artwork, roundKnobPointersSweepTheirArcEvenly)
 
     for (auto [number, frames] : { Case { 33, 121 }, Case { 37, 141 }, Case { 36, 7 }, Case { 29, 121 } })
     {
-        const auto strip = ImageRegistry::get (number);
+        const auto strip = wholestrips::assemble (number);
 
         for (auto index : { 0, frames / 4, frames / 2, frames - 1 })
         {
@@ -245,7 +242,7 @@ TEST (Artwork, fadersAndTheirLitStripsPlaceTheThumbByFrameIndex)
 
     for (auto [normal, lit] : { std::pair { 28, 27 }, { 45, 44 }, { 99, 97 } })
     {
-        const auto strip = ImageRegistry::get (normal), litStrip = ImageRegistry::get (lit);
+        const auto strip = wholestrips::assemble (normal), litStrip = wholestrips::assemble (lit);
         int previous = 1 << 20;
 
         for (auto index : { 0, 25, 50, 75, 100 })
@@ -270,7 +267,7 @@ TEST (Artwork, ledColumnsLightOneMoreSegmentPerFrame)
 {
     for (auto number : { 127, 128 })
     {
-        const auto strip = ImageRegistry::get (number);
+        const auto strip = wholestrips::assemble (number);
         const auto lit = [] (juce::Colour c) { return c.getAlpha() > 200 && c.getBrightness() > 0.7f; };
         int previous = -1;
 
@@ -295,7 +292,7 @@ TEST (Artwork, gainReductionStripsFillInStepWithTheirFrames)
 
     for (auto [number, frames] : { Case { 49, 141 }, Case { 140, 141 }, Case { 101, 99 } })
     {
-        const auto strip = ImageRegistry::get (number);
+        const auto strip = wholestrips::assemble (number);
         int previous = -1;
 
         for (int step = 0; step <= 10; ++step)
@@ -334,7 +331,7 @@ TEST (Artwork, meterNeedlesSweepTheirScalesInTheirDirection)
 
     for (auto [number, frames, rightwards] : { Case { 55, 129, true }, Case { 56, 129, true }, Case { 54, 141, false } })
     {
-        const auto strip = ImageRegistry::get (number);
+        const auto strip = wholestrips::assemble (number);
         int previous = rightwards ? -1 : 1 << 20;
 
         for (int step = 0; step <= 8; ++step)
@@ -354,7 +351,7 @@ TEST (Artwork, meterNeedlesSweepTheirScalesInTheirDirection)
 
 TEST (Artwork, animationStripLoopsWithoutAJump)
 {
-    const auto strip = ImageRegistry::get (58);
+    const auto strip = wholestrips::assemble (58);
     const auto difference = [&] (int a, int b)
     {
         const auto fa = frameOf (strip, 60, a), fb = frameOf (strip, 60, b);
@@ -377,7 +374,7 @@ TEST (Artwork, animationStripLoopsWithoutAJump)
     EXPECT_LT (difference (59, 0), 1.5 * largestStep);
 }
 
-TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheWholeStrip)
+TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheDrawnStrip)
 {
     // Byte for byte, including the pixel format, and a frame is reported blank
     // exactly when its rows are wholly transparent.
@@ -385,7 +382,9 @@ TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheWholeStrip)
 
     for (auto& item : ArtworkInventory::all())
     {
-        auto strip = ImageRegistry::get (item.number);
+        // The picture as the generator drew it, before it was cut into frames.
+        const auto drawn = juce::File (TARNWELL_ARTWORK_DIR).getChildFile (juce::String::formatted ("img%03d.png", item.sameAs != 0 ? item.sameAs : item.number));
+        auto strip = juce::ImageFileFormat::loadFrom (drawn);
         ASSERT_TRUE (strip.isValid()) << "picture " << item.number;
         const auto h = item.frameHeight();
 

@@ -11,7 +11,7 @@
 #include "ReviewSheet.h"
 
 #include "look/ButtonLAF.h"
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "browser/BrowserLayout.h"
 #include "browser/MListBox.h"
 #include "browser/MListBoxModel.h"

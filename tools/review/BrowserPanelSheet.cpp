@@ -10,7 +10,7 @@
 
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "platform/Locations.h"
 #include "browser/MPresetManager.h"
 #include "processor/PluginProcessor.h"

@@ -6,7 +6,7 @@
 
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
 #include "browser/MPresetManager.h"

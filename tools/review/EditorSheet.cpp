@@ -6,7 +6,7 @@
 
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 

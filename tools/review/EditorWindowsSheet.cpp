@@ -7,7 +7,7 @@
 #include "XErrors.h"
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 

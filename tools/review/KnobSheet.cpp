@@ -6,7 +6,7 @@
 #include "ReviewSheet.h"
 
 #include "editor/MSlider.h"
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "editor/SliderLAF.h"
 
 #include <memory>

@@ -14,7 +14,7 @@
 #include "editor/GRMeter.h"
 #include "editor/IOMeter.h"
 #include "editor/PanelMeterSources.h"
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "editor/TransitionComponent.h"
 #include "editor/VersionWindowGui.h"
 #include "processor/PluginProcessor.h"

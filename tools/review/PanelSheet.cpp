@@ -4,7 +4,7 @@
 
 #include "ReviewSheet.h"
 
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "editor/R46GUI.h"
 #include "processor/PluginProcessor.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "editor/FrameChanges.h"
+#include "look/FrameChanges.h"
 
 TEST (FrameChanges, FindsEveryChangedSpotAndNothingElse)
 {

@@ -1,4 +1,4 @@
-#include "editor/FrameChanges.h"
+#include "look/FrameChanges.h"
 
 #include <cstring>
 #include <vector>

@@ -2,8 +2,8 @@
 
 #include "look/PictureStore.h"
 
-/** Tests and review sheets only: changes how the shared pictures are made for
-    as long as it lives, and counts their decodes.
+/** Changes how the shared pictures are made for as long as it lives, and
+    counts their decodes (tests and review sheets).
 
     With synthetic frames every frame of every picture number is one solid
     colour naming the number and the frame (colourOf / identify), at whatever

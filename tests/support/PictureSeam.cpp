@@ -1,4 +1,4 @@
-#include "look/PictureSeam.h"
+#include "PictureSeam.h"
 
 #include "resources/ArtworkInventory.h"
 
@@ -11,13 +11,24 @@ namespace
 
 PictureSeam::PictureSeam (bool syntheticFrames)
 {
-    PictureStore::getInstance()->setMode ({ syntheticFrames });
+    if (! syntheticFrames)
+    {
+        PictureStore::getInstance()->setFrameMaker ({});
+        return;
+    }
+
+    PictureStore::getInstance()->setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size)
+    {
+        juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        solid.clear (solid.getBounds(), colourOf (number, frame));
+        return solid;
+    });
 }
 
 PictureSeam::~PictureSeam()
 {
     auto* store = PictureStore::getInstance();
-    store->setMode ({});
+    store->setFrameMaker ({});
     store->setBudget (PictureStore::defaultBudget);
 }
 

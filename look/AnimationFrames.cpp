@@ -1,0 +1,177 @@
+#include "look/AnimationFrames.h"
+
+#include "look/FrameChanges.h"
+
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+    size_t bytesOf (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
+    }
+
+    void copyPixels (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)
+    {
+        const juce::Image::BitmapData source (from, fromArea.getX(), fromArea.getY(), fromArea.getWidth(), fromArea.getHeight(),
+                                              juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData target (to, toOrigin.x, toOrigin.y, fromArea.getWidth(), fromArea.getHeight(),
+                                        juce::Image::BitmapData::writeOnly);
+        const auto rowBytes = (size_t) (fromArea.getWidth() * source.pixelStride);
+
+        for (int y = 0; y < fromArea.getHeight(); ++y)
+            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
+    }
+}
+
+AnimationFrames::AnimationFrames (int frameCount, juce::Rectangle<int> pixelSize, int firstFrame)
+    : count (juce::jmax (1, frameCount)),
+      size (pixelSize.withZeroOrigin()),
+      first (juce::jlimit (0, juce::jmax (1, frameCount) - 1, firstFrame)),
+      steps ((size_t) juce::jmax (1, frameCount))
+{
+}
+
+bool AnimationFrames::makeNext (const Maker& maker)
+{
+    const auto done = made.load();
+
+    if (failed.load() || done > count)
+        return false;
+
+    // The step back to the first frame compares the last frame with it.
+    const auto frame = (first + done) % count;
+    auto image = done == count ? whole : maker (frame);
+
+    if (image.isValid() && image.getFormat() != juce::Image::ARGB)
+        image = image.convertedToFormat (juce::Image::ARGB);
+
+    if (! image.isValid() || image.getBounds() != size)
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            failed = true;
+        }
+        madeChanged.notify_all();
+        return false;
+    }
+
+    if (done == 0)
+    {
+        whole = image;
+        bytes += bytesOf (image);
+    }
+    else
+    {
+        auto& step = steps[(size_t) frame];
+
+        for (auto area : FrameChanges::compare (previous, image))
+        {
+            juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+            copyPixels (image, area, pixels, {});
+            bytes += bytesOf (pixels);
+            step.push_back ({ area, pixels });
+        }
+    }
+
+    previous = done == count ? juce::Image() : image;
+    publish (done + 1);
+    return done + 1 <= count;
+}
+
+void AnimationFrames::publish (int newMade)
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        made = newMade;
+    }
+    madeChanged.notify_all();
+}
+
+bool AnimationFrames::isMade (int frame) const noexcept
+{
+    return frame >= 0 && frame < count && offsetOf (frame) < made.load();
+}
+
+bool AnimationFrames::isStepMade (int frame) const noexcept
+{
+    return frame == first ? made.load() > count : isMade (frame);
+}
+
+bool AnimationFrames::waitFor (int frame, int timeoutMilliseconds) const
+{
+    std::unique_lock<std::mutex> guard (lock);
+    madeChanged.wait_for (guard, std::chrono::milliseconds (timeoutMilliseconds),
+                          [&] { return isMade (frame) || failed.load(); });
+    return isMade (frame);
+}
+
+bool AnimationFrames::waitUntilComplete (int timeoutMilliseconds) const
+{
+    std::unique_lock<std::mutex> guard (lock);
+    madeChanged.wait_for (guard, std::chrono::milliseconds (timeoutMilliseconds),
+                          [&] { return isComplete() || failed.load(); });
+    return isComplete();
+}
+
+void AnimationFrames::apply (const std::vector<Tile>& step, juce::Image& canvas) const
+{
+    for (auto& tile : step)
+        copyPixels (tile.pixels, tile.pixels.getBounds(), canvas, tile.area.getPosition());
+}
+
+bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce::RectangleList<int>& changed) const
+{
+    if (! isMade (frame))
+        return false;
+
+    if (canvas.isValid() && canvas.getBounds() == size && shown == frame)
+        return true;
+
+    // Forward from the frame shown when every step on the way is made;
+    // otherwise from the whole frame.
+    auto from = shown;
+
+    if (canvas.isValid() && canvas.getBounds() == size && from >= 0 && from < count)
+    {
+        for (auto f = (from + 1) % count;; f = (f + 1) % count)
+        {
+            if (! isStepMade (f))
+            {
+                from = -1;
+                break;
+            }
+
+            if (f == frame)
+                break;
+        }
+    }
+    else
+    {
+        from = -1;
+    }
+
+    if (from < 0)
+    {
+        if (! canvas.isValid() || canvas.getBounds() != size)
+            canvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+
+        copyPixels (whole, size, canvas, {});
+        changed.add (size);
+        from = first;
+    }
+
+    for (auto f = from; f != frame;)
+    {
+        f = (f + 1) % count;
+        const auto& step = steps[(size_t) f];
+        apply (step, canvas);
+
+        for (auto& tile : step)
+            changed.add (tile.area);
+    }
+
+    shown = frame;
+    return true;
+}
