@@ -42,7 +42,7 @@ namespace
                 continue;
             }
 
-            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            if (entry->d_type == DT_REG)
             {
                 if (files != nullptr)
                     files->add (child (name));
@@ -50,9 +50,23 @@ namespace
                 continue;
             }
 
+            // FIFOs, sockets and devices are never listed: opening one to read
+            // it would block or reach hardware.
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+
             const auto file = child (name);
             struct stat info = {};
-            auto* kind = stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) ? folders : files;
+
+            if (stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+            {
+                if (files != nullptr && entry->d_type == DT_LNK)
+                    files->add (file);
+
+                continue;
+            }
+
+            auto* kind = S_ISDIR (info.st_mode) ? folders : S_ISREG (info.st_mode) ? files : nullptr;
 
             if (kind != nullptr)
                 kind->add (file);

@@ -1,17 +1,32 @@
 #include "presets/BrowserSettings.h"
 
+#include "platform/FileOperations.h"
 #include "platform/Locations.h"
+#include "platform/UntrustedFile.h"
+#include "presets/BrowserSettingsFile.h"
 #include "presets/PresetFormat.h"
 
 namespace BrowserSettings
 {
     namespace
     {
-        // An empty file holds nothing to lose; anything else that failed to
-        // load may still hold a user's favourites.
-        bool holdsSomething (const juce::File& file)
+        // The framework's own reading of the file is trusted only with bytes the
+        // untrusted-input reader has just accepted; an empty regular file holds
+        // nothing to lose, while anything else that is there and does not read
+        // (a FIFO too, which the framework would wait on for ever) may still
+        // hold a user's favourites.
+        bool mayBeReadByFramework (const juce::File& file)
         {
-            return file.existsAsFile() && file.getSize() > 0;
+            switch (BrowserSettingsFile::read (file))
+            {
+                case BrowserSettingsFile::State::missing:
+                case BrowserSettingsFile::State::readable:
+                    return true;
+                case BrowserSettingsFile::State::unreadable:
+                    break;
+            }
+
+            return platform::isRegularFile (file) && file.getSize() == 0;
         }
     }
 
@@ -38,15 +53,14 @@ namespace BrowserSettings
 
     std::unique_ptr<juce::PropertiesFile> open (const juce::File& file)
     {
-        auto settings = std::make_unique<juce::PropertiesFile> (file, options (true));
+        if (mayBeReadByFramework (file))
+            return std::make_unique<juce::PropertiesFile> (file, options (true));
 
-        if (settings->isValidFile() || ! holdsSomething (file))
-            return settings;
+        if (file.moveFileTo (unreadableCopyOf (file)) && ! platform::isOccupied (file))
+            return std::make_unique<juce::PropertiesFile> (file, options (true));
 
-        if (file.moveFileTo (unreadableCopyOf (file)))
-            return settings;
-
-        return std::make_unique<juce::PropertiesFile> (file, options (false));
+        // Kept where it is, it is neither read nor ever written over.
+        return std::make_unique<juce::PropertiesFile> (juce::File(), options (false));
     }
 
     std::shared_ptr<juce::PropertiesFile> openShared()

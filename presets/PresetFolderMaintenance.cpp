@@ -1,5 +1,6 @@
 #include "presets/PresetFolderMaintenance.h"
 
+#include "presets/PresetListing.h"
 #include "presets/StateBlob.h"
 
 namespace
@@ -70,14 +71,17 @@ void PresetFolderMaintenance::orderPresetFiles (FileList& files)
         }
     }
 
-    // Position 0 never takes part. Names that differ only in letter case are
-    // exchanged at every comparison, which decides their order among themselves.
-    const auto numFiles = files.size();
-    auto nameAt = [&files] (int i) { return files.getReference (i).getFileNameWithoutExtension(); };
+    // Position 0 never takes part; the rest take the order the list has always
+    // had (an exchange sort's, names equal but for letter case included), made
+    // in O(n log n) with each name read once: a large library must not hold up
+    // the creation of every instance.
+    if (files.size() < 3)
+        return;
 
-    if (numFiles >= 3)
-        for (int pass = 0; pass < numFiles - 2; ++pass)
-            for (int j = 2; j < numFiles; ++j)
-                if (nameAt (j - 1).compareIgnoreCase (nameAt (j)) >= 0)
-                    files.swap (j - 1, j);
+    juce::Array<juce::File> rest;
+    rest.addArray (files, 1);
+    const auto sorted = PresetListing::sortedByName (rest);
+
+    for (int i = 0; i < sorted.size(); ++i)
+        files.setUnchecked (i + 1, sorted.getReference (i));
 }

@@ -8,7 +8,7 @@ build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
 
 packages=(
     g++ cmake ninja-build pkg-config ccache
-    juce-modules-source zlib1g-dev
+    juce-modules-source zlib1g-dev libexpat1-dev
     libgtest-dev libbenchmark-dev
     libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth
     lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev

@@ -1,0 +1,150 @@
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "BenchHome.h"
+#include "browser/MPresetManager.h"
+#include "presets/StateBlob.h"
+#include "processor/PluginProcessor.h"
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+// What hostile or merely large preset folders cost: creating an instance over
+// 1 and over 10,000 presets at the top level (each home made and maintained
+// once before timing), refusing 1 MiB hostile presets of several kinds, and
+// opening the browser over seven folders that all link to one another.
+namespace
+{
+    void pumpPending()
+    {
+        for (int i = 0; i < 100000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
+    juce::File homeWithPresets (int count)
+    {
+        const auto home = benchhome::useOwnHome ("tarnwell-hostile-bench-home");
+        juce::ScopedJuceInitialiser_GUI gui;
+        auto processor = std::make_unique<PluginProcessor>();
+        juce::MemoryBlock state;
+        processor->getStateInformation (state);
+        const auto presets = processor->presetsFolder;
+        processor.reset();
+
+        for (int i = 1; i < count; ++i)
+            presets.getChildFile ("Preset " + juce::String ((i * 7919) % count) + Globals::PresetExtention)
+                .replaceWithData (state.getData(), state.getSize());
+
+        // The first start brings every file's entries in line; later ones find them so.
+        PluginProcessor settle;
+        return home;
+    }
+
+    void HostileInstanceCreationOverTopLevelPresets (benchmark::State& state)
+    {
+        const auto count = (int) state.range (0);
+        const auto home = homeWithPresets (count);
+        juce::ScopedJuceInitialiser_GUI gui;
+
+        for (auto _ : state)
+        {
+            PluginProcessor processor;
+            benchmark::DoNotOptimize (processor.presetFiles.size());
+        }
+
+        state.counters["presets"] = count;
+        home.deleteRecursively();
+    }
+
+    juce::MemoryBlock envelope (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    std::string repeated (const std::string& part, size_t bytes)
+    {
+        std::string result;
+
+        while (result.size() < bytes)
+            result += part;
+
+        return result;
+    }
+
+    // 1 MiB each: one long attribute, deep nesting, white space before text
+    // at the very end, and elements past the count limit.
+    std::string hostileText (int kind)
+    {
+        constexpr size_t mib = 1 << 20;
+
+        switch (kind)
+        {
+            case 0: return "<R46><PARAM id=\"x\" value=\"" + std::string (mib, '7') + "\"/></R46>";
+            case 1: return "<R46>" + repeated ("<a>", mib) + "</R46>";
+            case 2: return "<R46>" + std::string (mib, ' ') + "text</R46>";
+            default: return "<R46>" + repeated ("<EXTRA id=\"a\" value=\"1\"/>", mib) + "</R46>";
+        }
+    }
+
+    void HostileRefuse1MiBPreset (benchmark::State& state)
+    {
+        const auto home = benchhome::useOwnHome ("tarnwell-hostile-bench-refuse");
+        const auto file = home.getChildFile ("hostile" + Globals::PresetExtention);
+        const auto bytes = envelope (hostileText ((int) state.range (0)));
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        for (auto _ : state)
+            if (StateBlob::parseFile (file) != nullptr)
+                state.SkipWithError ("a hostile preset was accepted");
+
+        state.counters["bytes"] = (double) bytes.getSize();
+        home.deleteRecursively();
+    }
+
+    void HostileBrowserOpenOverSevenLinkedFolders (benchmark::State& state)
+    {
+        const auto home = benchhome::useOwnHome ("tarnwell-hostile-bench-links");
+        juce::ScopedJuceInitialiser_GUI gui;
+        PluginProcessor processor;
+        const auto presets = processor.presetsFolder;
+        const juce::StringArray names { "F1", "F2", "F3", "F4", "F5", "F6", "F7" };
+
+        for (const auto& name : names)
+            presets.getChildFile (name).createDirectory();
+
+        for (const auto& from : names)
+        {
+            for (const auto& to : names)
+                if (from != to)
+                    presets.getChildFile (to).createSymbolicLink (presets.getChildFile (from + "/to " + to), true);
+
+            presets.createSymbolicLink (presets.getChildFile (from + "/to root"), true);
+        }
+
+        int rows = 0;
+
+        for (auto _ : state)
+        {
+            MPresetManager browser (processor);
+            browser.setBounds (0, 0, 962, 600);
+            pumpPending();
+            rows = browser.presetsRootItem->getNumRows();
+        }
+
+        state.counters["rows"] = rows;
+        home.deleteRecursively();
+    }
+}
+
+BENCHMARK (HostileInstanceCreationOverTopLevelPresets)->Arg (1)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (HostileRefuse1MiBPreset)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
+BENCHMARK (HostileBrowserOpenOverSevenLinkedFolders)->Unit (benchmark::kMillisecond)->Iterations (10);
