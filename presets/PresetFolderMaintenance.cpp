@@ -12,9 +12,25 @@ namespace
     }
 }
 
+void PresetFolderMaintenance::rewritePresetEntries (const FileList& files, const std::function<bool()>& shouldStop)
+{
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (shouldStop != nullptr && shouldStop())
+            return;
+
+        rewritePresetEntries (files.getReference (i), i);
+    }
+}
+
 void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int position)
 {
-    auto xml = StateBlob::parseFile (file);
+    juce::MemoryBlock original;
+
+    if (! StateBlob::readFile (file, original) || original.getSize() > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    auto xml = StateBlob::parse (original.getData(), (int) original.getSize());
 
     if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
         return;
@@ -51,7 +67,11 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
         changed = true;
     }
 
-    if (changed)
+    // The upkeep runs beside the host and the browser: a preset saved or
+    // edited since it was read belongs to whoever changed it.
+    juce::MemoryBlock now;
+
+    if (changed && StateBlob::readFile (file, now) && now == original)
         StateBlob::writeFile (file, *xml);
 }
 

@@ -10,7 +10,7 @@ packages=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source zlib1g-dev libexpat1-dev
     libgtest-dev libbenchmark-dev
-    libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth
+    libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth imagemagick xdotool
     lilv-utils lv2-dev jalv jackd2 libjack-jackd2-dev
 )
 

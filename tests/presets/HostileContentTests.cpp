@@ -150,6 +150,7 @@ TEST (HostileContent, InstanceCreationPassesByHostileTopLevelFilesAndLeavesThemA
     {
         hostile::Watchdog watchdog (60, "instance creation");
         PluginProcessor processor;
+        finishPresetUpkeep (processor);
     }
 
     expectHostileFilesUnchanged (folder);

@@ -117,6 +117,7 @@ TEST (NotAFile, InstanceCreationAndTheThemeWalkPassThemBy)
     {
         hostile::Watchdog watchdog (60, "instance creation and theme walk beside FIFOs");
         PluginProcessor processor;
+        finishPresetUpkeep (processor);
         outcome = GlobalOption::writeIntoTree (folder, "1", Globals::pThemeOpt, Globals::pEXTRATree, "0");
     }
 
