@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <string>
+
 namespace
 {
     void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders)
@@ -21,10 +23,17 @@ namespace
         // The child's path is the folder's (already a clean absolute path) and
         // a plain name: what getChildFile would make of it, without parsing
         // the whole path again for every entry of a large folder.
-        const auto prefix = path.endsWithChar ('/') ? path : path + "/";
-        const auto child = [&prefix] (const char* name)
+        std::string buffer (path.toRawUTF8());
+
+        if (buffer.empty() || buffer.back() != '/')
+            buffer += '/';
+
+        const auto prefixLength = buffer.size();
+        const auto child = [&buffer, prefixLength] (const char* name)
         {
-            return juce::File::createFileWithoutCheckingPath (prefix + juce::String::fromUTF8 (name));
+            buffer.resize (prefixLength);
+            buffer += name;
+            return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (buffer.data(), (int) buffer.size()));
         };
 
         while (auto* entry = readdir (directory))
