@@ -16,7 +16,11 @@ namespace BrowserSettingsFile
         if (std::memchr (text, 0, numBytes) != nullptr)
             return {};
 
-        auto xml = UntrustedXml::parse (text, numBytes);
+        // The favourites are one value, a line per preset: a long list is one
+        // long attribute.
+        UntrustedXml::Limits limits;
+        limits.maxAttributeBytes = (size_t) maxBytes;
+        auto xml = UntrustedXml::parse (text, numBytes, limits);
 
         if (xml == nullptr || ! xml->hasTagName ("PROPERTIES"))
             return {};

@@ -10,10 +10,13 @@ namespace UntrustedXml
 {
     struct Limits
     {
+        // A state of ours holds 3 levels, about a hundred elements of two
+        // attributes each; the bounds leave ample room and keep the refusal
+        // of a large hostile file within milliseconds.
         int maxDepth = 32;
-        int maxElements = 10000;
+        int maxElements = 2000;
         int maxAttributesPerElement = 64;
-        int maxAttributes = 40000;
+        int maxAttributes = 8000;
         size_t maxAttributeBytes = 64 * 1024;
     };
 

@@ -3,6 +3,7 @@
 #include "support/StateTestSupport.h"
 
 #include "presets/BrowserSettings.h"
+#include "presets/BrowserSettingsFile.h"
 #include "browser/MListBoxModel.h"
 
 #include <sys/stat.h>
@@ -64,11 +65,14 @@ TEST (HostileSettingsFile, TheBrowserOpensWithNoFavouritesAndKeepsTheBytesUntilA
         EXPECT_TRUE (model.favorites.isEmpty()) << content.name;
         EXPECT_FALSE (settings->needsToBeSaved()) << content.name;
 
-        // Nothing is written at the file's place before the user stars a preset.
-        const auto& kept = content.bytes.isEmpty() ? file : aside;
-        EXPECT_EQ (statetest::fileBytes (kept), content.bytes) << content.name;
+        // Nothing is written at the file's place before the user stars a
+        // preset. A file that cannot be read is kept aside; an empty one, or
+        // one that reads (a long value is no damage in a settings file), stays.
+        const auto readable = content.bytes.isEmpty()
+                              || BrowserSettingsFile::parse (content.bytes.getData(), content.bytes.getSize()).has_value();
+        EXPECT_EQ (statetest::fileBytes (readable ? file : aside), content.bytes) << content.name;
 
-        if (! content.bytes.isEmpty())
+        if (! readable)
             EXPECT_FALSE (file.exists()) << content.name;
     }
 }
@@ -97,4 +101,15 @@ TEST (HostileSettingsFile, AGoodFileStillReads)
 
     const auto settings = BrowserSettings::open (file);
     EXPECT_EQ (BrowserSettings::readFavorites (*settings), juce::StringArray ({ "/p/A.R46Preset", "/p/B & C.R46Preset" }));
+
+    // Thousands of favourites make one long value.
+    juce::StringArray many;
+
+    for (int i = 0; i < 3000; ++i)
+        many.add ("/home/someone/.local/share/Brindlewick/R46 Tarnwell/Presets/Library/Preset " + juce::String (i) + ".R46Preset");
+
+    BrowserSettings::writeFavorites (*settings, many);
+    ASSERT_TRUE (settings->save());
+    EXPECT_GT (file.getSize(), 200000);
+    EXPECT_EQ (BrowserSettings::readFavorites (*BrowserSettings::open (file)), many);
 }

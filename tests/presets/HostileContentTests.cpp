@@ -98,8 +98,8 @@ TEST (HostileContent, LimitsAreBoundsNotGuesses)
     EXPECT_FALSE (parses (atDepth (33)));
     EXPECT_TRUE (parses ("<R46 v=\"" + std::string (64 * 1024, 'x') + "\"/>"));
     EXPECT_FALSE (parses ("<R46 v=\"" + std::string (64 * 1024 + 1, 'x') + "\"/>"));
-    EXPECT_TRUE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 9999) + "</R46>"));
-    EXPECT_FALSE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 10000) + "</R46>"));
+    EXPECT_TRUE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 1999) + "</R46>"));
+    EXPECT_FALSE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 2000) + "</R46>"));
     EXPECT_FALSE (parses ("<R46><![CDATA[text]]></R46>"));
     EXPECT_FALSE (parses ("<R46>&unknown;</R46>"));
     EXPECT_FALSE (parses ("<R46/><R46/>"));
