@@ -87,7 +87,8 @@ namespace
     }
 
     // 1 MiB each: one long attribute, deep nesting, white space before text
-    // at the very end, and elements past the count limit.
+    // at the very end, elements past the count limit, and the largest tree
+    // within the limits under a foreign root (parsed whole, then refused).
     std::string hostileText (int kind)
     {
         constexpr size_t mib = 1 << 20;
@@ -97,7 +98,24 @@ namespace
             case 0: return "<R46><PARAM id=\"x\" value=\"" + std::string (mib, '7') + "\"/></R46>";
             case 1: return "<R46>" + repeated ("<a>", mib) + "</R46>";
             case 2: return "<R46>" + std::string (mib, ' ') + "text</R46>";
-            default: return "<R46>" + repeated ("<EXTRA id=\"a\" value=\"1\"/>", mib) + "</R46>";
+            case 3: return "<R46>" + repeated ("<EXTRA id=\"a\" value=\"1\"/>", mib) + "</R46>";
+            default:
+            {
+                // The largest tree within the bounds, under a root that is not ours.
+                std::string text = "<X>";
+
+                for (int e = 0; e < 1999; ++e)
+                {
+                    text += "<E";
+
+                    for (int a = 0; a < 2; ++a)
+                        text += " a" + std::to_string (e * 2 + a) + "=\"" + std::string (250, 'v') + "\"";
+
+                    text += "/>";
+                }
+
+                return text + "</X>";
+            }
         }
     }
 
@@ -109,7 +127,7 @@ namespace
         file.replaceWithData (bytes.getData(), bytes.getSize());
 
         for (auto _ : state)
-            if (StateBlob::parseFile (file) != nullptr)
+            if (auto xml = StateBlob::parseFile (file); xml != nullptr && StateBlob::hasStateRoot (*xml))
                 state.SkipWithError ("a hostile preset was accepted");
 
         state.counters["bytes"] = (double) bytes.getSize();
@@ -152,5 +170,5 @@ namespace
 }
 
 BENCHMARK (HostileInstanceCreationOverTopLevelPresets)->Arg (1)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (10);
-BENCHMARK (HostileRefuse1MiBPreset)->DenseRange (0, 3)->Unit (benchmark::kMillisecond);
+BENCHMARK (HostileRefuse1MiBPreset)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
 BENCHMARK (HostileBrowserOpenOverSevenLinkedFolders)->Unit (benchmark::kMillisecond)->Iterations (10);

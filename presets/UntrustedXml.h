@@ -15,8 +15,8 @@ namespace UntrustedXml
         // of a large hostile file within milliseconds.
         int maxDepth = 32;
         int maxElements = 2000;
-        int maxAttributesPerElement = 64;
-        int maxAttributes = 8000;
+        int maxAttributesPerElement = 16;
+        int maxAttributes = 4000;
         size_t maxAttributeBytes = 64 * 1024;
     };
 

@@ -100,6 +100,19 @@ TEST (HostileContent, LimitsAreBoundsNotGuesses)
     EXPECT_FALSE (parses ("<R46 v=\"" + std::string (64 * 1024 + 1, 'x') + "\"/>"));
     EXPECT_TRUE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 1999) + "</R46>"));
     EXPECT_FALSE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 2000) + "</R46>"));
+    const auto withAttributes = [] (int count)
+    {
+        std::string text = "<R46";
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"1\"";
+
+        return text + "/>";
+    };
+    EXPECT_TRUE (parses (withAttributes (16)));
+    EXPECT_FALSE (parses (withAttributes (17)));
+    EXPECT_TRUE (parses ("<R46>" + hostile::repeated ("<EXTRA id=\"a\" value=\"1\"/>", 1999) + "</R46>"));
+    EXPECT_FALSE (parses ("<R46>" + hostile::repeated ("<EXTRA id=\"a\" value=\"1\" x=\"2\"/>", 1334) + "</R46>"));
     EXPECT_FALSE (parses ("<R46><![CDATA[text]]></R46>"));
     EXPECT_FALSE (parses ("<R46>&unknown;</R46>"));
     EXPECT_FALSE (parses ("<R46/><R46/>"));
