@@ -15,7 +15,12 @@ namespace platform
         struct Descriptor
         {
             explicit Descriptor (int d) : fd (d) {}
-            ~Descriptor() { if (fd >= 0) ::close (fd); }
+            ~Descriptor()
+            {
+                if (fd >= 0)
+                    ::close (fd);
+            }
+
             const int fd;
             JUCE_DECLARE_NON_COPYABLE (Descriptor)
         };

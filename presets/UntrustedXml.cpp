@@ -91,7 +91,12 @@ namespace UntrustedXml
             // The encoding is fixed: a declaration naming another one, or a
             // UTF-16 byte order mark, cannot switch the decoder.
             ParserHandle() : parser (XML_ParserCreate ("UTF-8")) {}
-            ~ParserHandle() { if (parser != nullptr) XML_ParserFree (parser); }
+            ~ParserHandle()
+            {
+                if (parser != nullptr)
+                    XML_ParserFree (parser);
+            }
+
             XML_Parser parser;
             JUCE_DECLARE_NON_COPYABLE (ParserHandle)
         };

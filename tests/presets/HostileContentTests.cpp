@@ -60,7 +60,12 @@ TEST (HostileContent, WhatTheProductWritesStillReads)
     juce::MemoryBlock written;
     StateBlob::write (*xml, written);
 
-    struct Case { const char* what; juce::MemoryBlock bytes; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+
     const Case cases[] = {
         { "as written", written },
         { "padded by a host", [&] { auto b = written; b.append ("\0\0\0\0", 4); return b; }() },

@@ -34,7 +34,11 @@ namespace
             }
         }
 
-        ~BoundSocket() { if (fd >= 0) ::close (fd); }
+        ~BoundSocket()
+        {
+            if (fd >= 0)
+                ::close (fd);
+        }
 
         int fd = -1;
         bool bound = false;
