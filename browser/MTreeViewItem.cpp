@@ -221,28 +221,36 @@ void MTreeViewItem::postParentRelayout() const
     }
 }
 
-// A folder link that leads back to a folder above it would make the tree (whose
-// items open by default) build itself forever; one that leads out of the tree's
-// top folder would list whatever lies there, the whole disk for a link to "/".
-// Such a folder is shown, but never descended into.
+// The tree shows each real folder once. A folder link inside the tree leads
+// either to a folder the tree reaches on its own path or out of the tree's top
+// folder (to the whole disk, for a link to "/"); a folder that is one of its
+// own ancestors (through a link or a bind mount) would make the tree, whose
+// items open by default, build itself forever, and folders that link to one
+// another would multiply into every path between them. Such a folder is
+// shown, but never descended into.
 bool MTreeViewItem::isDeadEnd() const
 {
     if (parentItem == nullptr || folder.getFullPathName().isEmpty())
         return false;
 
-    const auto location = platform::resolvedLocation (folder);
     const MTreeViewItem* topFolderItem = nullptr;
 
     for (auto* ancestor = parentItem; ancestor != nullptr; ancestor = ancestor->parentItem)
-    {
-        if (ancestor->folder.getFullPathName().isEmpty())
-            continue;
+        if (ancestor->folder.getFullPathName().isNotEmpty())
+            topFolderItem = ancestor;
 
-        if (location == platform::resolvedLocation (ancestor->folder))
+    if (topFolderItem == nullptr)
+        return false;
+
+    if (folder.isSymbolicLink())
+        return true;
+
+    const auto identity = platform::folderIdentity (folder);
+
+    for (auto* ancestor = parentItem; ancestor != nullptr; ancestor = ancestor->parentItem)
+        if (ancestor->folder.getFullPathName().isNotEmpty() && identity.has_value()
+            && platform::folderIdentity (ancestor->folder) == identity)
             return true;
 
-        topFolderItem = ancestor;
-    }
-
-    return topFolderItem != nullptr && ! location.isAChildOf (platform::resolvedLocation (topFolderItem->folder));
+    return ! platform::resolvedLocation (folder).isAChildOf (platform::resolvedLocation (topFolderItem->folder));
 }

@@ -112,6 +112,11 @@ if(UNIX AND NOT APPLE)
     target_link_libraries(tarnwell_look PUBLIC PkgConfig::FRIBIDI)
 endif()
 
+# Bytes from outside the process (preset files, host state, settings) are
+# parsed by expat, never by the framework's own XML reader.
+find_package(EXPAT REQUIRED)
+target_link_libraries(tarnwell_presets PRIVATE EXPAT::EXPAT)
+
 # The engine's vector kernels: one portable, header-only layer over SSE2 and
 # NEON. Only its headers are used (its package's target would link xtl).
 find_path(TARNWELL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp REQUIRED)

@@ -5,6 +5,7 @@
 #if ! JUCE_WINDOWS
  #include <climits>
  #include <cstdlib>
+ #include <sys/stat.h>
 #endif
 
 namespace platform
@@ -60,5 +61,22 @@ namespace platform
             location = juce::File (location.getFullPathName().trimCharactersAtEnd ("/") + "/" + step);
 
         return location;
+    }
+
+    std::optional<FolderIdentity> folderIdentity (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return {};
+
+       #if JUCE_WINDOWS
+        return {};
+       #else
+        struct stat info = {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+            return {};
+
+        return FolderIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
+       #endif
     }
 }

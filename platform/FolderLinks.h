@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace platform
 {
     /** Where a folder really lies: every symbolic link on the way followed and
@@ -14,4 +16,18 @@ namespace platform
         that unchanged. Empty when a link on the way dangles or loops, since
         nothing can say where it leads. */
     juce::File realLocation (const juce::File& item);
+
+    /** A folder as the file system knows it, whatever path leads there. */
+    struct FolderIdentity
+    {
+        juce::uint64 device = 0, inode = 0;
+
+        bool operator== (const FolderIdentity& other) const { return device == other.device && inode == other.inode; }
+        bool operator!= (const FolderIdentity& other) const { return ! operator== (other); }
+        bool operator< (const FolderIdentity& other) const { return device != other.device ? device < other.device : inode < other.inode; }
+    };
+
+    /** The folder's device and inode, links followed; nothing when the path
+        does not lead to a folder. */
+    std::optional<FolderIdentity> folderIdentity (const juce::File& folder);
 }

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace
 {
     // Within given, the folder is opened from within down as the file
@@ -44,10 +46,17 @@ namespace
         // The child's path is the folder's (already a clean absolute path) and
         // a plain name: what getChildFile would make of it, without parsing
         // the whole path again for every entry of a large folder.
-        const auto prefix = path.endsWithChar ('/') ? path : path + "/";
-        const auto child = [&prefix] (const char* name)
+        std::string buffer (path.toRawUTF8());
+
+        if (buffer.empty() || buffer.back() != '/')
+            buffer += '/';
+
+        const auto prefixLength = buffer.size();
+        const auto child = [&buffer, prefixLength] (const char* name)
         {
-            return juce::File::createFileWithoutCheckingPath (prefix + juce::String::fromUTF8 (name));
+            buffer.resize (prefixLength);
+            buffer += name;
+            return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (buffer.data(), (int) buffer.size()));
         };
 
         while (auto* entry = readdir (directory))
@@ -65,7 +74,7 @@ namespace
                 continue;
             }
 
-            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+            if (entry->d_type == DT_REG)
             {
                 if (files != nullptr)
                     files->add (child (name));
@@ -73,9 +82,23 @@ namespace
                 continue;
             }
 
+            // FIFOs, sockets and devices are never listed: opening one to read
+            // it would block or reach hardware.
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+
             const auto file = child (name);
             struct stat info = {};
-            auto* kind = ::fstatat (folderFd, name, &info, 0) == 0 && S_ISDIR (info.st_mode) ? folders : files;
+
+            if (::fstatat (folderFd, name, &info, 0) != 0)
+            {
+                if (files != nullptr && entry->d_type == DT_LNK)
+                    files->add (file);
+
+                continue;
+            }
+
+            auto* kind = S_ISDIR (info.st_mode) ? folders : S_ISREG (info.st_mode) ? files : nullptr;
 
             if (kind != nullptr)
                 kind->add (file);

@@ -8,8 +8,8 @@ namespace platform
 {
     /** What lies directly in a folder, in the order the file system gives it
         ("." and ".." left out, hidden names kept). A link counts as what it
-        leads to; anything that is not a folder, a dangling link too, counts as
-        a file. */
+        leads to, a dangling link as a file; FIFOs, sockets and devices, and
+        links to them, are left out. */
     struct FolderEntries
     {
         juce::Array<juce::File> files, folders;

@@ -1,7 +1,10 @@
 #include "presets/BrowserSettings.h"
 
+#include "platform/FileOperations.h"
 #include "platform/FileStamp.h"
 #include "platform/Locations.h"
+#include "platform/UntrustedFile.h"
+#include "presets/BrowserSettingsFile.h"
 #include "presets/PresetFormat.h"
 
 #include <map>
@@ -10,11 +13,23 @@ namespace BrowserSettings
 {
     namespace
     {
-        // An empty file holds nothing to lose; anything else that failed to
-        // load may still hold a user's favourites.
-        bool holdsSomething (const juce::File& file)
+        // The framework's own reading of the file is trusted only with bytes the
+        // untrusted-input reader has just accepted; an empty regular file holds
+        // nothing to lose, while anything else that is there and does not read
+        // (a FIFO too, which the framework would wait on for ever) may still
+        // hold a user's favourites.
+        bool mayBeReadByFramework (const juce::File& file)
         {
-            return file.existsAsFile() && file.getSize() > 0;
+            switch (BrowserSettingsFile::read (file))
+            {
+                case BrowserSettingsFile::State::missing:
+                case BrowserSettingsFile::State::readable:
+                    return true;
+                case BrowserSettingsFile::State::unreadable:
+                    break;
+            }
+
+            return platform::isRegularFile (file) && file.getSize() == 0;
         }
 
         // A peer that holds the lock longer is hung; the change is refused
@@ -37,6 +52,11 @@ namespace BrowserSettings
         // longer reads leaves the values as they were.
         bool reread (juce::PropertiesFile& settings)
         {
+            // The framework reads the file again itself: only once the
+            // untrusted-input reader has accepted what is there now.
+            if (BrowserSettingsFile::read (settings.getFile()) == BrowserSettingsFile::State::unreadable)
+                return false;
+
             const auto before = settings.getAllProperties();
             settings.getAllProperties().clear();
 
@@ -127,10 +147,13 @@ namespace BrowserSettings
             return o;
         };
 
-        auto settings = std::make_unique<juce::PropertiesFile> (file, withLock (true));
+        std::unique_ptr<juce::PropertiesFile> settings;
 
-        if (! settings->isValidFile() && holdsSomething (file) && ! file.moveFileTo (unreadableCopyOf (file)))
-            settings = std::make_unique<juce::PropertiesFile> (file, withLock (false));
+        if (mayBeReadByFramework (file)
+            || (file.moveFileTo (unreadableCopyOf (file)) && ! platform::isOccupied (file)))
+            settings = std::make_unique<juce::PropertiesFile> (file, withLock (true));
+        else // Kept where it is, it is neither read nor ever written over.
+            settings = std::make_unique<juce::PropertiesFile> (juce::File(), withLock (false));
 
         rememberStamp (*settings);
         return settings;

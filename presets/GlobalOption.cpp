@@ -3,9 +3,12 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSnapshot.h"
 #include "platform/FolderLinks.h"
+#include "platform/FolderListing.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
 #include "presets/StateBlob.h"
+
+#include <set>
 
 namespace GlobalOption
 {
@@ -17,12 +20,22 @@ namespace GlobalOption
             juce::String valueText, id, treeName, initialText;
             const std::function<bool()>& shouldStop;
             Outcome outcome;
+            std::set<platform::FolderIdentity> walked;
 
             bool stopping() const { return shouldStop != nullptr && shouldStop(); }
 
             void walk (const juce::File& folder)
             {
-                auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false);
+                // A folder met again (a bind mount of one above it) is passed by.
+                const auto identity = platform::folderIdentity (folder);
+
+                if (! identity.has_value() || ! walked.insert (*identity).second)
+                    return;
+
+                // FIFOs, sockets and devices are not listed: reading one would block.
+                auto entries = platform::listFolder (folder);
+                auto children = entries.files;
+                children.addArray (entries.folders);
                 children.sort();
 
                 for (const auto& child : children)
@@ -33,7 +46,7 @@ namespace GlobalOption
                     if (child.isSymbolicLink() || PresetListing::isHiddenName (child))
                         continue;
 
-                    if (child.isDirectory())
+                    if (entries.folders.contains (child))
                         walk (child);
                     else if (PresetListing::hasPresetExtension (child))
                         update (child);
@@ -140,7 +153,7 @@ namespace GlobalOption
         if (! root.isDirectory())
             return {};
 
-        TreeWriter writer { root, valueText, id, treeName, initialText, shouldStop, {} };
+        TreeWriter writer { root, valueText, id, treeName, initialText, shouldStop, {}, {} };
         writer.walk (root);
         return writer.outcome;
     }

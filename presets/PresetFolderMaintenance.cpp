@@ -1,5 +1,6 @@
 #include "presets/PresetFolderMaintenance.h"
 
+#include "presets/PresetListing.h"
 #include "presets/StateBlob.h"
 
 namespace
@@ -11,13 +12,29 @@ namespace
     }
 }
 
+void PresetFolderMaintenance::rewritePresetEntries (const FileList& files, const std::function<bool()>& shouldStop)
+{
+    for (int i = 0; i < files.size(); ++i)
+    {
+        if (shouldStop != nullptr && shouldStop())
+            return;
+
+        rewritePresetEntries (files.getReference (i), i);
+    }
+}
+
 void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int position)
 {
     // A link is the user's own arrangement: rewriting would put a plain copy in its place.
     if (file.isSymbolicLink())
         return;
 
-    auto xml = StateBlob::parseFile (file);
+    juce::MemoryBlock original;
+
+    if (! StateBlob::readFile (file, original) || original.getSize() > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    auto xml = StateBlob::parse (original.getData(), (int) original.getSize());
 
     if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
         return;
@@ -54,7 +71,11 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
         changed = true;
     }
 
-    if (changed)
+    // The upkeep runs beside the host and the browser: a preset saved or
+    // edited since it was read belongs to whoever changed it.
+    juce::MemoryBlock now;
+
+    if (changed && StateBlob::readFile (file, now) && now == original)
         StateBlob::writeFile (file, *xml);
 }
 
@@ -74,14 +95,17 @@ void PresetFolderMaintenance::orderPresetFiles (FileList& files)
         }
     }
 
-    // Position 0 never takes part. Names that differ only in letter case are
-    // exchanged at every comparison, which decides their order among themselves.
-    const auto numFiles = files.size();
-    auto nameAt = [&files] (int i) { return files.getReference (i).getFileNameWithoutExtension(); };
+    // Position 0 never takes part; the rest take the order the list has always
+    // had (an exchange sort's, names equal but for letter case included), made
+    // in O(n log n) with each name read once: a large library must not hold up
+    // the creation of every instance.
+    if (files.size() < 3)
+        return;
 
-    if (numFiles >= 3)
-        for (int pass = 0; pass < numFiles - 2; ++pass)
-            for (int j = 2; j < numFiles; ++j)
-                if (nameAt (j - 1).compareIgnoreCase (nameAt (j)) >= 0)
-                    files.swap (j - 1, j);
+    juce::Array<juce::File> rest;
+    rest.addArray (files, 1);
+    const auto sorted = PresetListing::sortedByName (rest);
+
+    for (int i = 0; i < sorted.size(); ++i)
+        files.setUnchecked (i + 1, sorted.getReference (i));
 }

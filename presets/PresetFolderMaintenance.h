@@ -2,6 +2,8 @@
 
 #include "presets/PresetFormat.h"
 
+#include <functional>
+
 /** What every start does to the presets at the top of the preset folder: the
     Default preset first, the rest by name, and each file's index and name
     entries in line with its place and its file name. */
@@ -19,8 +21,13 @@ public:
 
     /** Brings a preset's index and name entries in line with its place in the
         list and its file name. Links, files that cannot be read whole or
-        parsed, and files of other plug-ins are left exactly as they are. */
+        parsed, files of other plug-ins, and files that change while they are
+        being brought in line, are left exactly as they are. */
     static void rewritePresetEntries (const juce::File& file, int position);
+
+    /** rewritePresetEntries for every file at its place in the list, asking
+        between files whether to stop. */
+    static void rewritePresetEntries (const FileList& files, const std::function<bool()>& shouldStop);
 
     PresetFolderMaintenance() = delete;
 };

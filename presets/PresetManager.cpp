@@ -1,5 +1,6 @@
 #include "presets/PresetManager.h"
 
+#include "platform/FolderListing.h"
 #include "platform/Trash.h"
 #include "presets/PresetFormat.h"
 
@@ -10,14 +11,23 @@ juce::Array<juce::File, juce::DummyCriticalSection, 0>
     if (! presetsFolder.isDirectory())
         return files;
 
-    const auto pattern = "*" + Globals::PresetExtention;
+    // Only regular files (links to them too) are presets: a FIFO under a
+    // preset's name would block whoever opens it.
+    juce::Array<juce::File> presets;
+
+    for (const auto& file : platform::listFolder (presetsFolder).files)
+        if (file.getFileName().endsWith (Globals::PresetExtention))
+            presets.add (file);
 
     // A dotted name may be a real preset copied in from elsewhere: the Trash
     // keeps it where the user can get it back.
-    for (const auto& file : presetsFolder.findChildFiles (juce::File::findFiles, false, pattern))
+    for (const auto& file : presets)
         if (file.getFileName().startsWith ("."))
             platform::moveToTrash (file);
 
-    files.addArray (presetsFolder.findChildFiles (juce::File::findFiles, false, pattern));
+    for (const auto& file : presets)
+        if (! file.getFileName().startsWith (".") || file.existsAsFile())
+            files.add (file);
+
     return files;
 }

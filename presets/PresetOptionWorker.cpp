@@ -14,9 +14,20 @@ PresetOptionWorker::~PresetOptionWorker()
 
 void PresetOptionWorker::write (Job job, Done done)
 {
+    perform ([job = std::move (job), done = std::move (done)] (const std::function<bool()>& shouldStop)
+    {
+        const auto outcome = GlobalOption::writeIntoTree (job.folder, job.valueText, job.id, job.treeName, job.initialText, shouldStop);
+
+        if (done != nullptr && ! shouldStop())
+            juce::MessageManager::callAsync ([done, outcome] { done (outcome); });
+    });
+}
+
+void PresetOptionWorker::perform (Task task)
+{
     {
         const juce::ScopedLock sl (lock);
-        jobs.emplace_back (std::move (job), std::move (done));
+        jobs.push_back (std::move (task));
     }
 
     // The thread starts with the first job and then waits for further ones.
@@ -36,32 +47,25 @@ void PresetOptionWorker::run()
 {
     while (! threadShouldExit())
     {
-        std::pair<Job, Done> next;
-        bool found = false;
+        Task next;
 
         {
             const juce::ScopedLock sl (lock);
-            found = ! jobs.empty();
-            working = found;
+            working = ! jobs.empty();
 
-            if (found)
+            if (working)
             {
                 next = std::move (jobs.front());
                 jobs.pop_front();
             }
         }
 
-        if (! found)
+        if (next == nullptr)
         {
             wait (-1);
             continue;
         }
 
-        const auto& job = next.first;
-        const auto outcome = GlobalOption::writeIntoTree (job.folder, job.valueText, job.id, job.treeName, job.initialText,
-                                                          [this] { return threadShouldExit(); });
-
-        if (next.second != nullptr && ! threadShouldExit())
-            juce::MessageManager::callAsync ([done = std::move (next.second), outcome] { done (outcome); });
+        next ([this] { return threadShouldExit(); });
     }
 }

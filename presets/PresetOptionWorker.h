@@ -7,10 +7,12 @@
 #include <deque>
 #include <functional>
 
-/** Writes an option into every preset file of a folder tree away from the
-    message thread: a large preset library takes a while, and the window must
-    stay usable meanwhile. Jobs run one after the other in the order given, so
-    the last choice is the one the files keep. */
+/** Writes into the preset files of a folder tree away from the message thread
+    (an option for every preset, the start-up upkeep of the top-level presets):
+    a large preset library takes a while, and neither the host nor the window
+    may wait for it. Jobs run one after the other in the order given, so two
+    never write the same file at once and the last choice is the one the files
+    keep. */
 class PresetOptionWorker : private juce::Thread
 {
 public:
@@ -30,6 +32,10 @@ public:
 
     void write (Job, Done);
 
+    /** Any other work on the files, asked between files whether to stop. */
+    using Task = std::function<void (const std::function<bool()>& shouldStop)>;
+    void perform (Task);
+
     /** True while a job is waiting or running. */
     bool isBusy() const;
 
@@ -37,7 +43,7 @@ private:
     void run() override;
 
     mutable juce::CriticalSection lock;
-    std::deque<std::pair<Job, Done>> jobs;
+    std::deque<Task> jobs;
     bool working = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetOptionWorker)

@@ -1,7 +1,9 @@
 #include "presets/StateBlob.h"
 
 #include "platform/FileOperations.h"
+#include "platform/UntrustedFile.h"
 #include "presets/PresetFormat.h"
+#include "presets/StateEnvelope.h"
 
 void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
 {
@@ -13,7 +15,7 @@ std::unique_ptr<juce::XmlElement> StateBlob::parse (const void* data, int sizeIn
     if (data == nullptr || sizeInBytes < 9)
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (data, sizeInBytes);
+    return StateEnvelope::parse (data, (size_t) sizeInBytes);
 }
 
 bool StateBlob::hasStateRoot (const juce::XmlElement& xml)
@@ -42,27 +44,7 @@ bool StateBlob::setValueAttribute (juce::XmlElement& element, const juce::String
 
 bool StateBlob::readFile (const juce::File& file, juce::MemoryBlock& dest)
 {
-    if (! file.existsAsFile())
-        return false;
-
-    juce::FileInputStream in (file);
-
-    if (! in.openedOk())
-        return false;
-
-    const auto size = in.getTotalLength();
-
-    if (size < 0 || size > maxFileSize)
-        return false;
-
-    juce::MemoryBlock content;
-
-    // A file that changes length while it is read is not taken half-read.
-    if ((juce::int64) in.readIntoMemoryBlock (content, (ssize_t) size) != size || ! in.isExhausted())
-        return false;
-
-    dest.swapWith (content);
-    return true;
+    return platform::readUntrustedFile (file, maxFileSize, dest);
 }
 
 std::unique_ptr<juce::XmlElement> StateBlob::parseFile (const juce::File& file)

@@ -29,7 +29,8 @@ public:
     /** Sets the element's "value" attribute; false when it already held the text. */
     static bool setValueAttribute (juce::XmlElement& element, const juce::String& text);
 
-    /** Reads the whole file; false for a missing, unreadable or oversized file. */
+    /** Reads the whole file; false for a missing, unreadable or oversized file
+        and for anything that is not a regular file (a FIFO is never waited on). */
     static bool readFile (const juce::File& file, juce::MemoryBlock& dest);
 
     /** The element a preset file holds, or nullptr when it cannot be read or parsed. */

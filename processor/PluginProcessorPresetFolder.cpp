@@ -31,8 +31,10 @@ void PluginProcessor::maintainPresetFolder()
 
     PresetFolderMaintenance::orderPresetFiles (presetFiles);
 
-    for (int i = 0; i < presetFiles.size(); ++i)
-        PresetFolderMaintenance::rewritePresetEntries (presetFiles.getReference (i), i);
+    // Bringing each file's entries in line reads every preset: with a large
+    // library that would hold up the host for the creation of every instance.
+    presetOptionWorker.perform ([files = presetFiles] (const std::function<bool()>& shouldStop)
+                                { PresetFolderMaintenance::rewritePresetEntries (files, shouldStop); });
 }
 
 bool PluginProcessor::loadStartUpPreset()

@@ -8,10 +8,10 @@ build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
 
 packages=(
     g++ cmake ninja-build pkg-config ccache
-    juce-modules-source zlib1g-dev
+    juce-modules-source zlib1g-dev libexpat1-dev
     libgtest-dev libbenchmark-dev libxsimd-dev
     libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
-    fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth
+    fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth imagemagick xdotool
     lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
     e2fsprogs mount
 )

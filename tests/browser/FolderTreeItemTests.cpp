@@ -93,7 +93,7 @@ TEST (FolderTreeItem, ARealFavFolderIsAnOrdinaryFolderAndShowsOnce)
     EXPECT_EQ (t.favorites->folder, presets.getChildFile ("FAV"));
 }
 
-TEST (FolderTreeItem, FolderLinksThatLeadUpOrOutShowWithoutChildren)
+TEST (FolderTreeItem, FolderLinksShowWithoutChildren)
 {
     const auto presets = treetest::makePresetFolder();
     const auto outside = presets.getSiblingFile ("Elsewhere");
@@ -118,8 +118,10 @@ TEST (FolderTreeItem, FolderLinksThatLeadUpOrOutShowWithoutChildren)
         EXPECT_FALSE (item->mightContainSubItems()) << path;
     }
 
-    // A link to a folder inside the tree that is not above it is an ordinary folder.
-    EXPECT_EQ (childNames (*findChild (*findChild (*t.presetsRoot, "d"), "link")), juce::StringArray ({ "inner" }));
+    // A link to a folder inside the tree shows without children too: the
+    // folder it leads to is shown, once, where it lies.
+    EXPECT_EQ (findChild (*findChild (*t.presetsRoot, "d"), "link")->getNumSubItems(), 0);
+    EXPECT_EQ (childNames (*findChild (*t.presetsRoot, "e")), juce::StringArray ({ "inner" }));
 
     // Refreshing and searching through the links ends too.
     t.presetsRoot->refreshWholeTreeAndSelect (presets);

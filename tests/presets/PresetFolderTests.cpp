@@ -99,6 +99,7 @@ TEST (PresetMaintenance, FirstStartCreatesTheDefaultPresetAndFillsBothSlots)
 
     // A second start changes nothing on disk.
     PluginProcessor again;
+    finishPresetUpkeep (again);
     EXPECT_EQ (fileBytes (defaultFile), live);
 }
 
@@ -115,6 +116,7 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
     const auto untouchedBefore = fileBytes (preset (folder, "a2"));
 
     PluginProcessor processor;
+    finishPresetUpkeep (processor);
 
     EXPECT_FALSE (preset (folder, ".unsaved").exists());
     EXPECT_EQ (namesOf (processor.presetFiles),

@@ -101,6 +101,16 @@ namespace statetest
 
 namespace statetest
 {
+    /** Waits until the processor's file worker has done what it was given: the
+        start-up upkeep of the top-level presets runs there. */
+    inline void finishPresetUpkeep (PluginProcessor& processor)
+    {
+        for (int i = 0; i < 30000 && processor.presetOptionWorker.isBusy(); ++i)
+            juce::Thread::sleep (1);
+
+        ASSERT_FALSE (processor.presetOptionWorker.isBusy()) << "the preset upkeep did not finish";
+    }
+
     inline void setParameterValue (PluginProcessor& processor, const juce::String& id, float value)
     {
         auto* parameter = processor.apvts.getParameter (id);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/** The reader entries the fuzz targets drive and the replay test runs again.
+    Each returns false where a property of the reader fails (the fuzz target
+    then aborts); a crash, hang or sanitizer report fails on its own. */
+namespace fuzzentries
+{
+    /** The state envelope and the XML inside it: the bytes as an envelope, and
+        the same bytes as the text of one. What parses is written back and must
+        parse again to the same tree, as the writers do with it. */
+    bool stateBytes (const uint8_t* data, size_t size);
+
+    /** The browser's settings file. */
+    bool settingsBytes (const uint8_t* data, size_t size);
+}
