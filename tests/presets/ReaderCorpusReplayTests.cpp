@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "fuzz/FuzzEntries.h"
+#include "FuzzEntries.h"
 
 #include <juce_core/juce_core.h>
 
