@@ -3,7 +3,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
-#include "editor/EditorClock.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
 #include "processor/PluginProcessor.h"
@@ -28,11 +27,13 @@ namespace juce
 // has arrived and the meters have fallen back, 10 s of the process's CPU time
 // over wall time, as a percentage of one core. The audio thread's share and the
 // message thread's are reported beside it; what is not audio is the editor's
-// (the message thread and the framework's timer thread). Each theme and layout in silence, and the dark full
-// layout with a 1 kHz tone at -12 dBFS (meters moving); the dark and bright
-// full layouts at a host's content scale of 2, and the dark one enlarged to
-// 90 % of a 2560 pixel wide screen. The first star cycle's share is reported
-// too, and the pictures decoded while at rest.
+// (the message thread and the framework's timer thread). The process's wake-ups
+// per second (context switches of all its threads) over the same time. Each
+// theme and layout in silence, the dark full layout with a 1 kHz tone at
+// -12 dBFS (meters moving), an empty window, and the processor with no window;
+// the dark and bright full layouts at a host's content scale of 2, and the
+// dark one enlarged to 90 % of a 2560 pixel wide screen. The first star
+// cycle's share is reported too, and the pictures decoded while at rest.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tarnwell_bench --benchmark_filter=atRest
 namespace
@@ -44,8 +45,8 @@ namespace
             benchhome::useOwnHome ("tarnwell-rest-home");
 
             // A plug-in leaves X errors to its host: as the host here, ignore the
-            // harmless ones of a window without a window manager (once the
-            // framework has loaded the X library and set its own handler).
+            // harmless ones of a window without a window manager.
+            // (once the framework has loaded the X library and set its own handler)
             juce::Desktop::getInstance().getDisplays();
             testenv::ignoreXErrors();
         }
@@ -67,6 +68,25 @@ namespace
         getrusage (who, &usage);
         return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
              + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+    }
+
+    // Every thread's context switches so far, voluntary or not: each is a time
+    // the thread stopped and later woke again.
+    double contextSwitches()
+    {
+        double total = 0.0;
+
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        {
+            juce::StringArray lines;
+            lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+            for (const auto& line : lines)
+                if (line.contains ("voluntary_ctxt_switches"))
+                    total += line.fromFirstOccurrenceOf (":", false, false).trim().getDoubleValue();
+        }
+
+        return total;
     }
 
     // Runs the message loop as an application does: asleep until something is due.
@@ -140,26 +160,16 @@ namespace
     };
 
     // A window with nothing in it: what the framework's window costs by itself
-    // (it redraws on a display-rate timer whether or not anything changed), with
-    // the processor's timers on its refreshes, as the editor runs them.
+    // (it redraws on a display-rate timer whether or not anything changed).
     class EmptyWindow : public juce::Component
     {
     public:
-        explicit EmptyWindow (PluginProcessor& processor)
-        {
-            for (auto [timer, id] : processor.periodicTimers())
-                clock.borrow (*timer, id);
-
-            clock.runOnRefreshesOf (*this);
-        }
-
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
-
-    private:
-        EditorClock clock;
     };
 
-    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, bool emptyWindow = false,
+    enum class Window { editor, empty, none };
+
+    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, Window shown = Window::editor,
                  float hostScale = 1.0f, int width = 0)
     {
         environment();
@@ -171,7 +181,7 @@ namespace
         processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
 
         const auto toneGain = toneDb > -200.0f ? juce::Decibels::decibelsToGain (toneDb) : 0.0f;
-        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0, firstCyclePercent = 0.0;
+        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0, wakeUps = 0.0, firstCyclePercent = 0.0;
         int decodesAtRest = 0;
 
         for (auto _ : state)
@@ -179,12 +189,12 @@ namespace
             AudioThread audio (processor, toneGain);
             std::unique_ptr<juce::Component> editor;
 
-            if (emptyWindow)
+            if (shown == Window::empty)
             {
-                editor = std::make_unique<EmptyWindow> (processor);
+                editor = std::make_unique<EmptyWindow>();
                 editor->setSize (962, 411);
             }
-            else
+            else if (shown == Window::editor)
             {
                 auto* pluginEditor = processor.createEditor();
                 editor.reset (pluginEditor);
@@ -197,13 +207,15 @@ namespace
                     pluginEditor->setSize (width, (int) (width * (compact ? 281.0 : 411.0) / 962.0));
             }
 
-            editor->setVisible (true);
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            editor->toFront (false);
+            if (editor != nullptr)
+            {
+                editor->setVisible (true);
+                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+                editor->toFront (false);
+            }
 
             // The first paints end, the meters fall back and the stars go
-            // through a whole cycle (12 s): each of their frames is decoded
-            // once, when it first shows, and kept from then on.
+            // through a whole cycle (12 s), their frames made ahead of need.
             const auto firstStart = juce::Time::getMillisecondCounterHiRes();
             const auto firstCpu = cpuSeconds (RUSAGE_SELF);
             audio.startCounting();
@@ -211,19 +223,23 @@ namespace
             const auto firstWall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - firstStart);
             const auto audioFirst = audio.countedSeconds();
             firstCyclePercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - firstCpu - audioFirst) / firstWall;
-
             const auto decodesBefore = PictureStore::getInstance()->getTotalDecodeCount();
+
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);
             const auto messageStart = cpuSeconds (RUSAGE_THREAD);
+            const auto switchesStart = contextSwitches();
             runMessagesFor (10.0);
             const auto wall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
             processPercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - cpuStart) / wall;
             messagePercent = 100.0 * (cpuSeconds (RUSAGE_THREAD) - messageStart) / wall;
             audioPercent = 100.0 * (audio.countedSeconds() - audioFirst) / wall;
             decodesAtRest = PictureStore::getInstance()->getTotalDecodeCount() - decodesBefore;
+            wakeUps = (contextSwitches() - switchesStart) / wall;
 
-            editor->removeFromDesktop();
+            if (editor != nullptr)
+                editor->removeFromDesktop();
+
             editor.reset();
         }
 
@@ -232,6 +248,7 @@ namespace
         state.counters["audioThreadCpuPercent"] = audioPercent;
         state.counters["messageThreadCpuPercent"] = messagePercent;
         state.counters["editorCpuPercent"] = processPercent - audioPercent;
+        state.counters["wakeUpsPerSecond"] = wakeUps;
         state.counters["firstCycleEditorCpuPercent"] = firstCyclePercent;
         state.counters["decodesAtRest"] = decodesAtRest;
     }
@@ -244,10 +261,11 @@ namespace
     void atRestBrightCompact (benchmark::State& s)  { atRest (s, 2, true, silence); }
     void atRestDarkFullTone (benchmark::State& s)   { atRest (s, 1, false, -12.0f); }
     void atRestBrightFullTone (benchmark::State& s) { atRest (s, 2, false, -12.0f); }
-    void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, true); }
-    void atRestDarkFull2x (benchmark::State& s)     { atRest (s, 1, false, silence, false, 2.0f); }
-    void atRestBrightFull2x (benchmark::State& s)   { atRest (s, 2, false, silence, false, 2.0f); }
-    void atRestDarkFullLarge (benchmark::State& s)  { atRest (s, 1, false, silence, false, 1.0f, 2304); }
+    void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, Window::empty); }
+    void atRestNoWindow (benchmark::State& s)       { atRest (s, 1, false, silence, Window::none); }
+    void atRestDarkFull2x (benchmark::State& s)     { atRest (s, 1, false, silence, Window::editor, 2.0f); }
+    void atRestBrightFull2x (benchmark::State& s)   { atRest (s, 2, false, silence, Window::editor, 2.0f); }
+    void atRestDarkFullLarge (benchmark::State& s)  { atRest (s, 1, false, silence, Window::editor, 1.0f, 2304); }
 }
 
 BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);
@@ -257,6 +275,7 @@ BENCHMARK (atRestBrightCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestDarkFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestBrightFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestEmptyWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (atRestNoWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestDarkFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestBrightFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
 BENCHMARK (atRestDarkFullLarge)->Unit (benchmark::kMillisecond)->Iterations (1);

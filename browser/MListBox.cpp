@@ -1,7 +1,7 @@
 #include "browser/MListBox.h"
 
-MListBox::MListBox (const juce::String& componentName)
-    : juce::ListBox (componentName, nullptr)
+MListBox::MListBox (const juce::String& listName)
+    : juce::ListBox (listName, nullptr)
 {
 }
 
@@ -23,8 +23,6 @@ void MListBox::paintOverChildren (juce::Graphics& g)
 
 bool MListBox::keyPressed (const juce::KeyPress& key)
 {
-    if (onKey)
-        onKey (key);
-
-    return true;
+    const bool used = onKey != nullptr && onKey (key);
+    return used || ! key.getModifiers().isCommandDown();
 }

@@ -3,12 +3,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The preset list. It paints its own background and frame and hands every key
-    to its owner: the list itself navigates with no key, and no key pressed in
-    it travels further. */
+    to its owner: the list itself navigates with no key. A command key the owner
+    leaves travels on to the browser's shortcuts; no other key travels further. */
 class MListBox : public juce::ListBox
 {
 public:
-    explicit MListBox (const juce::String& componentName = "File List");
+    explicit MListBox (const juce::String& listName = "File List");
     ~MListBox() override;
 
     std::function<bool (const juce::KeyPress&)> onKey;

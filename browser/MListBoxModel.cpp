@@ -35,6 +35,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
 {
     favoritesMode = false;
     currentFolder = folder;
+    listedStamp = platform::stampOf (folder);
     presetFiles.clear();
     presetFiles.minimiseStorageOverheads();
 
@@ -42,7 +43,8 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
         return;
 
-    presetFiles = PresetListing::folderRows (platform::listFolder (folder).files);
+    presetFiles = PresetListing::folderRows (presetsRoot != juce::File() ? platform::listFolder (presetsRoot, folder).files
+                                                                          : platform::listFolder (folder).files);
 }
 
 void MListBoxModel::setFavoritesMode (bool on)
@@ -99,12 +101,6 @@ void MListBoxModel::clearFavorite (const juce::File& file)
         favorites.removeString (file.getFullPathName(), true);
     else
         favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
-}
-
-void MListBoxModel::saveFavoritesToSettings() const
-{
-    if (settings != nullptr)
-        BrowserSettings::writeFavorites (*settings, favorites);
 }
 
 void MListBoxModel::loadFavoritesFromSettings()
@@ -172,7 +168,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     g.setColour (juce::Colours::white);
     g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
-    g.drawText (file.getFileNameWithoutExtension(),
+    g.drawText (FallbackTypeface::visualOrder (file.getFileNameWithoutExtension()),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/FileStamp.h"
+
 /** The rows of the preset list: the presets of one folder, or the user's
     favourites wherever they lie. Each row shows a star (filled for a
     favourite) and the preset's name; a click on the star adds or removes the
@@ -26,6 +28,8 @@ public:
     juce::PropertiesFile* settings = nullptr;
     /** When set, a folder that does not really lie inside it is listed as empty. */
     juce::File presetsRoot;
+    /** The current folder's stamp, taken just before it was last listed. */
+    platform::FileStamp listedStamp;
 
     int getNumRows() override;
 
@@ -46,7 +50,6 @@ public:
         other windows' changes stay) and takes the stored list as favorites. */
     void setFavorite (const juce::File& file);
     void clearFavorite (const juce::File& file);
-    void saveFavoritesToSettings() const;
 
     /** Replaces favorites by what the settings file holds; call once after
         setting settings. */

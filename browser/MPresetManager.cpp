@@ -1,6 +1,7 @@
 #include "browser/MPresetManager.h"
 
 #include "look/ScreenPresence.h"
+#include "platform/FolderListing.h"
 
 #include "browser/BrowserLayout.h"
 #include "presets/BrowserSettings.h"
@@ -259,6 +260,43 @@ void MPresetManager::setPMVisibility (bool shouldBeVisible)
     backgroundAlpha = shouldBeVisible ? 0.7f : 0.0f;
     repaint();
     resized();
+
+    if (shouldBeVisible)
+        watchDisk();
+}
+
+// Two status calls a tick: the folder is read again only when its stamp moved,
+// and nothing at all while the browser is closed.
+void MPresetManager::watchDisk()
+{
+    if (settingsFile != nullptr && BrowserSettings::rereadIfChanged (*settingsFile))
+        settingsFile->sendChangeMessage();
+
+    if (listModel.favoritesMode || listModel.currentFolder.getFullPathName().isEmpty()
+        || platform::stampOf (listModel.currentFolder) == listModel.listedStamp)
+        return;
+
+    // One read of the folder serves the list and the tree's sub-folders.
+    const auto folder = listModel.currentFolder;
+    platform::SharedFolderRead oneRead (folder);
+
+    const auto selected = selectedRowFile();
+    const auto scroll = presetList.getVerticalPosition();
+    listModel.setDirectory (folder);
+    presetList.updateContent();
+
+    if (const int row = listModel.indexOfFile (selected); row >= 0)
+        presetList.selectRow (row, true);
+    else
+        presetList.deselectAllRows();
+
+    presetList.setVerticalPosition (scroll);
+    presetList.repaint();
+
+    // A sub-folder made or removed shows in the tree too; the folder's item
+    // stays selected, so the list keeps its selection.
+    if (auto* item = tree.getSelectedItem (0); item != nullptr && item->folder.getFullPathName() == folder.getFullPathName())
+        item->refreshWholeTreeAndSelect (folder);
 }
 
 void MPresetManager::timerCallback (int timerID)
@@ -272,6 +310,9 @@ void MPresetManager::timerCallback (int timerID)
             requestedRedDot = shown;
             repaint (BrowserLayout (getWidth(), getHeight()).redDotArea);
         }
+
+        if (isOpen())
+            watchDisk();
     }
     else if (timerID == 2)
     {

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "look/ButtonLAF.h"
+#include "platform/FileOperations.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
 #include "browser/MListBox.h"
@@ -100,11 +101,13 @@ public:
 
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
-    /** Command with S, V or X (either case) saves, pastes or cuts. */
+    /** Command with S, V or X (either case) saves, pastes or cuts, wherever the
+        focus is inside the browser, except while a name is being typed. */
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback (int timerID) override;
-    /** How often timer 0 looks whether the modified mark changed. */
+    /** How often timer 0 looks whether the modified mark changed and, while
+        the browser is open, whether the settings file or the shown folder did. */
     static constexpr int redDotTickMilliseconds = 500;
     /** The arrows: the previous or next preset of the current preset's folder. */
     void buttonClicked (juce::Button* button) override;
@@ -221,6 +224,7 @@ private:
     void onNewFolderClicked();
     void onDeleteClicked();
     void onDeleteConfirmed();
+    void showAfterDelete (const juce::File& item, bool isPreset, const platform::DeleteOutcome& outcome);
     void showQuestion (WarningInlinePanel& panel, const juce::String& message, bool noticeOnly);
     bool overwritePreset (const juce::File& preset);
     juce::MemoryBlock stateToWrite() const;
@@ -259,6 +263,10 @@ private:
     void enterListFromTree();
     bool loadOrReport (const juce::File& preset);
     bool isOpen() const;
+    bool isTypingAName() const;
+    /** While open: the favourites another process changed, and the shown
+        folder listed again when another process changed it. */
+    void watchDisk();
 
     // Trees replaced by rebuildTree: a rebuild may be asked for from inside one
     // of their items, so they are freed only from a later message.

@@ -89,7 +89,7 @@ void MPresetManager::showFolder (const juce::File& folder)
 
 bool MPresetManager::overwritePreset (const juce::File& preset)
 {
-    if (! isOurs (preset) || ! platform::writeFileSafely (preset, stateToWrite(), true))
+    if (! isOurs (preset) || ! platform::writeFileSafely (presetsRoot, preset, stateToWrite(), true))
     {
         warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
         return false;
@@ -146,7 +146,9 @@ void MPresetManager::onSaveDialogChosen (const juce::File& chosen)
         return;
 
     if (settingsFile != nullptr)
-        settingsFile->setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
+        BrowserSettings::change (*settingsFile, [&chosen] (juce::PropertiesFile& settings) {
+            settings.setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
+        });
 
     // Nothing hidden is written, and the extension is always ours.
     const auto name = chosen.getFileName().trimCharactersAtStart (".");
@@ -263,7 +265,7 @@ void MPresetManager::pasteIntoCurrentFolder()
     if (platform::isOccupied (target))
         return warnAsync (title, "An item with the same name already exists here.");
 
-    const auto result = PresetOperations::transferItem (cutItem, destination, false);
+    const auto result = PresetOperations::transferItem (presetsRoot, cutItem, destination, false);
 
     if (result == platform::MoveResult::failed)
         return warnAsync (title, "Move failed. Check permissions or disk.");

@@ -1,6 +1,9 @@
 #include "browser/MPresetManager.h"
 
+#include "presets/BrowserSettings.h"
+
 #include "platform/FileOperations.h"
+#include "platform/MessageBox.h"
 #include "platform/Trash.h"
 #include "processor/CurrentPreset.h"
 #include "presets/PresetListing.h"
@@ -135,7 +138,7 @@ void MPresetManager::saveAs (const juce::String& typedName)
     if (target.existsAsFile())
         target = PresetNames::firstFreeName (target);
 
-    if (! platform::writeFileSafely (target, stateToWrite(), false))
+    if (! platform::writeFileSafely (presetsRoot, target, stateToWrite(), false))
         return warnAsync ("Save Preset", "Couldn't write the preset file.");
 
     clearRedDot();
@@ -233,7 +236,7 @@ void MPresetManager::renamePreset (const juce::File& preset, const juce::String&
     if (platform::isOccupied (target) && ! platform::isSameItem (target, preset))
         return warnAsync ("Rename Preset", "A file with that name already exists.");
 
-    if (! platform::moveWithoutReplacing (preset, target))
+    if (! platform::moveWithoutReplacing (presetsRoot, preset, target))
         return warnAsync ("Rename Preset", "Could not rename preset.");
 
     presetOrFolderMoved (preset, target);
@@ -268,7 +271,7 @@ void MPresetManager::renameFolder (const juce::File& folder, const juce::String&
     if (platform::isOccupied (target) && ! platform::isSameItem (target, folder))
         return warnAsync ("Rename Folder", "A folder with that name already exists.");
 
-    if (! platform::moveWithoutReplacing (folder, target))
+    if (! platform::moveWithoutReplacing (presetsRoot, folder, target))
         return warnAsync ("Rename Folder", "Could not rename folder.");
 
     presetOrFolderMoved (folder, target);
@@ -283,7 +286,7 @@ void MPresetManager::onNewFolderClicked()
     if (! mayWriteInto (base))
         return;
 
-    const auto created = PresetOperations::makeNewFolder (base);
+    const auto created = PresetOperations::makeNewFolder (presetsRoot, base);
 
     if (created.getFullPathName().isNotEmpty())
     {
@@ -329,57 +332,87 @@ void MPresetManager::onDeleteConfirmed()
     const auto item = std::exchange (namedForDelete, juce::File());
     deleteConfirmPanel.setVisible (false);
 
-    if (item.existsAsFile() && ! PresetListing::isDefaultName (item))
-    {
-        if (! platform::trashOrDelete (item))
-            return;
+    const bool isPreset = item.existsAsFile() && ! PresetListing::isDefaultName (item);
 
+    if (! isPreset && ! (item.isDirectory() && ! isPresetsRoot (item)))
+        return;
+
+    if (platform::moveToTrash (presetsRoot, item))
+        return showAfterDelete (item, isPreset, {});
+
+    // No Trash takes it (a disk without one that we may make): gone for good
+    // only when the user says so.
+    const auto title = isPreset ? juce::String ("Delete Preset") : juce::String ("Delete Folder");
+    const auto name = isPreset ? item.getFileNameWithoutExtension() : item.getFileName();
+    juce::Component::SafePointer<MPresetManager> safeThis (this);
+
+    platform::askQuestion (title, "'" + name + "' cannot be moved to the Trash. Delete it permanently?",
+                           [safeThis, item, isPreset, title] (bool yes)
+                           {
+                               if (safeThis == nullptr || ! yes)
+                                   return;
+
+                               const auto outcome = platform::deletePermanently (safeThis->presetsRoot, item);
+                               safeThis->showAfterDelete (item, isPreset, outcome);
+
+                               if (! outcome.stayed.isEmpty())
+                               {
+                                   juce::StringArray kept;
+
+                                   for (const auto& stayed : outcome.stayed)
+                                       kept.add (stayed.getFullPathName());
+
+                                   safeThis->warnAsync (title, "These folders are on another disk and were kept:\n"
+                                                                   + kept.joinIntoString ("\n"));
+                               }
+                               else if (! outcome.deleted && outcome.removedSome)
+                               {
+                                   safeThis->warnAsync (title, "Some items could not be deleted.");
+                               }
+                           });
+}
+
+void MPresetManager::showAfterDelete (const juce::File& item, bool isPreset, const platform::DeleteOutcome& outcome)
+{
+    if (isPreset)
+    {
         listModel.setDirectory (listModel.currentFolder);
         presetList.updateContent();
         presetList.deselectAllRows();
+        return;
     }
-    else if (item.isDirectory() && ! isPresetsRoot (item))
-    {
-        bool removedSome = false;
 
-        if (! platform::trashOrDelete (item, &removedSome))
-        {
-            // What could not be removed is still there: show what is left.
-            if (removedSome)
-            {
-                showFolder (item);
-                warnAsync ("Delete Folder", "Some items could not be deleted.");
-            }
-
-            return;
-        }
-
+    // What could not be removed is still there: show what is left.
+    if (outcome.removedSome || ! outcome.stayed.isEmpty())
+        showFolder (item);
+    else if (! item.exists())
         showFolder (item.getParentDirectory());
-    }
 }
 
 //==============================================================================
 void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::File& to)
 {
-    bool favoritesMoved = false;
-    listModel.loadFavoritesFromSettings();
-
-    for (auto& path : listModel.favorites)
-    {
-        if (! juce::File::isAbsolutePath (path))
-            continue;
-
-        const auto moved = PresetOperations::movedLocation (juce::File (path), from, to);
-
-        if (moved.getFullPathName().isNotEmpty())
+    const auto follow = [&from, &to] (juce::StringArray& favorites) {
+        for (auto& path : favorites)
         {
-            path = moved.getFullPathName();
-            favoritesMoved = true;
-        }
-    }
+            if (! juce::File::isAbsolutePath (path))
+                continue;
 
-    if (favoritesMoved)
-        listModel.saveFavoritesToSettings();
+            const auto moved = PresetOperations::movedLocation (juce::File (path), from, to);
+
+            if (moved.getFullPathName().isNotEmpty())
+                path = moved.getFullPathName();
+        }
+    };
+
+    if (listModel.settings != nullptr)
+    {
+        listModel.favorites = BrowserSettings::changeFavorites (*listModel.settings, follow);
+    }
+    else
+    {
+        follow (listModel.favorites);
+    }
 
     const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
     auto current = PresetOperations::movedLocation (CurrentPreset::fileForNameEntry (presetsRoot, entry), from, to);

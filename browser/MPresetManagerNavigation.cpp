@@ -91,7 +91,7 @@ void MPresetManager::buttonClicked (juce::Button* button)
 
 bool MPresetManager::keyPressed (const juce::KeyPress& key)
 {
-    if (! key.getModifiers().isCommandDown())
+    if (! key.getModifiers().isCommandDown() || isTypingAName())
         return false;
 
     switch (key.getKeyCode())
@@ -111,6 +111,17 @@ bool MPresetManager::keyPressed (const juce::KeyPress& key)
         default:
             return false;
     }
+}
+
+// A name field passes on the command keys it does not edit with; those are
+// the typist's, never a save or a move behind the field.
+bool MPresetManager::isTypingAName() const
+{
+    for (const auto* panel : { &saveAsPanel, &renamePanel })
+        if (panel->isVisible() && panel->hasNameEditor() && panel->hasKeyboardFocus (true))
+            return true;
+
+    return false;
 }
 
 //==============================================================================

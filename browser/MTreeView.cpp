@@ -249,12 +249,10 @@ void MTreeView::scrollToKeepItemVisible (const MTreeViewItem* item)
 //==============================================================================
 bool MTreeView::keyPressed (const juce::KeyPress& key)
 {
-    // Every key is the browser's: nothing reaches the parents, and the
-    // viewport never scrolls by keys.
-    if (onKey != nullptr)
-        onKey (key);
-
-    return true;
+    // The viewport never scrolls by keys. A command key the browser's tree
+    // handler leaves goes on to the browser's own shortcuts and beyond.
+    const bool used = onKey != nullptr && onKey (key);
+    return used || ! key.getModifiers().isCommandDown();
 }
 
 void MTreeView::resized()

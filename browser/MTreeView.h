@@ -36,7 +36,8 @@ public:
     explicit MTreeView (const juce::String& name = {});
     ~MTreeView() override;
 
-    /** Receives every key that reaches the tree; the tree reports each key as used. */
+    /** Receives every key that reaches the tree; the tree reports each key as
+        used, except a command key that onKey leaves, which travels on. */
     std::function<bool (const juce::KeyPress&)> onKey;
 
     //==============================================================================

@@ -13,14 +13,14 @@ namespace
     // The whole listing is read before any child is made: a child opens (and
     // lists its own folder) the moment it is added, so no directory stays open
     // while the hierarchy below is built.
-    juce::Array<juce::File> listVisibleSubFolders (const juce::File& folder, bool stopAtFirst)
+    juce::Array<juce::File> listVisibleSubFolders (const juce::File& root, const juce::File& folder, bool stopAtFirst)
     {
         juce::Array<juce::File> result;
 
         if (folder.getFullPathName().isEmpty())
             return result;
 
-        for (const auto& subFolder : platform::listSubFolders (folder))
+        for (const auto& subFolder : platform::listSubFolders (root, folder))
         {
             if (subFolder.getFileName().startsWithChar ('.') || platform::isHidden (subFolder))
                 continue;
@@ -54,7 +54,7 @@ MTreeViewItem::~MTreeViewItem()
 bool MTreeViewItem::mightContainSubItems()
 {
     if (! hasSubFolders.has_value())
-        hasSubFolders = ! isDeadEnd() && ! listVisibleSubFolders (folder, true).isEmpty();
+        hasSubFolders = ! isDeadEnd() && ! listVisibleSubFolders (containmentRoot(), folder, true).isEmpty();
 
     return *hasSubFolders;
 }
@@ -80,7 +80,7 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
         treeHasChanged();
     }
 
-    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>() : listVisibleSubFolders (folder, false);
+    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>() : listVisibleSubFolders (containmentRoot(), folder, false);
     hasSubFolders = ! subFolders.isEmpty();
 
     for (const auto& subFolder : subFolders)
@@ -115,7 +115,7 @@ void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
     }
 
     g.setColour (juce::Colours::white);
-    g.drawText (folder.getFileName(),
+    g.drawText (FallbackTypeface::visualOrder (folder.getFileName()),
                 juce::Rectangle<float> ((float) indent + 5.0f, 0.0f, (float) juce::jmax (width, 0), (float) height),
                 juce::Justification::centredLeft, true);
 }

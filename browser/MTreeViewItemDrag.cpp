@@ -153,7 +153,7 @@ void MTreeViewItem::filesDropped (const juce::StringArray& files, int)
     {
         const auto file = fileFromText (path);
 
-        if (! PresetOperations::importInto (file, target))
+        if (! PresetOperations::importInto (file, containmentRoot(), target))
             failed = true;
     }
 
@@ -212,7 +212,7 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
             return;
         }
 
-        const auto result = PresetOperations::transferItem (dragged, target, copy);
+        const auto result = PresetOperations::transferItem (containmentRoot(), dragged, target, copy);
 
         if (result == platform::MoveResult::failed)
         {
@@ -239,7 +239,7 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
 
     for (const auto& preset : presets)
     {
-        const auto result = PresetOperations::transferItem (preset, target, copy);
+        const auto result = PresetOperations::transferItem (containmentRoot(), preset, target, copy);
 
         if (result == platform::MoveResult::failed)
             failed = true;

@@ -49,12 +49,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     clock.add (*this, 0, 100);
     clock.add (*this, 4, 30);
     mainPanel.tickFrom (clock);
-
-    // One wake-up per refresh for the processor's timers too, instead of one
-    // for each of them at its own moment.
-    for (auto [timer, id] : processor.periodicTimers())
-        clock.borrow (*timer, id);
-
     clock.runOnRefreshesOf (*this);
 
     // Keep the version found in the state before stamping our own, so the

@@ -16,10 +16,19 @@ namespace
         return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
     }
 
-    juce::String themeWriteFailureText (int failed)
+    juce::String themeWriteFailureText (int failed, int readOnly)
     {
-        return failed == 1 ? juce::String ("1 preset file could not be written; it keeps its former theme setting.")
-                           : juce::String (failed) + " preset files could not be written; they keep their former theme setting.";
+        juce::StringArray lines;
+
+        if (failed > 0)
+            lines.add (failed == 1 ? juce::String ("1 preset file could not be written; it keeps its former theme setting.")
+                                   : juce::String (failed) + " preset files could not be written; they keep their former theme setting.");
+
+        if (readOnly > 0)
+            lines.add (readOnly == 1 ? juce::String ("1 read-only preset file was not written; it keeps its former theme setting.")
+                                     : juce::String (readOnly) + " read-only preset files were not written; they keep their former theme setting.");
+
+        return lines.joinIntoString ("\n");
     }
 
     juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
@@ -132,8 +141,8 @@ void PluginEditor::chooseTheme (int option)
     processor.presetOptionWorker.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
                                         [] (GlobalOption::Outcome outcome)
                                         {
-                                            if (outcome.failed > 0)
-                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed));
+                                            if (outcome.failed > 0 || outcome.readOnly > 0)
+                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
                                         });
     mainPanel.checkBackgroundImg();
 

@@ -228,8 +228,6 @@ private:
     void prepareTwin (const Twin&, LAFs::SliderLAF& twinLAF, double skew);
     void followKnob (const Twin&);
     void showTwinsWhereWanted();
-    void placeKnob (const juce::String& name, juce::Rectangle<int> bounds, MSlider&, LAFs::SliderLAF&,
-                    float imageWidth, float centreX, float centreY);
     void placeButton (juce::Button&, LAFs::ButtonLAF*, juce::Rectangle<int>, juce::Point<float> pictureSize);
     void applyLayoutPictures (bool compact);
     void updateLimiterControls();

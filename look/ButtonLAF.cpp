@@ -154,7 +154,7 @@ namespace LAFs
         g.setFont (FallbackTypeface::apply (juce::Font (0.8f * textAreaSize.y, juce::Font::plain)));
         g.fillAll (juce::Colours::lightgrey.withAlpha ((juce::uint8) 0xe6));
         g.setColour (juce::Colours::black.withAlpha ((juce::uint8) (button.isEnabled() ? 0xff : 0x66)));
-        g.drawFittedText (button.getButtonText(),
+        g.drawFittedText (FallbackTypeface::visualOrder (button.getButtonText()),
                           juce::Rectangle<int> (0, 0, (int) textAreaSize.x, (int) textAreaSize.y),
                           juce::Justification::centred, 1);
         g.setColour (juce::Colours::black);

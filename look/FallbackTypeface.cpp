@@ -2,6 +2,12 @@
 
 #include "platform/FontFallback.h"
 
+#if JUCE_LINUX || JUCE_BSD
+#include <fribidi.h>
+#endif
+
+#include <algorithm>
+
 namespace
 {
     // A glyph number carries the face that draws it above the face's own glyph
@@ -47,6 +53,44 @@ juce::Font FallbackTypeface::apply (const juce::Font& lookFont)
         composite = new FallbackTypeface (lookTypeface);
 
     return juce::Font (composite).withHeight (lookFont.getHeight()).withHorizontalScale (lookFont.getHorizontalScale());
+}
+
+juce::String FallbackTypeface::visualOrder (const juce::String& text)
+{
+#if JUCE_LINUX || JUCE_BSD
+    std::vector<FriBidiChar> logical;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        logical.push_back ((FriBidiChar) p.getAndAdvance());
+
+    const auto rightToLeft = [] (FriBidiChar c) {
+        const auto type = fribidi_get_bidi_type (c);
+        return FRIBIDI_IS_RTL (type) || FRIBIDI_IS_EXPLICIT (type) || FRIBIDI_IS_ISOLATE (type);
+    };
+
+    if (std::none_of (logical.begin(), logical.end(), rightToLeft))
+        return text;
+
+    // The paragraph takes the direction of its first strong letter; Arabic is
+    // joined into presentation forms, as the framework draws no shaping itself.
+    std::vector<FriBidiChar> visual (logical.size() + 1, 0);
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+
+    if (fribidi_log2vis (logical.data(), (FriBidiStrIndex) logical.size(), &direction, visual.data(), nullptr, nullptr, nullptr) == 0)
+        return text;
+
+    // A ligature leaves its second letter as a zero-width filler: nothing to draw.
+    juce::String result;
+
+    for (size_t i = 0; i < logical.size(); ++i)
+        if (visual[i] != FRIBIDI_CHAR_FILL)
+            result += juce::String::charToString ((juce::juce_wchar) visual[i]);
+
+    return result;
+#else
+    // Elsewhere the system's text drawing orders and joins the letters itself.
+    return text;
+#endif
 }
 
 int FallbackTypeface::faceFor (juce::juce_wchar c)

@@ -16,6 +16,12 @@ public:
     /** The font, at its height, with the fallback over its typeface. */
     static juce::Font apply (const juce::Font& lookFont);
 
+    /** A name as it is drawn from left to right: right-to-left runs in visual
+        order, Arabic letters in their joined forms and mirrored brackets. Text
+        without a right-to-left letter comes back untouched, so it draws exactly
+        as before. For drawing only: the name itself stays as it was typed. */
+    static juce::String visualOrder (const juce::String& text);
+
     float getAscent() const override;
     float getDescent() const override;
     float getHeightToPointsFactor() const override;

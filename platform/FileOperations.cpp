@@ -1,14 +1,15 @@
 #include "platform/FileOperations.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <vector>
+#include "platform/DiskSteps.h"
+#include "platform/FileSnapshot.h"
+#include "platform/FolderHandle.h"
 
-#if JUCE_LINUX || JUCE_BSD
+#include <cerrno>
+#include <filesystem>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -27,153 +28,260 @@ namespace platform
             return fs::u8path (file.getFullPathName().toStdString());
         }
 
-        // Hidden, so that a listing never shows a half-written file.
-        juce::File hiddenSibling (const juce::File& file, const char* purpose)
+        ItemInFolder fromOwnFolder (const juce::File& item)
         {
-            juce::Random random;
-
-            for (;;)
-            {
-                const auto candidate = file.getSiblingFile ("." + file.getFileName() + "." + purpose + "-"
-                                                            + juce::String::toHexString (random.nextInt()));
-
-                if (! isOccupied (candidate))
-                    return candidate;
-            }
+            return ItemInFolder::locate (item.getParentDirectory(), item);
         }
 
-        bool renameWithoutReplacing (const juce::File& source, const juce::File& destination)
+        bool occupiedAt (const ItemInFolder& at)
         {
-            const auto from = source.getFullPathName().toRawUTF8();
-            const auto to = destination.getFullPathName().toRawUTF8();
-
-            if (fileStepFails (FileStep::rename, source))
-            {
-                errno = EACCES;
-                return false;
-            }
-
-#if JUCE_LINUX
-            if (renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-                return true;
-
-            // Some file systems cannot refuse atomically; the check below is the next best thing.
-            if (errno != EINVAL && errno != ENOSYS)
-                return false;
-#endif
-
-            if (isOccupied (destination))
-            {
-                errno = EEXIST;
-                return false;
-            }
-
-            return std::rename (from, to) == 0;
+            struct stat info = {};
+            return disk::statAt (at.folder.get(), at.name, info);
         }
 
-        bool copyItem (const fs::path& source, const fs::path& destination)
+        FileSnapshot snapshotOf (const struct stat& info)
         {
-            std::error_code error;
-            const auto status = fs::symlink_status (source, error);
-
-            if (error)
-                return false;
-
-            if (fs::is_symlink (status))
-            {
-                const auto target = fs::read_symlink (source, error);
-
-                if (! error)
-                    fs::create_symlink (target, destination, error);
-
-                return ! error;
-            }
-
-            if (fs::is_directory (status))
-            {
-                if (! fs::create_directory (destination, error))
-                    return false;
-
-                for (fs::directory_iterator it (source, error), end; ! error && it != end; it.increment (error))
-                    if (! copyItem (it->path(), destination / it->path().filename()))
-                        return false;
-
-                return ! error;
-            }
-
-            return fs::copy_file (source, destination, fs::copy_options::none, error) && ! error;
+            FileSnapshot snapshot;
+            snapshot.device = (juce::uint64) info.st_dev;
+            snapshot.inode = (juce::uint64) info.st_ino;
+            snapshot.size = (juce::int64) info.st_size;
+           #if JUCE_MAC
+            const auto& modified = info.st_mtimespec;
+           #else
+            const auto& modified = info.st_mtim;
+           #endif
+            snapshot.modifiedSeconds = (juce::int64) modified.tv_sec;
+            snapshot.modifiedNanoseconds = (juce::int64) modified.tv_nsec;
+            snapshot.readOnly = (info.st_mode & 0222) == 0;
+            return snapshot;
         }
 
-        bool removeAll (const juce::File& item)
+        bool stillTheSame (const ItemInFolder& at, const FileSnapshot* expected)
         {
-            std::error_code error;
-            fs::remove_all (pathOf (item), error);
-            return ! error && ! isOccupied (item);
+            struct stat now = {};
+            return expected == nullptr || (disk::statAt (at.folder.get(), at.name, now) && S_ISREG (now.st_mode)
+                                           && snapshotOf (now).isSameFileAs (*expected));
         }
 
-        // Deepest entries first, one at a time, stopping at the first that will
-        // not go: what is left is whole folders' worth of untouched files.
-        bool removeEntries (const fs::path& path, bool& removedSome)
+        ReplaceResult writeAt (const ItemInFolder& at, const juce::File& file, const juce::MemoryBlock& data,
+                               bool replaceExisting, const FileSnapshot* expected = nullptr)
         {
-            std::error_code error;
-            const auto status = fs::symlink_status (path, error);
+            if (fileStepFails (FileStep::write, file) || data.isEmpty() || ! at.isValid())
+                return ReplaceResult::failed;
 
-            if (status.type() == fs::file_type::not_found)
-                return true;
+            struct stat existing = {};
+            const bool exists = disk::statAt (at.folder.get(), at.name, existing);
 
-            if (error)
-                return false;
+            if (exists && (S_ISDIR (existing.st_mode) || ! replaceExisting))
+                return ReplaceResult::failed;
 
-            if (fs::is_directory (status))
+            if (! stillTheSame (at, expected))
+                return ReplaceResult::changedMeanwhile;
+
+            std::string temporary;
+            const int fd = disk::createTemporaryFile (at.folder.get(), temporary, 0666);
+
+            if (fd < 0)
+                return ReplaceResult::failed;
+
+            // What replaces a file keeps its mode and owner.
+            bool written = disk::writeAll (fd, data.getData(), data.getSize());
+
+            if (written && exists && S_ISREG (existing.st_mode))
             {
-                std::vector<fs::path> children;
+                written = ::fchmod (fd, existing.st_mode & 07777) == 0;
 
-                for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
-                    children.push_back (it->path());
-
-                if (error)
-                    return false;
-
-                for (const auto& child : children)
-                    if (! removeEntries (child, removedSome))
-                        return false;
+                if (written && (existing.st_uid != ::geteuid() || existing.st_gid != ::getegid()))
+                    written = ::fchown (fd, existing.st_uid, existing.st_gid) == 0;
             }
 
-            if (fileStepFails (FileStep::remove, juce::File (juce::CharPointer_UTF8 (path.u8string().c_str()))))
+            written = written && ::fsync (fd) == 0;
+            const auto temporaryFile = file.getSiblingFile (juce::String::fromUTF8 (temporary.c_str()));
+
+            bool changed = false;
+
+            if (written)
+            {
+                if (replaceExisting)
+                {
+                    written = ! fileStepFails (FileStep::rename, temporaryFile);
+                    changed = written && ! stillTheSame (at, expected);
+                    written = written && ! changed
+                              && ::renameat (at.folder.get(), temporary.c_str(), at.folder.get(), at.name.c_str()) == 0;
+                }
+                else
+                {
+                    written = disk::renameWithoutReplacing (at.folder.get(), temporary, at.folder.get(), at.name, temporaryFile);
+                }
+            }
+
+            if (! written)
+                ::unlinkat (at.folder.get(), temporary.c_str(), 0);
+
+            ::close (fd);
+
+            if (written)
+                disk::sync (at.folder.get());
+
+            return written ? ReplaceResult::replaced : changed ? ReplaceResult::changedMeanwhile : ReplaceResult::failed;
+        }
+
+        bool copyAt (const ItemInFolder& from, const juce::File& source, const ItemInFolder& to)
+        {
+            if (fileStepFails (FileStep::copy, source) || ! from.isValid() || ! to.isValid() || ! occupiedAt (from)
+                || occupiedAt (to))
                 return false;
 
-            if (! fs::remove (path, error) || error)
+            // Built under a temporary name and put in place whole.
+            std::string temporary;
+
+            if (! disk::copyToTemporary (from.folder.get(), from.name, to.folder.get(), temporary))
                 return false;
 
-            removedSome = true;
+            if (! disk::renameWithoutReplacing (to.folder.get(), temporary, to.folder.get(), to.name, source))
+            {
+                disk::RemoveState ignored;
+                disk::removeItem (to.folder.get(), temporary, source, ignored);
+                return false;
+            }
+
+            disk::sync (to.folder.get());
             return true;
         }
 
-        // Removing an entry takes write access to the folder holding it; a
-        // folder is only left once everything in it is gone.
-        bool everythingRemovable (const fs::path& path)
+        MoveResult moveAt (const ItemInFolder& from, const juce::File& source, const ItemInFolder& to)
         {
-#if JUCE_LINUX || JUCE_BSD
-            if (::access (path.parent_path().c_str(), W_OK | X_OK) != 0)
-                return false;
+            if (fileStepFails (FileStep::move, source) || ! from.isValid() || ! to.isValid())
+                return MoveResult::failed;
 
-            std::error_code error;
+            struct stat item = {}, occupant = {};
 
-            if (! fs::is_directory (fs::symlink_status (path, error)) || error)
-                return ! error;
+            if (! disk::statAt (from.folder.get(), from.name, item))
+                return MoveResult::failed;
 
-            if (::access (path.c_str(), R_OK | W_OK | X_OK) != 0)
-                return false;
+            if (disk::statAt (to.folder.get(), to.name, occupant))
+            {
+                // Only the letter case changes on a volume that ignores it: go round
+                // a temporary name, since the destination "exists" as the item itself.
+                if (occupant.st_dev != item.st_dev || occupant.st_ino != item.st_ino
+                    || (from.name == to.name && from.folder.location() == to.folder.location()))
+                    return MoveResult::failed;
 
-            for (fs::directory_iterator it (path, error), end; ! error && it != end; it.increment (error))
-                if (fs::is_directory (it->symlink_status (error)) && ! everythingRemovable (it->path()))
-                    return false;
+                std::string between;
+                const int lock = disk::createTemporaryFile (from.folder.get(), between, 0600);
 
-            return ! error;
-#else
-            juce::ignoreUnused (path);
-            return true;
-#endif
+                if (lock < 0)
+                    return MoveResult::failed;
+
+                ::unlinkat (from.folder.get(), between.c_str(), 0);
+                ::close (lock);
+
+                if (! disk::renameWithoutReplacing (from.folder.get(), from.name, from.folder.get(), between, source))
+                    return MoveResult::failed;
+
+                const auto betweenFile = source.getSiblingFile (juce::String::fromUTF8 (between.c_str()));
+
+                if (disk::renameWithoutReplacing (from.folder.get(), between, to.folder.get(), to.name, betweenFile))
+                    return MoveResult::moved;
+
+                disk::renameWithoutReplacing (from.folder.get(), between, from.folder.get(), from.name, betweenFile);
+                return MoveResult::failed;
+            }
+
+            if (fileStepFails (FileStep::crossVolume, source))
+                errno = EXDEV;
+            else if (disk::renameWithoutReplacing (from.folder.get(), from.name, to.folder.get(), to.name, source))
+            {
+                disk::sync (to.folder.get());
+                return MoveResult::moved;
+            }
+
+            if (errno != EXDEV)
+                return MoveResult::failed;
+
+            if (! disk::everythingRemovable (from.folder.get(), from.name) || ! copyAt (from, source, to))
+                return MoveResult::failed;
+
+            disk::RemoveState state;
+
+            if (disk::removeItem (from.folder.get(), from.name, source, state))
+                return MoveResult::moved;
+
+            // Once any of the original is gone the copy is the only whole one: it
+            // stays, and so does the rest of the original.
+            if (state.removedSome)
+                return MoveResult::keptInBoth;
+
+            disk::RemoveState ignored;
+            disk::removeItem (to.folder.get(), to.name, to.folder.location().getChildFile (juce::String::fromUTF8 (to.name.c_str())), ignored);
+            return MoveResult::failed;
+        }
+
+        DeleteOutcome deleteAt (const ItemInFolder& at, const juce::File& item)
+        {
+            DeleteOutcome outcome;
+
+            if (! at.isValid())
+                return outcome;
+
+            disk::RemoveState state;
+            outcome.deleted = disk::removeItem (at.folder.get(), at.name, item, state) && ! occupiedAt (at);
+            outcome.removedSome = state.removedSome && ! outcome.deleted;
+            outcome.stayed = state.stayed;
+            return outcome;
+        }
+
+        int removeTemporariesIn (int folder, const juce::File& path, int depth)
+        {
+            std::vector<std::string> names;
+
+            if (depth > 64 || ! disk::namesIn (folder, names))
+                return 0;
+
+            int removed = 0;
+
+            for (const auto& name : names)
+            {
+                struct stat info = {};
+
+                if (! disk::statAt (folder, name, info))
+                    continue;
+
+                const auto child = path.getChildFile (juce::String::fromUTF8 (name.c_str()));
+
+                if (isTemporaryName (child.getFileName()) && (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)))
+                {
+                    // A living writer holds the lock on its temporary until it is done.
+                    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (S_ISDIR (info.st_mode) ? O_DIRECTORY : 0);
+                    const int fd = ::openat (folder, name.c_str(), flags);
+                    struct stat opened = {};
+
+                    if (fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0 && ::fstat (fd, &opened) == 0
+                        && opened.st_ino == info.st_ino && opened.st_dev == info.st_dev)
+                    {
+                        disk::RemoveState state;
+
+                        if (disk::removeItem (folder, name, child, state))
+                            ++removed;
+                    }
+
+                    if (fd >= 0)
+                        ::close (fd);
+
+                    continue;
+                }
+
+                // Nothing writes into a hidden folder (a Trash among them), so nothing is left there.
+                if (S_ISDIR (info.st_mode) && name[0] != '.')
+                {
+                    FolderHandle inner (::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+
+                    if (inner.isValid())
+                        removed += removeTemporariesIn (inner.get(), child, depth + 1);
+                }
+            }
+
+            return removed;
         }
     }
 
@@ -203,39 +311,81 @@ namespace platform
 
     bool writeFileSafely (const juce::File& file, const juce::MemoryBlock& data, bool replaceExisting)
     {
-        if (fileStepFails (FileStep::write, file) || data.isEmpty() || file.getFullPathName().isEmpty()
-            || file.isDirectory() || ! file.getParentDirectory().isDirectory())
+        return writeFileSafely (file.getParentDirectory(), file, data, replaceExisting);
+    }
+
+    bool writeFileSafely (const juce::File& within, const juce::File& file, const juce::MemoryBlock& data,
+                          bool replaceExisting)
+    {
+        if (file.getFullPathName().isEmpty())
             return false;
 
-        if (! replaceExisting && isOccupied (file))
+        return writeAt (ItemInFolder::locate (within, file), file, data, replaceExisting) == ReplaceResult::replaced;
+    }
+
+    bool readFileBelow (const juce::File& within, const juce::File& file, juce::int64 maxSize,
+                        juce::MemoryBlock& content, FileSnapshot& snapshot)
+    {
+        const auto at = ItemInFolder::locate (within, file);
+
+        if (! at.isValid())
             return false;
 
-        const auto temporary = hiddenSibling (file, "saving");
-        bool written = false;
+        const int fd = ::openat (at.folder.get(), at.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
 
+        if (fd < 0)
+            return false;
+
+        struct stat before = {}, after = {};
+        juce::MemoryBlock bytes;
+        bool whole = ::fstat (fd, &before) == 0 && S_ISREG (before.st_mode) && before.st_size <= maxSize;
+
+        if (whole)
         {
-            juce::FileOutputStream out (temporary);
+            bytes.setSize ((size_t) before.st_size);
+            size_t got = 0;
 
-            if (out.openedOk())
+            while (whole && got < bytes.getSize())
             {
-                written = out.write (data.getData(), data.getSize());
-                out.flush();
-                written = written && out.getStatus().wasOk();
+                const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + got, bytes.getSize() - got);
+                whole = n > 0 || (n < 0 && errno == EINTR);
+                got += n > 0 ? (size_t) n : 0;
             }
+
+            char extra = 0;
+            whole = whole && ::read (fd, &extra, 1) == 0 && ::fstat (fd, &after) == 0
+                    && snapshotOf (before).isSameFileAs (snapshotOf (after));
         }
 
-        if (written)
+        if (whole)
         {
-            const auto target = file.getFullPathName().toRawUTF8();
-            written = replaceExisting ? ! fileStepFails (FileStep::rename, temporary)
-                                            && std::rename (temporary.getFullPathName().toRawUTF8(), target) == 0
-                                      : renameWithoutReplacing (temporary, file);
+            snapshot = snapshotOf (before);
+            snapshot.readOnly = snapshot.readOnly || ::faccessat (at.folder.get(), at.name.c_str(), W_OK, AT_EACCESS) != 0;
+            content.swapWith (bytes);
         }
 
-        if (! written)
-            temporary.deleteFile();
+        ::close (fd);
+        return whole;
+    }
 
-        return written;
+    ReplaceResult replaceIfUnchanged (const juce::File& within, const juce::File& file, const juce::MemoryBlock& data,
+                                      const FileSnapshot& snapshot)
+    {
+        if (file.getFullPathName().isEmpty())
+            return ReplaceResult::failed;
+
+        return writeAt (ItemInFolder::locate (within, file), file, data, true, &snapshot);
+    }
+
+    bool makeFolder (const juce::File& within, const juce::File& folder)
+    {
+        const auto at = ItemInFolder::locate (within, folder);
+
+        if (fileStepFails (FileStep::write, folder) || ! at.isValid() || ::mkdirat (at.folder.get(), at.name.c_str(), 0777) != 0)
+            return false;
+
+        disk::sync (at.folder.get());
+        return true;
     }
 
     bool moveWithoutReplacing (const juce::File& source, const juce::File& destination)
@@ -243,111 +393,120 @@ namespace platform
         return moveItem (source, destination) == MoveResult::moved;
     }
 
+    bool moveWithoutReplacing (const juce::File& within, const juce::File& source, const juce::File& destination)
+    {
+        return moveItem (within, source, destination) == MoveResult::moved;
+    }
+
     MoveResult moveItem (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::move, source) || ! isOccupied (source) || destination.getFullPathName().isEmpty())
+        if (source.getFullPathName().isEmpty() || destination.getFullPathName().isEmpty())
             return MoveResult::failed;
 
-        if (isOccupied (destination))
-        {
-            if (! isSameItem (source, destination) || source.getFullPathName() == destination.getFullPathName())
-                return MoveResult::failed;
+        return moveAt (fromOwnFolder (source), source, fromOwnFolder (destination));
+    }
 
-            // Only the letter case changes on a volume that ignores it: go round
-            // a hidden name, since the destination "exists" as the item itself.
-            const auto between = hiddenSibling (source, "renaming");
-
-            if (! renameWithoutReplacing (source, between))
-                return MoveResult::failed;
-
-            if (renameWithoutReplacing (between, destination))
-                return MoveResult::moved;
-
-            renameWithoutReplacing (between, source);
-            return MoveResult::failed;
-        }
-
-        if (fileStepFails (FileStep::crossVolume, source))
-            errno = EXDEV;
-        else if (renameWithoutReplacing (source, destination))
-            return MoveResult::moved;
-
-        if (errno != EXDEV)
-            return MoveResult::failed;
-
-        if (! everythingRemovable (pathOf (source)) || ! copyWithoutReplacing (source, destination))
-            return MoveResult::failed;
-
-        bool removedSome = false;
-
-        if (removeEntries (pathOf (source), removedSome))
-            return MoveResult::moved;
-
-        // Once any of the original is gone the copy is the only whole one: it
-        // stays, and so does the rest of the original.
-        if (removedSome)
-            return MoveResult::keptInBoth;
-
-        removeAll (destination);
-        return MoveResult::failed;
+    MoveResult moveItem (const juce::File& within, const juce::File& source, const juce::File& destination)
+    {
+        return moveAt (ItemInFolder::locate (within, source), source, ItemInFolder::locate (within, destination));
     }
 
     bool copyWithoutReplacing (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::copy, source) || ! isOccupied (source) || destination.getFullPathName().isEmpty()
-            || isOccupied (destination) || ! destination.getParentDirectory().isDirectory())
+        if (source.getFullPathName().isEmpty() || destination.getFullPathName().isEmpty())
             return false;
 
-        const auto temporary = hiddenSibling (destination, "copying");
+        return copyAt (fromOwnFolder (source), source, fromOwnFolder (destination));
+    }
 
-        if (copyItem (pathOf (source), pathOf (temporary)) && renameWithoutReplacing (temporary, destination))
-            return true;
-
-        removeAll (temporary);
-        return false;
+    bool copyWithoutReplacing (const juce::File& within, const juce::File& source, const juce::File& destination)
+    {
+        return copyAt (ItemInFolder::locate (within, source), source, ItemInFolder::locate (within, destination));
     }
 
     bool copyFileContent (const juce::File& source, const juce::File& destination)
     {
-        if (fileStepFails (FileStep::copy, source) || destination.getFullPathName().isEmpty()
-            || isOccupied (destination) || ! destination.getParentDirectory().isDirectory())
+        return copyFileContent (source, destination.getParentDirectory(), destination);
+    }
+
+    bool copyFileContent (const juce::File& source, const juce::File& within, const juce::File& destination)
+    {
+        if (fileStepFails (FileStep::copy, source) || source.getFullPathName().isEmpty())
             return false;
 
-        std::error_code error;
-        auto from = pathOf (source);
+        // The source comes from outside: a link there is followed one step
+        // (a relative one from its own folder), never further.
+        const auto from = fromOwnFolder (source);
 
-        if (fs::is_symlink (fs::symlink_status (from, error)))
+        if (! from.isValid())
+            return false;
+
+        int in = ::openat (from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+
+        if (in < 0 && errno == ELOOP)
         {
-            const auto target = fs::read_symlink (from, error);
+            char target[4097] = {};
+            const auto length = ::readlinkat (from.folder.get(), from.name.c_str(), target, sizeof (target) - 1);
 
-            if (error)
+            if (length <= 0 || length >= (ssize_t) sizeof (target) - 1)
                 return false;
 
-            from = target.is_absolute() ? target : from.parent_path() / target;
+            in = ::openat (from.folder.get(), target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         }
 
-        if (! fs::is_regular_file (fs::symlink_status (from, error)) || error)
+        if (in < 0)
             return false;
 
-        const auto temporary = hiddenSibling (destination, "copying");
+        const auto to = ItemInFolder::locate (within, destination);
+        bool copied = false;
 
-        if (fs::copy_file (from, pathOf (temporary), fs::copy_options::none, error) && ! error
-            && renameWithoutReplacing (temporary, destination))
-            return true;
+        if (to.isValid() && ! occupiedAt (to))
+        {
+            std::string temporary;
+            const int out = disk::createTemporaryFile (to.folder.get(), temporary, 0600);
 
-        removeAll (temporary);
-        return false;
+            if (out >= 0)
+            {
+                copied = disk::copyBytes (in, out) && ::fsync (out) == 0
+                         && disk::renameWithoutReplacing (to.folder.get(), temporary, to.folder.get(), to.name, source);
+
+                if (! copied)
+                    ::unlinkat (to.folder.get(), temporary.c_str(), 0);
+                else
+                    disk::sync (to.folder.get());
+
+                ::close (out);
+            }
+        }
+
+        ::close (in);
+        return copied;
     }
 
     bool deletePermanently (const juce::File& item, bool* removedSome)
     {
-        bool removed = false;
-        const bool deleted = item.getFullPathName().isNotEmpty() && removeEntries (pathOf (item), removed)
-                             && ! isOccupied (item);
+        DeleteOutcome outcome;
+
+        if (item.getFullPathName().isNotEmpty())
+            outcome = deleteAt (fromOwnFolder (item), item);
 
         if (removedSome != nullptr)
-            *removedSome = removed && ! deleted;
+            *removedSome = outcome.removedSome;
 
-        return deleted;
+        return outcome.deleted;
+    }
+
+    DeleteOutcome deletePermanently (const juce::File& within, const juce::File& item)
+    {
+        return deleteAt (ItemInFolder::locate (within, item), item);
+    }
+
+    int removeLeftoverTemporaries (const juce::File& folder)
+    {
+        if (folder.getFullPathName().isEmpty())
+            return 0;
+
+        const FolderHandle handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return handle.isValid() ? removeTemporariesIn (handle.get(), folder, 0) : 0;
     }
 }

@@ -1,22 +1,45 @@
 #include "platform/FolderListing.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include "platform/FolderHandle.h"
+
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
-    void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders)
+    // Within given, the folder is opened from within down as the file
+    // operations open it, so a folder swapped for a link leading out lists
+    // nothing; without, by its path.
+    void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders,
+               const juce::File* within = nullptr)
     {
         const auto path = folder.getFullPathName();
 
         if (path.isEmpty())
             return;
 
-        auto* directory = opendir (path.toRawUTF8());
+        DIR* directory = nullptr;
+
+        if (within == nullptr)
+        {
+            directory = opendir (path.toRawUTF8());
+        }
+        else
+        {
+            auto handle = platform::FolderHandle::open (*within, folder);
+            const int fd = handle.isValid() ? ::openat (handle.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+
+            if (fd >= 0 && (directory = ::fdopendir (fd)) == nullptr)
+                ::close (fd);
+        }
 
         if (directory == nullptr)
             return;
+
+        const int folderFd = ::dirfd (directory);
 
         // The child's path is the folder's (already a clean absolute path) and
         // a plain name: what getChildFile would make of it, without parsing
@@ -52,7 +75,7 @@ namespace
 
             const auto file = child (name);
             struct stat info = {};
-            auto* kind = stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) ? folders : files;
+            auto* kind = ::fstatat (folderFd, name, &info, 0) == 0 && S_ISDIR (info.st_mode) ? folders : files;
 
             if (kind != nullptr)
                 kind->add (file);
@@ -66,9 +89,10 @@ namespace
 
 namespace
 {
-    void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders)
+    void read (const juce::File& folder, juce::Array<juce::File>* files, juce::Array<juce::File>* folders,
+               const juce::File* within = nullptr)
     {
-        if (folder.getFullPathName().isEmpty())
+        if (folder.getFullPathName().isEmpty() || (within != nullptr && ! folder.isAChildOf (*within) && folder != *within))
             return;
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
@@ -101,7 +125,7 @@ namespace platform
         innermostShare = outer;
     }
 
-    const FolderEntries* SharedFolderRead::entriesFor (const juce::File& folder)
+    const FolderEntries* SharedFolderRead::entriesFor (const juce::File& folder, const juce::File* within)
     {
         if (folder.getFullPathName().isEmpty())
             return nullptr;
@@ -120,7 +144,7 @@ namespace platform
         if (! holder->entries.has_value())
         {
             holder->entries.emplace();
-            read (folder, &holder->entries->files, &holder->entries->folders);
+            read (folder, &holder->entries->files, &holder->entries->folders, within);
         }
 
         return &*holder->entries;
@@ -134,6 +158,26 @@ namespace platform
         FolderEntries entries;
         read (folder, &entries.files, &entries.folders);
         return entries;
+    }
+
+    FolderEntries listFolder (const juce::File& within, const juce::File& folder)
+    {
+        if (const auto* shared = SharedFolderRead::entriesFor (folder, &within))
+            return *shared;
+
+        FolderEntries entries;
+        read (folder, &entries.files, &entries.folders, &within);
+        return entries;
+    }
+
+    juce::Array<juce::File> listSubFolders (const juce::File& within, const juce::File& folder)
+    {
+        if (const auto* shared = SharedFolderRead::entriesFor (folder, &within))
+            return shared->folders;
+
+        juce::Array<juce::File> folders;
+        read (folder, nullptr, &folders, &within);
+        return folders;
     }
 
     juce::Array<juce::File> listSubFolders (const juce::File& folder)

@@ -21,8 +21,14 @@ namespace platform
         empty result for a folder that cannot be read. */
     FolderEntries listFolder (const juce::File& folder);
 
+    /** The same, the folder opened from within down as the file operations
+        open it: a folder on the way that is (or became) a link leading out of
+        within lists as empty. */
+    FolderEntries listFolder (const juce::File& within, const juce::File& folder);
+
     /** The folders alone: the files are passed over without being named. */
     juce::Array<juce::File> listSubFolders (const juce::File& folder);
+    juce::Array<juce::File> listSubFolders (const juce::File& within, const juce::File& folder);
 
     /** While one lives, every listing of its folder on this thread comes from
         one read of the disk, made at the first listing: an operation that
@@ -36,9 +42,9 @@ namespace platform
         explicit SharedFolderRead (const juce::File& folder);
         ~SharedFolderRead();
 
-        /** The shared read of folder, made now if not yet; null when no
-            living scope shares that folder. */
-        static const FolderEntries* entriesFor (const juce::File& folder);
+        /** The shared read of folder, made now if not yet (from within down,
+            when given); null when no living scope shares that folder. */
+        static const FolderEntries* entriesFor (const juce::File& folder, const juce::File* within = nullptr);
 
     private:
         const juce::File folder;

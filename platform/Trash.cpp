@@ -1,9 +1,12 @@
 #include "platform/Trash.h"
 
+#include "platform/DiskSteps.h"
 #include "platform/FileOperations.h"
+#include "platform/FolderHandle.h"
 #include "platform/Locations.h"
 
 #if JUCE_LINUX
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,30 +37,147 @@ namespace platform
             return escaped;
         }
 
-        juce::String trashName (const juce::File& item, int attempt)
+        // At most maxBytes of UTF-8, never cutting a character in two.
+        std::string cutToBytes (const std::string& text, size_t maxBytes)
         {
-            if (attempt == 1)
-                return item.getFileName();
+            if (text.size() <= maxBytes)
+                return text;
 
-            return item.getFileNameWithoutExtension() + " (" + juce::String (attempt) + ")" + item.getFileExtension();
+            auto end = maxBytes;
+
+            while (end > 0 && (((unsigned char) text[end]) & 0xc0) == 0x80)
+                --end;
+
+            return text.substr (0, end);
+        }
+
+        // The item's name, then "name (2).ext", ...; each cut so that the
+        // name and its record's name both fit the file system.
+        std::string trashName (const std::string& name, int attempt, size_t maxBytes)
+        {
+            const auto dot = name.find_last_of ('.');
+            const auto stem = dot == std::string::npos || dot == 0 ? name : name.substr (0, dot);
+            const auto extension = stem.size() == name.size() ? std::string() : name.substr (dot);
+            const auto suffix = attempt == 1 ? std::string() : " (" + std::to_string (attempt) + ")";
+
+            if (name.size() + suffix.size() <= maxBytes)
+                return stem + suffix + extension;
+
+            const auto keptExtension = extension.size() + suffix.size() < maxBytes / 2 ? extension : std::string();
+            return cutToBytes (stem, maxBytes - suffix.size() - keptExtension.size()) + suffix + keptExtension;
+        }
+
+        FolderHandle privateFolder (const FolderHandle& parent, const std::string& name)
+        {
+            if (::mkdirat (parent.get(), name.c_str(), 0700) != 0 && errno != EEXIST)
+                return {};
+
+            auto folder = parent.child (name);
+            struct stat info = {};
+
+            if (! folder.isValid() || ::fstat (folder.get(), &info) != 0 || info.st_uid != ::geteuid())
+                return {};
+
+            return folder;
+        }
+
+        FolderHandle homeTrash()
+        {
+            const auto trash = trashFolder();
+            const auto data = trash.getParentDirectory();
+
+            if (! data.isDirectory() && ! data.createDirectory())
+                return {};
+
+            return privateFolder (FolderHandle (::open (data.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                                  trash.getFileName().toStdString());
+        }
+
+        // The device the home Trash lives on: that of the nearest folder of it that exists.
+        bool homeTrashDevice (dev_t& device)
+        {
+            for (auto folder = trashFolder(); folder.getFullPathName().isNotEmpty(); folder = folder.getParentDirectory())
+            {
+                struct stat info = {};
+
+                if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+                {
+                    device = info.st_dev;
+                    return true;
+                }
+
+                if (folder.getParentDirectory() == folder)
+                    break;
+            }
+
+            return false;
+        }
+
+        // The top folder of the file system a folder lies on: the last folder
+        // upwards still on its device.
+        juce::File topFolderOf (const juce::File& folder, dev_t device)
+        {
+            auto top = folder;
+
+            while (top.getParentDirectory() != top)
+            {
+                struct stat info = {};
+
+                if (::stat (top.getParentDirectory().getFullPathName().toRawUTF8(), &info) != 0 || info.st_dev != device)
+                    break;
+
+                top = top.getParentDirectory();
+            }
+
+            return top;
+        }
+
+        FolderHandle topTrash (const juce::File& topFolder)
+        {
+            const FolderHandle top (::open (topFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+            if (! top.isValid())
+                return {};
+
+            const auto uid = std::to_string (::geteuid());
+            struct stat shared = {};
+
+            // The shared .Trash serves only when an administrator made it a real
+            // sticky folder: no user can then take away another's.
+            if (disk::statAt (top.get(), ".Trash", shared) && S_ISDIR (shared.st_mode) && (shared.st_mode & S_ISVTX) != 0)
+            {
+                const auto sharedFolder = top.child (".Trash");
+
+                if (sharedFolder.isValid())
+                    if (auto own = privateFolder (sharedFolder, uid); own.isValid())
+                        return own;
+            }
+
+            return privateFolder (top, ".Trash-" + uid);
         }
 
         // Claims a name by creating its record exclusively, so that two items
         // of one name never share a record. Returns the name, or empty.
-        juce::String claimRecord (const juce::File& files, const juce::File& info, const juce::File& item)
+        std::string claimRecord (const FolderHandle& files, const FolderHandle& info, const std::string& itemName,
+                                 const juce::File& original)
         {
-            const auto record = "[Trash Info]\nPath=" + escapedPath (item) + "\nDeletionDate="
-                                + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n";
+            const auto record = ("[Trash Info]\nPath=" + escapedPath (original) + "\nDeletionDate="
+                                 + juce::Time::getCurrentTime().formatted ("%Y-%m-%dT%H:%M:%S") + "\n")
+                                    .toStdString();
+            const std::string recordExtension (".trashinfo");
+            const auto longest = ::fpathconf (info.get(), _PC_NAME_MAX);
+            const auto maxBytes = (size_t) (longest > 0 ? std::min<long> (longest, 255) : 255) - recordExtension.size();
 
             for (int attempt = 1; attempt < 10000; ++attempt)
             {
-                const auto name = trashName (item, attempt);
+                const auto name = trashName (itemName, attempt, maxBytes);
+                struct stat occupant = {};
 
-                if (isOccupied (files.getChildFile (name)))
+                if (disk::statAt (files.get(), name, occupant))
                     continue;
 
-                const auto recordFile = info.getChildFile (name + ".trashinfo");
-                const int fd = ::open (recordFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+                const auto recordName = name + recordExtension;
+                const int fd = ::openat (info.get(), recordName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 
                 if (fd < 0)
                 {
@@ -67,29 +187,59 @@ namespace platform
                     return {};
                 }
 
-                const auto bytes = record.toStdString();
-                const bool written = ::write (fd, bytes.data(), bytes.size()) == (ssize_t) bytes.size();
+                const bool written = disk::writeAll (fd, record.data(), record.size()) && ::fsync (fd) == 0;
 
                 if (::close (fd) == 0 && written)
                     return name;
 
-                recordFile.deleteFile();
+                ::unlinkat (info.get(), recordName.c_str(), 0);
                 return {};
             }
 
             return {};
         }
 
-        bool makePrivateFolder (const juce::File& folder)
+        bool trashAt (const ItemInFolder& at, const juce::File& item)
         {
-            if (folder.isDirectory())
-                return true;
+            struct stat itemInfo = {};
 
-            if (! folder.createDirectory() || ! folder.isDirectory())
+            if (fileStepFails (FileStep::trash, item) || ! at.isValid() || ! disk::statAt (at.folder.get(), at.name, itemInfo))
                 return false;
 
-            ::chmod (folder.getFullPathName().toRawUTF8(), 0700);
-            return true;
+            // Where the item really lies, whatever link its folder was reached through.
+            const auto folderLocation = at.folder.location();
+
+            if (folderLocation.getFullPathName().isEmpty())
+                return false;
+
+            dev_t homeDevice = {};
+            const bool onHomeDisk = homeTrashDevice (homeDevice) && homeDevice == itemInfo.st_dev;
+            const auto trash = onHomeDisk ? homeTrash() : topTrash (topFolderOf (folderLocation, itemInfo.st_dev));
+
+            if (! trash.isValid())
+                return false;
+
+            const auto files = privateFolder (trash, "files");
+            const auto info = privateFolder (trash, "info");
+
+            if (! files.isValid() || ! info.isValid())
+                return false;
+
+            const auto original = folderLocation.getChildFile (juce::String::fromUTF8 (at.name.c_str()));
+            const auto name = claimRecord (files, info, at.name, original);
+
+            if (name.empty())
+                return false;
+
+            if (disk::renameWithoutReplacing (at.folder.get(), at.name, files.get(), name, juce::File()))
+            {
+                disk::sync (at.folder.get());
+                disk::sync (files.get());
+                return true;
+            }
+
+            ::unlinkat (info.get(), (name + ".trashinfo").c_str(), 0);
+            return false;
         }
     }
 
@@ -102,35 +252,15 @@ namespace platform
 
     bool moveToTrash (const juce::File& item)
     {
-        if (fileStepFails (FileStep::trash, item) || item.getFullPathName().isEmpty()
-            || ! isOccupied (item))
+        if (item.getFullPathName().isEmpty())
             return false;
 
-        const auto trash = trashFolder();
-        const auto files = trash.getChildFile ("files");
-        const auto info = trash.getChildFile ("info");
+        return trashAt (ItemInFolder::locate (item.getParentDirectory(), item), item);
+    }
 
-        if (! (makePrivateFolder (trash) && makePrivateFolder (files) && makePrivateFolder (info)))
-            return false;
-
-        const auto name = claimRecord (files, info, item);
-
-        if (name.isEmpty())
-            return false;
-
-        // Only a rename on the same volume: a Trash elsewhere does not take the item.
-        const auto from = item.getFullPathName().toRawUTF8();
-        const auto destination = files.getChildFile (name);
-        const auto to = destination.getFullPathName().toRawUTF8();
-
-        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
-            return true;
-
-        if ((errno == EINVAL || errno == ENOSYS) && ! isOccupied (destination) && std::rename (from, to) == 0)
-            return true;
-
-        info.getChildFile (name + ".trashinfo").deleteFile();
-        return false;
+    bool moveToTrash (const juce::File& within, const juce::File& item)
+    {
+        return trashAt (ItemInFolder::locate (within, item), item);
     }
 #else
     juce::File trashFolder()
@@ -144,6 +274,11 @@ namespace platform
             return false;
 
         return item.moveToTrash() && ! item.exists();
+    }
+
+    bool moveToTrash (const juce::File& within, const juce::File& item)
+    {
+        return item.isAChildOf (within) && moveToTrash (item);
     }
 #endif
 

@@ -4,14 +4,20 @@
 
 namespace platform
 {
-    /** The user's Trash. On Linux the freedesktop home Trash in the user's data
-        folder (XDG_DATA_HOME, else ~/.local/share): the items in files/, a
-        record of where each came from and when in info/<name>.trashinfo. */
+    /** The user's home Trash. On Linux the freedesktop home Trash in the
+        user's data folder (XDG_DATA_HOME, else ~/.local/share): the items in
+        files/, a record of where each came from and when in
+        info/<name>.trashinfo. */
     juce::File trashFolder();
 
-    /** Moves the item (a folder with everything inside it) to the Trash; false
-        when no Trash takes it, and the item is then where it was. */
+    /** Moves the item (a folder with everything inside it) to the Trash of its
+        own file system: the home Trash for the home file system, else on the
+        file system's top folder .Trash/<uid> (where .Trash is a real folder
+        with the sticky bit) or .Trash-<uid>. False when no Trash takes it, and
+        the item is then where it was. The form with within reaches the item
+        from within down without following links. */
     bool moveToTrash (const juce::File& item);
+    bool moveToTrash (const juce::File& within, const juce::File& item);
 
     /** The Trash, else a permanent delete that never follows links; false when
         both fail. A permanent delete that stopped halfway sets removedSome (if

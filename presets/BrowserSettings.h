@@ -3,16 +3,33 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 /** The preset browser's own settings file: the favourites and the place the
-    save dialog last chose. The file lives in the user's application-support
-    folder and is written 200 ms after the last change, and when the object is
-    destroyed with a change still pending. */
+    save dialog last chose, one list per user for every process. The file lives
+    in the user's application-support folder; each change is made under a lock
+    between processes on a fresh read of the file and written at once. */
 namespace BrowserSettings
 {
     inline const juce::String favoritesKey { "favoritePresets" };
     inline const juce::String lastStateFileKey { "lastStateFile" };
 
-    /** 200 ms write delay, XML, no lock between processes, keys with case. */
+    /** 200 ms write delay, XML, keys with case; no lock between processes
+        (open gives the file its lock). */
     juce::PropertiesFile::Options options (bool mayWrite = true);
+
+    /** The lock between processes that every change of this settings file
+        takes, one object per file for the whole process. */
+    juce::InterProcessLock& processLockFor (const juce::File& file);
+
+    /** One change to the settings: under the lock between processes the file is
+        read again, apply changes the values, the file is written and the lock
+        released, so a change made by another process meanwhile is never lost.
+        False, with nothing written, when the lock is not had within two seconds
+        or the file can no longer be read. Message thread only. */
+    bool change (juce::PropertiesFile& settings, const std::function<void (juce::PropertiesFile&)>& apply);
+
+    /** Reads the file again when it changed on disk since this object last read
+        or wrote it; true when it did (the values may have changed). One status
+        call otherwise. */
+    bool rereadIfChanged (juce::PropertiesFile& settings);
 
     /** Opens the settings file at the platform's place for it. */
     std::unique_ptr<juce::PropertiesFile> open();
@@ -34,14 +51,19 @@ namespace BrowserSettings
 
     /** The favourites stored in the settings: one path a line (LF, CRLF or CR),
         without blank lines and without later lines that repeat an earlier one
-        in another letter case. */
+        in another letter case. A path that holds a line break is stored escaped
+        on a line that starts with a percent sign: a build that knows no escapes
+        takes such a line for a relative path and ignores it. */
     juce::StringArray readFavorites (const juce::PropertiesFile& settings);
 
     /** Stores the favourites, one line feed between entries and none at the end. */
     void writeFavorites (juce::PropertiesFile& settings, const juce::StringArray& favorites);
 
-    /** One change to the stored favourites: the stored list is read again, the
-        path added (or removed, in any letter case) and the list written back,
-        so no other window's star is lost. Returns the list as now stored. */
+    /** One change to the stored favourites (see change): the path added, or
+        removed in any letter case. Returns the list as now stored. */
     juce::StringArray changeFavorite (juce::PropertiesFile& settings, const juce::String& path, bool add);
+
+    /** One change to the stored favourites (see change) that edit makes to the
+        list as stored now. Returns the list as now stored. */
+    juce::StringArray changeFavorites (juce::PropertiesFile& settings, const std::function<void (juce::StringArray&)>& edit);
 }

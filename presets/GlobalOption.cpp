@@ -1,6 +1,7 @@
 #include "presets/GlobalOption.h"
 
 #include "platform/FileOperations.h"
+#include "platform/FileSnapshot.h"
 #include "platform/FolderLinks.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
@@ -44,28 +45,52 @@ namespace GlobalOption
                 if (! PresetPaths::isInside (root, platform::resolvedLocation (file)))
                     return;
 
-                juce::MemoryBlock content;
-
-                if (! StateBlob::readFile (file, content) || content.getSize() > (size_t) std::numeric_limits<int>::max())
+                // A file saved meanwhile is read again, so that the walk never
+                // puts back an older state over the user's.
+                for (int attempt = 0; attempt < 3; ++attempt)
                 {
-                    ++outcome.failed;
-                    return;
+                    juce::MemoryBlock content;
+                    platform::FileSnapshot snapshot;
+
+                    if (! platform::readFileBelow (root, file, StateBlob::maxFileSize, content, snapshot)
+                        || content.getSize() > (size_t) std::numeric_limits<int>::max())
+                    {
+                        ++outcome.failed;
+                        return;
+                    }
+
+                    // Bytes that hold no state of ours are not a preset to change.
+                    auto xml = StateBlob::parse (content.getData(), (int) content.getSize());
+
+                    if (xml == nullptr || ! applyTo (*xml, valueText, id, treeName, initialText))
+                        return;
+
+                    // The user made it read-only: it stays as it is.
+                    if (snapshot.readOnly)
+                    {
+                        ++outcome.readOnly;
+                        return;
+                    }
+
+                    juce::MemoryBlock blob;
+                    StateBlob::write (*xml, blob);
+
+                    switch (platform::replaceIfUnchanged (root, file, blob, snapshot))
+                    {
+                        case platform::ReplaceResult::replaced:
+                            ++outcome.written;
+                            return;
+
+                        case platform::ReplaceResult::failed:
+                            ++outcome.failed;
+                            return;
+
+                        case platform::ReplaceResult::changedMeanwhile:
+                            break;
+                    }
                 }
 
-                // Bytes that hold no state of ours are not a preset to change.
-                auto xml = StateBlob::parse (content.getData(), (int) content.getSize());
-
-                if (xml == nullptr || ! applyTo (*xml, valueText, id, treeName, initialText))
-                    return;
-
-                juce::MemoryBlock blob;
-                StateBlob::write (*xml, blob);
-
-                // A preset moved away meanwhile is not brought back under its old name.
-                if (file.existsAsFile() && platform::writeFileSafely (file, blob, true))
-                    ++outcome.written;
-                else
-                    ++outcome.failed;
+                ++outcome.failed;
             }
         };
     }

@@ -20,13 +20,16 @@ namespace GlobalOption
     {
         int written = 0; // files that now hold the new value
         int failed = 0;  // preset files that could not be read whole or replaced
+        int readOnly = 0; // read-only presets, left as they are
     };
 
     /** applyTo for every preset file in folder and its sub-folders. Links are
         never followed (what they lead to inside the folder is reached on its own
         path; what lies outside is not ours), hidden files and folders are passed
         over, files that are not states of ours or need no change keep every
-        byte, and each file is replaced whole or not at all. shouldStop is asked
+        byte, read-only files are left as they are, and each file is replaced
+        whole or not at all (mode and owner kept), and only while it is still
+        the file that was read: one saved meanwhile is read again. shouldStop is asked
         between files. */
     Outcome writeIntoTree (const juce::File& folder, const juce::String& valueText, const juce::String& id,
                            const juce::String& treeName, const juce::String& initialText,

@@ -13,6 +13,10 @@ namespace
 
 void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int position)
 {
+    // A link is the user's own arrangement: rewriting would put a plain copy in its place.
+    if (file.isSymbolicLink())
+        return;
+
     auto xml = StateBlob::parseFile (file);
 
     if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))

@@ -18,8 +18,8 @@ public:
     static void orderPresetFiles (FileList& files);
 
     /** Brings a preset's index and name entries in line with its place in the
-        list and its file name. Files that cannot be read whole or parsed, and
-        files of other plug-ins, are left exactly as they are. */
+        list and its file name. Links, files that cannot be read whole or
+        parsed, and files of other plug-ins are left exactly as they are. */
     static void rewritePresetEntries (const juce::File& file, int position);
 
     PresetFolderMaintenance() = delete;

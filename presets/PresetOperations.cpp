@@ -7,19 +7,32 @@ namespace PresetOperations
 {
     juce::File makeNewFolder (const juce::File& base)
     {
+        return makeNewFolder (base.getParentDirectory(), base);
+    }
+
+    juce::File makeNewFolder (const juce::File& within, const juce::File& base)
+    {
         if (base.getFullPathName().isEmpty())
             return {};
 
         if (! base.exists())
-            base.createDirectory();
+            platform::makeFolder (within, base);
 
-        auto candidate = base.getChildFile ("New Folder");
+        for (int n = 1; n < 10000; ++n)
+        {
+            const auto candidate = base.getChildFile (n == 1 ? juce::String ("New Folder")
+                                                             : "New Folder (" + juce::String (n) + ")");
 
-        for (int n = 2; platform::isOccupied (candidate); ++n)
-            candidate = base.getChildFile ("New Folder (" + juce::String (n) + ")");
+            if (platform::isOccupied (candidate))
+                continue;
 
-        if (candidate.createDirectory() && candidate.isDirectory())
-            return candidate;
+            // Taken meanwhile: the next number.
+            if (platform::makeFolder (within, candidate))
+                return candidate;
+
+            if (! platform::isOccupied (candidate))
+                return {};
+        }
 
         return {};
     }
@@ -43,6 +56,20 @@ namespace PresetOperations
         return platform::moveItem (item, destination);
     }
 
+    platform::MoveResult transferItem (const juce::File& within, const juce::File& item, const juce::File& folder, bool copy)
+    {
+        const auto destination = folder.getChildFile (item.getFileName());
+
+        if (platform::isOccupied (destination))
+            return platform::MoveResult::failed;
+
+        if (copy)
+            return platform::copyWithoutReplacing (within, item, destination) ? platform::MoveResult::moved
+                                                                              : platform::MoveResult::failed;
+
+        return platform::moveItem (within, item, destination);
+    }
+
     juce::String importedName (const juce::File& file)
     {
         const auto name = file.getFileName().trimCharactersAtStart (".");
@@ -57,12 +84,17 @@ namespace PresetOperations
 
     bool importInto (const juce::File& file, const juce::File& folder)
     {
+        return importInto (file, folder, folder);
+    }
+
+    bool importInto (const juce::File& file, const juce::File& within, const juce::File& folder)
+    {
         const auto name = importedName (file);
 
         if (name.isEmpty() || ! folder.isDirectory())
             return false;
 
-        return platform::copyFileContent (file, folder.getChildFile (name));
+        return platform::copyFileContent (file, within, folder.getChildFile (name));
     }
 
     juce::File movedLocation (const juce::File& path, const juce::File& from, const juce::File& to)

@@ -13,6 +13,10 @@ namespace PresetOperations
         or an empty file when nothing could be created. */
     juce::File makeNewFolder (const juce::File& base);
 
+    /** The same and the functions below with within (the preset folder): every
+        step acts from within down and never through a link below it. */
+    juce::File makeNewFolder (const juce::File& within, const juce::File& base);
+
     /** Moves (or, with copy, copies) a preset or a folder into folder under its
         own name. Refused when anything already has that name there. */
     bool transferInto (const juce::File& item, const juce::File& folder, bool copy);
@@ -20,6 +24,7 @@ namespace PresetOperations
     /** The same, telling a move whose original could only partly be removed
         (the whole item is then in folder, and what remains of it where it was). */
     platform::MoveResult transferItem (const juce::File& item, const juce::File& folder, bool copy);
+    platform::MoveResult transferItem (const juce::File& within, const juce::File& item, const juce::File& folder, bool copy);
 
     /** The text that says so, under the operation's own title. */
     inline const juce::String keptInBothMessage { "Some items could not be moved. Copies were kept in both places." };
@@ -32,6 +37,7 @@ namespace PresetOperations
     /** Copies a preset from outside into folder under its imported name: its
         content, a link followed once. Nothing in folder is ever replaced. */
     bool importInto (const juce::File& file, const juce::File& folder);
+    bool importInto (const juce::File& file, const juce::File& within, const juce::File& folder);
 
     /** Where path lies after from was moved to to: to itself for from, the same
         place below to for anything below from, an empty file for the rest. */

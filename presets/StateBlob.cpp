@@ -1,5 +1,6 @@
 #include "presets/StateBlob.h"
 
+#include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
 
 void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
@@ -80,25 +81,6 @@ bool StateBlob::writeFile (const juce::File& file, const juce::XmlElement& xml)
     write (xml, blob);
 
     // The old file is replaced only by a complete new one: a short write (a
-    // full disk) must not leave a cut-off preset in its place. The temporary
-    // file's name begins with a dot, so one left by a crash is cleared away at
-    // the next start.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (blob.getData(), blob.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    if (temporary.getFile().getSize() != (juce::int64) blob.getSize())
-        return false;
-
-    return temporary.overwriteTargetFileWithTemporary();
+    // full disk) must not leave a cut-off preset in its place.
+    return platform::writeFileSafely (file, blob, true);
 }

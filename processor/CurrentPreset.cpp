@@ -5,9 +5,13 @@
 
 juce::String CurrentPreset::nameEntryFor (const juce::File& presetsRoot, const juce::File& preset)
 {
-    return preset.getRelativePathFrom (presetsRoot)
-        .replaceCharacter ('\\', '/')
-        .dropLastCharacters (Globals::NumOfCharsToDrop);
+    auto relative = preset.getRelativePathFrom (presetsRoot);
+
+    // Only where the separator is a backslash does one stand for a step: elsewhere it belongs to the name.
+    if (juce::File::getSeparatorChar() == '\\')
+        relative = relative.replaceCharacter ('\\', '/');
+
+    return relative.dropLastCharacters (Globals::NumOfCharsToDrop);
 }
 
 juce::File CurrentPreset::fileForNameEntry (const juce::File& presetsRoot, const juce::String& entry)

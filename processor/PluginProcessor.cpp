@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "platform/Locations.h"
 
 PluginProcessor::PluginProcessor()
@@ -28,6 +27,18 @@ PluginProcessor::PluginProcessor()
         if (apvts.getParameter (id) != nullptr)
             apvts.addParameterListener (id, this);
 
+    meterFallJob = periodicWork.add ([this] { timerCallback (5); });
+    gainReductionJob = periodicWork.add ([this] { timerCallback (9); });
+
+    // The bands drift on the processor's timer, at the intervals they are given.
+    for (auto* band : { &subProcessor1.txtrBand, &subProcessor1.txhpBand, &subProcessor2.txtrBand, &subProcessor2.txhpBand })
+    {
+        band->stopTimer (band->timerId);
+        driftJobs.push_back ({ band, periodicWork.add ([band] { band->timerCallback (band->timerId); }) });
+    }
+
+    startDrifts();
+
     maintainPresetFolder();
 
     if (loadStartUpPreset())
@@ -37,17 +48,18 @@ PluginProcessor::PluginProcessor()
         abActiveSlot = 0;
     }
 
-    startTimer (4, 500);
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }
 
 PluginProcessor::~PluginProcessor()
 {
     stopTimer (0);
-    stopTimer (4);
-    stopTimer (5);
-    stopTimer (8);
-    stopTimer (9);
+}
+
+void PluginProcessor::startDrifts()
+{
+    for (auto [band, job] : driftJobs)
+        periodicWork.start (job, (int) band->driftIntervalMs);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -64,11 +76,6 @@ bool PluginProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
     return apvts.getParameter (pBypassBtn);
-}
-
-juce::AudioProcessorEditor* PluginProcessor::createEditor()
-{
-    return new PluginEditor (*this);
 }
 
 bool PluginProcessor::hasEditor() const { return true; }
@@ -97,9 +104,4 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     const auto in = layouts.inputBuses.isEmpty() ? juce::AudioChannelSet::disabled()
                                                  : layouts.inputBuses.getReference (0);
     return in == out;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new PluginProcessor();
 }

@@ -15,6 +15,7 @@
 #include "processor/Globals.h"
 #include "presets/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
+#include "processor/PeriodicWork.h"
 #include "processor/SharedSmoothedValue.h"
 #include "processor/SubProcessor.h"
 
@@ -100,10 +101,8 @@ public:
     void stopTimer (int timerID) noexcept;
     bool isModifiedWatchRunning() const noexcept { return modifiedWatchRunning.load(); }
 
-    /** The timers that tick for as long as the processor lives (meter decay, the
-        sections' drift), which an open editor may run from its window's
-        refreshes. The modified watch is not among them: its owner stops it. */
-    std::vector<std::pair<juce::MultiTimer*, int>> periodicTimers();
+    /** (Re)starts each band's drift at the band's own interval. */
+    void startDrifts();
 
     //==============================================================================
     // Meters
@@ -206,6 +205,14 @@ public:
     // output, which replaces the signal only while OverDrive is active.
     SubProcessor subProcessor1 { sampleRateContext, "processor1" };
     SubProcessor subProcessor2 { sampleRateContext, "processor2" };
+
+    // What runs for as long as the processor lives, on one timer of its own:
+    // the peak meters' fall (timer 5's work), the "GR" readout under AAX (timer
+    // 9's) and the drift of the sections' bands. Destroyed before the sections.
+    PeriodicWork periodicWork;
+    int meterFallJob = -1;
+    int gainReductionJob = -1;
+    std::vector<std::pair<RIZ5500<double>*, int>> driftJobs;
 
     // Bias-driven output saturation.
     std::unique_ptr<R_752> outputSaturator = std::make_unique<R_752> (sampleRateContext);

@@ -29,6 +29,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     subProcessor1.prepareToPlay (processSpec);
     subProcessor2.prepareToPlay (processSpec);
+    startDrifts();
 
     outputLowPass.prepare (processSpec);
     setBothChannels (outputLowPass.q, 0.707f);
@@ -46,7 +47,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         for (auto& level : *levels)
             level.reset ((int) std::floor (4.0 * fs));
 
-    startTimer (5, 50);
+    periodicWork.start (meterFallJob, 50);
 
     rmsWindowLength = rmsWindowLengthFor (samplesPerBlock);
 
@@ -55,8 +56,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         window.clear();
         window.insertMultiple (0, 0.0f, rmsWindowLength);
     }
-
-    startTimer (8, 50);
 
     outputOversampler.prepareOS (processSpec);
     limiterOversampler.prepareOS (processSpec);
@@ -87,7 +86,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     replayingParameters.store (false);
 
     if (wrapperTypeName.equalsIgnoreCase ("AAX"))
-        startTimer (9, 50);
+        periodicWork.start (gainReductionJob, 50);
 }
 
 void PluginProcessor::prepareDynamicEqualisers()

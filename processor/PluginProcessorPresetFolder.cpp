@@ -1,11 +1,15 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/FileOperations.h"
 #include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetManager.h"
 #include "presets/StateBlob.h"
 
 void PluginProcessor::maintainPresetFolder()
 {
+    // What writers that died (a crash, a kill) left half-written goes first.
+    platform::removeLeftoverTemporaries (presetsFolder);
+
     presetFiles = PresetManager::fillTheFileArray (presetsFolder, {});
 
     if (std::none_of (presetFiles.begin(), presetFiles.end(), PresetFolderMaintenance::isDefaultPreset))

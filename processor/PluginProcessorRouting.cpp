@@ -36,15 +36,6 @@ void PluginProcessor::stopTimer (int timerID) noexcept
     juce::MultiTimer::stopTimer (timerID);
 }
 
-std::vector<std::pair<juce::MultiTimer*, int>> PluginProcessor::periodicTimers()
-{
-    return { { this, 4 }, { this, 5 }, { this, 8 }, { this, 9 },
-             { &subProcessor1.txtrBand, subProcessor1.txtrBand.timerId },
-             { &subProcessor1.txhpBand, subProcessor1.txhpBand.timerId },
-             { &subProcessor2.txtrBand, subProcessor2.txtrBand.timerId },
-             { &subProcessor2.txhpBand, subProcessor2.txhpBand.timerId } };
-}
-
 void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 {
     // Hosts may hand over anything; a value that is not a number changes nothing.

@@ -153,13 +153,15 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     txtrBand.prepare (spec);
     txhpBand.prepare (spec);
 
+    // The bands draw here at once; the processor's periodic work draws again
+    // every driftIntervalMs.
+
     txhpBand.setCutoffFrequency (22.99f);
     txhpBand.setResonance (0.575f);
     txhpBand.driftAmount = 0.1f;
     txhpBand.timerCallback (txhpBand.timerId);
     txhpBand.driftIntervalMs = 60.0;
     txhpBand.timerCallback (txhpBand.timerId);
-    txhpBand.startTimer (txhpBand.timerId, 60);
 
     txtrBand.setCutoffFrequency (18.0);
     txtrBand.setResonance (1.41f);
@@ -170,7 +172,6 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     txtrBand.timerCallback (txtrBand.timerId);
     txtrBand.driftIntervalMs = 30.0;
     txtrBand.timerCallback (txtrBand.timerId);
-    txtrBand.startTimer (txtrBand.timerId, 30);
 
     oversampler->prepareOS (spec);
 

@@ -10,8 +10,10 @@ packages=(
     g++ cmake ninja-build pkg-config ccache
     juce-modules-source zlib1g-dev
     libgtest-dev libbenchmark-dev
-    libfontconfig-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola xvfb xauth
+    libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
+    fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth
     lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
+    e2fsprogs mount
 )
 
 missing=()

@@ -5,13 +5,15 @@
 # the resized window (sheet "editor-windows"), the browser's message box (sheet
 # "browser-box"), and the Standalone application showing its whole panel
 # (editor-standalone.png).
-# Expects tools/install-and-build.sh to have configured the build.
+# Expects tools/install-and-build.sh to have configured the build; turns the
+# review tool on in it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
 out="$build_dir/review"
 
+cmake -S "$root" -B "$build_dir" -DTARNWELL_BUILD_REVIEW=ON >/dev/null
 cmake --build "$build_dir" --target tarnwell_review
 cd "$build_dir"
 ./tools/review/tarnwell_review "$out" "$@"

@@ -97,7 +97,7 @@ TEST (BrowserSettings, LoadsFavouritesFromTheStoredText)
     }
 }
 
-TEST (BrowserSettings, StoresFavouritesOneLineEachAndWritesWhenDestroyed)
+TEST (BrowserSettings, StoresFavouritesOneLineEachTheMomentTheyChange)
 {
     const auto folder = freshFolder ("settings-store");
     const auto file = settingsFileIn (folder);
@@ -123,20 +123,16 @@ TEST (BrowserSettings, StoresFavouritesOneLineEachAndWritesWhenDestroyed)
     for (const auto& c : cases)
     {
         file.deleteFile();
+        writeSettings (file, c.before.joinIntoString ("\n"));
 
-        {
-            auto settings = BrowserSettings::open (file);
-            MListBoxModel model;
-            model.settings = settings.get();
-            BrowserSettings::writeFavorites (*settings, c.before);
-            model.loadFavoritesFromSettings();
-            c.change (model);
-
-            EXPECT_FALSE (file.exists()) << "written before the 200 ms delay";
-            EXPECT_TRUE (settings->needsToBeSaved());
-        }
+        auto settings = BrowserSettings::open (file);
+        MListBoxModel model;
+        model.settings = settings.get();
+        model.loadFavoritesFromSettings();
+        c.change (model);
 
         EXPECT_EQ (storedFavorites (file), c.after);
+        EXPECT_FALSE (settings->needsToBeSaved());
     }
 }
 
@@ -224,4 +220,61 @@ TEST (BrowserSettings, AnEmptyFileIsSimplyReplaced)
 
     EXPECT_EQ (storedFavorites (file), "/p/A.R46Preset");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (BrowserSettings, FavouritesWithAnyNameSurviveARestartInAFormOlderBuildsStillRead)
+{
+    const auto folder = freshFolder ("settings-any-name");
+    const auto file = settingsFileIn (folder);
+
+    // 81 three-byte letters and "ab": 245 bytes, 255 with the extension.
+    juce::String longest;
+    for (int i = 0; i < 81; ++i)
+        longest << utf8 ("\xe9\x9f\xb3");
+    longest << "ab";
+    ASSERT_EQ ((longest + ".R46Preset").getNumBytesAsUTF8(), 255u);
+
+    const juce::String names[] = { "two\nlines", "cr\rand\r\nboth", "back\\slash", "%0A and 100%",
+                                   utf8 ("\xe9\x9f\xb3\xe8\x89\xb2"), longest, "Plain" };
+    juce::StringArray paths;
+
+    for (const auto& name : names)
+    {
+        // Written in place: a temporary file beside it would need a longer name.
+        const auto preset = folder.getChildFile (name + ".R46Preset");
+        ASSERT_TRUE (preset.create().wasOk()) << name;
+        paths.add (preset.getFullPathName());
+    }
+
+    {
+        auto settings = BrowserSettings::open (file);
+        MListBoxModel model;
+        model.settings = settings.get();
+
+        for (const auto& path : paths)
+            model.setFavorite (juce::File (path));
+    }
+
+    auto settings = BrowserSettings::open (file);
+    MListBoxModel model;
+    model.settings = settings.get();
+    model.loadFavoritesFromSettings();
+    EXPECT_EQ (model.favorites, paths);
+    model.setFavoritesMode (true);
+    EXPECT_EQ (model.presetFiles.size(), paths.size());
+
+    // An older build reads every plain line as the path it is, and skips the
+    // escaped ones as relative paths.
+    juce::StringArray plain, escaped;
+
+    for (const auto& line : juce::StringArray::fromTokens (storedFavorites (file), "\n", {}))
+        (line.startsWith ("/") ? plain : escaped).add (line);
+
+    EXPECT_EQ (plain.size(), 5);
+    for (const auto& line : plain)
+        EXPECT_TRUE (paths.contains (line)) << line;
+
+    EXPECT_EQ (escaped.size(), 2);
+    for (const auto& line : escaped)
+        EXPECT_TRUE (line.startsWith ("%") && ! line.containsAnyOf ("\r\n")) << line;
 }

@@ -79,26 +79,33 @@ TEST (FolderTreeView, ReturnTogglesOnlyFoldersThatMightHaveChildren)
     EXPECT_TRUE (a->isOpen());
 }
 
-TEST (FolderTreeView, EveryKeyGoesToOnKeyAndNoFurther)
+TEST (FolderTreeView, EveryKeyGoesToOnKeyAndOnlyCommandKeysItLeavesGoFurther)
 {
     PlainTree t;
-    const juce::KeyPress keys[] = { juce::KeyPress (juce::KeyPress::downKey), juce::KeyPress (juce::KeyPress::pageDownKey),
-                                    juce::KeyPress ('s', juce::ModifierKeys::commandModifier, 's') };
+    const juce::KeyPress plain[] = { juce::KeyPress (juce::KeyPress::downKey), juce::KeyPress (juce::KeyPress::pageDownKey) };
+    const juce::KeyPress commandS ('s', juce::ModifierKeys::commandModifier, 's');
 
-    for (const auto& key : keys)
+    for (const auto& key : plain)
     {
         EXPECT_TRUE (t.tree.keyPressed (key)) << "without onKey";
         EXPECT_TRUE (t.tree.getViewport()->keyPressed (key)) << "the viewport hands the key to the tree";
     }
 
-    juce::Array<juce::KeyPress> received;
-    t.tree.onKey = [&received] (const juce::KeyPress& key) { received.add (key); return false; };
+    EXPECT_FALSE (t.tree.keyPressed (commandS)) << "without onKey";
 
-    for (const auto& key : keys)
+    juce::Array<juce::KeyPress> received;
+    bool answer = false;
+    t.tree.onKey = [&] (const juce::KeyPress& key) { received.add (key); return answer; };
+
+    for (const auto& key : plain)
         EXPECT_TRUE (t.tree.keyPressed (key)) << "whatever onKey answers";
 
-    EXPECT_EQ (received.size(), 3);
-    EXPECT_EQ (received[2], keys[2]);
+    EXPECT_FALSE (t.tree.keyPressed (commandS));
+    answer = true;
+    EXPECT_TRUE (t.tree.keyPressed (commandS));
+
+    EXPECT_EQ (received.size(), 4);
+    EXPECT_EQ (received[2], commandS);
 }
 
 TEST (FolderTreeView, MouseMarkerStripTogglesLeftOfItDoesNothingBodySelects)

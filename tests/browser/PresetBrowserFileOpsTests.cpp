@@ -287,7 +287,7 @@ TEST (PresetBrowserFileOps, RenameRefusesClashesAndEmptyNamesAndRenamesWhatItNam
             {
                 renamed.add (item.getFileName());
 
-                if (item.getFileName().startsWith (".B.R46Preset.renaming-"))
+                if (platform::isTemporaryName (item.getFileName()))
                     lower.deleteFile();
             }
 
@@ -299,7 +299,7 @@ TEST (PresetBrowserFileOps, RenameRefusesClashesAndEmptyNamesAndRenamesWhatItNam
     }
     ASSERT_EQ (renamed.size(), 2);
     EXPECT_EQ (renamed[0], "B.R46Preset");
-    EXPECT_TRUE (renamed[1].startsWith (".B.R46Preset.renaming-"));
+    EXPECT_TRUE (platform::isTemporaryName (renamed[1]));
     EXPECT_EQ (rig.bytes (lower), oldB);
     EXPECT_FALSE (rig.b.exists());
     EXPECT_EQ (rig.set.findChildFiles (juce::File::findFiles, false, ".*").size(), 0);

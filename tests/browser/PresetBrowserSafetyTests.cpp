@@ -102,14 +102,17 @@ TEST (PresetBrowserSafety, FailuresHalfwayKeepEveryByteAndTheBoxSaysWhatHappened
               return step == FileStep::trash || (step == FileStep::remove && ++removals == 2);
           },
           [] (SafetyRig& rig) {
+              // No Trash takes it: the user says yes to the permanent delete.
+              rig.boxes.answer = true;
               rig.browser->presetList.deselectAllRows();
               rig.browser->deleteButton.onClick();
               rig.browser->deleteConfirmPanel.onConfirm();
+              EXPECT_EQ (rig.boxes.questions.size(), 1u);
           },
           { "Delete Folder", "Some items could not be deleted." } },
         { "overwrite renamed late",
           [] (FileStep step, const juce::File& item, SafetyRig&, int&) {
-              return step == FileStep::rename && item.getFileName().startsWith (".A.R46Preset.saving-");
+              return step == FileStep::rename && platform::isTemporaryName (item.getFileName());
           },
           [] (SafetyRig& rig) {
               rig.select (rig.a);
@@ -158,17 +161,23 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         const char* name;
         std::function<juce::File (const juce::File& presets, const juce::File& outside)> target;
         bool inside;
+        // Where the link ends up, links followed: what a write through it would reach.
+        std::function<juce::File (const juce::File& presets, const juce::File& outside)> leadsTo;
     } cases[] = {
-        { "ToRoot", [] (const juce::File&, const juce::File&) { return juce::File ("/"); }, false },
-        { "ToHome", [] (const juce::File&, const juce::File&) { return juce::File (testenv::temporaryHome()); }, false },
-        { "ToSibling", [] (const juce::File&, const juce::File& outside) { return outside; }, false },
-        { "Inner", [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); }, true },
+        { "ToRoot", [] (const juce::File&, const juce::File&) { return juce::File ("/"); }, false,
+          [] (const juce::File&, const juce::File&) { return juce::File ("/"); } },
+        { "ToHome", [] (const juce::File&, const juce::File&) { return juce::File (testenv::temporaryHome()); }, false,
+          [] (const juce::File&, const juce::File&) { return juce::File (testenv::temporaryHome()); } },
+        { "ToSibling", [] (const juce::File&, const juce::File& outside) { return outside; }, false,
+          [] (const juce::File&, const juce::File& outside) { return outside; } },
+        { "Inner", [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); }, true,
+          [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); } },
         { "Chain", [] (const juce::File& presets, const juce::File& outside) {
              const auto back = outside.getChildFile ("Back");
              presets.getChildFile ("Real").createSymbolicLink (back, true);
              return back;
          },
-          true },
+          true, [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); } },
     };
 
     for (const auto& c : cases)
@@ -181,7 +190,7 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         const auto link = rig.folder.getChildFile (c.name);
         ASSERT_TRUE (c.target (rig.folder, outside).createSymbolicLink (link, true)) << c.name;
 
-        const auto leadsTo = platform::realLocation (link);
+        const auto leadsTo = c.leadsTo (rig.folder, outside);
         const auto outsideBefore = contentsOf (outside);
         const auto madeThrough = [&] (const char* name) { return leadsTo.getChildFile (name).exists(); };
         ASSERT_FALSE (madeThrough ("New Folder") || madeThrough ("Through.R46Preset") || madeThrough ("A.R46Preset")

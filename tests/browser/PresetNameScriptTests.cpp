@@ -2,7 +2,12 @@
 
 #include "browser/MListBoxModel.h"
 #include "browser/MTreeViewItem.h"
+#include "look/FallbackTypeface.h"
+#include "platform/FontFallback.h"
 #include "support/Pixels.h"
+
+#include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 
 using namespace browsertest;
 
@@ -61,4 +66,210 @@ TEST (PresetNameScripts, NamesInAnyScriptShowAsThemselves)
     for (const auto& surface : surfaces)
         for (const auto& [first, second] : pairs)
             EXPECT_FALSE (samePixels (surface.draw (utf8 (first)), surface.draw (utf8 (second)))) << surface.where << ": " << first;
+}
+
+namespace
+{
+    struct ScriptName
+    {
+        const char* script;
+        const char* utf8Name;
+        bool reordered;
+    };
+
+    const ScriptName scriptNames[] = {
+        { "Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d", true },
+        { "Arabic", "\xd9\x85\xd8\xb1\xd8\xad\xd8\xa8\xd8\xa7 \xd8\xa8\xd8\xa7\xd9\x84\xd8\xb9\xd8\xa7\xd9\x84\xd9\x85", true },
+        { "Hebrew and Latin", "Bass \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 2 (\xd7\x97\xd7\x9d)", true },
+        { "Korean", "\xec\x95\x88\xeb\x85\x95\xed\x95\x98\xec\x84\xb8\xec\x9a\x94", false },
+        { "Thai", "\xe0\xb8\xaa\xe0\xb8\xa7\xe0\xb8\xb1\xe0\xb8\xaa\xe0\xb8\x94\xe0\xb8\xb5", false },
+        { "Devanagari", "\xe0\xa4\xa8\xe0\xa4\xae\xe0\xa4\xb8\xe0\xa5\x8d\xe0\xa4\xa4\xe0\xa5\x87", false },
+    };
+
+    // The string in the order GNU FriBidi draws it, joined, without the filler
+    // it leaves for the second letter of a ligature.
+    juce::String fribidiVisual (const juce::String& logical)
+    {
+        std::vector<FriBidiChar> in;
+        for (auto p = logical.getCharPointer(); ! p.isEmpty();)
+            in.push_back ((FriBidiChar) p.getAndAdvance());
+
+        std::vector<FriBidiChar> out (in.size() + 1, 0);
+        FriBidiParType direction = FRIBIDI_PAR_ON;
+        fribidi_log2vis (in.data(), (FriBidiStrIndex) in.size(), &direction, out.data(), nullptr, nullptr, nullptr);
+
+        juce::String visual;
+        for (size_t i = 0; i < in.size(); ++i)
+            if (out[i] != FRIBIDI_CHAR_FILL)
+                visual += juce::String::charToString ((juce::juce_wchar) out[i]);
+
+        return visual;
+    }
+
+    // Whether any installed font the framework can load has c, by the system's
+    // font configuration.
+    bool installedFontHas (juce::juce_wchar c)
+    {
+        const auto loadable = juce::Font::findAllTypefaceNames();
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild (FC_FAMILY, FC_CHARSET, nullptr);
+        FcFontSet* fonts = FcFontList (nullptr, pattern, objects);
+        bool found = false;
+
+        for (int i = 0; fonts != nullptr && i < fonts->nfont && ! found; ++i)
+        {
+            FcCharSet* characters = nullptr;
+            FcChar8* family = nullptr;
+
+            if (FcPatternGetCharSet (fonts->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch
+                && FcCharSetHasChar (characters, (FcChar32) c))
+                for (int f = 0; FcPatternGetString (fonts->fonts[i], FC_FAMILY, f, &family) == FcResultMatch && ! found; ++f)
+                    found = loadable.contains (juce::String::fromUTF8 ((const char*) family));
+        }
+
+        if (fonts != nullptr)
+            FcFontSetDestroy (fonts);
+
+        FcObjectSetDestroy (objects);
+        FcPatternDestroy (pattern);
+        return found;
+    }
+
+    juce::Image glyphAlone (juce::juce_wchar c)
+    {
+        return paintedBy ([c] (juce::Graphics& g) {
+            g.setColour (juce::Colours::white);
+            g.setFont (FallbackTypeface::apply (juce::Font (20.0f, juce::Font::plain)));
+            g.drawText (juce::String::charToString (c), juce::Rectangle<float> (0.0f, 0.0f, 300.0f, 24.0f),
+                        juce::Justification::centredLeft, false);
+        });
+    }
+}
+
+// Each surface draws the name exactly as the test draws FriBidi's visual
+// order of it at the surface's place: right-to-left letters reversed, Arabic joined.
+TEST (PresetNameScripts, RightToLeftNamesAreDrawnInVisualOrderEverywhere)
+{
+    BrowserRig rig;
+    auto& browser = rig.open();
+    const auto& look = browser.presetNameLook;
+    const auto bar = browser.presetNameButton.getLocalBounds();
+
+    for (const auto& name : scriptNames)
+    {
+        SCOPED_TRACE (name.script);
+        const auto logical = utf8 (name.utf8Name);
+        const auto visual = fribidiVisual (logical);
+        EXPECT_EQ (visual != logical, name.reordered);
+
+        MListBoxModel model;
+        model.presetFiles.add (juce::File ("/presets/" + logical + Globals::PresetExtention));
+        const auto row = paintedBy ([&] (juce::Graphics& g) { model.paintListBoxItem (0, g, 300, 24, false); });
+
+        MListBoxModel blank;
+        blank.presetFiles.add (juce::File ("/presets/ " + Globals::PresetExtention));
+        const auto rowReference = paintedBy ([&] (juce::Graphics& g) {
+            blank.paintListBoxItem (0, g, 300, 24, false);
+            const auto x = MListBoxModel::textX (24);
+            g.setColour (juce::Colours::white);
+            g.setFont (FallbackTypeface::apply (juce::Font (0.8f * 24.0f, juce::Font::plain)));
+            g.drawText (visual, juce::Rectangle<float> ((float) x, 0.0f, (float) (300 - x - 4), 24.0f), juce::Justification::centredLeft, true);
+        });
+        EXPECT_TRUE (samePixels (row, rowReference)) << "list";
+
+        MTreeViewItem item (juce::File ("/presets/" + logical), {});
+        MTreeViewItem blankItem (juce::File ("/presets"), {});
+        const auto treeRow = paintedBy ([&] (juce::Graphics& g) { item.paintItem (g, 300, 24); });
+        const auto treeReference = paintedBy ([&] (juce::Graphics& g) {
+            juce::Graphics::ScopedSaveState clip (g);
+            g.reduceClipRegion (0, 0, 8, 24);
+            blankItem.paintItem (g, 300, 24);
+        });
+        const auto treeText = paintedBy ([&] (juce::Graphics& g) {
+            g.drawImageAt (treeReference, 0, 0);
+            g.setColour (juce::Colours::white);
+            g.setFont (FallbackTypeface::apply (juce::Font (0.9f * 24.0f, juce::Font::plain)));
+            g.drawText (visual, juce::Rectangle<float> (13.0f, 0.0f, 300.0f, 24.0f), juce::Justification::centredLeft, true);
+        });
+        EXPECT_TRUE (samePixels (treeRow, treeText)) << "tree";
+
+        browser.presetNameButton.setButtonText (logical);
+        const auto shown = browser.presetNameButton.createComponentSnapshot (bar);
+        browser.presetNameButton.setButtonText ({});
+        auto barReference = browser.presetNameButton.createComponentSnapshot (bar);
+        {
+            juce::Graphics g (barReference);
+            g.setFont (FallbackTypeface::apply (juce::Font (0.8f * look.textAreaSize.y, juce::Font::plain)));
+            g.setColour (juce::Colours::black);
+            g.drawFittedText (visual, juce::Rectangle<int> (0, 0, (int) look.textAreaSize.x, (int) look.textAreaSize.y),
+                              juce::Justification::centred, 1);
+        }
+        EXPECT_TRUE (samePixels (shown, barReference)) << "name bar";
+    }
+}
+
+TEST (PresetNameScripts, LeftToRightTextIsPassedOnUntouched)
+{
+    for (const char* text : { "Bass 2", "Caf\xc3\xa9 (live)", "\xe6\x97\xa5\xe6\x9c\xac", "\xec\x95\x88", "" })
+    {
+        const auto s = utf8 (text);
+        EXPECT_EQ (FallbackTypeface::visualOrder (s).getCharPointer().getAddress(), s.getCharPointer().getAddress()) << text;
+    }
+}
+
+// A character no installed font has is drawn as the font's empty box; every
+// letter of these names that some installed font has must be drawn otherwise.
+TEST (PresetNameScripts, NoBoxWhereAnInstalledFontHasTheCharacter)
+{
+    const auto box = glyphAlone (0xe000);
+
+    for (const auto& name : scriptNames)
+    {
+        const auto visual = fribidiVisual (utf8 (name.utf8Name));
+
+        for (auto p = visual.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if (c != ' ' && installedFontHas (c))
+                EXPECT_FALSE (samePixels (glyphAlone (c), box)) << name.script << " U+" << juce::String::toHexString ((int) c);
+        }
+    }
+}
+
+// The fallback answers for each block of Hangul with a font that has the
+// letter asked for, whenever fontconfig knows a loadable font that has it.
+TEST (PresetNameScripts, TheFallbackFindsEveryHangulLetterAnInstalledFontHas)
+{
+    const std::pair<juce::juce_wchar, juce::juce_wchar> ranges[] = {
+        { 0x1100, 0x11ff },
+        { 0x3130, 0x318f },
+        { 0xa960, 0xa97f },
+        { 0xac00, 0xd7a3 },
+        { 0xd7b0, 0xd7ff },
+    };
+
+    int found = 0;
+
+    for (const auto& [first, last] : ranges)
+    {
+        // Every 7th letter: each of the fallback's blocks of 128 is asked many times.
+        for (auto c = first; c <= last; c += 7)
+        {
+            const auto family = platform::fallbackFontFamily (c);
+
+            if (family.isNotEmpty())
+            {
+                EXPECT_TRUE (platform::fontHasCharacter (family, c)) << family << " U+" << juce::String::toHexString ((int) c);
+                ++found;
+            }
+        }
+    }
+
+    const juce::juce_wchar syllable = 0xd55c;
+
+    if (installedFontHas (syllable))
+        EXPECT_TRUE (platform::fallbackFontFamily (syllable).isNotEmpty());
+
+    EXPECT_GT (found, 0);
 }

@@ -101,6 +101,17 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
     EXPECT_TRUE (boxes.empty());
     EXPECT_EQ (statetest::entryValues (*statetest::presetXml (presetAt (presets, "Sub/refused")), Globals::pThemeOpt), juce::StringArray ("2"));
 
+    // A read-only preset keeps its bytes, and the box says it was not written.
+    const auto locked = presetAt (presets, "Sub/locked");
+    statetest::writePreset (locked, holding ("2"));
+    ASSERT_TRUE (locked.setReadOnly (true));
+    const auto lockedBytes = statetest::fileBytes (locked);
+    window->windowMenuHandler (PluginEditor::themeDarkId);
+    ASSERT_TRUE (window.waitForPresetWrites());
+    EXPECT_EQ (statetest::fileBytes (locked), lockedBytes);
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes[0], "Theme Settings|1 read-only preset file was not written; it keeps its former theme setting.");
+
     platform::setMessageBoxForTesting ({});
 }
 

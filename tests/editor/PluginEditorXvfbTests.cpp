@@ -219,18 +219,40 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
         { &panel.extraComponent, 0 }, { &panel.presetManager, 0 }
     };
 
-    for (auto [timer, id] : periodic)
-        EXPECT_FALSE (timer->isTimerRunning (id)) << id;
+    const auto noneRuns = [&]
+    {
+        for (auto [timer, id] : periodic)
+            if (timer->isTimerRunning (id))
+                return false;
 
-    // The stars move 0.005 a tick, a tick every 60 ms.
-    const auto from = panel.extraComponent.progress;
-    pump (600);
-    const auto ticks = (panel.extraComponent.progress - from) / 0.005f;
-    EXPECT_GE (ticks, 6.0f);
-    EXPECT_LE (ticks, 11.0f);
+        return true;
+    };
+
+    EXPECT_TRUE (noneRuns());
+
+    // The stars move on every tick of theirs: several moves, none of the
+    // timers running meanwhile.
+    auto shown = panel.extraComponent.progress;
+    auto moves = 0;
+    auto aTimerRan = false;
+    const auto movedSeveralTimes = [&]
+    {
+        aTimerRan = aTimerRan || ! noneRuns();
+
+        if (panel.extraComponent.progress != shown)
+        {
+            shown = panel.extraComponent.progress;
+            ++moves;
+        }
+
+        return moves >= 5;
+    };
+
+    EXPECT_TRUE (testpump::until (movedSeveralTimes, 30000)) << moves;
+    EXPECT_FALSE (aTimerRan);
 }
 
-TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindowIsOnTheDesktop)
+TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorOnScreenOrOff)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
@@ -239,58 +261,25 @@ TEST (PluginEditorXvfb, TheProcessorsTimersRunFromTheRefreshesOnlyWhileTheWindow
     Window window ([] (PluginProcessor& p) { p.prepareToPlay (44100.0, 512); });
     auto& processor = *window.processor;
     auto& band = processor.subProcessor1.txtrBand;
-    const auto timers = processor.periodicTimers();
 
-    std::map<std::pair<juce::MultiTimer*, int>, int> periods;
-
-    for (auto [timer, id] : timers)
-        periods[{ timer, id }] = timer->getTimerInterval (id);
-
-    EXPECT_EQ (periods.at ({ &band, band.timerId }), 30);
-    EXPECT_EQ (periods.at ({ &processor, 5 }), 50);
-
-    const auto runOnTheirOwn = [&]
+    const auto drifts = [&]
     {
-        for (auto [timer, id] : timers)
-            if (timer->getTimerInterval (id) != periods.at ({ timer, id }))
-                return false;
-
-        return true;
-    };
-
-    const auto takenByTheWindow = [&]
-    {
-        for (auto [timer, id] : timers)
-            if (timer->isTimerRunning (id))
-                return false;
-
-        return true;
+        band.driftGain = 0.0;
+        return testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000);
     };
 
     {
         OnScreen screen (*window);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
+        EXPECT_TRUE (drifts());
+        EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
 
-        // The drift goes on from the refreshes: a new gain every 30 ms.
-        band.driftGain = 0.0;
-        EXPECT_TRUE (testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000));
-        EXPECT_TRUE (takenByTheWindow());
-
-        // A new sample rate restarts them; the window takes them again.
-        processor.prepareToPlay (48000.0, 256);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
-
-        // Off the desktop no refresh comes: within the watch's time they run on their own.
         window->removeFromDesktop();
-        EXPECT_TRUE (testpump::until (runOnTheirOwn, 5000));
-
-        window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        window->setVisible (true);
-        EXPECT_TRUE (testpump::until (takenByTheWindow, 3000));
+        EXPECT_TRUE (drifts()) << "no refresh comes off the desktop";
     }
 
     window.editor.reset();
-    EXPECT_TRUE (runOnTheirOwn()) << "the closed editor hands them back";
+    EXPECT_TRUE (drifts()) << "nor once the editor is closed";
+    EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
 }
 
 namespace

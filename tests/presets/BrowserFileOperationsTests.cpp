@@ -313,7 +313,7 @@ TEST (BrowserFileOperations, ARenameFailingAfterTheTemporaryFileIsWrittenLeavesT
 
         // The rename was reached with the temporary file written, and nothing of it is left.
         ASSERT_EQ (renamed.size(), 1) << replace;
-        EXPECT_TRUE (renamed[0].startsWith (".b.R46Preset.saving-") || renamed[0].startsWith (".a.R46Preset.saving-"));
+        EXPECT_TRUE (platform::isTemporaryName (renamed[0]));
         EXPECT_EQ (file.loadFileAsString(), "old");
         EXPECT_EQ (everythingIn (folder), "a.R46Preset");
     }

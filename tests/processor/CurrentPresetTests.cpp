@@ -40,6 +40,8 @@ TEST (CurrentPreset, NameEntryIsThePathFromThePresetFolderLessTheExtensionLength
                                                      ".R46Preset")),
           juce::CharPointer_UTF8 ("K\xc3\xb6rper \xe2\x98\x85\xe6\x97\xa5") },
         { root.getChildFile ("short"), "" },
+        // A backslash is part of the name, never a step.
+        { root.getChildFile ("Set/back\\slash" + extension()), "Set/back\\slash" },
     };
 
     for (const auto& c : cases)

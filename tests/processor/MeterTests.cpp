@@ -259,7 +259,7 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     {
         PluginProcessor p;
         p.prepareToPlay (44100.0, 512);
-        EXPECT_FALSE (p.isTimerRunning (9));
+        EXPECT_FALSE (p.periodicWork.isRunning (p.gainReductionJob));
     }
 
     std::unique_ptr<PluginProcessor> p;
@@ -269,7 +269,7 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     }
 
     p->prepareToPlay (44100.0, 512);
-    EXPECT_TRUE (p->isTimerRunning (9));
+    EXPECT_TRUE (p->periodicWork.isRunning (p->gainReductionJob));
 
     // Hard compression in both sections, then OverDrive on and off.
     p->parameterChanged (pODSldr, 100.0f);

@@ -33,8 +33,7 @@ TEST (ProcessorShell, AnswersTheHostFacingQuestions)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_TRUE (processor.isTimerRunning (4));
-    EXPECT_EQ (processor.getTimerInterval (4), 500);
+    EXPECT_FALSE (processor.isTimerRunning (4)) << "a timer with nothing to do does not run";
     EXPECT_EQ (processor.designHeight, 100.0);
     EXPECT_EQ (processor.apvts.state.getType().toString(), "R46");
 

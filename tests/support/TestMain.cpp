@@ -13,6 +13,14 @@ namespace
     // exists, so nothing a test does can reach the real user or system folders.
     std::string makeTemporaryHome()
     {
+        // A second process that a test starts shares the test's home.
+        if (const char* shared = std::getenv (testenv::sharedHomeVariable); shared != nullptr && *shared != 0)
+        {
+            testenv::realHome() = shared;
+            testenv::temporaryHome() = shared;
+            return {};
+        }
+
         char pattern[] = "/tmp/tarnwell-test-XXXXXX";
         const char* dir = mkdtemp (pattern);
 
@@ -40,6 +48,8 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    juce::File (home).deleteRecursively();
+    if (! home.empty())
+        juce::File (home).deleteRecursively();
+
     return result;
 }

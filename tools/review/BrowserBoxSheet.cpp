@@ -2,7 +2,11 @@
 // under Xvfb): the open browser over each theme's background, where a folder
 // was cut and pasted into a folder on another disk and the original could not
 // all be removed, with the real box that says so on top:
-// build/review/browser-box-keptinboth-{dark,bright}.png.
+// build/review/browser-box-keptinboth-{dark,bright}.png; and a folder dropped
+// in the tree onto a folder that already holds one of its name, the drop
+// arriving as the framework delivers it at the mouse release, with the drag
+// image's snapshot fading out over the tree: the box, and no drag image left
+// behind (build/review/browser-box-drop-{dark,bright}.png).
 // The other disk and the file that will not go are played by the file layer's
 // fault seam, as in the tests.
 
@@ -67,6 +71,65 @@ namespace
         processor.stopTimer (0);
     }
 
+    void drawDropEndingInABox (const juce::File& out, int backgroundNumber, const juce::String& fileName)
+    {
+        const auto presets = platform::presetsFolder();
+        presets.deleteRecursively();
+        review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Archive/Drums/Old Kick" });
+
+        PluginProcessor processor;
+        review::EditorBackdrop editor (backgroundNumber);
+        auto browser = std::make_unique<MPresetManager> (processor);
+        editor.addAndMakeVisible (*browser);
+        browser->setBounds (240, 3, 481, 196);
+        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
+        editor.setVisible (true);
+        review::pump (300);
+        browser->presetNameButton.onClick();
+        review::pump (100);
+
+        auto* drums = MPresetManager::findItemForDir (browser->tree.getRootItem(), presets.getChildFile ("Drums"));
+        auto* archive = MPresetManager::findItemForDir (browser->tree.getRootItem(), presets.getChildFile ("Archive"));
+
+        if (drums == nullptr || archive == nullptr)
+            return;
+
+        // The drag image, a snapshot of the dragged row, where the mouse let go.
+        struct DragImage : juce::Component
+        {
+            juce::Image image;
+            void paint (juce::Graphics& g) override { g.drawImageAt (image, 0, 0); }
+        } dragImage;
+
+        const auto row = drums->getItemPosition (true);
+        dragImage.image = browser->tree.createComponentSnapshot (row);
+        dragImage.image.multiplyAllAlphas (0.6f);
+        dragImage.setBounds (editor.getLocalArea (&browser->tree, archive->getItemPosition (true)).withSize (row.getWidth(), row.getHeight()).translated (12, 6));
+        editor.addAndMakeVisible (dragImage);
+        juce::Desktop::getInstance().getAnimator().fadeOut (&dragImage, 120);
+
+        auto description = std::make_unique<juce::DynamicObject>();
+        description->setProperty ("kind", "dir");
+        description->setProperty ("path", presets.getChildFile ("Drums").getFullPathName());
+        archive->itemDropped (juce::DragAndDropTarget::SourceDetails (juce::var (description.release()), &browser->tree, {}), 0);
+
+        review::pump (600);
+        review::photographDesktop (out, fileName);
+
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = desktop.getNumComponents(); --i >= 0;)
+            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                box->exitModalState (0);
+
+        review::pump (200);
+        editor.removeChildComponent (&dragImage);
+        browser.reset();
+        editor.removeFromDesktop();
+        processor.stopTimer (0);
+    }
+
     const review::Registration registration ("browser-box", [] (const juce::File& output) {
         if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -78,5 +141,7 @@ namespace
         PictureSeam realPictures (false);
         drawKeptInBoth (output, 16, "browser-box-keptinboth-dark.png");
         drawKeptInBoth (output, 71, "browser-box-keptinboth-bright.png");
+        drawDropEndingInABox (output, 16, "browser-box-drop-dark.png");
+        drawDropEndingInABox (output, 71, "browser-box-drop-bright.png");
     });
 }

@@ -1,0 +1,117 @@
+# The product's floors, lowest first, each a static library that links only the
+# floors below it, and the framework's modules compiled once beneath them all.
+#
+# A floor's headers are reachable only through a folder of its own in the build
+# tree that holds a link to its source folder and nothing else; a floor sees
+# the folders of the floors it links and no other, so an include that runs
+# upward does not build.
+
+set(TARNWELL_FLOORS platform resources dsp presets processor look browser editor)
+set(TARNWELL_FLOOR_VIEWS ${CMAKE_BINARY_DIR}/floors)
+
+# What every product source and the framework's sources are built with.
+add_library(tarnwell_build_flags INTERFACE)
+target_compile_definitions(tarnwell_build_flags INTERFACE
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JUCE_JACK=1
+    JucePlugin_LV2URI="urn:brindlewick:r46tarnwell")
+# Deliberate single/double rounding steps in the DSP must be reproduced exactly.
+target_compile_options(tarnwell_build_flags INTERFACE -ffp-contract=off -fno-fast-math)
+target_link_libraries(tarnwell_build_flags INTERFACE
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)
+
+# The framework's modules, built with the plug-in's own description (its name,
+# codes and formats), as the shared code would build them.
+add_library(tarnwell_juce STATIC)
+target_link_libraries(tarnwell_juce
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        tarnwell_build_flags)
+
+get_target_property(tarnwell_plugin_definitions R46Tarnwell COMPILE_DEFINITIONS)
+set(tarnwell_format_definitions ${tarnwell_plugin_definitions})
+list(FILTER tarnwell_format_definitions INCLUDE REGEX "^(JucePlugin_Build_|JUCE_SHARED_CODE)")
+list(FILTER tarnwell_plugin_definitions EXCLUDE REGEX "^(JucePlugin_Build_|JUCE_SHARED_CODE)")
+target_compile_definitions(tarnwell_juce
+    PRIVATE ${tarnwell_format_definitions}
+    PUBLIC ${tarnwell_plugin_definitions})
+
+# Users of the library see the modules' headers and settings, not their sources.
+target_include_directories(tarnwell_juce SYSTEM INTERFACE
+    $<TARGET_PROPERTY:tarnwell_juce,INCLUDE_DIRECTORIES>)
+target_compile_definitions(tarnwell_juce INTERFACE
+    $<FILTER:$<TARGET_GENEX_EVAL:tarnwell_juce,$<TARGET_PROPERTY:tarnwell_juce,COMPILE_DEFINITIONS>>,EXCLUDE,JucePlugin_Build_|JUCE_SHARED_CODE>)
+find_package(ZLIB REQUIRED)
+target_link_libraries(tarnwell_juce PUBLIC ZLIB::ZLIB)
+# Debian's framework reads pictures with the system's image libraries, which it
+# links to its own targets only.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    target_link_libraries(tarnwell_juce PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
+set_target_properties(tarnwell_juce PROPERTIES
+    POSITION_INDEPENDENT_CODE ON
+    VISIBILITY_INLINES_HIDDEN ON
+    C_VISIBILITY_PRESET hidden
+    CXX_VISIBILITY_PRESET hidden)
+
+# tarnwell_add_floor(<folder> <target> <floors it links...>)
+function(tarnwell_add_floor folder target)
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "${TARNWELL_FLOOR_SEAM}$")
+    add_library(${target} STATIC ${sources})
+
+    set(view ${TARNWELL_FLOOR_VIEWS}/${folder})
+    file(MAKE_DIRECTORY ${view})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${view})
+
+    target_link_libraries(${target} PUBLIC tarnwell_juce ${ARGN})
+    set_target_properties(${target} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        VISIBILITY_INLINES_HIDDEN ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden)
+endfunction()
+
+# The processor's one call upward, for its editor, and the host's call for the
+# processor are defined in this file, compiled into whatever links the editor.
+set(TARNWELL_FLOOR_SEAM editor/PluginEntry.cpp)
+
+tarnwell_add_floor(platform  tarnwell_platform)
+tarnwell_add_floor(resources tarnwell_resources)
+tarnwell_add_floor(dsp       tarnwell_dsp       tarnwell_platform)
+tarnwell_add_floor(presets   tarnwell_presets   tarnwell_platform)
+tarnwell_add_floor(processor tarnwell_engine    tarnwell_dsp tarnwell_presets tarnwell_platform)
+tarnwell_add_floor(look      tarnwell_look      tarnwell_resources tarnwell_platform)
+tarnwell_add_floor(browser   tarnwell_browser   tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
+tarnwell_add_floor(editor    tarnwell_editor    tarnwell_browser tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
+target_sources(tarnwell_editor INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/${TARNWELL_FLOOR_SEAM})
+
+# Names in scripts the look's font lacks are drawn with a font the system's
+# font configuration picks (platform/FontFallback.cpp), right-to-left names in
+# the order GNU FriBidi gives (look/FallbackTypeface.cpp).
+if(UNIX AND NOT APPLE)
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+    pkg_check_modules(FRIBIDI REQUIRED IMPORTED_TARGET fribidi)
+    target_link_libraries(tarnwell_platform PRIVATE PkgConfig::FONTCONFIG)
+    target_link_libraries(tarnwell_look PUBLIC PkgConfig::FRIBIDI)
+endif()
+
+if(TARGET TarnwellArtwork)
+    target_link_libraries(tarnwell_resources PRIVATE TarnwellArtwork)
+endif()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Checks that every include of a product header runs from a floor to itself or
+# a floor below it, and that the floors that draw nothing (the signal path, the
+# preset files and the processor) include no framework GUI module themselves.
+#
+#   tools/check-floor-includes.sh <source root> <floors, lowest first...>
+#
+# Prints each include that breaks a rule and fails when there is any.
+set -euo pipefail
+
+root=$1
+shift
+floors=("$@")
+drawNothing=(dsp presets processor)
+
+status=0
+
+for ((i = 0; i < ${#floors[@]}; ++i)); do
+    floor=${floors[$i]}
+    above=("${floors[@]:i+1}")
+
+    if [ ${#above[@]} -gt 0 ]; then
+        pattern=$(IFS='|'; echo "${above[*]}")
+        if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]($pattern)/" \
+                --include="*.h" --include="*.cpp" -r "$root/$floor"; then
+            echo "^ $floor/ includes a floor above it (floors, lowest first: ${floors[*]})"
+            status=1
+        fi
+    fi
+
+    if [[ " ${drawNothing[*]} " == *" $floor "* ]]; then
+        if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]juce_gui_" \
+                --include="*.h" --include="*.cpp" -r "$root/$floor"; then
+            echo "^ $floor/ draws nothing: it includes no framework GUI module"
+            status=1
+        fi
+    fi
+done
+
+[ $status -eq 0 ] && echo "Includes run downward through: ${floors[*]}"
+exit $status
