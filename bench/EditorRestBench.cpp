@@ -45,8 +45,8 @@ namespace
             benchhome::useOwnHome ("tarnwell-rest-home");
 
             // A plug-in leaves X errors to its host: as the host here, ignore the
-            // harmless ones of a window without a window manager (once the
-            // framework has loaded the X library and set its own handler).
+            // harmless ones of a window without a window manager.
+            // (once the framework has loaded the X library and set its own handler)
             juce::Desktop::getInstance().getDisplays();
             testenv::ignoreXErrors();
         }
@@ -215,8 +215,7 @@ namespace
             }
 
             // The first paints end, the meters fall back and the stars go
-            // through a whole cycle (12 s): each of their frames is decoded
-            // once, when it first shows, and kept from then on.
+            // through a whole cycle (12 s), their frames made ahead of need.
             const auto firstStart = juce::Time::getMillisecondCounterHiRes();
             const auto firstCpu = cpuSeconds (RUSAGE_SELF);
             audio.startCounting();
@@ -224,8 +223,8 @@ namespace
             const auto firstWall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - firstStart);
             const auto audioFirst = audio.countedSeconds();
             firstCyclePercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - firstCpu - audioFirst) / firstWall;
-
             const auto decodesBefore = PictureStore::getInstance()->getTotalDecodeCount();
+
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             const auto cpuStart = cpuSeconds (RUSAGE_SELF);
             const auto messageStart = cpuSeconds (RUSAGE_THREAD);
