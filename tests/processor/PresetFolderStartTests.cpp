@@ -59,6 +59,7 @@ TEST (PresetFolderStart, ChildInstance)
     ::setenv ("XDG_DATA_HOME", dataHome, 1);
     PluginProcessor processor;
     processor.stopTimer (0);
+    statetest::finishPresetUpkeep (processor);
 }
 
 TEST (PresetFolderStart, ASecondInstanceStartedDuringTheFirstsMaintenanceNeverListsATemporaryFile)
@@ -119,6 +120,7 @@ TEST (PresetFolderStart, APresetThatIsALinkStaysALink)
 
     PluginProcessor processor;
     processor.stopTimer (0);
+    statetest::finishPresetUpkeep (processor);
 
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (statetest::fileBytes (target), targetBytes);
