@@ -2,7 +2,7 @@
 # (BUNDLE: the bundle's folder). Files the plug-in as a compressor, drops the
 # e-mail link that has no address behind it, and mends what the framework
 # writes against the LV2 vocabularies, so that a validator of the description
-# against the LV2 specification's own files finds nothing:
+# against the LV2 standard's own files finds nothing:
 # - the plug-in is a doap:Project, the subject its maintainer and release need;
 # - port properties are for ports: a parameter keeps its range and scale points;
 # - the UI lists ui:noUserResize as a feature only and opts:interface as

@@ -2,7 +2,7 @@
 # Asks Debian's LV2 tools what a host learns from the built bundle: lv2ls
 # finds the plug-in, lv2info describes its ports, and the bundle's data lists
 # the 34 parameters in host order with their names. sord_validate checks the
-# whole description against the LV2 specification's own vocabularies.
+# whole description against the LV2 standard's own vocabularies.
 set -euo pipefail
 
 lv2_dir=$1
@@ -58,7 +58,7 @@ presets=$(awk '/a pset:Preset/ { inPreset = 1 }
               "$bundle/manifest.ttl" | paste -sd '|' -)
 check "one preset, named Default" test "$presets" = "Default"
 
-# Every vocabulary the LV2 specification installs, with the bundle's files.
+# Every vocabulary the LV2 standard installs, with the bundle's files.
 spec_files=()
 for d in /usr/lib/lv2 /usr/lib/x86_64-linux-gnu/lv2 /usr/local/lib/lv2; do
     if [ -d "$d/core.lv2" ]; then
