@@ -17,8 +17,8 @@ namespace
     {
         using P = artwork::Picture;
         return p == P::backgroundCompact || p == P::txInCompact || p == P::txInCompactDetent
-            || p == P::makeupCompact || p == P::makeupCompactDetent || p == P::scHpfCompact
-            || p == P::scHpfCompactDetent || p == P::mixCompact || p == P::mixCompactDetent;
+               || p == P::makeupCompact || p == P::makeupCompactDetent || p == P::scHpfCompact
+               || p == P::scHpfCompactDetent || p == P::mixCompact || p == P::mixCompactDetent;
     }
 
     void decodeFullLayoutSet (benchmark::State& state, artwork::Theme theme)
@@ -58,7 +58,7 @@ namespace
         state.counters["decodedMB"] = decodedBytes / (1024.0 * 1024.0);
     }
 
-    void darkFullLayoutSet (benchmark::State& state)   { decodeFullLayoutSet (state, artwork::Theme::dark); }
+    void darkFullLayoutSet (benchmark::State& state) { decodeFullLayoutSet (state, artwork::Theme::dark); }
     void brightFullLayoutSet (benchmark::State& state) { decodeFullLayoutSet (state, artwork::Theme::bright); }
 }
 

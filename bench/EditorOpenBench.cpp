@@ -148,9 +148,11 @@ namespace
         state.counters["hwmAboveMB"] = peak - rssBefore;
     }
 
+    // clang-format off
     void openDarkFull (benchmark::State& s, float scale)      { openEditor (s, 1, false, scale); }
     void openDarkCompact (benchmark::State& s, float scale)   { openEditor (s, 1, true, scale); }
     void openBrightFull (benchmark::State& s, float scale)    { openEditor (s, 2, false, scale); }
+    // clang-format on
     void openBrightCompact (benchmark::State& s, float scale) { openEditor (s, 2, true, scale); }
 }
 

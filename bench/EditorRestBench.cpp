@@ -67,7 +67,7 @@ namespace
         rusage usage {};
         getrusage (who, &usage);
         return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
-             + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
+               + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
     }
 
     // Every thread's context switches so far, voluntary or not: each is a time
@@ -103,7 +103,9 @@ namespace
     {
     public:
         AudioThread (PluginProcessor& p, float toneGain)
-            : processor (p), gain (toneGain), thread ([this] { run(); })
+            : processor (p),
+              gain (toneGain),
+              thread ([this] { run(); })
         {
         }
 
@@ -167,7 +169,12 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     };
 
-    enum class Window { editor, empty, none };
+    enum class Window
+    {
+        editor,
+        empty,
+        none
+    };
 
     void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, Window shown = Window::editor,
                  float hostScale = 1.0f, int width = 0)
@@ -255,6 +262,7 @@ namespace
 
     constexpr float silence = -1000.0f;
 
+    // clang-format off
     void atRestDarkFull (benchmark::State& s)       { atRest (s, 1, false, silence); }
     void atRestDarkCompact (benchmark::State& s)    { atRest (s, 1, true, silence); }
     void atRestBrightFull (benchmark::State& s)     { atRest (s, 2, false, silence); }
@@ -266,6 +274,7 @@ namespace
     void atRestDarkFull2x (benchmark::State& s)     { atRest (s, 1, false, silence, Window::editor, 2.0f); }
     void atRestBrightFull2x (benchmark::State& s)   { atRest (s, 2, false, silence, Window::editor, 2.0f); }
     void atRestDarkFullLarge (benchmark::State& s)  { atRest (s, 1, false, silence, Window::editor, 1.0f, 2304); }
+    // clang-format on
 }
 
 BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);

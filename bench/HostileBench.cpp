@@ -95,10 +95,14 @@ namespace
 
         switch (kind)
         {
-            case 0: return "<R46><PARAM id=\"x\" value=\"" + std::string (mib, '7') + "\"/></R46>";
-            case 1: return "<R46>" + repeated ("<a>", mib) + "</R46>";
-            case 2: return "<R46>" + std::string (mib, ' ') + "text</R46>";
-            case 3: return "<R46>" + repeated ("<EXTRA id=\"a\" value=\"1\"/>", mib) + "</R46>";
+            case 0:
+                return "<R46><PARAM id=\"x\" value=\"" + std::string (mib, '7') + "\"/></R46>";
+            case 1:
+                return "<R46>" + repeated ("<a>", mib) + "</R46>";
+            case 2:
+                return "<R46>" + std::string (mib, ' ') + "text</R46>";
+            case 3:
+                return "<R46>" + repeated ("<EXTRA id=\"a\" value=\"1\"/>", mib) + "</R46>";
             default:
             {
                 // The largest tree within the bounds, under a root that is not ours.

@@ -17,8 +17,7 @@ namespace
     // scratch home so a benchmark run leaves the user's folders alone.
     void useScratchHome()
     {
-        static const bool done = []
-        {
+        static const bool done = [] {
             char pattern[] = "/tmp/tarnwell-bench-XXXXXX";
             if (const char* dir = mkdtemp (pattern))
             {

@@ -4,8 +4,7 @@
 
 /** The preset tree's look: a folder's open/close marker is a chevron,
     pointing down when open and right when closed. */
-class LookAndFeel_MTree : public juce::LookAndFeel_V4,
-                          public MTreeView::LookAndFeelMethods
+class LookAndFeel_MTree : public juce::LookAndFeel_V4, public MTreeView::LookAndFeelMethods
 {
 public:
     ~LookAndFeel_MTree() override;

@@ -44,7 +44,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
         return;
 
     presetFiles = PresetListing::folderRows (presetsRoot != juce::File() ? platform::listFolder (presetsRoot, folder).files
-                                                                          : platform::listFolder (folder).files);
+                                                                         : platform::listFolder (folder).files);
 }
 
 void MListBoxModel::setFavoritesMode (bool on)

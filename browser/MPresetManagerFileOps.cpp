@@ -347,8 +347,7 @@ void MPresetManager::onDeleteConfirmed()
     juce::Component::SafePointer<MPresetManager> safeThis (this);
 
     platform::askQuestion (title, "'" + name + "' cannot be moved to the Trash. Delete it permanently?",
-                           [safeThis, item, isPreset, title] (bool yes)
-                           {
+                           [safeThis, item, isPreset, title] (bool yes) {
                                if (safeThis == nullptr || ! yes)
                                    return;
 

@@ -15,10 +15,7 @@
     The tree refers to its root item but never owns items. Work that the items
     defer (the owner's relayout after a folder opens, a refresh after a drop)
     reaches the tree's parent component through weak references only. */
-class MTreeView : public juce::Component,
-                  public juce::SettableTooltipClient,
-                  public juce::FileDragAndDropTarget,
-                  public juce::DragAndDropTarget
+class MTreeView : public juce::Component, public juce::SettableTooltipClient, public juce::FileDragAndDropTarget, public juce::DragAndDropTarget
 {
 public:
     /** The tree's own look interface; the tree itself calls none of these: the

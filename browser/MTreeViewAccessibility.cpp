@@ -141,21 +141,17 @@ private:
         auto& item = row.getRepresentedItem();
 
         return juce::AccessibilityActions()
-            .addAction (juce::AccessibilityActionType::focus, [&item]
-            {
+            .addAction (juce::AccessibilityActionType::focus, [&item] {
                 if (auto* tree = item.ownerView)
                     tree->scrollToKeepItemVisible (&item);
             })
-            .addAction (juce::AccessibilityActionType::press, [&item, &row]
-            {
+            .addAction (juce::AccessibilityActionType::press, [&item, &row] {
                 item.itemClicked (eventAtTopLeft (row, juce::ModifierKeys::leftButtonModifier));
             })
-            .addAction (juce::AccessibilityActionType::showMenu, [&item, &row]
-            {
+            .addAction (juce::AccessibilityActionType::showMenu, [&item, &row] {
                 item.itemClicked (eventAtTopLeft (row, juce::ModifierKeys::rightButtonModifier));
             })
-            .addAction (juce::AccessibilityActionType::toggle, [&item]
-            {
+            .addAction (juce::AccessibilityActionType::toggle, [&item] {
                 auto* tree = item.ownerView;
 
                 if (tree == nullptr)

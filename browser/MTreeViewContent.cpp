@@ -272,7 +272,8 @@ void MTreeView::ContentComponent::startDragIfWanted (const juce::MouseEvent& e)
 }
 
 MTreeView::ContentComponent::ScrollOnDragGuard::ScrollOnDragGuard (juce::Viewport& v)
-    : viewport (v), previousMode (v.getScrollOnDragMode())
+    : viewport (v),
+      previousMode (v.getScrollOnDragMode())
 {
     viewport.setScrollOnDragMode (juce::Viewport::ScrollOnDragMode::never);
 }

@@ -36,7 +36,8 @@ namespace
 }
 
 MTreeViewItem::MTreeViewItem (const juce::File& folderToShow, FolderCallback callback)
-    : folder (folderToShow), onSelect (std::move (callback))
+    : folder (folderToShow),
+      onSelect (std::move (callback))
 {
 }
 
@@ -213,8 +214,7 @@ void MTreeViewItem::postParentRelayout() const
     {
         juce::Component::SafePointer<juce::Component> target (parent);
 
-        juce::MessageManager::callAsync ([target]
-        {
+        juce::MessageManager::callAsync ([target] {
             if (auto* component = target.getComponent())
                 component->resized();
         });

@@ -36,7 +36,7 @@ void MTreeView::ItemComponent::paint (juce::Graphics& g)
         // is tall loses anything.
         if (g.reduceClipRegion (0, 0, width, width))
         {
-            const auto colourId = item.selected ? juce::TreeView::selectedItemBackgroundColourId
+            const auto colourId = item.selected                          ? juce::TreeView::selectedItemBackgroundColourId
                                   : (item.getRowNumberInTree() % 2 == 0) ? juce::TreeView::oddItemsColourId
                                                                          : juce::TreeView::evenItemsColourId;
             g.fillAll (tree->findColour (colourId));

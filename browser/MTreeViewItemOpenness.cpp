@@ -75,7 +75,8 @@ void MTreeViewItem::restoreOpennessState (const juce::XmlElement& state)
 }
 
 MTreeViewItem::OpennessRestorer::OpennessRestorer (MTreeViewItem& itemToRestore)
-    : item (itemToRestore), savedState (itemToRestore.getOpennessState())
+    : item (itemToRestore),
+      savedState (itemToRestore.getOpennessState())
 {
 }
 
@@ -130,8 +131,7 @@ void MTreeViewItem::refreshEntireTreeAsyncSelect (const juce::File& folderToSele
 
     juce::Component::SafePointer<MTreeView> safeView (ownerView);
 
-    juce::MessageManager::callAsync ([safeView, folderToSelect]
-    {
+    juce::MessageManager::callAsync ([safeView, folderToSelect] {
         auto* view = safeView.getComponent();
 
         if (view == nullptr)

@@ -8,8 +8,7 @@
 
 /** Scrolls the content. Relayouts are requested here and coalesce into one
     update on the message thread. */
-class MTreeView::MTreeViewport : public juce::Viewport,
-                                 private juce::AsyncUpdater
+class MTreeView::MTreeViewport : public juce::Viewport, private juce::AsyncUpdater
 {
 public:
     explicit MTreeViewport (MTreeView& tree);
@@ -32,8 +31,7 @@ private:
 };
 
 /** One row: draws its item and, left of the row's indent, the item's marker. */
-class MTreeView::ItemComponent : public juce::Component,
-                                 public juce::TooltipClient
+class MTreeView::ItemComponent : public juce::Component, public juce::TooltipClient
 {
 public:
     explicit ItemComponent (MTreeViewItem& itemToRepresent);
@@ -59,9 +57,7 @@ private:
 
 /** The viewport's viewed component: holds the row components of the rows in
     view (and two more on each side) and handles the mouse for all rows. */
-class MTreeView::ContentComponent : public juce::Component,
-                                    public juce::TooltipClient,
-                                    private juce::AsyncUpdater
+class MTreeView::ContentComponent : public juce::Component, public juce::TooltipClient, private juce::AsyncUpdater
 {
 public:
     explicit ContentComponent (MTreeView& tree);

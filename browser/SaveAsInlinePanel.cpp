@@ -60,8 +60,7 @@ void MPresetManager::SaveAsInlinePanel::visibilityChanged()
 
     // Not at once: the panel is hidden from the field's own return and escape
     // keys, and the field must outlive its own key handling.
-    juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SaveAsInlinePanel> (this)]
-    {
+    juce::MessageManager::callAsync ([panel = juce::Component::SafePointer<SaveAsInlinePanel> (this)] {
         if (panel != nullptr && ! panel->isVisible())
             panel->field.reset();
     });

@@ -189,7 +189,12 @@ private:
         stored there. */
     bool gainChangeDb (double level, GainLaw law, float& changeDb, double& levelDb) noexcept;
 
-    enum class Followers { own, traced, fromTrace };
+    enum class Followers
+    {
+        own,
+        traced,
+        fromTrace
+    };
 
     template <Followers followers>
     void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,

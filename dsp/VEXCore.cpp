@@ -7,7 +7,7 @@
 #include <thread>
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace vexcore
@@ -377,11 +377,21 @@ namespace vexcore
     {
         switch (count)
         {
-            case 1: processPairsInSeries<1> (lefts, rights, leftSamples, rightSamples, numSamples); break;
-            case 2: processPairsInSeries<2> (lefts, rights, leftSamples, rightSamples, numSamples); break;
-            case 3: processPairsInSeries<3> (lefts, rights, leftSamples, rightSamples, numSamples); break;
-            case 4: processPairsInSeries<4> (lefts, rights, leftSamples, rightSamples, numSamples); break;
-            default: jassertfalse; return;
+            case 1:
+                processPairsInSeries<1> (lefts, rights, leftSamples, rightSamples, numSamples);
+                break;
+            case 2:
+                processPairsInSeries<2> (lefts, rights, leftSamples, rightSamples, numSamples);
+                break;
+            case 3:
+                processPairsInSeries<3> (lefts, rights, leftSamples, rightSamples, numSamples);
+                break;
+            case 4:
+                processPairsInSeries<4> (lefts, rights, leftSamples, rightSamples, numSamples);
+                break;
+            default:
+                jassertfalse;
+                return;
         }
 
         for (int k = 0; k < count; ++k)

@@ -9,9 +9,7 @@
     gains and the change is measured in decibels. Knobs are told apart by their
     component names, so both must be named.
 */
-class CrossMovement : public juce::Component,
-                      public juce::MultiTimer,
-                      public juce::Slider::Listener
+class CrossMovement : public juce::Component, public juce::MultiTimer, public juce::Slider::Listener
 {
 public:
     CrossMovement (juce::Slider& first, juce::Slider& second, juce::ModifierKeys::Flags modifier, bool bothWays,

@@ -2,8 +2,7 @@
 
 void EditorClock::runOnRefreshesOf (juce::Component& shownOn)
 {
-    refreshes = std::make_unique<juce::VBlankAttachment> (&shownOn, [this]
-    {
+    refreshes = std::make_unique<juce::VBlankAttachment> (&shownOn, [this] {
         advanceTo (juce::Time::getMillisecondCounterHiRes());
     });
 }

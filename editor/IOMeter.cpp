@@ -92,7 +92,7 @@ void IOMeter::checkTheme()
     outLevelFrames.setImage (FilmStrip::numberFor (artwork::Picture::outputNeedle, theme), levelFrameCount);
     grFrames.setImage (FilmStrip::numberFor (artwork::Picture::grNeedle, theme), grFrameCount);
     captionFrames.setImage (FilmStrip::numberFor (mainInputIsStereo (processor) ? artwork::Picture::captionStereo
-                                                                   : artwork::Picture::captionMono,
+                                                                                : artwork::Picture::captionMono,
                                                   theme),
                             2);
     inLedFrames.setImage (FilmStrip::numberFor (artwork::Picture::inputPeakLeds, theme), ledFrameCount);
@@ -202,9 +202,12 @@ void IOMeter::timerCallback (int timerID)
 
     // A hold has run out: its number may fall again.
     const std::pair<int, bool*> holds[] {
-        { inRmsHold, &inRmsFalling }, { outRmsHold, &outRmsFalling },
-        { inPeakHold, &inPeakFalling }, { outPeakHold, &outPeakFalling },
-        { grLeftHold, &grLeftFalling }, { grRightHold, &grRightFalling },
+        { inRmsHold, &inRmsFalling },
+        { outRmsHold, &outRmsFalling },
+        { inPeakHold, &inPeakFalling },
+        { outPeakHold, &outPeakFalling },
+        { grLeftHold, &grLeftFalling },
+        { grRightHold, &grRightFalling },
     };
 
     for (auto [id, falling] : holds)

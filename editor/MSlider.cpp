@@ -15,8 +15,7 @@ bool MSlider::onCurve (float x, float y, float w, float h) const
                                           mirrored ? 0.17f : 0.8f, 0.6f,
                                           mirrored ? 1.0f : 0.0f, 1.0f };
 
-    auto point = [&] (size_t i)
-    {
+    auto point = [&] (size_t i) {
         const auto fx = curvePoints[i] < 0.0f ? defaults[i] : curvePoints[i];
         const auto fy = curvePoints[i + 1] < 0.0f ? defaults[i + 1] : curvePoints[i + 1];
         return juce::Point<float> (fx * w, fy * h);

@@ -332,11 +332,10 @@ void PluginEditor::buttonClicked (juce::Button* b)
         buildWindowMenu();
 
         const juce::Component::SafePointer<PluginEditor> self (this);
-        windowMenu.showMenuAsync (juce::PopupMenu::Options(), [self] (int id)
-                                  {
-                                      if (self != nullptr)
-                                          self->windowMenuHandler (id);
-                                  });
+        windowMenu.showMenuAsync (juce::PopupMenu::Options(), [self] (int id) {
+            if (self != nullptr)
+                self->windowMenuHandler (id);
+        });
     }
     else if (b == &mainPanel.easyBtn)
     {

@@ -16,10 +16,7 @@ class PluginProcessor;
     panel's proportions while the host or the resizer corner resizes it, and
     hides the switch between the full and the compact layout behind a fade.
 */
-class PluginEditor : public juce::AudioProcessorEditor,
-                     public juce::Button::Listener,
-                     public juce::Slider::Listener,
-                     public juce::MultiTimer
+class PluginEditor : public juce::AudioProcessorEditor, public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer
 {
 public:
     explicit PluginEditor (PluginProcessor&);

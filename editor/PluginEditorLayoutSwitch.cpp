@@ -18,13 +18,11 @@ void PluginEditor::startLayoutSwitch()
     overlay.setBounds (0, 0, getWidth(), 3 * getHeight());
 
     const juce::Component::SafePointer<PluginEditor> self (this);
-    overlay.onFadedIn = [self]
-    {
+    overlay.onFadedIn = [self] {
         if (self != nullptr)
             self->onLayoutFadedIn();
     };
-    overlay.onFadedOut = [self]
-    {
+    overlay.onFadedOut = [self] {
         if (self != nullptr)
             self->onLayoutFadedOut();
     };

@@ -77,16 +77,34 @@ void PluginEditor::windowMenuHandler (int id)
             showAboutBox();
             break;
 
-        case guideEnglishId: openUserGuide (userGuideFiles[0]); break;
-        case guideGermanId: openUserGuide (userGuideFiles[1]); break;
-        case guideJapaneseId: openUserGuide (userGuideFiles[2]); break;
-        case guideEnglishDarkId: openUserGuide (userGuideFiles[3]); break;
-        case guideGermanDarkId: openUserGuide (userGuideFiles[4]); break;
-        case guideJapaneseDarkId: openUserGuide (userGuideFiles[5]); break;
+        case guideEnglishId:
+            openUserGuide (userGuideFiles[0]);
+            break;
+        case guideGermanId:
+            openUserGuide (userGuideFiles[1]);
+            break;
+        case guideJapaneseId:
+            openUserGuide (userGuideFiles[2]);
+            break;
+        case guideEnglishDarkId:
+            openUserGuide (userGuideFiles[3]);
+            break;
+        case guideGermanDarkId:
+            openUserGuide (userGuideFiles[4]);
+            break;
+        case guideJapaneseDarkId:
+            openUserGuide (userGuideFiles[5]);
+            break;
 
-        case themeBrightId: chooseTheme (2); break;
-        case themeDarkId: chooseTheme (1); break;
-        case themePresetId: chooseTheme (3); break;
+        case themeBrightId:
+            chooseTheme (2);
+            break;
+        case themeDarkId:
+            chooseTheme (1);
+            break;
+        case themePresetId:
+            chooseTheme (3);
+            break;
 
         case setDefaultSizeId:
             setDefaultPresetWidthAndHeight ((float) getWidth(), (float) getHeight());
@@ -139,8 +157,7 @@ void PluginEditor::chooseTheme (int option)
     // theme; a large library is written while the window stays usable. Presets
     // without entries of their own get 0, which follows the theme switch.
     processor.presetOptionWorker.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
-                                        [] (GlobalOption::Outcome outcome)
-                                        {
+                                        [] (GlobalOption::Outcome outcome) {
                                             if (outcome.failed > 0 || outcome.readOnly > 0)
                                                 platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
                                         });

@@ -174,8 +174,7 @@ void R46GUI::repaintChangedLamps()
     if (! (dynamicsChanged || modeChanged) || ! ScreenPresence::isOnScreen (*this))
         return;
 
-    auto repaintLamp = [this] (juce::Rectangle<float> area)
-    {
+    auto repaintLamp = [this] (juce::Rectangle<float> area) {
         const auto r = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
 
         if (! r.isEmpty())

@@ -56,7 +56,9 @@ namespace LAFs
     }
 
     SliderLAF::SliderLAF (SliderTypes type, bool isStepped, bool hasInlineValue)
-        : sliderType (type), stepped (isStepped), inlineValue (hasInlineValue ? 1 : 0)
+        : sliderType (type),
+          stepped (isStepped),
+          inlineValue (hasInlineValue ? 1 : 0)
     {
         setupLAF (type);
     }

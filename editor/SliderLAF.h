@@ -17,12 +17,7 @@ namespace LAFs
         when first drawn, one frame at a time; a lit frame only when a change
         in step mode flashes it.
     */
-    class SliderLAF : public juce::Component,
-                      public juce::LookAndFeel_V4,
-                      public juce::MultiTimer,
-                      public juce::Label::Listener,
-                      public juce::KeyListener,
-                      public juce::Slider::Listener
+    class SliderLAF : public juce::Component, public juce::LookAndFeel_V4, public juce::MultiTimer, public juce::Label::Listener, public juce::KeyListener, public juce::Slider::Listener
     {
     public:
         enum SliderTypes

@@ -124,8 +124,7 @@ namespace LAFs
 
         if (stepped)
         {
-            slider.onDragStart = [safe = juce::Component::SafePointer<SliderLAF> (this)]
-            {
+            slider.onDragStart = [safe = juce::Component::SafePointer<SliderLAF> (this)] {
                 if (safe != nullptr)
                     safe->onStepSwitchDragStart();
             };

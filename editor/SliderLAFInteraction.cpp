@@ -161,11 +161,10 @@ namespace LAFs
         setupLAF (sliderType);
 
         // The look may be gone (editor closed) before the strip goes back.
-        juce::Timer::callAfterDelay (litStripMilliseconds, [safe = juce::Component::SafePointer<SliderLAF> (this)]
-                                     {
-                                         if (auto* look = safe.getComponent())
-                                             look->endLitStrip();
-                                     });
+        juce::Timer::callAfterDelay (litStripMilliseconds, [safe = juce::Component::SafePointer<SliderLAF> (this)] {
+            if (auto* look = safe.getComponent())
+                look->endLitStrip();
+        });
     }
 
     void SliderLAF::endLitStrip()

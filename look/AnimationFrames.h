@@ -69,9 +69,11 @@ private:
     const juce::Rectangle<int> size;
     const int first;
 
+    // clang-format off
     juce::Image whole;                     // the first frame
     std::vector<std::vector<Tile>> steps;  // by the frame each step leads to
     juce::Image previous;                  // the job's last frame
+    // clang-format on
 
     // Frames made in playing order from the first; count + 1 once the step
     // from the last frame back to the first is made too.

@@ -33,7 +33,9 @@ namespace
     {
     public:
         AnimationJob (std::weak_ptr<AnimationFrames> framesToMake, AnimationFrames::Maker makerToUse)
-            : juce::ThreadPoolJob ("animation frames"), frames (std::move (framesToMake)), maker (std::move (makerToUse))
+            : juce::ThreadPoolJob ("animation frames"),
+              frames (std::move (framesToMake)),
+              maker (std::move (makerToUse))
         {
         }
 
@@ -174,8 +176,7 @@ std::shared_ptr<const AnimationFrames> PictureStore::animation (int number, int 
     animations[key] = frames;
 
     const auto size = pixelSize.withZeroOrigin();
-    AnimationFrames::Maker make = [this, number, size, own = maker] (int frame) -> juce::Image
-    {
+    AnimationFrames::Maker make = [this, number, size, own = maker] (int frame) -> juce::Image {
         countDecode (number);
 
         if (own)

@@ -30,8 +30,7 @@
     player of that picture and size and freed with the last of them. A job
     whose players are gone stops at its next frame.
 */
-class PictureStore : private juce::DeletedAtShutdown,
-                     private juce::AsyncUpdater
+class PictureStore : private juce::DeletedAtShutdown, private juce::AsyncUpdater
 {
 public:
     JUCE_DECLARE_SINGLETON (PictureStore, false)

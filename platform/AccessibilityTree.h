@@ -1,6 +1,9 @@
 #pragma once
 
-namespace juce { class Component; }
+namespace juce
+{
+    class Component;
+}
 
 namespace platform
 {

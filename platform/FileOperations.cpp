@@ -45,11 +45,11 @@ namespace platform
             snapshot.device = (juce::uint64) info.st_dev;
             snapshot.inode = (juce::uint64) info.st_ino;
             snapshot.size = (juce::int64) info.st_size;
-           #if JUCE_MAC
+#if JUCE_MAC
             const auto& modified = info.st_mtimespec;
-           #else
+#else
             const auto& modified = info.st_mtim;
-           #endif
+#endif
             snapshot.modifiedSeconds = (juce::int64) modified.tv_sec;
             snapshot.modifiedNanoseconds = (juce::int64) modified.tv_nsec;
             snapshot.readOnly = (info.st_mode & 0222) == 0;
@@ -59,8 +59,7 @@ namespace platform
         bool stillTheSame (const ItemInFolder& at, const FileSnapshot* expected)
         {
             struct stat now = {};
-            return expected == nullptr || (disk::statAt (at.folder.get(), at.name, now) && S_ISREG (now.st_mode)
-                                           && snapshotOf (now).isSameFileAs (*expected));
+            return expected == nullptr || (disk::statAt (at.folder.get(), at.name, now) && S_ISREG (now.st_mode) && snapshotOf (now).isSameFileAs (*expected));
         }
 
         ReplaceResult writeAt (const ItemInFolder& at, const juce::File& file, const juce::MemoryBlock& data,
@@ -123,7 +122,8 @@ namespace platform
             if (written)
                 disk::sync (at.folder.get());
 
-            return written ? ReplaceResult::replaced : changed ? ReplaceResult::changedMeanwhile : ReplaceResult::failed;
+            return written ? ReplaceResult::replaced : changed ? ReplaceResult::changedMeanwhile
+                                                               : ReplaceResult::failed;
         }
 
         bool copyAt (const ItemInFolder& from, const juce::File& source, const ItemInFolder& to)

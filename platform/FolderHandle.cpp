@@ -132,12 +132,12 @@ namespace platform
             return {};
 
         char buffer[4097] = {};
-       #if JUCE_MAC
+#if JUCE_MAC
         if (::fcntl (fd, F_GETPATH, buffer) != 0 || buffer[0] != '/')
             return {};
 
         return juce::File (juce::String::fromUTF8 (buffer));
-       #else
+#else
         const auto link = "/proc/self/fd/" + std::to_string (fd);
         const auto length = ::readlink (link.c_str(), buffer, sizeof (buffer) - 1);
 
@@ -145,7 +145,7 @@ namespace platform
             return {};
 
         return juce::File (juce::String::fromUTF8 (buffer, (int) length));
-       #endif
+#endif
     }
 #else
     FolderHandle::~FolderHandle() = default;

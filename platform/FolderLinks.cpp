@@ -3,9 +3,9 @@
 #include "platform/FileOperations.h"
 
 #if ! JUCE_WINDOWS
- #include <climits>
- #include <cstdlib>
- #include <sys/stat.h>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
 #endif
 
 namespace platform
@@ -15,16 +15,16 @@ namespace platform
         if (folder.getFullPathName().isEmpty())
             return folder;
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return folder;
-       #else
+#else
         char buffer[PATH_MAX + 1] = {};
 
         if (realpath (folder.getFullPathName().toRawUTF8(), buffer) == nullptr)
             return folder;
 
         return juce::File (juce::CharPointer_UTF8 (buffer));
-       #endif
+#endif
     }
 
     juce::File realLocation (const juce::File& item)
@@ -46,16 +46,16 @@ namespace platform
             existing = parent;
         }
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         auto location = existing;
-       #else
+#else
         char buffer[PATH_MAX + 1] = {};
 
         if (realpath (existing.getFullPathName().toRawUTF8(), buffer) == nullptr)
             return {};
 
         auto location = juce::File (juce::CharPointer_UTF8 (buffer));
-       #endif
+#endif
 
         for (const auto& step : missingSteps)
             location = juce::File (location.getFullPathName().trimCharactersAtEnd ("/") + "/" + step);
@@ -68,15 +68,15 @@ namespace platform
         if (folder.getFullPathName().isEmpty())
             return {};
 
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         return {};
-       #else
+#else
         struct stat info = {};
 
         if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
             return {};
 
         return FolderIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };
-       #endif
+#endif
     }
 }

@@ -24,7 +24,7 @@ namespace platform
 
         bool operator== (const FolderIdentity& other) const { return device == other.device && inode == other.inode; }
         bool operator!= (const FolderIdentity& other) const { return ! operator== (other); }
-        bool operator< (const FolderIdentity& other) const { return device != other.device ? device < other.device : inode < other.inode; }
+        bool operator<(const FolderIdentity& other) const { return device != other.device ? device < other.device : inode < other.inode; }
     };
 
     /** The folder's device and inode, links followed; nothing when the path

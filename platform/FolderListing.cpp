@@ -52,8 +52,7 @@ namespace
             buffer += '/';
 
         const auto prefixLength = buffer.size();
-        const auto child = [&buffer, prefixLength] (const char* name)
-        {
+        const auto child = [&buffer, prefixLength] (const char* name) {
             buffer.resize (prefixLength);
             buffer += name;
             return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (buffer.data(), (int) buffer.size()));
@@ -98,7 +97,8 @@ namespace
                 continue;
             }
 
-            auto* kind = S_ISDIR (info.st_mode) ? folders : S_ISREG (info.st_mode) ? files : nullptr;
+            auto* kind = S_ISDIR (info.st_mode) ? folders : S_ISREG (info.st_mode) ? files
+                                                                                   : nullptr;
 
             if (kind != nullptr)
                 kind->add (file);

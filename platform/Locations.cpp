@@ -10,16 +10,16 @@ namespace platform
 
     juce::File sharedDocumentsFolder()
     {
-       #if JUCE_MAC
+#if JUCE_MAC
         return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
-       #else
+#else
         const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
 
         if (xdg.isNotEmpty() && juce::File::isAbsolutePath (xdg))
             return juce::File (xdg);
 
         return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
-       #endif
+#endif
     }
 
     juce::File applicationSupportFolder()
@@ -45,7 +45,7 @@ namespace platform
     juce::File browserSettingsFile()
     {
         return applicationSupportFolder()
-                   .getChildFile (makerName)
-                   .getChildFile (juce::String (pluginFolderName) + "_Presets.settings");
+            .getChildFile (makerName)
+            .getChildFile (juce::String (pluginFolderName) + "_Presets.settings");
     }
 }

@@ -59,11 +59,10 @@ namespace platform
         }
 
         juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, title, message, "Yes", "No", nullptr,
-                                            juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result)
-                                                                                 {
-                                                                                     if (answered != nullptr)
-                                                                                         answered (result == 1);
-                                                                                 }));
+                                            juce::ModalCallbackFunction::create ([answered = std::move (answered)] (int result) {
+                                                if (answered != nullptr)
+                                                    answered (result == 1);
+                                            }));
     }
 
     void setQuestionForTesting (QuestionFunction function)

@@ -3,16 +3,16 @@
 #include <cstdlib>
 
 #if defined(__GLIBC__)
- #include <malloc.h>
+#include <malloc.h>
 #endif
 
 namespace platform
 {
     void returnFreedMemory() noexcept
     {
-       #if defined(__GLIBC__)
+#if defined(__GLIBC__)
         // glibc keeps freed blocks in its arenas; trimming gives the pages back.
         malloc_trim (0);
-       #endif
+#endif
     }
 }

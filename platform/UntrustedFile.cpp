@@ -1,15 +1,15 @@
 #include "platform/UntrustedFile.h"
 
 #if ! JUCE_WINDOWS
- #include <cerrno>
- #include <fcntl.h>
- #include <sys/stat.h>
- #include <unistd.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace platform
 {
-   #if ! JUCE_WINDOWS
+#if ! JUCE_WINDOWS
     namespace
     {
         struct Descriptor
@@ -98,7 +98,7 @@ namespace platform
                && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
                && S_ISREG (info.st_mode);
     }
-   #else
+#else
     bool readUntrustedFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& dest)
     {
         if (! file.existsAsFile() || file.getSize() > maxBytes)
@@ -127,5 +127,5 @@ namespace platform
     {
         return file.existsAsFile();
     }
-   #endif
+#endif
 }

@@ -7,7 +7,7 @@
 
 namespace platform
 {
-   #if JUCE_LINUX || JUCE_BSD
+#if JUCE_LINUX || JUCE_BSD
     bool isNativeWindowViewable (void* handle)
     {
         // The framework's own connection, under its lock and with its error
@@ -29,10 +29,10 @@ namespace platform
 
         return ok && attributes.map_state == IsViewable;
     }
-   #else
+#else
     bool isNativeWindowViewable (void*)
     {
         return true;
     }
-   #endif
+#endif
 }

@@ -18,9 +18,11 @@ namespace BrowserSettingsFile
 
     enum class State
     {
+        // clang-format off
         missing,    // nothing at the path
         readable,   // a regular file whose bytes parse
         unreadable  // anything else that is there
+        // clang-format on
     };
 
     /** What lies at the path, with its settings when it is readable. */

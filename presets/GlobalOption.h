@@ -19,7 +19,7 @@ namespace GlobalOption
     struct Outcome
     {
         int written = 0; // files that now hold the new value
-        int failed = 0;  // preset files that could not be read whole or replaced
+        int failed = 0; // preset files that could not be read whole or replaced
         int readOnly = 0; // read-only presets, left as they are
     };
 

@@ -6,14 +6,17 @@
 // project and preset holds them: they never change.
 namespace Globals
 {
+    // clang-format off
     inline const juce::String PresetExtention         { ".R46Preset" };
     inline const juce::String PluginNameInPresetFile  { "R46" };
     inline const juce::String ProjectName             { "R46 Tarnwell" };
     inline const juce::String PluginFolderName        { "R46 Tarnwell" };
     inline const int NumOfCharsToDrop                 { PresetExtention.length() };
     inline const juce::String pEXTRATree              { "EXTRA" };
+    // clang-format on
 
     // Extra entries of the plug-in state.
+    // clang-format off
     inline const juce::String pVersion       { "tq_r46_version" };
     inline const juce::String pPresetIndex   { "tq_r46_presetindex" };
     inline const juce::String pRedDotState   { "tq_r46_reddotstate" };
@@ -24,4 +27,5 @@ namespace Globals
     static const juce::String pPresetName    { "tq_r46_presetname" };
     static const juce::String pIOMeterMode   { "tq_r46_iometermode_btn" };
     static const juce::String pEasyBtn       { "tq_r508_easy_btn" };
+    // clang-format on
 }

@@ -14,8 +14,7 @@ PresetOptionWorker::~PresetOptionWorker()
 
 void PresetOptionWorker::write (Job job, Done done)
 {
-    perform ([job = std::move (job), done = std::move (done)] (const std::function<bool()>& shouldStop)
-    {
+    perform ([job = std::move (job), done = std::move (done)] (const std::function<bool()>& shouldStop) {
         const auto outcome = GlobalOption::writeIntoTree (job.folder, job.valueText, job.id, job.treeName, job.initialText, shouldStop);
 
         if (done != nullptr && ! shouldStop())

@@ -18,7 +18,8 @@ namespace UntrustedXml
 
         struct Builder
         {
-            Builder (XML_Parser p, const Limits& l) : parser (p), limits (l) {}
+            Builder (XML_Parser p, const Limits& l) : parser (p),
+                                                      limits (l) {}
 
             void refuse()
             {
@@ -123,9 +124,10 @@ namespace UntrustedXml
 
         XML_SetUserData (parser, &builder);
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
-        XML_SetElementHandler (parser,
-                               [] (void* d, const XML_Char* name, const XML_Char** atts) { builderOf (d).start (name, atts); },
-                               [] (void* d, const XML_Char*) { builderOf (d).end(); });
+        XML_SetElementHandler (
+            parser,
+            [] (void* d, const XML_Char* name, const XML_Char** atts) { builderOf (d).start (name, atts); },
+            [] (void* d, const XML_Char*) { builderOf (d).end(); });
         XML_SetCharacterDataHandler (parser, [] (void* d, const XML_Char* s, int len) { builderOf (d).text (s, len); });
         XML_SetProcessingInstructionHandler (parser, [] (void* d, const XML_Char*, const XML_Char*) { builderOf (d).refuse(); });
         XML_SetStartDoctypeDeclHandler (parser, [] (void* d, const XML_Char*, const XML_Char*, const XML_Char*, int) { builderOf (d).refuse(); });

@@ -9,6 +9,7 @@
 
 // Host-parameter identifiers, in host order. These strings are stored in every
 // host project and preset file: they never change.
+// clang-format off
 inline const juce::String pInfoDump          { "tq_r46_infodump_btn" };
 inline const juce::String pBypassBtn         { "tq_r46_bypass_btn" };
 inline const juce::String pPhaseBtn          { "tq_r46_phaseflip_btn" };
@@ -44,6 +45,7 @@ inline const juce::String pStepContBtn       { "tq_r508_stepcont_btn" };
 inline const juce::String pSubBtn            { "tq_r508_sub_btn" };
 inline const juce::String pClipperKneeSldr   { "tq_r46_clpknee_sldr" };
 inline const juce::String pGRMeter           { "tq_r46_gainreduction_val" };
+// clang-format on
 
 namespace Globals
 {
@@ -57,7 +59,7 @@ namespace Globals
     // Stepped-control tables. A label table holds what a control shows; the
     // point table of the same control holds what the processing uses.
     inline const juce::Array<juce::String> ratioLabelPointsArray { "1.5", "2.5", "4", "7", "10", "20", "40" };
-    inline const juce::Array<float> ratioPointsArray     { 1.618033f, 2.61803f, 4.23606f, 6.85408f, 11.0901f, 22.1802f, 35.888f };
+    inline const juce::Array<float> ratioPointsArray { 1.618033f, 2.61803f, 4.23606f, 6.85408f, 11.0901f, 22.1802f, 35.888f };
     inline const juce::Array<float> ratioFeelPointsArray { 2.157377f, 3.23606f, 4.854099f, 6.472132f, 12.9442f, 25.888f, 51.776f };
 
     inline const juce::Array<float> attackPointsArray { 1.618033f, 2.157377f, 2.61803f, 3.23606f, 4.23606f, 4.854099f, 6.472132f, 6.85408f,
@@ -72,18 +74,18 @@ namespace Globals
                                                               26.0f, 36.0f, 51.0f, 85.0f, 135.0f, 220.0f, 355.0f, 575.0f, 1000.0f,
                                                               1500.0f, 2430.0f };
 
-    inline const juce::Array<float> sideChainHpfPointsArray     { 0.0f, 11.7488f, 19.035f, 30.757f, 49.75f, 65.148f, 80.575f, 130.24f, 214.63f, 346.68f };
+    inline const juce::Array<float> sideChainHpfPointsArray { 0.0f, 11.7488f, 19.035f, 30.757f, 49.75f, 65.148f, 80.575f, 130.24f, 214.63f, 346.68f };
     inline const juce::Array<float> sideChainHpfFeelPointsArray { 0.0f, 12.706f, 20.49f, 25.34f, 53.63f, 70.229f, 86.777f, 140.409f, 231.369f, 373.696f };
-    inline const juce::Array<int>   sideChainHpfLabelPointsArray { 0, 10, 20, 30, 50, 70, 80, 130, 220, 350 };
+    inline const juce::Array<int> sideChainHpfLabelPointsArray { 0, 10, 20, 30, 50, 70, 80, 130, 220, 350 };
 
     inline const juce::Array<float> kneePointsArray { 0.0f, 1.112f, 2.912f, 4.712f, 7.625f };
-    inline const juce::Array<float> kneeLabelArray  { 0.0f, 1.1f, 3.0f, 5.0f, 7.0f };
+    inline const juce::Array<float> kneeLabelArray { 0.0f, 1.1f, 3.0f, 5.0f, 7.0f };
 
     inline const juce::Array<float> linkLabelArray { 0.0f, 20.0f, 40.0f, 60.0f, 80.0f, 100.0f };
-    inline const juce::Array<float> linksArray     { 0.0f, 20.40198f, 37.05f, 59.95f, 82.848f, 97.0f };
+    inline const juce::Array<float> linksArray { 0.0f, 20.40198f, 37.05f, 59.95f, 82.848f, 97.0f };
 
     inline const juce::Array<float> ratioStepValues { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f };
-    inline const juce::Array<float> kneeStepValues  { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f };
+    inline const juce::Array<float> kneeStepValues { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f };
 
     /** Index of the entry nearest to value; of equally near entries the first wins.
         However far beyond the table a finite value lies, its nearest entry is

@@ -22,9 +22,7 @@
 #include <array>
 #include <atomic>
 
-class PluginProcessor : public juce::AudioProcessor,
-                        public juce::AudioProcessorValueTreeState::Listener,
-                        public juce::MultiTimer
+class PluginProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener, public juce::MultiTimer
 {
 public:
     PluginProcessor();
@@ -133,6 +131,7 @@ public:
 
     // Mirrors: the last value of every parameter, read by the audio path. Their
     // initial values are the parameter defaults the layout takes.
+    // clang-format off
     juce::Atomic<float> infoDumpMirror      { 0.0f };
     juce::Atomic<float> bypassMirror        { 0.0f };
     juce::Atomic<float> phaseMirror         { 0.0f };
@@ -168,6 +167,7 @@ public:
     juce::Atomic<float> hammerMirror        { 0.0f };
     juce::Atomic<float> stepContMirror      { 1.0f };
     juce::Atomic<float> subMirror           { 0.0f };
+    // clang-format on
 
     double designHeight = 100.0;
     juce::String wrapperTypeName;
@@ -328,7 +328,11 @@ private:
     // Audio path helpers and working buffers. The buffers are sized by
     // prepareWorkingBuffers() so that a block of up to the prepared length is
     // processed without allocating.
-    enum class AlignmentPath { dry, bypass };
+    enum class AlignmentPath
+    {
+        dry,
+        bypass
+    };
 
     void prepareWorkingBuffers();
     int maximumChainBlockSize() const noexcept;
@@ -343,7 +347,15 @@ private:
     // Which alignment lines (per path) and oversamplers the last block ran.
     // One that comes back into the path is reset first, on the audio thread,
     // so that it starts from silence instead of replaying what it held.
-    enum AlignmentLine { sectionOneLine, sectionTwoLine, outputLine, limiterLine, lookAheadLine, numAlignmentLines };
+    enum AlignmentLine
+    {
+        sectionOneLine,
+        sectionTwoLine,
+        outputLine,
+        limiterLine,
+        lookAheadLine,
+        numAlignmentLines
+    };
     std::array<bool, numAlignmentLines> dryLinesInPath {}, bypassLinesInPath {};
     bool outputOversamplerInPath = false;
     bool limiterOversamplerInPath = false;

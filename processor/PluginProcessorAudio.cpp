@@ -10,9 +10,12 @@ namespace
     {
         const bool fine = hammer > 1.5f;
 
-        if (numSamples >= 1024) return fine ? 128 : 512;
+        if (numSamples >= 1024)
+            return fine ? 128 : 512;
+        // clang-format off
         if (numSamples >= 256)  return fine ? 64 : 128;
         if (numSamples >= 128)  return fine ? 32 : 64;
+        // clang-format on
         return 32;
     }
 
@@ -35,8 +38,7 @@ void PluginProcessor::prepareWorkingBuffers()
 
     // Sized once for the largest block and channel count; later blocks shrink
     // them without giving the storage back, so processing never allocates.
-    const auto reserve = [maxSamples] (juce::AudioBuffer<double>& buffer, int numChannels)
-    {
+    const auto reserve = [maxSamples] (juce::AudioBuffer<double>& buffer, int numChannels) {
         buffer.setSize (numChannels, maxSamples, false, true, false);
     };
 

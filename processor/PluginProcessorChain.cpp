@@ -206,8 +206,7 @@ void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, Alig
     const bool sectionsOversampled = oversampled && isOn (soulMirror);
     auto& compressor = *subProcessor1.compressor;
 
-    const auto line = [&signal, &inPath] (auto& delayLine, AlignmentLine which, bool used)
-    {
+    const auto line = [&signal, &inPath] (auto& delayLine, AlignmentLine which, bool used) {
         runInPath (delayLine, inPath[(size_t) which], used, [&] { delayLine.process (signal); });
     };
 
@@ -255,7 +254,7 @@ void PluginProcessor::runOutputStage (int numSamples)
     if (limiting)
     {
         const auto reduction = (float) outputLimiter->firstStage.gainReductionDb.getCurrentValue()
-                             + (float) outputLimiter->secondStage.gainReductionDb.getCurrentValue();
+                               + (float) outputLimiter->secondStage.gainReductionDb.getCurrentValue();
         updateOutputGainReduction (reduction, numSamples);
     }
     else if (clipping)

@@ -24,8 +24,7 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
     // "inf" or "nan" typed into a host's field would otherwise become the
     // parameter's value (or pick a table entry by accident); such a text
     // leaves the parameter where it is.
-    auto finiteTextToValue = [this, identifier, convert = std::move (textToValue)] (const juce::String& text)
-    {
+    auto finiteTextToValue = [this, identifier, convert = std::move (textToValue)] (const juce::String& text) {
         if (std::isfinite (parse (text)))
         {
             const auto value = convert (text);
@@ -47,8 +46,8 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
 
     if (identifier == pGRMeter)
         attributes = attributes.withCategory (juce::AudioProcessorParameter::compressorLimiterGainReductionMeter)
-                               .withAutomatable (false)
-                               .withMeta (true);
+                         .withAutomatable (false)
+                         .withMeta (true);
     else
         attributes = attributes.withCategory (juce::AudioProcessorParameter::genericParameter);
 
@@ -63,8 +62,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    const auto oneDecimal = [] (const juce::String& suffix)
-    {
+    const auto oneDecimal = [] (const juce::String& suffix) {
         return [suffix] (float value, int) { return decimals (value, 1, suffix); };
     };
     const auto decibels = [] (float value, int) { return truncatedDecibels (value); };
@@ -97,16 +95,18 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     addToTree (layout, pBiasSldr, "Bias", biasMirror, -18, 18, 0.01f, 1, decibels);
     addToTree (layout, pMixSldr, "Mix", mixMirror, 0, 100, 0.1f, 1, oneDecimal (" %D"));
     addToTree (layout, pMakeupSldr, "Makeup", makeupMirror, -18, 18, 0.01f, 1, decibels);
-    addToTree (layout, pScHpfFreq, "Sc/HPF", scHpfMirror, 0, 9, 1, 1,
-               [] (float value, int) { return sideChainFilterText (value); },
-               [] (const juce::String& text) { return sideChainFilterParse (text); });
+    addToTree (
+        layout, pScHpfFreq, "Sc/HPF", scHpfMirror, 0, 9, 1, 1,
+        [] (float value, int) { return sideChainFilterText (value); },
+        [] (const juce::String& text) { return sideChainFilterParse (text); });
     addToTree (layout, pPSISldr, "PSI", psiMirror, 0, 10, 0.1f, 1, oneDecimal ({}));
 
     // The link texts follow "link Step SW" as it is when the host asks, so the
     // lane reads right without rebuilding the parameter.
-    addToTree (layout, pLinkSldr, "link", linkMirror, 0, 100, 1, 1,
-               [this] (float value, int) { return linkText (value, linkStepMirror.get() != 0.0f); },
-               [this] (const juce::String& text) { return linkParse (text, linkStepMirror.get() != 0.0f); });
+    addToTree (
+        layout, pLinkSldr, "link", linkMirror, 0, 100, 1, 1,
+        [this] (float value, int) { return linkText (value, linkStepMirror.get() != 0.0f); },
+        [this] (const juce::String& text) { return linkParse (text, linkStepMirror.get() != 0.0f); });
 
     addToTree (layout, pLinkStepContBtn, "link Step SW", linkStepMirror, 0, 1, 1, 1);
     addToTree (layout, pSoulBtn, "Soul", soulMirror, 0, 1, 1, 1);

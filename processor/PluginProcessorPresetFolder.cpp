@@ -33,8 +33,7 @@ void PluginProcessor::maintainPresetFolder()
 
     // Bringing each file's entries in line reads every preset: with a large
     // library that would hold up the host for the creation of every instance.
-    presetOptionWorker.perform ([files = presetFiles] (const std::function<bool()>& shouldStop)
-                                { PresetFolderMaintenance::rewritePresetEntries (files, shouldStop); });
+    presetOptionWorker.perform ([files = presetFiles] (const std::function<bool()>& shouldStop) { PresetFolderMaintenance::rewritePresetEntries (files, shouldStop); });
 }
 
 bool PluginProcessor::loadStartUpPreset()

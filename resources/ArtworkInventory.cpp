@@ -14,6 +14,7 @@ namespace artwork
         // it has its own), so keep that form. Knobs of one kind look alike, and
         // sharing their pixels embeds and decodes each look once.
         const std::vector<ImageEntry> entries {
+            // clang-format off
             {   1, P::arrowLeft,            S,   22,    76,   2,   0 },
             {   2, P::arrowRight,           S,   22,    76,   2,   0 },
             {   4, P::backgroundCompact,    D, 1924,   562,   1,   0 },
@@ -138,6 +139,7 @@ namespace artwork
             { 148, P::meterFaceGr,          B,  483,   405,   1,   0 },
             { 149, P::meterFaceLevel,       B,  483,   405,   1,   0 },
             { 150, P::trimmedInputBar,      S,  316, 12320, 140,   0 },
+            // clang-format on
         };
     }
 

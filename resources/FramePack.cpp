@@ -67,7 +67,8 @@ juce::MemoryBlock FramePack::encode (const juce::Image& strip, int frameCount)
 }
 
 FramePack::FramePack (const void* data, size_t sizeInBytes) noexcept
-    : bytes (static_cast<const juce::uint8*> (data)), size (sizeInBytes)
+    : bytes (static_cast<const juce::uint8*> (data)),
+      size (sizeInBytes)
 {
     const auto word = [this] (size_t i) { return juce::ByteOrder::littleEndianInt (bytes + 4 * i); };
 

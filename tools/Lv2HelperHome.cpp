@@ -7,8 +7,7 @@
 
 namespace
 {
-    const bool homeIsolated = []
-    {
+    const bool homeIsolated = [] {
         setenv ("HOME", TARNWELL_HELPER_HOME, 1);
         setenv ("XDG_DATA_HOME", TARNWELL_HELPER_HOME "/share", 1);
         setenv ("XDG_CONFIG_HOME", TARNWELL_HELPER_HOME "/config", 1);

@@ -39,9 +39,9 @@ namespace treetest
     inline bool isNear (juce::Colour actual, juce::Colour expected, int tolerance = 3)
     {
         return std::abs (actual.getAlpha() - expected.getAlpha()) <= tolerance
-            && std::abs (actual.getRed() - expected.getRed()) <= tolerance
-            && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
-            && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
+               && std::abs (actual.getRed() - expected.getRed()) <= tolerance
+               && std::abs (actual.getGreen() - expected.getGreen()) <= tolerance
+               && std::abs (actual.getBlue() - expected.getBlue()) <= tolerance;
     }
 
     /** A fresh preset folder inside the test's temporary home. */
@@ -82,7 +82,8 @@ namespace treetest
     struct PlainItem : public MTreeViewItem
     {
         explicit PlainItem (const juce::String& name, bool marker = false)
-            : MTreeViewItem (juce::File ("/nonexistent-tree-test").getChildFile (name), nullptr), hasMarker (marker)
+            : MTreeViewItem (juce::File ("/nonexistent-tree-test").getChildFile (name), nullptr),
+              hasMarker (marker)
         {
         }
 

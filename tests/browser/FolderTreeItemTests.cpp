@@ -29,7 +29,9 @@ TEST (FolderTreeItem, FolderWithoutVisibleSubFoldersHasNoMarkerAndIgnoresDoubleC
 TEST (FolderTreeItem, SubFoldersAreListedInFolderOrderAndOpenAllTheWayDown)
 {
     const auto presets = treetest::makePresetFolder();
-    const juce::String unicodeName (juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf" "c\xc3\xb8" "d\xc3\xa9 \xe9\x9f\xb3"));
+    const juce::String unicodeName (juce::CharPointer_UTF8 ("\xc3\x9cn\xc3\xaf"
+                                                            "c\xc3\xb8"
+                                                            "d\xc3\xa9 \xe9\x9f\xb3"));
     treetest::makeFolders (presets, { "Track 10", "Track 2", "b", "A/one/two/three", ".hid", "v1.2 final" });
     ASSERT_TRUE (presets.getChildFile (unicodeName).createDirectory().wasOk());
     BrowserTree t (presets);
@@ -158,8 +160,7 @@ TEST (FolderTreeItem, ClicksReportTheFolderAsOftenAsTheBrowserExpects)
     auto* a = findChild (*t.presetsRoot, "a");
     auto* b = findChild (*t.presetsRoot, "b");
     const auto aPath = a->folder.getFullPathName();
-    const auto repeated = [] (const juce::String& text, int times)
-    {
+    const auto repeated = [] (const juce::String& text, int times) {
         juce::StringArray result;
 
         for (int i = 0; i < times; ++i)
@@ -220,8 +221,7 @@ TEST (FolderTreeItem, RowIsDrawnWithGuideLineSelectionFillAndLabel)
     BrowserTree t (presets);
     auto* item = findChild (*t.presetsRoot, "Folder");
 
-    const auto draw = [item] (bool selected)
-    {
+    const auto draw = [item] (bool selected) {
         item->selected = selected;
         juce::Image image (juce::Image::ARGB, 120, 20, true);
         juce::Graphics g (image);
@@ -246,8 +246,7 @@ TEST (FolderTreeItem, RowIsDrawnWithGuideLineSelectionFillAndLabel)
             << p.toString();
 
     // The label starts at indent + 5 = 19.
-    const auto hasTextIn = [&plain] (int fromX, int toX)
-    {
+    const auto hasTextIn = [&plain] (int fromX, int toX) {
         for (int x = fromX; x < toX; ++x)
             for (int y = 0; y < 20; ++y)
                 if (plain.getPixelAt (x, y).getAlpha() > 0x80)

@@ -50,8 +50,7 @@ TEST (FolderTreeLook, ChevronPointsDownWhenOpenAndRightWhenClosed)
 TEST (FolderTreeLook, ChevronBrightensUnderTheMouse)
 {
     LookAndFeel_MTree look;
-    const auto draw = [&look] (bool mouseOver)
-    {
+    const auto draw = [&look] (bool mouseOver) {
         juce::Image image (juce::Image::ARGB, 20, 20, true);
         juce::Graphics g (image);
         look.drawTreeviewPlusMinusBox (g, { 0.0f, 0.0f, 20.0f, 20.0f }, juce::Colours::black, false, mouseOver);
@@ -74,16 +73,14 @@ TEST (FolderTreeLook, FavoritesNodeDrawsItsYellowLabelAndItsSelection)
     const auto presets = treetest::makePresetFolder();
     treetest::BrowserTree t (presets);
 
-    const auto draw = [] (FavoritesTreeItem& item)
-    {
+    const auto draw = [] (FavoritesTreeItem& item) {
         juce::Image image (juce::Image::ARGB, 200, 20, true);
         juce::Graphics g (image);
         item.paintItem (g, 200, 20);
         return image;
     };
 
-    const auto yellowColumns = [] (const juce::Image& image, int fromX, int toX)
-    {
+    const auto yellowColumns = [] (const juce::Image& image, int fromX, int toX) {
         int count = 0;
 
         for (int x = fromX; x < toX; ++x)

@@ -72,7 +72,8 @@ TEST (FolderTreeOpenness, RestoringMatchesIdsAndIgnoresTheCaseOfTags)
 
     const auto id = [&presets] (const char* path) { return presets.getChildFile (path).getFullPathName(); };
     const auto state = juce::parseXML ("<open id=\"" + id ("") + "\"><Closed id=\"" + id ("a") + "\"/>"
-                                       "<CLOSED id=\"" + id ("gone") + "\"/><other id=\"" + id ("x") + "\"/></open>");
+                                                                                                 "<CLOSED id=\""
+                                       + id ("gone") + "\"/><other id=\"" + id ("x") + "\"/></open>");
     t.presetsRoot->restoreOpennessState (*state);
 
     EXPECT_FALSE (a->isOpen()) << "lower- and mixed-case tags apply";
@@ -119,7 +120,6 @@ TEST (FolderTreeRefresh, ImportRefreshShowsNewFoldersKeepsClosedOnesAndSelectsTh
     EXPECT_EQ (t.tree.getNumSelectedItems(), 1);
     EXPECT_EQ (t.selections, juce::StringArray (target->folder.getFullPathName())) << "onSelect once";
     EXPECT_EQ (t.panel.resizedCalls, 1) << "the panel sizes the new rows at once";
-
 }
 
 TEST (FolderTreeRefresh, AsyncRefreshShowsAFolderMovedOnDiskAndSelectsItsTarget)

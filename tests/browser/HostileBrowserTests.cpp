@@ -90,8 +90,7 @@ TEST (HostileBrowser, SevenMutuallyLinkedFoldersAndALinkToTheRootShowEachRealFol
     std::map<juce::String, int> descended;
     int items = 0;
 
-    std::function<void (MTreeViewItem&)> visit = [&] (MTreeViewItem& item)
-    {
+    std::function<void (MTreeViewItem&)> visit = [&] (MTreeViewItem& item) {
         ++items;
 
         if (item.getNumSubItems() > 0 || item.mightContainSubItems())

@@ -255,8 +255,7 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
     // Escape hides the panel from inside the field's own key handling; the
     // field goes after that has returned.
     bool keptWhileHandling = false;
-    name.onCancel = [&]
-    {
+    name.onCancel = [&] {
         name.setVisible (false);
         keptWhileHandling = name.hasNameEditor();
     };

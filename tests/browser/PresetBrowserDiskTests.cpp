@@ -117,22 +117,21 @@ TEST (PresetBrowserDisk, AFolderSwappedForALinkBetweenCheckAndActNeverLetsAnythi
         const auto swapped = c.swapped (rig);
         bool swappedOnce = false;
         {
-            testenv::FileFaults faults ([&] (FileStep step, const juce::File& item)
-                                        {
-                                            // The permanent delete finds no Trash.
-                                            if (step == FileStep::trash)
-                                                return true;
+            testenv::FileFaults faults ([&] (FileStep step, const juce::File& item) {
+                // The permanent delete finds no Trash.
+                if (step == FileStep::trash)
+                    return true;
 
-                                            // The delete swaps Sub once it is inside it.
-                                            if (step == c.step && ! swappedOnce
-                                                && (step != FileStep::remove || item.getFileName() == "C.R46Preset"))
-                                            {
-                                                swappedOnce = true;
-                                                rig.swapForLinkOut (swapped);
-                                            }
+                // The delete swaps Sub once it is inside it.
+                if (step == c.step && ! swappedOnce
+                    && (step != FileStep::remove || item.getFileName() == "C.R46Preset"))
+                {
+                    swappedOnce = true;
+                    rig.swapForLinkOut (swapped);
+                }
 
-                                            return false;
-                                        });
+                return false;
+            });
             c.act (rig);
         }
 

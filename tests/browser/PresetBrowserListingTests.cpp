@@ -132,8 +132,8 @@ TEST (PresetBrowserListing, PaintingAndPointingReadNoFolder)
         {
             const auto area = row->getItemPosition (true);
             browser.tree.getViewport()->getViewedComponent()->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(),
-                                                                                          area.getCentre().toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                                                          &browser.tree, &browser.tree, juce::Time(), {}, juce::Time(), 1, false));
+                                                                                           area.getCentre().toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                                                                           &browser.tree, &browser.tree, juce::Time(), {}, juce::Time(), 1, false));
         }
     }
 

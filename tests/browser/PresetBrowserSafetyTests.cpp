@@ -175,8 +175,7 @@ TEST (PresetBrowserSafety, ALinkLeadingOutIsAnEmptyDeadEndAndNothingOutsideChang
         { "Chain", [] (const juce::File& presets, const juce::File& outside) {
              const auto back = outside.getChildFile ("Back");
              presets.getChildFile ("Real").createSymbolicLink (back, true);
-             return back;
-         },
+             return back; },
           true, [] (const juce::File& presets, const juce::File&) { return presets.getChildFile ("Real"); } },
     };
 

@@ -40,7 +40,9 @@ namespace
     juce::StringArray libraryNames()
     {
         const char* stems[] = { "Bass", "Track 2", "Track 10", "Track 02", "Bright.Mix", "a.b.c", "Vocal 1.5",
-                                "\xce\xa9mega", "\xc3\x9cnder", "Stra\xc3\x9f" "e", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
+                                "\xce\xa9mega", "\xc3\x9cnder", "Stra\xc3\x9f"
+                                                                "e",
+                                "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e",
                                 "\xf0\x9f\x98\x80 Smile", "Drums", "x", "", "9", "10", "Pad (Wide)" };
 
         juce::StringArray names;
@@ -126,7 +128,8 @@ TEST (PresetListOrder, AListedFolderComesOutInTheSameOrder)
         "Default.R46Preset", "DEFAULT.r46preset", "default.R46PRESET", "Default.v2.R46Preset", "Defaults.R46Preset",
         "Default", "Default.txt", "Pad.r46Preset", "Pad.R46Preset.bak", "Pad", "notes.txt", ".hidden.R46Preset",
         ".R46Preset", ".Default.R46Preset", "R46Preset", "\xc3\x9c.R46PRESET", "\xe6\x97\xa5.R46preset",
-        "x.R46Pre\xc5\xbf" "et"
+        "x.R46Pre\xc5\xbf"
+        "et"
     };
 
     for (auto* name : others)
@@ -151,8 +154,7 @@ TEST (PresetListOrder, AListedFolderComesOutInTheSameOrder)
 
     ASSERT_TRUE (PresetListing::isDefaultName (expected[2]) && ! PresetListing::isDefaultName (expected[3]));
 
-    const auto fileNames = [] (const juce::Array<juce::File>& files)
-    {
+    const auto fileNames = [] (const juce::Array<juce::File>& files) {
         juce::StringArray result;
 
         for (const auto& file : files)

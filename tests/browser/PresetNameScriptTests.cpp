@@ -45,22 +45,22 @@ TEST (PresetNameScripts, NamesInAnyScriptShowAsThemselves)
         std::function<juce::Image (const juce::String&)> draw;
     } surfaces[] = {
         { "tree", [] (const juce::String& name) {
-              MTreeViewItem item (juce::File ("/presets/" + name), {});
-              return paintedBy ([&] (juce::Graphics& g) { item.paintItem (g, 300, 24); });
-          } },
+             MTreeViewItem item (juce::File ("/presets/" + name), {});
+             return paintedBy ([&] (juce::Graphics& g) { item.paintItem (g, 300, 24); });
+         } },
         { "list", [] (const juce::String& name) {
-              MListBoxModel model;
-              model.presetFiles.add (juce::File ("/presets/" + name + Globals::PresetExtention));
-              return paintedBy ([&] (juce::Graphics& g) { model.paintListBoxItem (0, g, 300, 24, false); });
-          } },
+             MListBoxModel model;
+             model.presetFiles.add (juce::File ("/presets/" + name + Globals::PresetExtention));
+             return paintedBy ([&] (juce::Graphics& g) { model.paintListBoxItem (0, g, 300, 24, false); });
+         } },
         { "name bar", [&] (const juce::String& name) {
-              browser.presetNameButton.setButtonText (name);
-              return browser.presetNameButton.createComponentSnapshot (browser.presetNameButton.getLocalBounds());
-          } },
+             browser.presetNameButton.setButtonText (name);
+             return browser.presetNameButton.createComponentSnapshot (browser.presetNameButton.getLocalBounds());
+         } },
         { "name editor", [&] (const juce::String& name) {
-              browser.saveAsPanel.nameEditor().setText (name, false);
-              return browser.saveAsPanel.nameEditor().createComponentSnapshot (browser.saveAsPanel.nameEditor().getLocalBounds());
-          } },
+             browser.saveAsPanel.nameEditor().setText (name, false);
+             return browser.saveAsPanel.nameEditor().createComponentSnapshot (browser.saveAsPanel.nameEditor().getLocalBounds());
+         } },
     };
 
     for (const auto& surface : surfaces)

@@ -403,8 +403,7 @@ namespace
 
         juce::AudioBuffer<double> buffer (2, 512);
         int sample = 0;
-        const auto fifteenKilohertz = [&buffer, &sample]
-        {
+        const auto fifteenKilohertz = [&buffer, &sample] {
             testsignal::fill (buffer, [start = sample] (int, int i) { return std::sin (2.0 * pi * 15000.0 * (start + i) / 48000.0); });
             sample += buffer.getNumSamples();
         };

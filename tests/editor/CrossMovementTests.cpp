@@ -15,8 +15,10 @@ namespace
 
     struct Step
     {
+        // clang-format off
         double moveTo;      // the pressed knob's new value
         double other;       // the other knob after the next 50 ms tick
+        // clang-format on
     };
 
     struct Scenario

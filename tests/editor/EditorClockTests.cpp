@@ -32,7 +32,11 @@ namespace
 
 TEST (EditorClock, EachTickKeepsItsPeriodWhateverTheRefreshRate)
 {
-    struct Refresh { double intervalMs; std::vector<double> lateness; };
+    struct Refresh
+    {
+        double intervalMs;
+        std::vector<double> lateness;
+    };
 
     for (const auto& refresh : { Refresh { 10.0, { 0.0 } },
                                  Refresh { 1000.0 / 60.0, { 0.0 } },

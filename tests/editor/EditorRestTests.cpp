@@ -57,11 +57,10 @@ TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
     {
         for (bool compact : { false, true })
         {
-            Window window ([&] (PluginProcessor& p)
-                           {
-                               p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
-                               p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
-                           });
+            Window window ([&] (PluginProcessor& p) {
+                p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
+                p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+            });
             RepaintRecorder recorder (*window);
 
             for (int i = 0; i < 5; ++i)
@@ -110,11 +109,9 @@ TEST (EditorAtRest, NoTextFieldExistsUntilANameIsAskedFor)
     Window window;
     auto& browser = window->mainPanel.presetManager;
 
-    const auto countFields = [] (juce::Component& root)
-    {
+    const auto countFields = [] (juce::Component& root) {
         int fields = 0;
-        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
-        {
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c) {
             fields += dynamic_cast<juce::TextEditor*> (&c) != nullptr ? 1 : 0;
             for (auto* child : c.getChildren())
                 visit (*child);

@@ -134,8 +134,7 @@ TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffer
                             70, 73, 77, 80, 84, 87, 90, 94, 97, 101, 104, 107, 111, 114, 117, 121, 124, 128, 131, 134,
                             138, 141, 145, 148, 151, 155, 158, 162, 165, 168, 172, 175, 178, 182, 185, 189, 192, 195, 199 };
 
-    auto frameOnTick = [&firstTick] (int tick)
-    {
+    auto frameOnTick = [&firstTick] (int tick) {
         const auto inCycle = tick % 201;
         return (int) (std::upper_bound (std::begin (firstTick), std::end (firstTick), inCycle) - std::begin (firstTick));
     };
@@ -278,8 +277,7 @@ TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOl
         int width, height;
     };
 
-    const Case cases[] { { 1.0f, 957, 265 }, { 1.25f, 957, 265 }, { 2.0f, 957, 265 },
-                         { 1.0f, 1293, 358 }, { 1.25f, 1293, 358 }, { 2.0f, 1293, 358 } };
+    const Case cases[] { { 1.0f, 957, 265 }, { 1.25f, 957, 265 }, { 2.0f, 957, 265 }, { 1.0f, 1293, 358 }, { 1.25f, 1293, 358 }, { 2.0f, 1293, 358 } };
 
     juce::Component panel;
     panel.setSize (1300, 400);

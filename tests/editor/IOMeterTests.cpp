@@ -147,8 +147,7 @@ TEST (MeterNumbers, RepeatedAndInterleavedNumbersReadAsTheirOwnFormatting)
         const char* text;
     };
 
-    const Row rows[] = { { -0.0f, 2, "0.00" }, { 0.0f, 1, "0.0" }, { -57.0f, 2, "-57.00" }, { 12.04f, 1, "12.0" },
-                         { 3.14159f, 1, "3.1" }, { 3.14159f, 2, "3.14" }, { -0.004f, 2, "-0.00" }, { 99.96f, 1, "100.0" } };
+    const Row rows[] = { { -0.0f, 2, "0.00" }, { 0.0f, 1, "0.0" }, { -57.0f, 2, "-57.00" }, { 12.04f, 1, "12.0" }, { 3.14159f, 1, "3.1" }, { 3.14159f, 2, "3.14" }, { -0.004f, 2, "-0.00" }, { 99.96f, 1, "100.0" } };
 
     // Over and over in changing order, so that remembered texts meet other numbers.
     for (int round = 0; round < 50; ++round)
@@ -504,8 +503,7 @@ TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
     RepaintRecorder recorder (m);
 
     // Areas of the face in its 962 x 411 units.
-    const auto units = [&m] (float x, float y, float w, float h)
-    {
+    const auto units = [&m] (float x, float y, float w, float h) {
         return juce::Rectangle<float> (x * m.getWidth() / 962.0f, y * m.getHeight() / 411.0f,
                                        w * m.getWidth() / 962.0f, h * m.getHeight() / 411.0f)
             .getSmallestIntegerContainer()

@@ -45,7 +45,7 @@ namespace
 
         for (auto& d : drawn)
             cell += (cell.empty() ? "" : " ") + std::to_string (d.number) + "/" + std::to_string (d.frame) + "/"
-                  + std::to_string (d.width) + "x" + std::to_string (d.height);
+                    + std::to_string (d.width) + "x" + std::to_string (d.height);
 
         return cell;
     }
@@ -120,15 +120,30 @@ namespace
         Cells cells;
 
         const std::pair<const char*, MSlider*> sliders[] {
-            { "osType", &gui.osTypeSldr }, { "overdrive", &gui.odSldr }, { "attackStep", &gui.attackStpSldr },
-            { "attack", &gui.attackSldr }, { "releaseStep", &gui.releaseStpSldr }, { "release", &gui.releaseSldr },
-            { "threshold", &gui.thresholdSldr }, { "ratio", &gui.ratioSldr }, { "knee", &gui.kneeSldr },
-            { "dynamics", &gui.dynamicsSldr }, { "txIn", &gui.txInSldr }, { "out", &gui.trimOutSldr },
-            { "bias", &gui.biasSldr }, { "mix", &gui.mixSldr }, { "makeup", &gui.makeupSldr },
-            { "scHpf", &gui.scHpfFreqSldr }, { "psi", &gui.psiSldr }, { "link", &gui.linkSldr },
-            { "linkStep", &gui.linkStepSldr }, { "limiterMode", &gui.bwLimiterModeSldr },
-            { "limiterThreshold", &gui.bwLimiterThrSldr }, { "limiterRelease", &gui.bwLimiterRlsSldr },
-            { "clipperKnee", &gui.clipperKneeSldr }, { "hammer", &gui.hammerSldr },
+            { "osType", &gui.osTypeSldr },
+            { "overdrive", &gui.odSldr },
+            { "attackStep", &gui.attackStpSldr },
+            { "attack", &gui.attackSldr },
+            { "releaseStep", &gui.releaseStpSldr },
+            { "release", &gui.releaseSldr },
+            { "threshold", &gui.thresholdSldr },
+            { "ratio", &gui.ratioSldr },
+            { "knee", &gui.kneeSldr },
+            { "dynamics", &gui.dynamicsSldr },
+            { "txIn", &gui.txInSldr },
+            { "out", &gui.trimOutSldr },
+            { "bias", &gui.biasSldr },
+            { "mix", &gui.mixSldr },
+            { "makeup", &gui.makeupSldr },
+            { "scHpf", &gui.scHpfFreqSldr },
+            { "psi", &gui.psiSldr },
+            { "link", &gui.linkSldr },
+            { "linkStep", &gui.linkStepSldr },
+            { "limiterMode", &gui.bwLimiterModeSldr },
+            { "limiterThreshold", &gui.bwLimiterThrSldr },
+            { "limiterRelease", &gui.bwLimiterRlsSldr },
+            { "clipperKnee", &gui.clipperKneeSldr },
+            { "hammer", &gui.hammerSldr },
         };
 
         for (auto [name, slider] : sliders)
@@ -145,12 +160,24 @@ namespace
         }
 
         const std::pair<const char*, juce::Button*> buttons[] {
-            { "theme", &gui.themeBtn }, { "bypass", &gui.bypassBtn }, { "phase", &gui.phaseBtn }, { "os", &gui.osBtn },
-            { "scHpfFeel", &gui.scHpfFeelBtn }, { "ratioFeel", &gui.ratioFeelBtn }, { "compare", &gui.abBtn },
-            { "compareCopy", &gui.abStoreBtn }, { "saveSize", &gui.saveSizeBtn }, { "soul", &gui.soulBtn },
-            { "lookAhead", &gui.lookAheadBtn }, { "sidechain", &gui.scBtn }, { "stepMode", &gui.stepContBtn },
-            { "linkStepMode", &gui.linkStepContBtn }, { "hiss", &gui.hissBtn }, { "sub", &gui.subBtn },
-            { "layout", &gui.easyBtn }, { "infoDump", &gui.infoDumpBtn },
+            { "theme", &gui.themeBtn },
+            { "bypass", &gui.bypassBtn },
+            { "phase", &gui.phaseBtn },
+            { "os", &gui.osBtn },
+            { "scHpfFeel", &gui.scHpfFeelBtn },
+            { "ratioFeel", &gui.ratioFeelBtn },
+            { "compare", &gui.abBtn },
+            { "compareCopy", &gui.abStoreBtn },
+            { "saveSize", &gui.saveSizeBtn },
+            { "soul", &gui.soulBtn },
+            { "lookAhead", &gui.lookAheadBtn },
+            { "sidechain", &gui.scBtn },
+            { "stepMode", &gui.stepContBtn },
+            { "linkStepMode", &gui.linkStepContBtn },
+            { "hiss", &gui.hissBtn },
+            { "sub", &gui.subBtn },
+            { "layout", &gui.easyBtn },
+            { "infoDump", &gui.infoDumpBtn },
         };
 
         // Only the look follows the toggle here: nothing is switched.
@@ -174,8 +201,7 @@ namespace
         // The meters at rest in both modes, then fed steady readings until their
         // needles settle.
         auto& meter = gui.ioMeter;
-        const auto meterCells = [&] (const char* state, int ticks)
-        {
+        const auto meterCells = [&] (const char* state, int ticks) {
             for (auto mode : { 0, 1 })
             {
                 meter.modeSldr.setValue (mode, juce::sendNotificationSync);
@@ -384,8 +410,7 @@ namespace
             return false;
 
         // A frame drawn on whole device pixels may end a pixel either way.
-        const auto near = [scale] (int expectedSize, int size)
-        {
+        const auto near = [scale] (int expectedSize, int size) {
             return std::abs (juce::roundToInt ((float) expectedSize * scale) - size) <= juce::roundToInt (2.0f * scale);
         };
 
@@ -397,7 +422,8 @@ namespace
         return true;
     }
 
-    class PictureChoice : public ::testing::TestWithParam<std::tuple<int, bool, float>> {};
+    class PictureChoice : public ::testing::TestWithParam<std::tuple<int, bool, float>>
+    {};
 }
 
 TEST_P (PictureChoice, EveryControlDrawsTodaysPictureFrameAndSize)
@@ -425,9 +451,8 @@ TEST_P (PictureChoice, EveryControlDrawsTodaysPictureFrameAndSize)
 
 INSTANTIATE_TEST_SUITE_P (ThemesLayoutsScales, PictureChoice,
                           ::testing::Combine (::testing::Values (0, 1), ::testing::Bool(), ::testing::Values (1.0f, 2.0f)),
-                          [] (const auto& param)
-                          {
+                          [] (const auto& param) {
                               return std::string (std::get<0> (param.param) == 0 ? "Dark" : "Bright")
-                                   + (std::get<1> (param.param) ? "Compact" : "Full")
-                                   + (std::get<2> (param.param) == 1.0f ? "1x" : "2x");
+                                     + (std::get<1> (param.param) ? "Compact" : "Full")
+                                     + (std::get<2> (param.param) == 1.0f ? "1x" : "2x");
                           });

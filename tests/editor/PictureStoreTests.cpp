@@ -95,14 +95,13 @@ TEST (PictureStore, TheFirstPaintOfTheEditorShowsEveryPictureWithTheRealArt)
 
         int looks = 0;
 
-        forEachLook (*window, [&] (juce::Component& control, FilmStrip& strip)
-                     {
-                         if (! strip.isValid() || ! isOnScreen (control, *window))
-                             return;
+        forEachLook (*window, [&] (juce::Component& control, FilmStrip& strip) {
+            if (! strip.isValid() || ! isOnScreen (control, *window))
+                return;
 
-                         ++looks;
-                         EXPECT_TRUE (strip.isLoaded()) << control.getName() << " " << strip.getImageNumber();
-                     });
+            ++looks;
+            EXPECT_TRUE (strip.isLoaded()) << control.getName() << " " << strip.getImageNumber();
+        });
 
         EXPECT_GT (looks, 20);
         auto& panel = window->mainPanel;
@@ -188,14 +187,13 @@ TEST (PictureStore, ASwitchKeepsOnlyWhatIsShownAndAMeterModeChangeOnlyTheMeter)
     snapshot (*window);
     int hidden = 0;
 
-    forEachLook (*window, [&] (juce::Component& control, FilmStrip& strip)
-                 {
-                     if (control.isVisible() || ! strip.isValid())
-                         return;
+    forEachLook (*window, [&] (juce::Component& control, FilmStrip& strip) {
+        if (control.isVisible() || ! strip.isValid())
+            return;
 
-                     ++hidden;
-                     EXPECT_FALSE (strip.isLoaded()) << control.getName() << " " << strip.getImageNumber();
-                 });
+        ++hidden;
+        EXPECT_FALSE (strip.isLoaded()) << control.getName() << " " << strip.getImageNumber();
+    });
 
     EXPECT_GT (hidden, 0);
     EXPECT_FALSE (panel.odLAF.frames.isLoaded());

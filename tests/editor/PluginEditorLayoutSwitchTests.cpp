@@ -130,13 +130,11 @@ TEST (PluginEditorLayoutSwitch, AHostThatKeepsTheWindowsSizeShowsOneWholeLayout)
 {
     // The picture each layout gives in a window of its own proportions, at the
     // width the host keeps.
-    auto drawnAlone = [] (const char* layout, int width)
-    {
-        Window alone ([&] (PluginProcessor& p)
-                      {
-                          p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree);
-                          p.setEXTRAState (width, Globals::pWindowWidth, Globals::pEXTRATree);
-                      });
+    auto drawnAlone = [] (const char* layout, int width) {
+        Window alone ([&] (PluginProcessor& p) {
+            p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree);
+            p.setEXTRAState (width, Globals::pWindowWidth, Globals::pEXTRATree);
+        });
         return alone.paint();
     };
 

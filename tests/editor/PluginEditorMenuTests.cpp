@@ -90,7 +90,12 @@ TEST (PluginEditorMenu, TicksTheStoredThemeOption)
 {
     Window window;
     const std::pair<const char*, const char*> cases[] {
-        { "2", "Bright" }, { "1", "Dark" }, { "3", "Preset" }, { "4", "Preset" }, { "0", "Preset" }, { nullptr, "Preset" },
+        { "2", "Bright" },
+        { "1", "Dark" },
+        { "3", "Preset" },
+        { "4", "Preset" },
+        { "0", "Preset" },
+        { nullptr, "Preset" },
     };
 
     for (auto [stored, ticked] : cases)

@@ -65,8 +65,7 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
         before[juce::String ("outside/") + path] = statetest::fileBytes (presetAt (outside, path));
 
     // Tests run as root: the disk is told to refuse this one file.
-    platform::setFileFaultForTesting ([refused = presetAt (presets, "Sub/refused")] (platform::FileStep step, const juce::File& file)
-                                      { return step == platform::FileStep::write && file == refused; });
+    platform::setFileFaultForTesting ([refused = presetAt (presets, "Sub/refused")] (platform::FileStep step, const juce::File& file) { return step == platform::FileStep::write && file == refused; });
 
     window->windowMenuHandler (PluginEditor::themeDarkId);
     EXPECT_EQ (window.processor->theme, 0) << "the panel turns dark at once";

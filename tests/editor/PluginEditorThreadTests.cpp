@@ -22,21 +22,20 @@ TEST (PluginEditorThreads, ControlsShowTheLastValuesAnotherThreadSet)
     auto& p = *window.processor;
     std::atomic<bool> stop { false };
 
-    std::thread automation ([&]
-                            {
-                                juce::Random random (19);
-                                const auto end = juce::Time::getMillisecondCounter() + 2000;
+    std::thread automation ([&] {
+        juce::Random random (19);
+        const auto end = juce::Time::getMillisecondCounter() + 2000;
 
-                                while (juce::Time::getMillisecondCounter() < end)
-                                {
-                                    for (auto* parameter : p.getParameters())
-                                        parameter->setValueNotifyingHost (random.nextFloat());
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            for (auto* parameter : p.getParameters())
+                parameter->setValueNotifyingHost (random.nextFloat());
 
-                                    juce::Thread::sleep (10);
-                                }
+            juce::Thread::sleep (10);
+        }
 
-                                stop = true;
-                            });
+        stop = true;
+    });
 
     testpump::until ([&] { return stop.load(); }, 10000);
     automation.join();
@@ -72,26 +71,25 @@ TEST (PluginEditorThreads, RenderingAllocatesNothingWhileEditorsOpenAndClose)
     std::atomic<bool> stop { false };
     std::atomic<long long> allocations { -1 };
 
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (2, 512);
-                           juce::MidiBuffer midi;
-                           p.processBlock (buffer, midi); // the first block may set things up
-                           testutil::AllocationCounter counter;
-                           int block = 0;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        p.processBlock (buffer, midi); // the first block may set things up
+        testutil::AllocationCounter counter;
+        int block = 0;
 
-                           while (! stop)
-                           {
-                               for (int i = 0; i < 512; ++i)
-                                   for (int c = 0; c < 2; ++c)
-                                       buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 512 + i)));
+        while (! stop)
+        {
+            for (int i = 0; i < 512; ++i)
+                for (int c = 0; c < 2; ++c)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.03f * (float) (block * 512 + i)));
 
-                               p.processBlock (buffer, midi);
-                               ++block;
-                           }
+            p.processBlock (buffer, midi);
+            ++block;
+        }
 
-                           allocations = counter.count();
-                       });
+        allocations = counter.count();
+    });
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {

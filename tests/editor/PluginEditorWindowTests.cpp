@@ -24,18 +24,17 @@ TEST (PluginEditorWindow, OpensAtTheSavedWidthInTheStoredLayout)
 
     for (const auto& c : cases)
     {
-        Window window ([&] (PluginProcessor& p)
-                       {
-                           juce::String children;
+        Window window ([&] (PluginProcessor& p) {
+            juce::String children;
 
-                           if (c.width != nullptr)
-                               children << statetest::entryXml (Globals::pWindowWidth, c.width);
+            if (c.width != nullptr)
+                children << statetest::entryXml (Globals::pWindowWidth, c.width);
 
-                           if (c.layout != nullptr)
-                               children << statetest::entryXml (Globals::pEasyBtn, c.layout);
+            if (c.layout != nullptr)
+                children << statetest::entryXml (Globals::pEasyBtn, c.layout);
 
-                           editortest::clearEntries (p, children);
-                       });
+            editortest::clearEntries (p, children);
+        });
 
         SCOPED_TRACE (juce::String (c.width ? c.width : "-") + " / " + (c.layout ? c.layout : "-"));
         EXPECT_EQ (window->getWidth(), c.w);
@@ -171,8 +170,7 @@ TEST (PluginEditorWindow, ControlParameterIndexMatchesTheExactIdentifierOnly)
 {
     Window window;
     const auto& parameters = window.processor->getParameters();
-    const auto index = [&] (const juce::String& name)
-    {
+    const auto index = [&] (const juce::String& name) {
         juce::Component c;
         c.setName (name);
         return window->getControlParameterIndex (c);

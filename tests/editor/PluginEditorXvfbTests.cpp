@@ -21,7 +21,6 @@ namespace
         return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
     }
 
-
     void pump (int ms)
     {
         testpump::until ([] { return false; }, ms);
@@ -137,8 +136,7 @@ TEST (PluginEditorXvfb, APressOnTheAboutBoxsLinkKeepsItOpen)
     auto* peer = window->getPeer();
     ASSERT_NE (peer, nullptr);
     const auto inPeer = [&] (juce::Point<int> local) { return peer->globalToLocal (window->localPointToGlobal (local).toFloat()); };
-    const auto send = [&] (juce::Point<int> local, juce::ModifierKeys mods)
-    {
+    const auto send = [&] (juce::Point<int> local, juce::ModifierKeys mods) {
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer (local), mods,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                 juce::Time::currentTimeMillis());
@@ -214,13 +212,18 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
     OnScreen screen (*window);
 
     const std::vector<std::pair<juce::MultiTimer*, int>> periodic {
-        { &*window, 0 }, { &*window, 4 }, { &panel, 0 }, { &panel, 4 },
-        { &panel.ioMeter, IOMeter::tickTimer }, { &panel.outputGrMeter, 0 }, { &panel.sectionGrMeter, 0 },
-        { &panel.extraComponent, 0 }, { &panel.presetManager, 0 }
+        { &*window, 0 },
+        { &*window, 4 },
+        { &panel, 0 },
+        { &panel, 4 },
+        { &panel.ioMeter, IOMeter::tickTimer },
+        { &panel.outputGrMeter, 0 },
+        { &panel.sectionGrMeter, 0 },
+        { &panel.extraComponent, 0 },
+        { &panel.presetManager, 0 }
     };
 
-    const auto noneRuns = [&]
-    {
+    const auto noneRuns = [&] {
         for (auto [timer, id] : periodic)
             if (timer->isTimerRunning (id))
                 return false;
@@ -235,8 +238,7 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
     auto shown = panel.extraComponent.progress;
     auto moves = 0;
     auto aTimerRan = false;
-    const auto movedSeveralTimes = [&]
-    {
+    const auto movedSeveralTimes = [&] {
         aTimerRan = aTimerRan || ! noneRuns();
 
         if (panel.extraComponent.progress != shown)
@@ -262,8 +264,7 @@ TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorO
     auto& processor = *window.processor;
     auto& band = processor.subProcessor1.txtrBand;
 
-    const auto drifts = [&]
-    {
+    const auto drifts = [&] {
         band.driftGain = 0.0;
         return testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000);
     };
@@ -364,13 +365,12 @@ TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReac
     for (auto c : { Case { "1", nullptr }, Case { "2", nullptr }, Case { "1", "962" }, Case { "2", "962" }, Case { "1", "2300" } })
     {
         SCOPED_TRACE (juce::String ("layout ") + c.layout + " width " + (c.savedWidth != nullptr ? c.savedWidth : "none"));
-        Window window ([&] (PluginProcessor& p)
-                       {
-                           p.setEXTRAState (c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
+        Window window ([&] (PluginProcessor& p) {
+            p.setEXTRAState (c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
 
-                           if (c.savedWidth != nullptr)
-                               p.setEXTRAState (c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
-                       });
+            if (c.savedWidth != nullptr)
+                p.setEXTRAState (c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
+        });
 
         // As the Standalone shows it: the editor in a window with a title bar, centred.
         juce::DocumentWindow frame ("R46 Tarnwell", juce::Colours::black, juce::DocumentWindow::allButtons, true);

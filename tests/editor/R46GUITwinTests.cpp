@@ -14,7 +14,8 @@ namespace
 
     const char* nameOf (Input input)
     {
-        return input == Input::stereo ? "stereo" : input == Input::monoAtOpen ? "mono at open" : "mono while open";
+        return input == Input::stereo ? "stereo" : input == Input::monoAtOpen ? "mono at open"
+                                                                              : "mono while open";
     }
 
     // What a press at the middle of c lands on, as the framework finds it in a shown panel.
@@ -38,15 +39,14 @@ TEST (R46GUITwins, ShownExactlyWhereTheirKnobIsAndTheirSwitchIsOn)
             for (const bool releaseAttackSteps : { false, true })
                 for (const bool linkSteps : { false, true })
                 {
-                    Panel panel ([&] (PluginProcessor& p)
-                                 {
-                                     p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
-                                     setParameter (p, pStepContBtn, releaseAttackSteps ? 1.0f : 0.0f);
-                                     setParameter (p, pLinkStepContBtn, linkSteps ? 1.0f : 0.0f);
+                    Panel panel ([&] (PluginProcessor& p) {
+                        p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+                        setParameter (p, pStepContBtn, releaseAttackSteps ? 1.0f : 0.0f);
+                        setParameter (p, pLinkStepContBtn, linkSteps ? 1.0f : 0.0f);
 
-                                     if (input == Input::monoAtOpen)
-                                         paneltest::useMainLayout (p, juce::AudioChannelSet::mono());
-                                 },
+                        if (input == Input::monoAtOpen)
+                            paneltest::useMainLayout (p, juce::AudioChannelSet::mono());
+                    },
                                  962, compact ? 281 : 411);
                     auto& gui = *panel;
                     gui.timerCallback (4);
@@ -121,11 +121,10 @@ TEST (R46GUITwins, LinkTextBoxFollowsTheParameterTextWhenTheStepSwitchMoves)
 {
     for (const float link : { 0.0f, 50.0f, 100.0f })
     {
-        Panel panel ([link] (PluginProcessor& p)
-                     {
-                         setParameter (p, pLinkStepContBtn, 1.0f);
-                         setParameter (p, pLinkSldr, link);
-                     });
+        Panel panel ([link] (PluginProcessor& p) {
+            setParameter (p, pLinkStepContBtn, 1.0f);
+            setParameter (p, pLinkSldr, link);
+        });
         auto& gui = *panel;
         auto* parameter = panel.processor->apvts.getParameter (pLinkSldr);
 

@@ -53,12 +53,17 @@ TEST (SliderLAFInteraction, ClicksStepSwitchesAndWrapAtBothEnds)
     };
 
     const Row rows[] = {
-        { SliderLAF::limiterMode, 2, left, 0 },  { SliderLAF::limiterMode, 0, right, 2 },
-        { SliderLAF::limiterMode, 1, right, 0 }, { SliderLAF::limiterMode, 0, left, 1 },
-        { SliderLAF::limiterMode, 1, left | right, 2 }, { SliderLAF::limiterMode, 1, 0, 1 },
+        { SliderLAF::limiterMode, 2, left, 0 },
+        { SliderLAF::limiterMode, 0, right, 2 },
+        { SliderLAF::limiterMode, 1, right, 0 },
+        { SliderLAF::limiterMode, 0, left, 1 },
+        { SliderLAF::limiterMode, 1, left | right, 2 },
+        { SliderLAF::limiterMode, 1, 0, 1 },
+        // clang-format off
         { SliderLAF::osType, 0, left, 1 },       { SliderLAF::osType, 1, left, 0 },
         { SliderLAF::osType, 2, left, 0 },       { SliderLAF::osType, 2, right, 1 },
         { SliderLAF::osType, 3, right, 0 },      { SliderLAF::osType, 0, right, 1 },
+        // clang-format on
         { SliderLAF::meterMode, 1, left, 0 },
     };
 

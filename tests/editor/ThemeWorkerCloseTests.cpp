@@ -17,8 +17,7 @@ TEST (ThemeWorkerClose, ClosingTheEditorNeverWaitsOnAWorkerStuckOnTheDisk)
 
     // The disk stands still on the first write until the test lets it go.
     juce::WaitableEvent diskStuck (true), diskReleased (true);
-    platform::setFileFaultForTesting ([&] (platform::FileStep step, const juce::File&)
-    {
+    platform::setFileFaultForTesting ([&] (platform::FileStep step, const juce::File&) {
         if (step == platform::FileStep::write)
         {
             diskStuck.signal();

@@ -93,7 +93,8 @@ namespace
         return signal;
     }
 
-    class AudioPathHosting : public ::testing::TestWithParam<Case> {};
+    class AudioPathHosting : public ::testing::TestWithParam<Case>
+    {};
 }
 
 TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
@@ -161,8 +162,7 @@ INSTANTIATE_TEST_SUITE_P (FormatsRatesLayouts, AudioPathHosting,
                                              Case { "VST3", TARNWELL_VST3_BUNDLE, 96000.0, true },
                                              Case { "LV2", TARNWELL_LV2_BUNDLE, 44100.0, false },
                                              Case { "LV2", TARNWELL_LV2_BUNDLE, 96000.0, false }),
-                          [] (const auto& info)
-                          {
+                          [] (const auto& info) {
                               return std::string (info.param.format) + (info.param.mono ? "Mono" : "Stereo")
-                                   + std::to_string ((int) info.param.sampleRate);
+                                     + std::to_string ((int) info.param.sampleRate);
                           });

@@ -31,7 +31,6 @@ namespace
         return 0.0;
     }
 
-
     class EditorHosting : public ::testing::TestWithParam<Format>
     {
     };
@@ -52,22 +51,21 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
     instance->prepareToPlay (48000.0, 256);
 
     std::atomic<bool> stop { false };
-    std::thread audio ([&]
-                       {
-                           juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
-                           juce::MidiBuffer midi;
-                           int block = 0;
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (juce::jmax (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), 256);
+        juce::MidiBuffer midi;
+        int block = 0;
 
-                           while (! stop)
-                           {
-                               for (int c = 0; c < buffer.getNumChannels(); ++c)
-                                   for (int i = 0; i < 256; ++i)
-                                       buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
+        while (! stop)
+        {
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.5f * std::sin (0.05f * (float) (block * 256 + i)));
 
-                               instance->processBlock (buffer, midi);
-                               ++block;
-                           }
-                       });
+            instance->processBlock (buffer, midi);
+            ++block;
+        }
+    });
 
     double afterFirst = 0.0;
 
@@ -93,7 +91,8 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
         // is deleted.
         window.clearContentComponent();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {}
         editor.reset();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 

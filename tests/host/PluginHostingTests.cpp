@@ -13,10 +13,40 @@ using hosttest::Format;
 namespace
 {
     const char* const expectedNames[] {
-        "InfoDump", "Bypass", "Phase Flip", "OS SW", "OS Type", "SC SW", "LookAhead SW", "RatioFeel",
-        "ScHpfFeel", "OverDrive", "Threshold", "Attack", "Release", "Knee", "Ratio", "Dynamics", "TX IN",
-        "Out", "Bias", "Mix", "Makeup", "Sc/HPF", "PSI", "link", "link Step SW", "Soul", "Lmt ModeSW.",
-        "Limiter Threshold", "Limiter Rls", "Hiss SW", "Hammer", "Rl&Atk Step SW", "Sub SW", "CLP Knee",
+        "InfoDump",
+        "Bypass",
+        "Phase Flip",
+        "OS SW",
+        "OS Type",
+        "SC SW",
+        "LookAhead SW",
+        "RatioFeel",
+        "ScHpfFeel",
+        "OverDrive",
+        "Threshold",
+        "Attack",
+        "Release",
+        "Knee",
+        "Ratio",
+        "Dynamics",
+        "TX IN",
+        "Out",
+        "Bias",
+        "Mix",
+        "Makeup",
+        "Sc/HPF",
+        "PSI",
+        "link",
+        "link Step SW",
+        "Soul",
+        "Lmt ModeSW.",
+        "Limiter Threshold",
+        "Limiter Rls",
+        "Hiss SW",
+        "Hammer",
+        "Rl&Atk Step SW",
+        "Sub SW",
+        "CLP Knee",
     };
 
     constexpr double sampleRate = 48000.0;
@@ -189,12 +219,16 @@ TEST_P (PluginHosting, StateRoundTripsThroughTheHost)
 {
     // Plain values picked away from every default.
     const std::pair<const char*, float> settings[] {
-        { "Threshold", 0.3f }, { "Ratio", 1.0f }, { "Attack", 0.25f }, { "Mix", 0.5f }, { "link", 0.4f },
-        { "Lmt ModeSW.", 1.0f }, { "Bias", 0.75f },
+        { "Threshold", 0.3f },
+        { "Ratio", 1.0f },
+        { "Attack", 0.25f },
+        { "Mix", 0.5f },
+        { "link", 0.4f },
+        { "Lmt ModeSW.", 1.0f },
+        { "Bias", 0.75f },
     };
 
-    auto findParameter = [] (juce::AudioPluginInstance& instance, const char* name) -> juce::AudioProcessorParameter*
-    {
+    auto findParameter = [] (juce::AudioPluginInstance& instance, const char* name) -> juce::AudioProcessorParameter* {
         for (auto* p : instance.getParameters())
             if (p->getName (100) == name)
                 return p;

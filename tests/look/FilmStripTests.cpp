@@ -26,8 +26,7 @@ TEST (FilmStrip, NamingAPictureDecodesNothingAndKnowsItsGeometryFromTheInventory
         int number, frames, frameWidth, frameHeight;
     };
 
-    const Row rows[] = { { 33, 121, 138, 138 }, { 28, 101, 152, 403 }, { 16, 1, 1924, 822 },
-                         { 20, 2, 75, 39 }, { 3, 0, 0, 0 }, { 0, 0, 0, 0 } };
+    const Row rows[] = { { 33, 121, 138, 138 }, { 28, 101, 152, 403 }, { 16, 1, 1924, 822 }, { 20, 2, 75, 39 }, { 3, 0, 0, 0 }, { 0, 0, 0, 0 } };
 
     for (auto& row : rows)
     {
@@ -269,9 +268,7 @@ TEST (FilmStrip, NumberForAPictureFollowsTheTheme)
         int theme, number;
     };
 
-    const Row rows[] = { { P::attack, 0, 28 }, { P::attack, 1, 99 }, { P::attackLit, 1, 97 },
-                         { P::stepSwitch, 0, 74 }, { P::stepSwitch, 1, 74 }, { P::meterModeSwitch, 7, 20 },
-                         { P::animation, 0, 58 }, { P::animation, 1, 0 } };
+    const Row rows[] = { { P::attack, 0, 28 }, { P::attack, 1, 99 }, { P::attackLit, 1, 97 }, { P::stepSwitch, 0, 74 }, { P::stepSwitch, 1, 74 }, { P::meterModeSwitch, 7, 20 }, { P::animation, 0, 58 }, { P::animation, 1, 0 } };
 
     for (auto& row : rows)
         EXPECT_EQ (FilmStrip::numberFor (row.picture, row.theme), row.number) << (int) row.picture << " " << row.theme;

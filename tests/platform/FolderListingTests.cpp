@@ -17,8 +17,7 @@ TEST (FolderListing, EntriesCountAsWhatTheyLeadTo)
     folder.getChildFile ("Gone").createSymbolicLink (folder.getChildFile ("Dangling"), true);
 
     const auto entries = platform::listFolder (folder);
-    const auto names = [] (const juce::Array<juce::File>& files)
-    {
+    const auto names = [] (const juce::Array<juce::File>& files) {
         juce::StringArray result;
 
         for (const auto& file : files)

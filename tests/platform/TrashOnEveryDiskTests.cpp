@@ -148,8 +148,7 @@ TEST (TrashOnEveryDisk, NamesOfTheLongestLengthGoToTheTrashUnderShortenedUniqueN
     ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
     // Written in place: a temporary name beside it would be too long.
     const auto first = folder.getChildFile (longName);
-    const auto writeInPlace = [&first] (const char* text)
-    {
+    const auto writeInPlace = [&first] (const char* text) {
         juce::FileOutputStream out (first);
         return out.openedOk() && out.writeText (text, false, false, nullptr);
     };

@@ -105,8 +105,7 @@ TEST (HostileContent, LimitsAreBoundsNotGuesses)
     EXPECT_FALSE (parses ("<R46 v=\"" + std::string (64 * 1024 + 1, 'x') + "\"/>"));
     EXPECT_TRUE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 1999) + "</R46>"));
     EXPECT_FALSE (parses ("<R46>" + hostile::repeated ("<EXTRA/>", 2000) + "</R46>"));
-    const auto withAttributes = [] (int count)
-    {
+    const auto withAttributes = [] (int count) {
         std::string text = "<R46";
 
         for (int i = 0; i < count; ++i)

@@ -132,8 +132,7 @@ TEST (StateBlob, LongAlternatingAutomationLeavesTheUndoHistoryFlat)
     // Two controls automated in turn, the host reading the state after every
     // change, which writes the values into the tree.
     int step = 0;
-    const auto automate = [&] (int changes)
-    {
+    const auto automate = [&] (int changes) {
         for (int i = 0; i < changes; ++i, ++step)
         {
             auto* parameter = step % 2 == 0 ? threshold : release;

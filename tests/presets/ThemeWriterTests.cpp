@@ -108,18 +108,17 @@ TEST (ThemeWriter, APresetSavedWhileTheWalkHoldsItIsReadAgainAndKeepsTheSave)
     // Between writing b's new form and putting it in place, the user saves b.
     bool armed = false, saved = false;
     {
-        testenv::FileFaults faults ([&] (FileStep step, const juce::File& item)
-                                    {
-                                        if (step == FileStep::write && item == b && ! saved)
-                                            armed = true;
-                                        else if (step == FileStep::rename && armed && ! saved)
-                                        {
-                                            saved = true;
-                                            EXPECT_TRUE (platform::writeFileSafely (b, statetest::blobOf (holding ("2", "-33")), true));
-                                        }
+        testenv::FileFaults faults ([&] (FileStep step, const juce::File& item) {
+            if (step == FileStep::write && item == b && ! saved)
+                armed = true;
+            else if (step == FileStep::rename && armed && ! saved)
+            {
+                saved = true;
+                EXPECT_TRUE (platform::writeFileSafely (b, statetest::blobOf (holding ("2", "-33")), true));
+            }
 
-                                        return false;
-                                    });
+            return false;
+        });
         const auto outcome = writeDark (folder);
         EXPECT_EQ (outcome.written, 2);
         EXPECT_EQ (outcome.failed, 0);
@@ -162,19 +161,18 @@ TEST (ThemeWriter, ChildWalkForTheKillTest)
 
     const juce::File folder (folderText);
     int renames = 0;
-    testenv::FileFaults faults ([&] (FileStep step, const juce::File&)
-                                {
-                                    // Halfway, with a temporary file written: tell the parent, then wait to be killed.
-                                    if (step == FileStep::rename && ++renames == 20)
-                                    {
-                                        folder.getSiblingFile ("halfway").create();
+    testenv::FileFaults faults ([&] (FileStep step, const juce::File&) {
+        // Halfway, with a temporary file written: tell the parent, then wait to be killed.
+        if (step == FileStep::rename && ++renames == 20)
+        {
+            folder.getSiblingFile ("halfway").create();
 
-                                        for (;;)
-                                            ::pause();
-                                    }
+            for (;;)
+                ::pause();
+        }
 
-                                    return false;
-                                });
+        return false;
+    });
     writeDark (folder);
 }
 
@@ -243,14 +241,13 @@ TEST (ThemeWriter, ALeftoverInUseByALivingWriterIsNotCleared)
     statetest::writePreset (folder.getChildFile ("a.R46Preset"), holding ("2"));
     int removed = -1;
     {
-        testenv::FileFaults faults ([&] (FileStep step, const juce::File&)
-                                    {
-                                        // Another start's clean-up, while this write holds its temporary file.
-                                        if (step == FileStep::rename && removed < 0)
-                                            removed = platform::removeLeftoverTemporaries (folder);
+        testenv::FileFaults faults ([&] (FileStep step, const juce::File&) {
+            // Another start's clean-up, while this write holds its temporary file.
+            if (step == FileStep::rename && removed < 0)
+                removed = platform::removeLeftoverTemporaries (folder);
 
-                                        return false;
-                                    });
+            return false;
+        });
         EXPECT_EQ (writeDark (folder).written, 1);
     }
 

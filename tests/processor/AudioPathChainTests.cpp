@@ -19,19 +19,28 @@ namespace
 
 TEST (SideChain, DetectorsListenToTheSwitchedSource)
 {
-    struct Case { const char* name; bool monoSideChain; float scSwitch; double left; double right; bool compressed; };
+    struct Case
+    {
+        const char* name;
+        bool monoSideChain;
+        float scSwitch;
+        double left;
+        double right;
+        bool compressed;
+    };
     const Case cases[] = {
+        // clang-format off
         { "switch off ignores a loud key",              false, 0.0f, 1.0, 1.0, false },
         { "stereo key drives both from channel 0",      false, 1.0f, 1.0, 0.0, true },
         { "stereo key channel 1 alone is not heard",    false, 1.0f, 0.0, 1.0, false },
         { "mono key drives both channels",              true,  1.0f, 1.0, 0.0, true },
         { "mono key with the switch off is not heard",  true,  0.0f, 1.0, 0.0, false },
+        // clang-format on
     };
 
     const auto main = sine (2, 22050, 220.0, rate, 0.05);
 
-    const auto outputWith = [&] (bool monoSideChain, float scSwitch, double left, double right)
-    {
+    const auto outputWith = [&] (bool monoSideChain, float scSwitch, double left, double right) {
         AudioPathRig rig (juce::AudioChannelSet::stereo(),
                           monoSideChain ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
         rig.set (pSCBtn, scSwitch);
@@ -39,9 +48,11 @@ TEST (SideChain, DetectorsListenToTheSwitchedSource)
         rig.prepare (rate, block);
 
         auto key = sine (monoSideChain ? 1 : 2, 22050, 150.0, rate, 0.9);
-        for (auto& sample : key[0]) sample *= left;
+        for (auto& sample : key[0])
+            sample *= left;
         if (! monoSideChain)
-            for (auto& sample : key[1]) sample *= right;
+            for (auto& sample : key[1])
+                sample *= right;
 
         return rig.run (main, block, false, key);
     };
@@ -160,8 +171,7 @@ TEST (OutputStage, ClipperReadoutFeedsTheMeterAndBypassReleasesIt)
 
 TEST (OutputStage, HissLayerCrossesChannelsInStereoOnly)
 {
-    const auto run = [] (juce::AudioChannelSet layout, float hiss)
-    {
+    const auto run = [] (juce::AudioChannelSet layout, float hiss) {
         AudioPathRig rig (layout);
         rig.set (pHWBtn, hiss);
         rig.prepare (rate, block);
@@ -206,13 +216,21 @@ TEST (Mix, FullyWetWhenMixIsZeroOrItsFlagIsOff)
 
 TEST (Bias, GainsMirrorEachOtherAndVolumeFollowsTheMagnitude)
 {
-    struct Case { float bias; int flag; double boostDb; float volume; };
+    struct Case
+    {
+        float bias;
+        int flag;
+        double boostDb;
+        float volume;
+    };
     const Case cases[] = {
+        // clang-format off
         { 0.0f,   1, 0.0,   0.0233333f },
         { 18.0f,  1, 18.0,  0.6f },
         { -18.0f, 1, -18.0, 0.6f },
         { -6.0f,  1, -6.0,  0.0233333f + 0.5766667f * 6.0f / 18.0f },
         { 12.0f,  0, 0.0,   0.0233333f },
+        // clang-format on
     };
 
     for (const auto& c : cases)
@@ -332,8 +350,7 @@ TEST (BlockEntry, FloatHostGetsTheDoublePathRoundedToFloat)
         const auto viaDouble = doubleRig.run (input, block, false);
 
         // The entry points flush denormals, the rounding to float included.
-        const auto rounded = [] (double x)
-        {
+        const auto rounded = [] (double x) {
             const auto f = (float) x;
             return std::fpclassify (f) == FP_SUBNORMAL ? std::copysign (0.0f, f) : f;
         };

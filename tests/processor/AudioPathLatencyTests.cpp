@@ -44,7 +44,8 @@ namespace
         rig.set (pLookAheadBtn, (float) s.lookAhead);
     }
 
-    class AlignmentAtRate : public ::testing::TestWithParam<double> {};
+    class AlignmentAtRate : public ::testing::TestWithParam<double>
+    {};
 }
 
 // Every path that leaves the plug-in (host bypass, the Bypass switch, the dry
@@ -79,7 +80,7 @@ TEST_P (AlignmentAtRate, BypassDryMixAndHostBypassAllLagByTheReportedLatency)
         const auto dry = rig.run (impulse (2, length, position), block);
         EXPECT_EQ (firstNonZero (dry), position + latency);
         EXPECT_EQ (dry[0][(size_t) (position + latency)], 1.0);
-        EXPECT_EQ (firstNonZero (dry, 1.0e-300) , position + latency) << "nothing else may leak into a fully dry mix";
+        EXPECT_EQ (firstNonZero (dry, 1.0e-300), position + latency) << "nothing else may leak into a fully dry mix";
 
         rig.settle (length);
         const auto hostBypassed = rig.runBypassed (impulse (2, length, position), block);

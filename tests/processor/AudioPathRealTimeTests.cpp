@@ -66,7 +66,8 @@ TEST (RealTime, ProcessingAfterPreparationNeverAllocates)
                             for (int hammer : { 0, 1, 2 })
                             {
                                 SCOPED_TRACE (juce::String::formatted ("OS %d type %d Soul %d OverDrive %d mode %d look-ahead %d Hammer %d",
-                                                                       os, osType, soul, overDrive, mode, lookAhead, hammer).toStdString());
+                                                                       os, osType, soul, overDrive, mode, lookAhead, hammer)
+                                                  .toStdString());
                                 rig.set (pOSBtn, (float) os);
                                 rig.set (pOSTypeSldr, (float) osType);
                                 rig.set (pSoulBtn, (float) soul);
@@ -90,12 +91,22 @@ TEST (RealTime, ProcessingAfterPreparationNeverAllocates)
 
 TEST (RealTime, NonFiniteInputLeavesNoTrace)
 {
-    struct Case { const char* name; double bad; bool os; bool lookAhead; float mix; float bypass; };
+    struct Case
+    {
+        const char* name;
+        double bad;
+        bool os;
+        bool lookAhead;
+        float mix;
+        float bypass;
+    };
     const Case cases[] = {
+        // clang-format off
         { "NaN",                std::numeric_limits<double>::quiet_NaN(), false, false, 0.0f,  0.0f },
         { "+inf, oversampled",  std::numeric_limits<double>::infinity(),  true,  true,  0.0f,  0.0f },
         { "-inf, half dry",     -std::numeric_limits<double>::infinity(), true,  false, 50.0f, 0.0f },
         { "NaN while bypassed", std::numeric_limits<double>::quiet_NaN(), true,  true,  0.0f,  1.0f },
+        // clang-format on
     };
 
     for (const auto& c : cases)

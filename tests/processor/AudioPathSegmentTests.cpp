@@ -10,12 +10,21 @@ using namespace audiotest;
 // segment ends: that exposes the segment length the "Hammer" setting chose.
 TEST (Hammer, SegmentLengthFollowsTheBlockSize)
 {
-    struct Case { int blockSize; int hammer; int firstSegment; };
+    struct Case
+    {
+        int blockSize;
+        int hammer;
+        int firstSegment;
+    };
     const Case cases[] = {
-        { 1024, 0, 1024 }, { 1024, 1, 512 }, { 1024, 2, 128 },
+        { 1024, 0, 1024 },
+        { 1024, 1, 512 },
+        { 1024, 2, 128 },
+        // clang-format off
         { 2048, 1, 512 },  { 600, 1, 128 },  { 600, 2, 64 },
         { 256, 2, 64 },    { 200, 1, 64 },   { 200, 2, 32 },
         { 100, 1, 32 },    { 100, 2, 32 },   { 16, 1, 16 },  { 16, 2, 16 },
+        // clang-format on
     };
 
     for (const auto& c : cases)

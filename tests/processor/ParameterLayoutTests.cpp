@@ -15,6 +15,7 @@ namespace
     // The host-visible parameter set, in host order. Hosts store these
     // identifiers, ranges and defaults in their projects.
     const ExpectedParameter expectedParameters[] {
+        // clang-format off
         { pInfoDump,          "InfoDump",          0.0f,  1.0f,    1.0f,   1.0f,  0.0f,   "0" },
         { pBypassBtn,         "Bypass",            0.0f,  1.0f,    1.0f,   1.0f,  0.0f,   "Off" },
         { pPhaseBtn,          "Phase Flip",        0.0f,  1.0f,    1.0f,   1.0f,  0.0f,   "0" },
@@ -49,6 +50,7 @@ namespace
         { pStepContBtn,       "Rl&Atk Step SW",    0.0f,  1.0f,    1.0f,   1.0f,  1.0f,   "ON" },
         { pSubBtn,            "Sub SW",            0.0f,  1.0f,    1.0f,   1.0f,  0.0f,   "OFF" },
         { pClipperKneeSldr,   "CLP Knee",          0.0f,  5.0f,    0.1f,   1.0f,  0.0f,   "0.0" },
+        // clang-format on
     };
 
     // Creates processors as the given plug-in wrapper would.

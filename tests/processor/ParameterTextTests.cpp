@@ -45,16 +45,37 @@ namespace
 TEST (ParameterText, SteppedAndSwitchedControlsShowTheirLabels)
 {
     const TextCase cases[] {
-        { pRatioSldr, 0, "1.5:1" }, { pRatioSldr, 1, "2.5:1" }, { pRatioSldr, 2, "4:1" }, { pRatioSldr, 3, "7:1" },
-        { pRatioSldr, 4, "10:1" }, { pRatioSldr, 5, "20:1" }, { pRatioSldr, 6, "40:1" },
-        { pKneeSldr, 0, "0 dB" }, { pKneeSldr, 1, "1.1 dB" }, { pKneeSldr, 2, "3 dB" }, { pKneeSldr, 3, "5 dB" }, { pKneeSldr, 4, "7 dB" },
-        { pScHpfFreq, 0, "OFF" }, { pScHpfFreq, 1, "10 Hz" }, { pScHpfFreq, 2, "20 Hz" }, { pScHpfFreq, 9, "350 Hz" },
-        { pBWLimiterModeSldr, 0, "OFF" }, { pBWLimiterModeSldr, 1, "ON" }, { pBWLimiterModeSldr, 2, "ON" },
-        { pHammerSldr, 0, " Hammer OFF" }, { pHammerSldr, 1, "Hammer :1" }, { pHammerSldr, 2, "Hammer :2" },
-        { pHWBtn, 0, "OFF" }, { pSubBtn, 1, "ON" },
-        { pThresholdSldr, -50, "-50.00 dB" }, { pThresholdSldr, -3.25f, "-3.25 dB" },
-        { pODSldr, 100, "100.0 %" }, { pMixSldr, 30, "30.0 %D" }, { pReleaseSldr, 2500, "2500.0 ms" },
-        { pBWLimiterThrSldr, -18, "-18.0" }, { pPSISldr, 2.5f, "2.5" },
+        { pRatioSldr, 0, "1.5:1" },
+        { pRatioSldr, 1, "2.5:1" },
+        { pRatioSldr, 2, "4:1" },
+        { pRatioSldr, 3, "7:1" },
+        { pRatioSldr, 4, "10:1" },
+        { pRatioSldr, 5, "20:1" },
+        { pRatioSldr, 6, "40:1" },
+        { pKneeSldr, 0, "0 dB" },
+        { pKneeSldr, 1, "1.1 dB" },
+        { pKneeSldr, 2, "3 dB" },
+        { pKneeSldr, 3, "5 dB" },
+        { pKneeSldr, 4, "7 dB" },
+        { pScHpfFreq, 0, "OFF" },
+        { pScHpfFreq, 1, "10 Hz" },
+        { pScHpfFreq, 2, "20 Hz" },
+        { pScHpfFreq, 9, "350 Hz" },
+        { pBWLimiterModeSldr, 0, "OFF" },
+        { pBWLimiterModeSldr, 1, "ON" },
+        { pBWLimiterModeSldr, 2, "ON" },
+        { pHammerSldr, 0, " Hammer OFF" },
+        { pHammerSldr, 1, "Hammer :1" },
+        { pHammerSldr, 2, "Hammer :2" },
+        { pHWBtn, 0, "OFF" },
+        { pSubBtn, 1, "ON" },
+        { pThresholdSldr, -50, "-50.00 dB" },
+        { pThresholdSldr, -3.25f, "-3.25 dB" },
+        { pODSldr, 100, "100.0 %" },
+        { pMixSldr, 30, "30.0 %D" },
+        { pReleaseSldr, 2500, "2500.0 ms" },
+        { pBWLimiterThrSldr, -18, "-18.0" },
+        { pPSISldr, 2.5f, "2.5" },
         { pPhaseBtn, 1, "1" },
     };
 
@@ -76,15 +97,26 @@ TEST (ParameterText, DecibelTextsAreCutTowardZeroBeforeRounding)
 TEST (ParameterText, TypedTextsTurnIntoValues)
 {
     const ParseCase cases[] {
-        { pThresholdSldr, "10", -10 }, { pThresholdSldr, "-10", -10 }, { pThresholdSldr, "-12.5 dB", -12.5f },
+        { pThresholdSldr, "10", -10 },
+        { pThresholdSldr, "-10", -10 },
+        { pThresholdSldr, "-12.5 dB", -12.5f },
         { pThresholdSldr, "loud", 0 },
-        { pBWLimiterThrSldr, "3", -3 }, { pBWLimiterThrSldr, "-3", -3 },
+        { pBWLimiterThrSldr, "3", -3 },
+        { pBWLimiterThrSldr, "-3", -3 },
         // Nearest label wins; of two equally near labels the first.
-        { pScHpfFreq, "25", 2 }, { pScHpfFreq, "OFF", 0 }, { pScHpfFreq, "350 Hz", 9 }, { pScHpfFreq, "64", 5 },
-        { pScHpfFreq, "1000", 9 }, { pScHpfFreq, "-40", 0 },
+        { pScHpfFreq, "25", 2 },
+        { pScHpfFreq, "OFF", 0 },
+        { pScHpfFreq, "350 Hz", 9 },
+        { pScHpfFreq, "64", 5 },
+        { pScHpfFreq, "1000", 9 },
+        { pScHpfFreq, "-40", 0 },
         // However far above the table, a finite frequency is nearest the top.
-        { pScHpfFreq, "100348", 9 }, { pScHpfFreq, "100349", 9 }, { pScHpfFreq, "2e9 Hz", 9 },
-        { pAttackSldr, "20 ms", 20 }, { pODSldr, "50", 50 }, { pHammerSldr, "2", 2 },
+        { pScHpfFreq, "100348", 9 },
+        { pScHpfFreq, "100349", 9 },
+        { pScHpfFreq, "2e9 Hz", 9 },
+        { pAttackSldr, "20 ms", 20 },
+        { pODSldr, "50", 50 },
+        { pHammerSldr, "2", 2 },
     };
 
     PluginProcessor processor;
@@ -98,8 +130,7 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
     PluginProcessor processor;
     ASSERT_NE (processor.linkStepMirror.get(), 0.0f);
 
-    const std::pair<float, const char*> stepped[] { { 0, "OFF" }, { 10, "OFF" }, { 29, "40" }, { 50, "60" },
-                                                    { 71, "60" }, { 90, "100" }, { 100, "100" } };
+    const std::pair<float, const char*> stepped[] { { 0, "OFF" }, { 10, "OFF" }, { 29, "40" }, { 50, "60" }, { 71, "60" }, { 90, "100" }, { 100, "100" } };
     for (const auto& [value, text] : stepped)
         EXPECT_EQ (textOf (processor, pLinkSldr, value), text) << value;
 
@@ -140,8 +171,7 @@ TEST (ParameterText, NonFiniteTextLeavesTheParameterWhereItIs)
 {
     PluginProcessor processor;
 
-    const std::pair<const juce::String&, float> settings[] { { pThresholdSldr, -20.0f }, { pScHpfFreq, 4.0f },
-                                                             { pLinkSldr, 60.0f }, { pODSldr, 25.0f } };
+    const std::pair<const juce::String&, float> settings[] { { pThresholdSldr, -20.0f }, { pScHpfFreq, 4.0f }, { pLinkSldr, 60.0f }, { pODSldr, 25.0f } };
 
     for (const auto& [id, value] : settings)
     {

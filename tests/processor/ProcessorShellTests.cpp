@@ -104,9 +104,12 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
     PluginProcessor processor;
 
     const std::pair<const juce::String&, std::atomic<int> PluginProcessor::*> flags[] {
+        // clang-format off
         { pScHpfFreq, &PluginProcessor::scHpfEnabled },       { pODSldr, &PluginProcessor::overDriveEnabled },
         { pLinkSldr, &PluginProcessor::linkEnabled },         { pTxInSldr, &PluginProcessor::trimEnabled },
-        { pDynamicsSldr, &PluginProcessor::dynamicsEnabled }, { pBiasSldr, &PluginProcessor::biasEnabled },
+        // clang-format on
+        { pDynamicsSldr, &PluginProcessor::dynamicsEnabled },
+        { pBiasSldr, &PluginProcessor::biasEnabled },
         { pMixSldr, &PluginProcessor::mixEnabled },
     };
 

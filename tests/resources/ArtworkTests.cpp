@@ -26,35 +26,85 @@ namespace
 
     const Expected expectedPictures[] = {
         // button strips
-        { 79, -1, 60, 76, 2 }, { 80, -1, 58, 76, 2 }, { 86, -1, 60, 76, 2 }, { 81, -1, 58, 76, 2 },
-        { 92, -1, 96, 76, 2 }, { 93, -1, 64, 152, 4 }, { 103, -1, 62, 76, 2 }, { 1, -1, 22, 76, 2 },
-        { 2, -1, 22, 76, 2 }, { 25, 129, 50, 48, 2 }, { 85, -1, 65, 76, 2 }, { 73, -1, 75, 88, 2 },
-        { 48, 139, 111, 132, 2 }, { 47, 138, 111, 132, 2 }, { 74, -1, 48, 88, 2 }, { 83, -1, 65, 76, 2 },
-        { 18, 72, 65, 64, 2 }, { 77, -1, 50, 100, 2 },
+        { 79, -1, 60, 76, 2 },
+        { 80, -1, 58, 76, 2 },
+        { 86, -1, 60, 76, 2 },
+        { 81, -1, 58, 76, 2 },
+        { 92, -1, 96, 76, 2 },
+        { 93, -1, 64, 152, 4 },
+        { 103, -1, 62, 76, 2 },
+        { 1, -1, 22, 76, 2 },
+        { 2, -1, 22, 76, 2 },
+        { 25, 129, 50, 48, 2 },
+        { 85, -1, 65, 76, 2 },
+        { 73, -1, 75, 88, 2 },
+        { 48, 139, 111, 132, 2 },
+        { 47, 138, 111, 132, 2 },
+        { 74, -1, 48, 88, 2 },
+        { 83, -1, 65, 76, 2 },
+        { 18, 72, 65, 64, 2 },
+        { 77, -1, 50, 100, 2 },
         // knob strips, lit strips and detent pictures
-        { 84, -1, 77, 114, 3 }, { 95, -1, 120, 4114, 121 }, { 100, -1, 120, 4114, 121 },
-        { 28, 99, 152, 40703, 101 }, { 27, 97, 152, 40703, 101 }, { 45, 136, 152, 40703, 101 },
-        { 44, 134, 152, 40703, 101 }, { 37, 121, 225, 31725, 141 }, { 36, 120, 225, 1575, 7 },
-        { 31, 112, 190, 19844, 121 }, { 30, 113, 190, 164, 1 }, { 33, 114, 138, 16698, 121 },
-        { 32, 115, 138, 138, 1 }, { 35, 116, 40, 3240, 81 }, { 34, 117, 40, 40, 1 },
-        { 21, 107, 138, 16698, 121 }, { 19, 76, 304, 7869, 61 }, { 17, 75, 304, 7869, 61 },
-        { 24, 108, 138, 16698, 121 }, { 23, 109, 138, 138, 1 }, { 29, 110, 138, 16698, 121 },
-        { 26, 111, 138, 138, 1 }, { 43, 133, 152, 40703, 101 }, { 41, 131, 152, 2015, 5 },
-        { 40, 130, 483, 16059, 101 }, { 46, 137, 304, 1290, 10 }, { 82, -1, 58, 114, 3 },
-        { 20, 78, 75, 78, 2 }, { 94, -1, 75, 114, 3 }, { 96, -1, 120, 4114, 121 },
-        { 12, 67, 138, 16698, 121 }, { 11, 66, 138, 138, 1 }, { 6, 61, 138, 16698, 121 },
-        { 5, 60, 138, 138, 1 }, { 10, 65, 138, 16698, 121 }, { 9, 64, 138, 138, 1 },
-        { 8, 63, 138, 16698, 121 }, { 7, 62, 138, 138, 1 },
+        { 84, -1, 77, 114, 3 },
+        { 95, -1, 120, 4114, 121 },
+        { 100, -1, 120, 4114, 121 },
+        { 28, 99, 152, 40703, 101 },
+        { 27, 97, 152, 40703, 101 },
+        { 45, 136, 152, 40703, 101 },
+        { 44, 134, 152, 40703, 101 },
+        { 37, 121, 225, 31725, 141 },
+        { 36, 120, 225, 1575, 7 },
+        { 31, 112, 190, 19844, 121 },
+        { 30, 113, 190, 164, 1 },
+        { 33, 114, 138, 16698, 121 },
+        { 32, 115, 138, 138, 1 },
+        { 35, 116, 40, 3240, 81 },
+        { 34, 117, 40, 40, 1 },
+        { 21, 107, 138, 16698, 121 },
+        { 19, 76, 304, 7869, 61 },
+        { 17, 75, 304, 7869, 61 },
+        { 24, 108, 138, 16698, 121 },
+        { 23, 109, 138, 138, 1 },
+        { 29, 110, 138, 16698, 121 },
+        { 26, 111, 138, 138, 1 },
+        { 43, 133, 152, 40703, 101 },
+        { 41, 131, 152, 2015, 5 },
+        { 40, 130, 483, 16059, 101 },
+        { 46, 137, 304, 1290, 10 },
+        { 82, -1, 58, 114, 3 },
+        { 20, 78, 75, 78, 2 },
+        { 94, -1, 75, 114, 3 },
+        { 96, -1, 120, 4114, 121 },
+        { 12, 67, 138, 16698, 121 },
+        { 11, 66, 138, 138, 1 },
+        { 6, 61, 138, 16698, 121 },
+        { 5, 60, 138, 138, 1 },
+        { 10, 65, 138, 16698, 121 },
+        { 9, 64, 138, 138, 1 },
+        { 8, 63, 138, 16698, 121 },
+        { 7, 62, 138, 138, 1 },
         // panel backgrounds, overlay and lamps
-        { 16, 71, 1924, 822, 1 }, { 4, 59, 1924, 562, 1 }, { 57, 147, 1924, 822, 1 },
-        { 39, 124, 87, 261, 3 }, { 38, 123, 87, 174, 2 },
+        { 16, 71, 1924, 822, 1 },
+        { 4, 59, 1924, 562, 1 },
+        { 57, 147, 1924, 822, 1 },
+        { 39, 124, 87, 261, 3 },
+        { 38, 123, 87, 174, 2 },
         // meters
-        { 53, 149, 483, 405, 1 }, { 52, 148, 483, 405, 1 }, { 55, 144, 370, 25284, 129 },
-        { 56, 145, 370, 25284, 129 }, { 54, 143, 370, 27636, 141 }, { 50, 141, 299, 90, 2 },
-        { 51, 142, 299, 90, 2 }, { 127, -1, 11, 8928, 48 }, { 128, -1, 11, 8928, 48 },
-        { 150, -1, 316, 12320, 140 }, { 101, -1, 104, 3366, 99 }, { 49, 140, 256, 29610, 141 },
+        { 53, 149, 483, 405, 1 },
+        { 52, 148, 483, 405, 1 },
+        { 55, 144, 370, 25284, 129 },
+        { 56, 145, 370, 25284, 129 },
+        { 54, 143, 370, 27636, 141 },
+        { 50, 141, 299, 90, 2 },
+        { 51, 142, 299, 90, 2 },
+        { 127, -1, 11, 8928, 48 },
+        { 128, -1, 11, 8928, 48 },
+        { 150, -1, 316, 12320, 140 },
+        { 101, -1, 104, 3366, 99 },
+        { 49, 140, 256, 29610, 141 },
         // animation strip and logo
-        { 58, 0, 1914, 31800, 60 }, { 125, -1, 512, 512, 1 },
+        { 58, 0, 1914, 31800, 60 },
+        { 125, -1, 512, 512, 1 },
     };
 
     juce::Image frameOf (const juce::Image& strip, int frames, int index)
@@ -203,7 +253,11 @@ TEST (Artwork, roundKnobPointersSweepTheirArcEvenly)
 {
     // A 270 degree sweep, clockwise from 135 degrees left of straight up; the
     // pointer turns about the middle of the square frame.
-    struct Case { int number; int frames; };
+    struct Case
+    {
+        int number;
+        int frames;
+    };
 
     for (auto [number, frames] : { Case { 33, 121 }, Case { 37, 141 }, Case { 36, 7 }, Case { 29, 121 } })
     {
@@ -228,8 +282,7 @@ TEST (Artwork, fadersAndTheirLitStripsPlaceTheThumbByFrameIndex)
     // The crescent faders run upwards: the top of the lit value track is the
     // thumb, low in frame 0 and high in the last frame, at the same place in
     // the lit variant (whose glow reaches up to 26 pixels further).
-    const auto topOfWarm = [] (const juce::Image& frame)
-    {
+    const auto topOfWarm = [] (const juce::Image& frame) {
         const juce::Image::BitmapData data (frame, juce::Image::BitmapData::readOnly);
 
         for (int y = 0; y < data.height; ++y)
@@ -288,7 +341,11 @@ TEST (Artwork, ledColumnsLightOneMoreSegmentPerFrame)
 
 TEST (Artwork, gainReductionStripsFillInStepWithTheirFrames)
 {
-    struct Case { int number; int frames; };
+    struct Case
+    {
+        int number;
+        int frames;
+    };
 
     for (auto [number, frames] : { Case { 49, 141 }, Case { 140, 141 }, Case { 101, 99 } })
     {
@@ -315,8 +372,7 @@ TEST (Artwork, meterNeedlesSweepTheirScalesInTheirDirection)
 {
     // Level needles move rightwards with the level, the gain-reduction needle
     // leftwards with the reduction.
-    const auto needleTipX = [] (const juce::Image& frame)
-    {
+    const auto needleTipX = [] (const juce::Image& frame) {
         const juce::Image::BitmapData data (frame, juce::Image::BitmapData::readOnly);
 
         for (int y = 0; y < data.height; ++y)
@@ -327,7 +383,12 @@ TEST (Artwork, meterNeedlesSweepTheirScalesInTheirDirection)
         return -1;
     };
 
-    struct Case { int number; int frames; bool rightwards; };
+    struct Case
+    {
+        int number;
+        int frames;
+        bool rightwards;
+    };
 
     for (auto [number, frames, rightwards] : { Case { 55, 129, true }, Case { 56, 129, true }, Case { 54, 141, false } })
     {
@@ -352,8 +413,7 @@ TEST (Artwork, meterNeedlesSweepTheirScalesInTheirDirection)
 TEST (Artwork, animationStripLoopsWithoutAJump)
 {
     const auto strip = wholestrips::assemble (58);
-    const auto difference = [&] (int a, int b)
-    {
+    const auto difference = [&] (int a, int b) {
         const auto fa = frameOf (strip, 60, a), fb = frameOf (strip, 60, b);
         const juce::Image::BitmapData da (fa, juce::Image::BitmapData::readOnly), db (fb, juce::Image::BitmapData::readOnly);
         double sum = 0.0;
@@ -419,7 +479,11 @@ TEST (Artwork, everyFrameHoldsExactlyItsRowsOfTheDrawnStrip)
 
 TEST (Artwork, noFrameForABadNumberOrIndex)
 {
-    struct Case { int number; int frame; };
+    struct Case
+    {
+        int number;
+        int frame;
+    };
 
     for (auto [number, index] : { Case { 0, 0 }, Case { 3, 0 }, Case { 151, 0 }, Case { -1, 0 },
                                   Case { 33, -1 }, Case { 33, 121 }, Case { 16, 1 }, Case { 58, 60 } })

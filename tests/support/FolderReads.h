@@ -15,7 +15,11 @@ namespace testenv
     {
     public:
         FolderReads() : handle (inotify_init1 (IN_NONBLOCK | IN_CLOEXEC)) {}
-        ~FolderReads() { if (handle >= 0) close (handle); }
+        ~FolderReads()
+        {
+            if (handle >= 0)
+                close (handle);
+        }
 
         bool watch (const juce::File& folder)
         {

@@ -105,8 +105,7 @@ namespace hostile
     public:
         Watchdog (int seconds, std::string whatArg)
             : what (std::move (whatArg)),
-              thread ([this, seconds]
-              {
+              thread ([this, seconds] {
                   std::unique_lock<std::mutex> hold (lock);
 
                   if (! done.wait_for (hold, std::chrono::seconds (seconds), [this] { return finished; }))

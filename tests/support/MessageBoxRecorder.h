@@ -17,13 +17,12 @@ namespace testenv
         MessageBoxRecorder()
         {
             platform::setMessageBoxForTesting ([this] (const juce::String& title, const juce::String& message) { boxes.emplace_back (title, message); });
-            platform::setQuestionForTesting ([this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answered)
-                                             {
-                                                 questions.emplace_back (title, message);
+            platform::setQuestionForTesting ([this] (const juce::String& title, const juce::String& message, std::function<void (bool)> answered) {
+                questions.emplace_back (title, message);
 
-                                                 if (answered != nullptr)
-                                                     answered (answer);
-                                             });
+                if (answered != nullptr)
+                    answered (answer);
+            });
         }
 
         ~MessageBoxRecorder()

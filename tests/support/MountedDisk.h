@@ -77,9 +77,9 @@ namespace testenv
 }
 
 /** Skips the test, printing why, when the disk could not be mounted. */
-#define SKIP_UNLESS_MOUNTED(disk)                                        \
-    if (! (disk).mounted)                                                \
-    {                                                                    \
-        std::cout << "[  SKIPPED ] " << (disk).reason << std::endl;      \
-        GTEST_SKIP() << (disk).reason;                                   \
+#define SKIP_UNLESS_MOUNTED(disk)                                   \
+    if (! (disk).mounted)                                           \
+    {                                                               \
+        std::cout << "[  SKIPPED ] " << (disk).reason << std::endl; \
+        GTEST_SKIP() << (disk).reason;                              \
     }

@@ -17,8 +17,7 @@ PictureSeam::PictureSeam (bool syntheticFrames)
         return;
     }
 
-    PictureStore::getInstance()->setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size)
-    {
+    PictureStore::getInstance()->setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size) {
         juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         solid.clear (solid.getBounds(), colourOf (number, frame));
         return solid;

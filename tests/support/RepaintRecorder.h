@@ -85,7 +85,10 @@ namespace repainttest
     /** Whether the editor's window counts as on screen, as the test says. */
     struct ScreenAnswer
     {
-        ScreenAnswer() { ScreenPresence::setAnswerForTesting ([this] (const juce::Component&) { return shown; }); }
+        ScreenAnswer()
+        {
+            ScreenPresence::setAnswerForTesting ([this] (const juce::Component&) { return shown; });
+        }
         ~ScreenAnswer() { ScreenPresence::setAnswerForTesting ({}); }
 
         bool shown = true;

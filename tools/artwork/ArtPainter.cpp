@@ -16,6 +16,7 @@ juce::Image ArtPainter::paint (const artwork::ImageEntry& item)
 
     switch (item.picture)
     {
+        // clang-format off
         case P::backgroundFull:      return backgrounds::panel (p, w, h, false);
         case P::backgroundCompact:   return backgrounds::panel (p, w, h, true);
         case P::monoOverlay:         return backgrounds::monoOverlay (p, w, h);
@@ -64,18 +65,44 @@ juce::Image ArtPainter::paint (const artwork::ImageEntry& item)
         case P::limiterThreshold:    return knobs::inlineBarStrip (w, h, n, "THR", true);
         case P::limiterRelease:      return knobs::inlineBarStrip (w, h, n, "REL", false);
         case P::clipperKnee:         return knobs::inlineBarStrip (w, h, n, "KNEE", false);
+            // clang-format on
 
-        case P::attack: case P::release: case P::psi: case P::knee: case P::link: case P::dynamics: case P::scHpf:
+        case P::attack:
+        case P::release:
+        case P::psi:
+        case P::knee:
+        case P::link:
+        case P::dynamics:
+        case P::scHpf:
             return knobs::faderStrip (p, w, h, n, knobs::faderFor (item.picture), false);
-        case P::attackLit: case P::releaseLit: case P::linkLit:
+        case P::attackLit:
+        case P::releaseLit:
+        case P::linkLit:
             return knobs::faderStrip (p, w, h, n, knobs::faderFor (item.picture), true);
 
-        case P::threshold: case P::ratio: case P::overdrive: case P::txIn: case P::bias: case P::makeup: case P::mix:
-        case P::out: case P::txInCompact: case P::makeupCompact: case P::scHpfCompact: case P::mixCompact:
+        case P::threshold:
+        case P::ratio:
+        case P::overdrive:
+        case P::txIn:
+        case P::bias:
+        case P::makeup:
+        case P::mix:
+        case P::out:
+        case P::txInCompact:
+        case P::makeupCompact:
+        case P::scHpfCompact:
+        case P::mixCompact:
             return knobs::roundKnobStrip (p, w, h, n, knobs::roundKnobFor (item.picture));
 
-        case P::overdriveDetent: case P::txInDetent: case P::makeupDetent: case P::mixDetent: case P::outDetent:
-        case P::txInCompactDetent: case P::makeupCompactDetent: case P::scHpfCompactDetent: case P::mixCompactDetent:
+        case P::overdriveDetent:
+        case P::txInDetent:
+        case P::makeupDetent:
+        case P::mixDetent:
+        case P::outDetent:
+        case P::txInCompactDetent:
+        case P::makeupCompactDetent:
+        case P::scHpfCompactDetent:
+        case P::mixCompactDetent:
             return knobs::roundKnobDetent (p, w, h, knobs::roundKnobFor (item.picture));
     }
 

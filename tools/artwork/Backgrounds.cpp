@@ -125,8 +125,7 @@ namespace backgrounds
         {
             // Step labels where the panel puts the step buttons (25 x 20 units for
             // the ratio, 20 x 20 for the knee, offsets as fractions of the knob).
-            const float ratioOffsets[7][2] = { { -0.05f, 0.74f }, { -0.2f, 0.38f }, { -0.05f, 0.0f }, { 0.4f, -0.15f },
-                                                { 0.86f, 0.0f }, { 1.0f, 0.38f }, { 0.86f, 0.74f } };
+            const float ratioOffsets[7][2] = { { -0.05f, 0.74f }, { -0.2f, 0.38f }, { -0.05f, 0.0f }, { 0.4f, -0.15f }, { 0.86f, 0.0f }, { 1.0f, 0.38f }, { 0.86f, 0.74f } };
             const char* ratioTexts[7] = { "1.5", "2.5", "4", "7", "10", "20", "40" };
             const auto ratioCentre = Point (ratioBounds.getCentreX(), ratioBounds.getY() + ratioBounds.getWidth() * 0.5f);
 
@@ -199,8 +198,7 @@ namespace backgrounds
             c.name ("OVERDRIVE", "%", { odCentre.x, 133.0f });
 
             // The lower row.
-            const auto roundKnob = [&] (float x, const juce::String& name, const juce::String& unit, const std::vector<Label>& marks)
-            {
+            const auto roundKnob = [&] (float x, const juce::String& name, const juce::String& unit, const std::vector<Label>& marks) {
                 const Point centre (x + 34.5f, 310.0f + 34.5f);
                 c.roundScale (centre, 32.0f, marks);
                 c.name (name, unit, { centre.x, 389.0f });
@@ -249,8 +247,7 @@ namespace backgrounds
             c.name ("KNEE", "dB", { 886.0f, 270.5f });
 
             const auto roundKnob = [&] (float x, float y, const juce::String& name, const juce::String& unit,
-                                        const std::vector<Label>& marks, float nameX)
-            {
+                                        const std::vector<Label>& marks, float nameX) {
                 const Point centre (x + 34.5f, y + 34.5f);
                 c.roundScale (centre, 32.0f, marks);
                 c.name (name, unit, { nameX, y + 78.0f });

@@ -12,7 +12,8 @@ namespace
 
     juce::String themeName (artwork::Theme t)
     {
-        return t == artwork::Theme::dark ? "dark" : t == artwork::Theme::bright ? "bright" : "shared";
+        return t == artwork::Theme::dark ? "dark" : t == artwork::Theme::bright ? "bright"
+                                                                                : "shared";
     }
 
     /** One tile: a caption line and the picture, or sampled frames of a strip, scaled down to fit. */
@@ -31,13 +32,14 @@ namespace
         juce::Image tile (juce::Image::RGB, available, 24 + rows * cellHeight + 8, true);
         juce::Graphics g (tile);
         const auto ground = item.theme == artwork::Theme::bright ? Palette::get (artwork::Theme::bright).panelTop
-                          : item.theme == artwork::Theme::dark ? Palette::get (artwork::Theme::dark).panelTop
-                                                               : juce::Colour (0xff5f6369);
+                            : item.theme == artwork::Theme::dark ? Palette::get (artwork::Theme::dark).panelTop
+                                                                 : juce::Colour (0xff5f6369);
         g.fillAll (ground.interpolatedWith (juce::Colours::grey, 0.15f));
 
         const auto* partner = artwork::ArtworkInventory::partnerOf (item);
         auto caption = juce::String::formatted ("%d   %d x %d   %d frame(s) of %d px   ", item.number, item.width, item.height,
-                                                item.frames, frameHeight) + themeName (item.theme);
+                                                item.frames, frameHeight)
+                       + themeName (item.theme);
 
         if (partner != nullptr)
             caption << "   (other theme: " << partner->number << ")";
@@ -79,12 +81,12 @@ namespace
     juce::Image panelPreview (const juce::File& pngFolder, artwork::Theme theme, bool compact)
     {
         using P = artwork::Picture;
-        const auto load = [&] (P picture) -> std::pair<juce::Image, const artwork::ImageEntry*>
-        {
+        const auto load = [&] (P picture) -> std::pair<juce::Image, const artwork::ImageEntry*> {
             for (auto& s : artwork::ArtworkInventory::all())
                 if (s.picture == picture && (s.theme == theme || s.theme == artwork::Theme::shared))
                     return { juce::ImageFileFormat::loadFrom (pngFolder.getChildFile (juce::String::formatted (
-                                 artwork::ArtworkInventory::fileNameFormat(), s.sameAs != 0 ? s.sameAs : s.number))), &s };
+                                 artwork::ArtworkInventory::fileNameFormat(), s.sameAs != 0 ? s.sameAs : s.number))),
+                             &s };
 
             return { {}, nullptr };
         };
@@ -95,8 +97,7 @@ namespace
         g.addTransform (juce::AffineTransform::scale (2.0f));
 
         // Draws frame (fraction of the strip) stretched to w x h, or w wide at the frame's aspect when h is 0.
-        const auto place = [&] (P picture, float x, float y, float w, float h, float fraction)
-        {
+        const auto place = [&] (P picture, float x, float y, float w, float h, float fraction) {
             const auto [image, item] = load (picture);
 
             if (item == nullptr || ! image.isValid())
@@ -136,8 +137,7 @@ namespace
         place (P::layoutSwitch, 877.5f, 31.5f, 32.5f, 16.0f, compact ? 1.0f : 0.0f);
         place (P::saveSizeButton, 927.0f, designHeight - 16.0f, 32.5f, 16.0f, 0.0f);
 
-        const auto meter = [&] (float mx, float my)
-        {
+        const auto meter = [&] (float mx, float my) {
             const float w = 241.0f, h = 202.5f;
             place (P::meterFaceLevel, mx, my, w, h, 0.0f);
             place (P::trimmedInputBar, mx + 0.17f * w, my + 0.25f * h, 0.66f * w, 0.22f * h, 0.55f);
@@ -234,8 +234,7 @@ bool ContactSheet::render (const juce::File& pngFolder, const juce::File& output
     int pageNumber = 0, y = margin;
     juce::Image page;
 
-    const auto flush = [&]
-    {
+    const auto flush = [&] {
         if (! page.isValid())
             return true;
 
@@ -251,8 +250,8 @@ bool ContactSheet::render (const juce::File& pngFolder, const juce::File& output
     for (auto& item : artwork::ArtworkInventory::all())
     {
         const auto image = juce::ImageFileFormat::loadFrom (pngFolder.getChildFile (juce::String::formatted (
-                                                                artwork::ArtworkInventory::fileNameFormat(),
-                                                                item.sameAs != 0 ? item.sameAs : item.number)));
+            artwork::ArtworkInventory::fileNameFormat(),
+            item.sameAs != 0 ? item.sameAs : item.number)));
         const auto tile = tileFor (item, image);
 
         if (page.isValid() && y + tile.getHeight() + margin > pageHeight)

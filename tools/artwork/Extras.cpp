@@ -9,9 +9,13 @@ namespace extras
 {
     juce::Image starField (int width, int height, int frames)
     {
-        struct Star { float x, y, size, brightness, phase; int cycles; };
+        struct Star
+        {
+            float x, y, size, brightness, phase;
+            int cycles;
+        };
         std::vector<Star> stars;
-        juce::Random random (0x52343654);   // fixed: every build draws the same sky
+        juce::Random random (0x52343654); // fixed: every build draws the same sky
         const auto frameHeight = (float) (height / frames);
 
         for (int i = 0; i < 70; ++i)
@@ -22,12 +26,11 @@ namespace extras
             s.size = 0.8f + 1.6f * random.nextFloat() * random.nextFloat();
             s.brightness = 0.25f + 0.45f * random.nextFloat();
             s.phase = random.nextFloat();
-            s.cycles = 1 + random.nextInt (3);   // whole cycles per loop, so the last frame leads back to the first
+            s.cycles = 1 + random.nextInt (3); // whole cycles per loop, so the last frame leads back to the first
             stars.push_back (s);
         }
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float) {
             const auto t = (float) index / (float) frames;
 
             for (auto& s : stars)

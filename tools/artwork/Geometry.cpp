@@ -3,7 +3,9 @@
 namespace geometry
 {
     CurveTrack::CurveTrack (std::array<juce::Point<float>, 4> fractions, float low, float high, float frameAspect)
-        : p (fractions), tLow (low), tHigh (high)
+        : p (fractions),
+          tLow (low),
+          tHigh (high)
     {
         constexpr int steps = 512;
         lengths.reserve (steps + 1);

@@ -48,17 +48,19 @@ namespace geometry
         float tFor (float proportion) const noexcept;
 
         std::array<juce::Point<float>, 4> p;
-        std::vector<float> lengths;   // cumulative, normalised to 1
+        std::vector<float> lengths; // cumulative, normalised to 1
         float tLow, tHigh;
     };
 
     // The curves of the panel's fader-like controls, in frame fractions.
+    // clang-format off
     const CurveTrack& attackCurve();    // the left crescent, bulging left, minimum at the bottom
     const CurveTrack& releaseCurve();   // the right crescent, bulging right
     const CurveTrack& kneeCurve();
     const CurveTrack& linkCurve();      // a shallow smile, minimum at the left
     const CurveTrack& dynamicsCurve();  // the same smile on a wider frame
     const CurveTrack& archCurve();      // side-chain filter in the full layout
+    // clang-format on
 
     /** Knob position of a value on a skewed range, as the slider maps it. */
     inline float proportionOf (float value, float minimum, float maximum, float skew = 1.0f) noexcept

@@ -54,8 +54,7 @@ namespace knobs
 
     juce::Image roundKnobStrip (const Palette& p, int width, int height, int frames, const RoundKnob& k)
     {
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float proportion) {
             const auto c = k.centre;
             const auto r = k.radius;
             const auto ringRadius = r * 0.9f;
@@ -113,8 +112,7 @@ namespace knobs
     {
         // The step labels sit where the panel puts the knee's step buttons:
         // 20 x 20 units beside a 76 x 201.5 unit fader.
-        static const std::vector<juce::Point<float>> centres = []
-        {
+        static const std::vector<juce::Point<float>> centres = [] {
             const float offsets[5][2] = { { 0.37f, 0.85f }, { 0.64f, 0.65f }, { 0.73f, 0.42f }, { 0.64f, 0.17f }, { 0.35f, -0.03f } };
             std::vector<juce::Point<float>> result;
 
@@ -129,8 +127,7 @@ namespace knobs
 
     const std::vector<float>& kneeStops()
     {
-        static const std::vector<float> stops = []
-        {
+        static const std::vector<float> stops = [] {
             std::vector<float> result;
             const juce::Rectangle<float> frame (0.0f, 0.0f, 152.0f, 403.0f);
 
@@ -175,8 +172,7 @@ namespace knobs
     {
         const juce::Rectangle<float> frame (0.0f, 0.0f, (float) width, (float) (height / frames));
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float proportion) {
             if (! f.stops.empty())
                 proportion = f.stops[(size_t) juce::jlimit (0, (int) f.stops.size() - 1, index)];
 
@@ -229,8 +225,7 @@ namespace knobs
     {
         const auto& p = Palette::get (artwork::Theme::dark);
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion) {
             const auto frameHeight = (float) (height / frames);
             const juce::Rectangle<float> slot (1.5f, 3.0f, (float) width - 3.0f, frameHeight - 6.0f);
 

@@ -9,11 +9,13 @@ namespace knobs
 {
     struct RoundKnob
     {
-        juce::Point<float> centre;   // in frame pixels
+        juce::Point<float> centre; // in frame pixels
         float radius;
+        // clang-format off
         bool bipolar;                // the value arc grows from the top
         int steps;                   // positions marked on the ring, 0 for a continuous knob
         float detent;                // proportion of the resting value
+        // clang-format on
     };
 
     /** The round knobs by picture, in frame pixels. */
@@ -27,7 +29,7 @@ namespace knobs
         const geometry::CurveTrack* curve;
         float grooveWidth;
         float thumbRadius;
-        std::vector<float> stops;    // thumb positions of a stepped fader, empty when continuous
+        std::vector<float> stops; // thumb positions of a stepped fader, empty when continuous
     };
 
     Fader faderFor (artwork::Picture);

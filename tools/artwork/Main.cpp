@@ -61,11 +61,9 @@ namespace
             if (s.sameAs == 0)
                 order.push_back (&s);
 
-        std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b)
-                          { return (long) a->width * a->height > (long) b->width * b->height; });
+        std::stable_sort (order.begin(), order.end(), [] (auto* a, auto* b) { return (long) a->width * a->height > (long) b->width * b->height; });
 
-        const auto work = [&]
-        {
+        const auto work = [&] {
             for (auto i = next++; i < order.size(); i = next++)
             {
                 const auto& item = *order[i];

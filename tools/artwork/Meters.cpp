@@ -30,7 +30,7 @@ namespace meters
         juce::AffineTransform faceToStrip (juce::Rectangle<float> area, int stripWidth, int frameHeight)
         {
             return juce::AffineTransform::translation (-area.getX(), -area.getY())
-                       .scaled ((float) stripWidth / area.getWidth(), (float) frameHeight / area.getHeight());
+                .scaled ((float) stripWidth / area.getWidth(), (float) frameHeight / area.getHeight());
         }
 
         juce::Path arc (juce::Point<float> c, float radius, float from, float to)
@@ -82,7 +82,12 @@ namespace meters
         g.setColour (ink);
         g.strokePath (arc (pivot, scaleRadius, -halfSweep, halfSweep), juce::PathStrokeType (1.6f));
 
-        struct Mark { float proportion; juce::String label; bool major; };
+        struct Mark
+        {
+            float proportion;
+            juce::String label;
+            bool major;
+        };
         std::vector<Mark> marks;
 
         if (gainReduction)
@@ -167,8 +172,7 @@ namespace meters
         const auto frameHeight = height / frames;
         const auto toStrip = faceToStrip (levelArea, width, frameHeight);
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion) {
             const auto a = gainReduction ? reductionAngle (proportion) : levelAngle (proportion);
             const auto base = geometry::polar (pivot, 30.0f, a).transformedBy (toStrip);
             const auto tip = geometry::polar (pivot, scaleRadius + 10.0f, a).transformedBy (toStrip);
@@ -185,8 +189,7 @@ namespace meters
         const auto toStrip = faceToStrip (trimmedArea, width, frameHeight);
         const juce::Colour colour (0xff35c4cf);
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion) {
             if (proportion <= 0.0f)
                 return;
 
@@ -207,14 +210,14 @@ namespace meters
 
         // Frame k lights the lowest k segments; a segment takes the colour of the
         // level at which it lights.
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float) {
             for (int s = 1; s <= segments; ++s)
             {
                 const auto levelProp = ((float) s - 0.5f) / (float) segments;
                 const auto dB = 60.0f * std::pow (levelProp, 1.0f / 3.1f) - 60.0f;
-                const auto colour = dB >= -3.0f ? juce::Colour (0xffff4a3d)
-                                  : dB >= -10.0f ? juce::Colour (0xffffc23d) : juce::Colour (0xff3ee07a);
+                const auto colour = dB >= -3.0f    ? juce::Colour (0xffff4a3d)
+                                    : dB >= -10.0f ? juce::Colour (0xffffc23d)
+                                                   : juce::Colour (0xff3ee07a);
                 const juce::Rectangle<float> seg (1.0f, frameHeight - pitch * (float) s + 0.6f, (float) width - 2.0f, pitch - 1.2f);
                 g.setColour (s <= index ? colour : colour.withMultipliedBrightness (0.22f).withMultipliedSaturation (0.5f));
                 g.fillRect (seg);
@@ -228,17 +231,14 @@ namespace meters
         const auto captionArea = unitsToFace (180.0f, 287.0f, 600.0f, 46.0f);
         const auto sx = (float) width / captionArea.getWidth();
 
-        const auto boxAt = [&] (float unitsX)
-        {
+        const auto boxAt = [&] (float unitsX) {
             const auto r = unitsToFace (unitsX, 287.0f, 170.0f, 46.0f);
             return juce::Rectangle<float> ((r.getX() - captionArea.getX()) * sx, 3.0f, r.getWidth() * sx, frameHeight - 6.0f);
         };
 
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const auto font = Typography::condensedBold (13.0f);
-            const auto label = [&] (const juce::String& text, juce::Rectangle<float> box, juce::Colour colour)
-            {
+            const auto label = [&] (const juce::String& text, juce::Rectangle<float> box, juce::Colour colour) {
                 Typography::drawCentred (g, text, { box.getX() - 20.0f, box.getCentreY() }, font, colour);
             };
 
@@ -277,8 +277,7 @@ namespace meters
         const auto start = geometry::knobAngle (1.0f), span = geometry::knobAngle (0.0f) - start;
         const auto gap = 0.012f;
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion) {
             const auto lit = proportion * (float) segments;
 
             for (int s = 0; s < segments; ++s)
@@ -308,8 +307,7 @@ namespace meters
 
     juce::Image outputGrBar (int width, int height, int frames)
     {
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int, float proportion) {
             const auto frameHeight = (float) (height / frames);
             const juce::Rectangle<float> slot (1.0f, 2.0f, (float) width - 2.0f, frameHeight - 4.0f);
             g.setColour (juce::Colours::black);

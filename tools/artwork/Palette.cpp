@@ -7,6 +7,7 @@ namespace
     Palette makeDark()
     {
         Palette p;
+        // clang-format off
         p.panelTop = hex (0x262a31);    p.panelBottom = hex (0x1b1e23);
         p.plate = hex (0x2b3037);       p.plateEdge = hex (0x3a4048);
         p.groove = hex (0x0f1114);      p.grooveEdge = hex (0x444a53);
@@ -18,12 +19,14 @@ namespace
         p.meterFace = hex (0x16191d);   p.meterInk = hex (0xc9ced6);   p.meterRed = hex (0xff5b4d);
         p.input = hex (0x4fa8ff);       p.output = hex (0xff5b4d);
         p.reduction = hex (0xff7a3d);   p.detent = hex (0x63e08f);
+        // clang-format on
         return p;
     }
 
     Palette makeBright()
     {
         Palette p;
+        // clang-format off
         p.panelTop = hex (0xebe8e1);    p.panelBottom = hex (0xd9d5cc);
         p.plate = hex (0xf3f1ec);       p.plateEdge = hex (0xc4beb2);
         p.groove = hex (0xc3bdb1);      p.grooveEdge = hex (0x9f998d);
@@ -35,6 +38,7 @@ namespace
         p.meterFace = hex (0xf4eedf);   p.meterInk = hex (0x2a2d33);   p.meterRed = hex (0xd23a2c);
         p.input = hex (0x1f6fd1);       p.output = hex (0xd23a2c);
         p.reduction = hex (0xe0661c);   p.detent = hex (0x1f9d55);
+        // clang-format on
         return p;
     }
 }

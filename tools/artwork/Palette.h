@@ -10,12 +10,14 @@
 */
 struct Palette
 {
+    // clang-format off
     juce::Colour panelTop, panelBottom;   // the main face
     juce::Colour plate, plateEdge;        // raised section plates
     juce::Colour groove, grooveEdge;      // recessed tracks
     juce::Colour header, headerEdge;      // the bar along the top, the same in both themes
+    // clang-format on
     juce::Colour text, textDim, textOnHeader;
-    juce::Colour accent, accentGlow;      // values, pointers, lit parts
+    juce::Colour accent, accentGlow; // values, pointers, lit parts
     juce::Colour knobTop, knobBottom, knobRim, knobCap, pointer;
     juce::Colour meterFace, meterInk, meterRed;
     juce::Colour input, output, reduction, detent;

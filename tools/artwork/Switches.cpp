@@ -15,8 +15,7 @@ namespace switches
     {
         // The header keys are too small for an LED beside their names: the whole
         // key lights in its colour instead.
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             drawing::headerKey (g, r, {}, index == 1, led, false);
             const auto key = r.reduced (1.5f);
@@ -45,8 +44,7 @@ namespace switches
         const auto frames = positions.size();
         const auto& p = headerPalette();
 
-        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, frames, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) (height / frames));
             drawing::headerKey (g, r, {}, index > 0, p.accent, false);
 
@@ -73,8 +71,7 @@ namespace switches
     {
         const auto& p = headerPalette();
 
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             drawing::headerKey (g, r, {}, index == 1, p.accent, false);
 
@@ -94,8 +91,7 @@ namespace switches
     {
         const auto& p = headerPalette();
 
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             drawing::headerKey (g, r, {}, false, p.accent, false);
 
@@ -126,13 +122,14 @@ namespace switches
         const auto& p = headerPalette();
 
         // Frames 0 and 1 copy A into B (A is shown), frames 2 and 3 copy B into A.
-        return drawing::strip (width, height, 4, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 4, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 4.0f);
             const auto on = (index % 2) == 1;
             drawing::headerKey (g, r, {}, on, p.accent, false);
-            const auto text = index < 2 ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x86\x92" "B"))
-                                        : juce::String (juce::CharPointer_UTF8 ("B\xe2\x86\x92" "A"));
+            const auto text = index < 2 ? juce::String (juce::CharPointer_UTF8 ("A\xe2\x86\x92"
+                                                                                "B"))
+                                        : juce::String (juce::CharPointer_UTF8 ("B\xe2\x86\x92"
+                                                                                "A"));
             Typography::drawCentred (g, text, r.getCentre(), Typography::bold (r.getHeight() * 0.42f),
                                      on ? p.accentGlow : p.text);
         });
@@ -142,8 +139,7 @@ namespace switches
     {
         const auto& p = headerPalette();
 
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             drawing::headerKey (g, r, {}, index == 1, p.accent, false);
             const auto colour = index == 1 ? p.accentGlow : p.text;
@@ -164,8 +160,7 @@ namespace switches
     juce::Image panelKey (const Palette& p, int width, int height, const juce::String& keyText,
                           const juce::String& nameBelow, float keyShare)
     {
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> frame (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             const auto keyArea = frame.withHeight (frame.getHeight() * keyShare);
             drawing::headerKey (g, keyArea, keyText, index == 1, p.accentGlow);
@@ -181,8 +176,7 @@ namespace switches
 
     juce::Image saveSizeButton (const Palette& p, int width, int height)
     {
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             const auto box = r.reduced (1.5f, 2.0f);
             g.setColour (index == 1 ? p.accent.withAlpha (0.3f) : p.plate);
@@ -198,8 +192,7 @@ namespace switches
     {
         // Two panel glyphs, the tall one for the full layout and the short one for
         // the compact layout; the one in force is lit.
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             const auto box = r.reduced (1.5f, 1.5f);
             g.setColour (p.plate);
@@ -233,8 +226,7 @@ namespace switches
         const auto& p = headerPalette();
 
         // Off is the dark theme (a moon), on the bright theme (a sun).
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             const auto disc = r.reduced (2.5f);
             g.setColour (juce::Colours::black.withAlpha (0.5f));
@@ -277,8 +269,7 @@ namespace switches
     juce::Image meterModeSwitch (const Palette& p, int width, int height)
     {
         // Frame 0 shows levels, frame 1 gain reduction.
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             const auto box = r.reduced (2.0f, 3.0f);
             g.setColour (juce::Colours::black.withAlpha (0.55f));
@@ -341,8 +332,7 @@ namespace switches
     juce::Image modeLamp (const Palette& p, int width, int height)
     {
         // Frame 0 is the dark lamp; frames 1 (limiter) and 2 (clipper) are drawn over it.
-        return drawing::strip (width, height, 3, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 3, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 3.0f);
 
             if (index == 0)
@@ -356,8 +346,7 @@ namespace switches
 
     juce::Image dynamicsLamp (const Palette& p, int width, int height)
     {
-        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float)
-        {
+        return drawing::strip (width, height, 2, [&] (juce::Graphics& g, int index, float) {
             const juce::Rectangle<float> r (0.0f, 0.0f, (float) width, (float) height / 2.0f);
             lampLens (g, p, r, p.reduction, index == 1, {});
         });

@@ -29,8 +29,8 @@ namespace
     void writeFixture (const juce::File& presets)
     {
         review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Drums/Room Verb Crush",
-                                              "Vocals/Lead Air", "Vocals/Backing Soft", "Mixes/Bright Mix", "Mixes/Glue Bus",
-                                              "Mixes/A very long preset name that never fits in its row" });
+                                               "Vocals/Lead Air", "Vocals/Backing Soft", "Mixes/Bright Mix", "Mixes/Glue Bus",
+                                               "Mixes/A very long preset name that never fits in its row" });
 
         presets.getChildFile ("Vocals/Takes").createDirectory();
     }

@@ -61,8 +61,7 @@ namespace
 
             if (auto* root = tree->getRootItem())
             {
-                MPresetManager::forEachSubtree (*root, [&] (MTreeViewItem& item)
-                {
+                MPresetManager::forEachSubtree (*root, [&] (MTreeViewItem& item) {
                     item.itemHeight = (int) (0.08f * h);
                     item.itemWidth = (int) (0.3f * w + (float) (tree->getIndentSize() * item.getNumAncestors()));
                 });
@@ -88,8 +87,7 @@ namespace
     MTreeViewItem* findItem (MTreeViewItem& root, const juce::File& folder)
     {
         MTreeViewItem* found = nullptr;
-        MPresetManager::forEachSubtree (root, [&] (MTreeViewItem& item)
-        {
+        MPresetManager::forEachSubtree (root, [&] (MTreeViewItem& item) {
             if (found == nullptr && item.folder == folder)
                 found = &item;
         });
@@ -147,8 +145,7 @@ namespace
         return image;
     }
 
-    const review::Registration registration ("browser-tree", [] (const juce::File& output)
-    {
+    const review::Registration registration ("browser-tree", [] (const juce::File& output) {
         PictureSeam realPictures (false);
         const auto presets = makeFixture();
 

@@ -63,8 +63,7 @@ namespace
         review::photographDesktop (out, "editor-xvfb-window.png");
 
         // Each menu level, opened with the keys a user would press.
-        const auto openMenu = [&]
-        {
+        const auto openMenu = [&] {
             editor.buildWindowMenu();
             editor.windowMenu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editor.menuBtn), [] (int) {});
             review::pump (400);

@@ -120,8 +120,7 @@ namespace review
 
     MessageBoxesToStderr::MessageBoxesToStderr()
     {
-        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message)
-                                           { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
+        platform::setMessageBoxForTesting ([] (const juce::String& title, const juce::String& message) { std::fprintf (stderr, "box: %s: %s\n", title.toRawUTF8(), message.toRawUTF8()); });
     }
 
     MessageBoxesToStderr::~MessageBoxesToStderr()
