@@ -24,6 +24,9 @@ target_compile_definitions(tarnwell_build_flags INTERFACE
     JucePlugin_LV2URI="urn:brindlewick:r46tarnwell")
 # Deliberate single/double rounding steps in the DSP must be reproduced exactly.
 target_compile_options(tarnwell_build_flags INTERFACE -ffp-contract=off -fno-fast-math)
+# GCC marks a module holding a unique symbol (a static of a library template)
+# as never to be unloaded; a host that unloads the plug-in expects it gone.
+target_compile_options(tarnwell_build_flags INTERFACE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
 target_link_libraries(tarnwell_build_flags INTERFACE
     juce::juce_recommended_config_flags
     juce::juce_recommended_warning_flags)

@@ -1,5 +1,7 @@
 #include "editor/MeterScale.h"
 
+#include <juce_events/juce_events.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -44,9 +46,16 @@ namespace meters
             juce::String text;
         };
 
-        thread_local std::array<Recent, 8> recent;
-
         const auto shown = value + 0.0f;
+
+        // Remembered for the message thread only, and not per thread: a
+        // thread-local with a destructor would keep the module from ever being
+        // unloaded while the host's GUI thread lives.
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            return juce::String (shown, decimals);
+
+        static std::array<Recent, 8> recent;
+
         std::uint32_t bits = 0;
         std::memcpy (&bits, &shown, sizeof (bits));
 
