@@ -170,6 +170,29 @@ void PluginEditor::setupWindow()
     getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
 }
 
+void PluginEditor::parentHierarchyChanged()
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+
+    if (processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || window == nullptr || windowBroughtInside)
+        return;
+
+    // The application's window places itself inside the work area before it
+    // takes the wider border of a resizable window, so a window remembered at
+    // the area's edge ends a few pixels past it: once shown, it moves back in.
+    windowBroughtInside = true;
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (window)] {
+        if (safe == nullptr)
+            return;
+
+        const auto bounds = safe->getBounds();
+
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (bounds))
+            if (! display->userArea.contains (bounds))
+                safe->setTopLeftPosition (bounds.constrainedWithin (display->userArea).getPosition());
+    });
+}
+
 juce::Rectangle<int> PluginEditor::panelArea() const
 {
     // The window normally has the layout's proportions. A host may keep

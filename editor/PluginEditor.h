@@ -25,6 +25,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
     int getControlParameterIndex (juce::Component&) override;
     void timerCallback (int timerID) override;
     void buttonClicked (juce::Button*) override;
@@ -95,6 +96,9 @@ private:
     // Where the panel lies in the window: all of it, unless the host keeps a
     // size of other proportions than the layout's.
     juce::Rectangle<int> panelArea() const;
+
+    // The Standalone's window is brought inside the work area once, when shown.
+    bool windowBroughtInside = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

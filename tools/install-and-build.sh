@@ -11,7 +11,7 @@ packages=(
     juce-modules-source zlib1g-dev libexpat1-dev
     libgtest-dev libbenchmark-dev libxsimd-dev
     libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
-    fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth imagemagick xdotool
+    fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth imagemagick xdotool x11-utils libglib2.0-bin
     lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
     e2fsprogs mount
 )
