@@ -280,6 +280,9 @@ void PluginEditor::paint (juce::Graphics& g)
         }
         else
         {
+            // The stars' first frame is made on the worker while the rest is painted here.
+            mainPanel.extraComponent.prepareFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+
             // At the window's own pixel size, so the small repaints of the
             // meters and the stars copy the picture instead of resampling it.
             background.drawFrame (g, 0, target);
