@@ -44,7 +44,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     menuBtn.addListener (this);
     addAndMakeVisible (menuBtn);
 
+    // Built hidden: the first tick has nothing to apply, and repaints nothing.
     addChildComponent (aboutBox);
+    aboutBox.shownApplied = aboutBox.isShown;
 
     clock.add (*this, 0, 100);
     clock.add (*this, 4, 30);
