@@ -184,7 +184,7 @@ namespace
     class EmptyWindow : public juce::Component
     {
     public:
-        void paint (juce::Graphics& g) override { fprintf (stderr, "empty paint clip %s at %.0f\n", g.getClipBounds().toString().toRawUTF8(), juce::Time::getMillisecondCounterHiRes()); g.fillAll (juce::Colours::black); }
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     };
 
     // Painted last over an editor: tells when the window's first paint has ended.
@@ -325,9 +325,7 @@ namespace
 
                 return true;
             };
-            fprintf (stderr, "open at %.0f\n", openStart);
             loop.runFor (5.0, allPainted);
-            fprintf (stderr, "painted at %.0f\n", juce::Time::getMillisecondCounterHiRes());
             openMs = juce::Time::getMillisecondCounterHiRes() - openStart;
 
             audio.startCounting();

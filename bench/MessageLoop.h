@@ -46,8 +46,6 @@ public:
                 longWall += wall > longSliceMs ? 1 : 0;
                 longCpu += cpu > longSliceMs ? 1 : 0;
                 ++slices;
-                if (getenv ("SLICEDEBUG") && cpu > 4.0)
-                    fprintf (stderr, "slice %.1f ms wall %.1f cpu at %.0f\n", wall, cpu, wallStart);
                 continue;
             }
 
