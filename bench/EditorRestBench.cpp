@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
+#include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
 #include "processor/PluginProcessor.h"
@@ -11,31 +12,36 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 
-namespace juce
-{
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
-// What the open editor costs while nothing changes: one process, the editor in
-// a window of its own on the display (run it under xvfb-run), an audio thread
-// feeding the processor 512-sample blocks in real time, and once everything
-// has arrived and the meters have fallen back, 10 s of the process's CPU time
-// over wall time, as a percentage of one core. The audio thread's share and the
-// message thread's are reported beside it; what is not audio is the editor's
-// (the message thread and the framework's timer thread). The process's wake-ups
-// per second (context switches of all its threads) over the same time. Each
-// theme and layout in silence, the dark full layout with a 1 kHz tone at
-// -12 dBFS (meters moving), an empty window, and the processor with no window;
-// the dark and bright full layouts at a host's content scale of 2, and the dark
-// one enlarged to 90 % of a 2560 pixel wide screen. The first star cycle's
-// share is reported too, and the pictures decoded while at rest.
+// What open editors cost while nothing changes: one process, each editor in a
+// window of its own on the display (run it under xvfb-run), an audio thread
+// feeding the processors 512-sample blocks in real time. Counted from the end
+// of the first paint: the first 13 s (the stars' first cycle of 12 s, their
+// frames made ahead of need) and then 10 s at rest, each as the process's CPU
+// time over wall time in percent of one core, less the audio thread's own
+// CPU time: what is left is the editor's (the message thread, the framework's
+// timer thread and the picture worker). Beside it the message thread's share,
+// the process's wake-ups per second (context switches of all its threads), the
+// pictures decoded at rest, the longest slice of the message thread (one
+// dispatch of the run loop: a timer callback, a repaint, an X event) in wall
+// and in CPU time with the number longer than 8 ms, the time from the open to
+// the end of the first paint, and resident memory above the process before the
+// editors opened.
 //
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/tarnwell_bench --benchmark_filter=atRest
+// Every theme and layout at a host's content scale of 1 and 2, at the design
+// size and enlarged to 2304 pixels wide (90 % of a 2560 x 1440 screen); the
+// dark and bright full layouts with a 1 kHz tone at -12 dBFS (meters moving),
+// an empty window, the processor with no window, and eight dark editors at 2x
+// in one process (one audio thread for all eight, as a host's).
+//
+//   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/tarnwell_bench --benchmark_filter=atRest
 namespace
 {
     struct Environment
@@ -89,21 +95,25 @@ namespace
         return total;
     }
 
-    // Runs the message loop as an application does: asleep until something is due.
-    void runMessagesFor (double seconds)
+    double residentMegabytes()
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+        std::ifstream status ("/proc/self/status");
+        std::string line;
 
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::atof (line.c_str() + 6) / 1024.0;
+
+        return 0.0;
     }
 
-    // Blocks at the pace of a 44.1 kHz device; counts its own CPU time.
+    // Blocks at the pace of a 44.1 kHz device for every processor in turn, as
+    // a host's one audio thread does; counts its own CPU time.
     class AudioThread
     {
     public:
-        AudioThread (PluginProcessor& p, float toneGain)
-            : processor (p),
+        AudioThread (std::vector<std::unique_ptr<PluginProcessor>>& p, float toneGain)
+            : processors (p),
               gain (toneGain),
               thread ([this] { run(); })
         {
@@ -132,16 +142,24 @@ namespace
 
             while (running)
             {
-                for (int i = 0; i < blockSize; ++i)
+                const auto blockPhase = phase;
+
+                for (auto& processor : processors)
                 {
-                    const auto sample = gain * (float) std::sin (phase);
-                    phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
-                    buffer.setSample (0, i, sample);
-                    buffer.setSample (1, i, sample);
+                    phase = blockPhase;
+
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto sample = gain * (float) std::sin (phase);
+                        phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
+                        buffer.setSample (0, i, sample);
+                        buffer.setSample (1, i, sample);
+                    }
+
+                    processor->processBlock (buffer, midi);
                 }
 
                 phase = std::fmod (phase, 2.0 * juce::MathConstants<double>::pi);
-                processor.processBlock (buffer, midi);
 
                 if (countFrom && start < 0.0)
                     start = cpuSeconds (RUSAGE_THREAD);
@@ -154,7 +172,7 @@ namespace
             }
         }
 
-        PluginProcessor& processor;
+        std::vector<std::unique_ptr<PluginProcessor>>& processors;
         float gain;
         std::atomic<bool> running { true }, countFrom { false };
         std::atomic<double> counted { 0.0 };
@@ -169,6 +187,20 @@ namespace
         void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
     };
 
+    // Painted last over an editor: tells when the window's first paint has ended.
+    class PaintProbe : public juce::Component
+    {
+    public:
+        PaintProbe()
+        {
+            setInterceptsMouseClicks (false, false);
+            setBounds (0, 0, 1, 1);
+        }
+
+        void paint (juce::Graphics&) override { painted = true; }
+        bool painted = false;
+    };
+
     enum class Window
     {
         editor,
@@ -176,115 +208,194 @@ namespace
         none
     };
 
-    void atRest (benchmark::State& state, int themeOption, bool compact, float toneDb, Window shown = Window::editor,
-                 float hostScale = 1.0f, int width = 0)
+    struct Case
+    {
+        int theme = 1; // 1 dark, 2 bright
+        bool compact = false;
+        float toneDb = -1000.0f;
+        Window shown = Window::editor;
+        float hostScale = 1.0f;
+        int pixelWidth = 0; // 0: the design size
+        int editors = 1;
+    };
+
+    // How long the first cycle of the stars is counted, and then the rest.
+    constexpr double firstCycleSeconds = 13.0, restSeconds = 10.0;
+
+    struct Share
+    {
+        void start (const AudioThread& audio)
+        {
+            wall = juce::Time::getMillisecondCounterHiRes();
+            process = cpuSeconds (RUSAGE_SELF);
+            message = cpuSeconds (RUSAGE_THREAD);
+            audioCpu = audio.countedSeconds();
+        }
+
+        // Percent of one core: the process, the audio thread, the message thread.
+        std::array<double, 3> end (const AudioThread& audio) const
+        {
+            const auto seconds = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wall);
+            return { 100.0 * (cpuSeconds (RUSAGE_SELF) - process) / seconds,
+                     100.0 * (audio.countedSeconds() - audioCpu) / seconds,
+                     100.0 * (cpuSeconds (RUSAGE_THREAD) - message) / seconds };
+        }
+
+        double wall = 0, process = 0, message = 0, audioCpu = 0;
+    };
+
+    std::unique_ptr<juce::Component> openWindow (const Case& c, PluginProcessor& processor, PaintProbe& probe)
+    {
+        std::unique_ptr<juce::Component> window;
+
+        if (c.shown == Window::empty)
+        {
+            window = std::make_unique<EmptyWindow>();
+            window->setSize (962, 411);
+        }
+        else if (c.shown == Window::editor)
+        {
+            auto* editor = processor.createEditor();
+            window.reset (editor);
+
+            // As a host asks for a content scale, and as it enlarges the window.
+            if (c.hostScale != 1.0f)
+                editor->setScaleFactor (c.hostScale);
+
+            if (c.pixelWidth > 0)
+            {
+                const auto width = (double) c.pixelWidth / c.hostScale;
+                editor->setSize ((int) width, (int) (width * (c.compact ? 281.0 : 411.0) / 962.0));
+            }
+        }
+
+        if (window != nullptr)
+        {
+            window->addAndMakeVisible (probe);
+            window->setVisible (true);
+            window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            window->toFront (false);
+        }
+
+        return window;
+    }
+
+    void atRest (benchmark::State& state, Case c)
     {
         environment();
 
-        PluginProcessor processor;
-        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
-        processor.prepareToPlay (44100.0, 512);
-        processor.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
-        processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+        std::vector<std::unique_ptr<PluginProcessor>> processors;
 
-        const auto toneGain = toneDb > -200.0f ? juce::Decibels::decibelsToGain (toneDb) : 0.0f;
-        double processPercent = 0.0, audioPercent = 0.0, messagePercent = 0.0, firstCyclePercent = 0.0, wakeUps = 0.0;
+        for (int i = 0; i < c.editors; ++i)
+        {
+            auto& processor = *processors.emplace_back (std::make_unique<PluginProcessor>());
+            processor.setPlayConfigDetails (2, 2, 44100.0, 512);
+            processor.prepareToPlay (44100.0, 512);
+            processor.setEXTRAState (c.theme, Globals::pThemeOpt, Globals::pEXTRATree);
+            processor.setEXTRAState (c.compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+        }
+
+        const auto toneGain = c.toneDb > -200.0f ? juce::Decibels::decibelsToGain (c.toneDb) : 0.0f;
+        std::array<double, 3> first {}, rest {};
+        double wakeUps = 0.0, rssAbove = 0.0, openMs = 0.0;
         int decodesAtRest = 0;
+        MessageLoop firstLoop, restLoop;
 
         for (auto _ : state)
         {
-            AudioThread audio (processor, toneGain);
-            std::unique_ptr<juce::Component> editor;
+            AudioThread audio (processors, toneGain);
+            MessageLoop loop;
+            loop.runFor (1.0); // the processors' first blocks and their timers
+            const auto rssBefore = residentMegabytes();
 
-            if (shown == Window::empty)
-            {
-                editor = std::make_unique<EmptyWindow>();
-                editor->setSize (962, 411);
-            }
-            else if (shown == Window::editor)
-            {
-                auto* pluginEditor = processor.createEditor();
-                editor.reset (pluginEditor);
+            std::vector<std::unique_ptr<PaintProbe>> probes;
+            std::vector<std::unique_ptr<juce::Component>> windows;
 
-                // As a host asks for a content scale, and as it enlarges the window.
-                if (hostScale != 1.0f)
-                    pluginEditor->setScaleFactor (hostScale);
+            const auto openStart = juce::Time::getMillisecondCounterHiRes();
 
-                if (width > 0)
-                    pluginEditor->setSize (width, (int) (width * (compact ? 281.0 : 411.0) / 962.0));
-            }
+            for (auto& processor : processors)
+                if (auto window = openWindow (c, *processor, *probes.emplace_back (std::make_unique<PaintProbe>())))
+                    windows.push_back (std::move (window));
 
-            if (editor != nullptr)
-            {
-                editor->setVisible (true);
-                editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-                editor->toFront (false);
-            }
+            // Until every window's first paint has ended (within a few seconds).
+            const auto allPainted = [&] {
+                for (size_t i = 0; i < windows.size(); ++i)
+                    if (! probes[i]->painted)
+                        return false;
 
-            // The first paints end, the meters fall back and the stars go
-            // through a whole cycle (12 s), their frames made ahead of need.
-            const auto firstStart = juce::Time::getMillisecondCounterHiRes();
-            const auto firstCpu = cpuSeconds (RUSAGE_SELF);
+                return true;
+            };
+            loop.runFor (5.0, allPainted);
+            openMs = juce::Time::getMillisecondCounterHiRes() - openStart;
+
             audio.startCounting();
-            runMessagesFor (14.0);
-            const auto firstWall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - firstStart);
-            const auto audioFirst = audio.countedSeconds();
-            firstCyclePercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - firstCpu - audioFirst) / firstWall;
+            Share share;
+            share.start (audio);
+            firstLoop.reset();
+            firstLoop.runFor (firstCycleSeconds);
+            first = share.end (audio);
             const auto decodesBefore = PictureStore::getInstance()->getTotalDecodeCount();
 
-            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
-            const auto cpuStart = cpuSeconds (RUSAGE_SELF);
-            const auto messageStart = cpuSeconds (RUSAGE_THREAD);
+            share.start (audio);
             const auto switchesStart = contextSwitches();
-            runMessagesFor (10.0);
-            const auto wall = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
-            processPercent = 100.0 * (cpuSeconds (RUSAGE_SELF) - cpuStart) / wall;
-            messagePercent = 100.0 * (cpuSeconds (RUSAGE_THREAD) - messageStart) / wall;
-            audioPercent = 100.0 * (audio.countedSeconds() - audioFirst) / wall;
+            restLoop.reset();
+            restLoop.runFor (restSeconds);
+            rest = share.end (audio);
+            wakeUps = (contextSwitches() - switchesStart) / restSeconds;
             decodesAtRest = PictureStore::getInstance()->getTotalDecodeCount() - decodesBefore;
-            wakeUps = (contextSwitches() - switchesStart) / wall;
+            rssAbove = residentMegabytes() - rssBefore;
 
-            if (editor != nullptr)
-                editor->removeFromDesktop();
+            for (auto& window : windows)
+                window->removeFromDesktop();
 
-            editor.reset();
+            windows.clear();
         }
 
-        processor.releaseResources();
-        state.counters["processCpuPercent"] = processPercent;
-        state.counters["audioThreadCpuPercent"] = audioPercent;
-        state.counters["messageThreadCpuPercent"] = messagePercent;
-        state.counters["editorCpuPercent"] = processPercent - audioPercent;
+        for (auto& processor : processors)
+            processor->releaseResources();
+
+        state.counters["processCpuPercent"] = rest[0];
+        state.counters["audioThreadCpuPercent"] = rest[1];
+        state.counters["messageThreadCpuPercent"] = rest[2];
+        state.counters["editorCpuPercent"] = rest[0] - rest[1];
+        state.counters["firstCycleEditorCpuPercent"] = first[0] - first[1];
         state.counters["wakeUpsPerSecond"] = wakeUps;
-        state.counters["firstCycleEditorCpuPercent"] = firstCyclePercent;
         state.counters["decodesAtRest"] = decodesAtRest;
+        state.counters["openToFirstPaintMs"] = openMs;
+        state.counters["longestSliceMs"] = juce::jmax (firstLoop.longestWallMs, restLoop.longestWallMs);
+        state.counters["longestSliceCpuMs"] = juce::jmax (firstLoop.longestCpuMs, restLoop.longestCpuMs);
+        state.counters["longestSliceAtRestMs"] = restLoop.longestWallMs;
+        state.counters["longestSliceAtRestCpuMs"] = restLoop.longestCpuMs;
+        state.counters["slicesOver8ms"] = firstLoop.longWall + restLoop.longWall;
+        state.counters["slicesOver8msCpu"] = firstLoop.longCpu + restLoop.longCpu;
+        state.counters["rssAboveMB"] = rssAbove;
     }
 
     constexpr float silence = -1000.0f;
+    constexpr int largeWidth = 2304;
 
-    // clang-format off
-    void atRestDarkFull (benchmark::State& s)       { atRest (s, 1, false, silence); }
-    void atRestDarkCompact (benchmark::State& s)    { atRest (s, 1, true, silence); }
-    void atRestBrightFull (benchmark::State& s)     { atRest (s, 2, false, silence); }
-    void atRestBrightCompact (benchmark::State& s)  { atRest (s, 2, true, silence); }
-    void atRestDarkFullTone (benchmark::State& s)   { atRest (s, 1, false, -12.0f); }
-    void atRestBrightFullTone (benchmark::State& s) { atRest (s, 2, false, -12.0f); }
-    void atRestEmptyWindow (benchmark::State& s)    { atRest (s, 1, false, silence, Window::empty); }
-    void atRestNoWindow (benchmark::State& s)       { atRest (s, 1, false, silence, Window::none); }
-    void atRestDarkFull2x (benchmark::State& s)     { atRest (s, 1, false, silence, Window::editor, 2.0f); }
-    void atRestBrightFull2x (benchmark::State& s)   { atRest (s, 2, false, silence, Window::editor, 2.0f); }
-    void atRestDarkFullLarge (benchmark::State& s)  { atRest (s, 1, false, silence, Window::editor, 1.0f, 2304); }
-    // clang-format on
+    void registerCases()
+    {
+        const auto add = [] (juce::String name, Case c) {
+            benchmark::RegisterBenchmark (("atRest" + name).toRawUTF8(), [c] (benchmark::State& s) { atRest (s, c); })
+                ->Unit (benchmark::kMillisecond)
+                ->Iterations (1);
+        };
+
+        for (auto theme : { 1, 2 })
+            for (auto compact : { false, true })
+                for (auto scale : { 1.0f, 2.0f })
+                    for (auto width : { 0, largeWidth })
+                        add (juce::String (theme == 1 ? "Dark" : "Bright") + (compact ? "Compact" : "Full") + "/"
+                                 + juce::String ((int) scale) + "x/" + (width == 0 ? "design" : "large"),
+                             { theme, compact, silence, Window::editor, scale, width });
+
+        add ("DarkFullTone", { 1, false, -12.0f });
+        add ("BrightFullTone", { 2, false, -12.0f });
+        add ("EmptyWindow", { 1, false, silence, Window::empty });
+        add ("NoWindow", { 1, false, silence, Window::none });
+        add ("EightDark2x", { 1, false, silence, Window::editor, 2.0f, 0, 8 });
+    }
+
+    const bool registered = (registerCases(), true);
 }
-
-BENCHMARK (atRestDarkFull)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestDarkCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestBrightFull)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestBrightCompact)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestDarkFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestBrightFullTone)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestEmptyWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestNoWindow)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestDarkFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestBrightFull2x)->Unit (benchmark::kMillisecond)->Iterations (1);
-BENCHMARK (atRestDarkFullLarge)->Unit (benchmark::kMillisecond)->Iterations (1);

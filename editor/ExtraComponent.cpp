@@ -64,6 +64,12 @@ void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
                                                    pixelSize, juce::jmax (0, currentFrame()));
 }
 
+void ExtraComponent::prepareFor (float scale)
+{
+    if (isVisible() && getWidth() > 0 && getHeight() > 0)
+        useSize (pixelSizeAt (scale));
+}
+
 void ExtraComponent::release()
 {
     made.reset();

@@ -29,6 +29,10 @@ public:
     void timerCallback (int timerID) override;
     void visibilityChanged() override;
 
+    /** Has the frames for a paint at this display scale started, so that the
+        worker makes the first one while the rest of the window paints. */
+    void prepareFor (float scale);
+
     /** The frame drawn for the current progress; -1 when the strip has no frames. */
     int currentFrame() const;
 

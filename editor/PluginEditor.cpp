@@ -44,7 +44,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     menuBtn.addListener (this);
     addAndMakeVisible (menuBtn);
 
+    // Built hidden: the first tick has nothing to apply, and repaints nothing.
     addChildComponent (aboutBox);
+    aboutBox.shownApplied = aboutBox.isShown;
 
     clock.add (*this, 0, 100);
     clock.add (*this, 4, 30);
@@ -303,6 +305,9 @@ void PluginEditor::paint (juce::Graphics& g)
         }
         else
         {
+            // The stars' first frame is made on the worker while the rest is painted here.
+            mainPanel.extraComponent.prepareFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+
             // At the window's own pixel size, so the small repaints of the
             // meters and the stars copy the picture instead of resampling it.
             background.drawFrame (g, 0, target);

@@ -132,16 +132,20 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
 void FilmStrip::drawPixels (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<int> area, float scale, float opacity)
 {
     juce::Graphics::ScopedSaveState state (g);
+    const auto whole = (int) scale;
 
-    if (scale == 1.0f)
+    if ((float) whole == scale && whole > 0 && area.getX() % whole == 0 && area.getY() % whole == 0
+        && area.getWidth() % whole == 0 && area.getHeight() % whole == 0)
     {
         // Filled rather than drawn: the renderer then copies the frame into each
         // rectangle of a repaint in turn. Drawn as an image, a repaint of many
         // small spots (the stars) is first turned into one outline around them
         // all, row by row, which costs more than copying the pixels.
-        g.setFillType (juce::FillType (frame, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())));
+        g.setFillType (juce::FillType (frame, juce::AffineTransform::translation ((float) area.getX(), (float) area.getY())
+                                                  .scaled (1.0f / scale)));
         g.setOpacity (opacity);
-        g.fillRect (area);
+        g.fillRect (juce::Rectangle<int> (area.getX() / whole, area.getY() / whole, area.getWidth() / whole,
+                                          area.getHeight() / whole));
         return;
     }
 

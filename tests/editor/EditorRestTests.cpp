@@ -72,6 +72,29 @@ TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
     }
 }
 
+TEST (EditorAtRest, TheFirstTicksAfterTheFirstPaintRepaintNothing)
+{
+    // The first paint showed everything as it is: a tick that repaints the
+    // window again costs a whole window's paint right after every open.
+    repainttest::ScreenAnswer screen;
+
+    for (int theme : { 1, 2 })
+    {
+        for (bool compact : { false, true })
+        {
+            Window window ([&] (PluginProcessor& p) {
+                p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
+                p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+            });
+            RepaintRecorder recorder (*window);
+            repainttest::paint (*window);
+
+            const auto repainted = recorder.during ([&] { tickEverything (*window, false); });
+            EXPECT_TRUE (repainted.isEmpty()) << theme << compact << repainted.getBounds().toString();
+        }
+    }
+}
+
 TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnItsFirstTickBack)
 {
     repainttest::ScreenAnswer screen;

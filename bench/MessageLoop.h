@@ -1,0 +1,84 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <poll.h>
+#include <time.h>
+
+#include <vector>
+
+namespace juce
+{
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+/** Runs the message loop as a host's own run loop does: asleep in poll() on
+    the framework's descriptors until one is ready, then one dispatch at a time.
+    Each dispatch is a slice of the message thread's time that nothing else on
+    it can interrupt (a timer callback, a repaint of the window, an X event);
+    the longest slice is kept in wall time and in the thread's own CPU time
+    (which a machine busy with other work does not stretch), with the number of
+    slices longer than a limit. */
+class MessageLoop
+{
+public:
+    static constexpr double longSliceMs = 8.0;
+
+    /** Runs the loop until `seconds` have passed, or until `until` says so. */
+    template <typename Stop>
+    void runFor (double seconds, Stop until)
+    {
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0 * seconds;
+
+        for (auto now = juce::Time::getMillisecondCounterHiRes(); now < end && ! until();
+             now = juce::Time::getMillisecondCounterHiRes())
+        {
+            const auto wallStart = now;
+            const auto cpuStart = threadCpuMs();
+
+            if (juce::dispatchNextMessageOnSystemQueue (true))
+            {
+                const auto wall = juce::Time::getMillisecondCounterHiRes() - wallStart;
+                const auto cpu = threadCpuMs() - cpuStart;
+                longestWallMs = juce::jmax (longestWallMs, wall);
+                longestCpuMs = juce::jmax (longestCpuMs, cpu);
+                longWall += wall > longSliceMs ? 1 : 0;
+                longCpu += cpu > longSliceMs ? 1 : 0;
+                ++slices;
+                continue;
+            }
+
+            sleepUntilReady (juce::jmin (100, (int) (end - now) + 1));
+        }
+    }
+
+    void runFor (double seconds)
+    {
+        runFor (seconds, [] { return false; });
+    }
+
+    /** Starts counting afresh. */
+    void reset() { *this = {}; }
+
+    double longestWallMs = 0.0, longestCpuMs = 0.0;
+    int longWall = 0, longCpu = 0, slices = 0;
+
+private:
+    static double threadCpuMs()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return 1.0e3 * (double) t.tv_sec + 1.0e-6 * (double) t.tv_nsec;
+    }
+
+    static void sleepUntilReady (int timeoutMs)
+    {
+        std::vector<pollfd> fds;
+
+        for (auto fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+            fds.push_back ({ fd, POLLIN, 0 });
+
+        poll (fds.data(), (nfds_t) fds.size(), timeoutMs);
+    }
+};
