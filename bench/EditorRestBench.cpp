@@ -5,6 +5,7 @@
 #include "BenchHome.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "support/XErrors.h"
 

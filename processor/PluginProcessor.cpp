@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "platform/Locations.h"
+#include "presets/PresetFormat.h"
+#include "presets/PresetOptionWorker.h"
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -8,6 +10,8 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetsFolder (platform::presetsFolder()),
+      presetOptionWorkerHolder (std::make_unique<PresetOptionWorker>()),
+      presetOptionWorker (*presetOptionWorkerHolder),
       // Parameter changes are not recorded for undo: nothing undoes them, and
       // under automation they would pile up in one transaction for as long as
       // the session plays.

@@ -13,7 +13,6 @@
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/Globals.h"
-#include "presets/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/PeriodicWork.h"
 #include "processor/SharedSmoothedValue.h"
@@ -21,6 +20,9 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+
+class PresetOptionWorker;
 
 class PluginProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener, public juce::MultiTimer
 {
@@ -175,8 +177,10 @@ public:
 
     juce::File presetsFolder;
 
-    /** Writes options chosen in the editor into the preset files, off the message thread. */
-    PresetOptionWorker presetOptionWorker;
+    /** Writes options chosen in the editor into the preset files, off the
+        message thread. Held apart so that this header needs none of presets/. */
+    std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
+    PresetOptionWorker& presetOptionWorker;
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
     std::atomic<bool> redDotPending { false };
 

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFormat.h"
 
 #include <cmath>
 

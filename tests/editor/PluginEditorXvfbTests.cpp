@@ -2,6 +2,7 @@
 // own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
 // they skip.
 
+#include "presets/PresetFormat.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"

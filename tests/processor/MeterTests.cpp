@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <thread>
