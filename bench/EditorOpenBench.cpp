@@ -7,6 +7,7 @@
 #include "look/FilmStrip.h"
 #include "look/PictureStore.h"
 #include "editor/PluginEditor.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <sys/resource.h>

@@ -6,6 +6,7 @@
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "support/XErrors.h"
 

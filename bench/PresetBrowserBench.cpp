@@ -4,6 +4,7 @@
 
 #include "BenchHome.h"
 #include "browser/MPresetManager.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetListing.h"
 #include "processor/PluginProcessor.h"
 

@@ -5,6 +5,7 @@
 
 #include "browser/BrowserLayout.h"
 #include "presets/BrowserSettings.h"
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "processor/PluginProcessor.h"
 

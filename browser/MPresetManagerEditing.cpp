@@ -6,6 +6,7 @@
 #include "platform/SaveDialog.h"
 #include "platform/UserDocuments.h"
 #include "presets/BrowserSettings.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetNames.h"
 #include "presets/PresetOperations.h"

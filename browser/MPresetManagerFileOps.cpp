@@ -5,6 +5,7 @@
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "platform/Trash.h"
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetNames.h"

@@ -1,6 +1,7 @@
 #include "browser/MPresetManager.h"
 
 #include "platform/MessageBox.h"
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"

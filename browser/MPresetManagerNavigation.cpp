@@ -1,6 +1,7 @@
 #include "browser/MPresetManager.h"
 
 #include "platform/FolderListing.h"
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"

@@ -63,9 +63,13 @@ void RIZ5500<SampleType>::timerCallback (int id)
     if (id != timerId)
         return;
 
-    const auto r = getDriftRandom().nextInt (10000);
-    driftGain.store ((static_cast<double> (r) / 10000.0 / 100.0 * driftAmount.load() + 1.0) * baseGain.load(),
-                     std::memory_order_relaxed);
+    driftBy (static_cast<double> (getDriftRandom().nextInt (10000)) / 10000.0 / 100.0);
+}
+
+template <typename SampleType>
+void RIZ5500<SampleType>::driftBy (double draw) noexcept
+{
+    driftGain.store ((draw * driftAmount.load() + 1.0) * baseGain.load(), std::memory_order_relaxed);
 }
 
 template <typename SampleType>

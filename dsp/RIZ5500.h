@@ -45,6 +45,10 @@ public:
     /** The drift tick: with id == timerId draws a new driftGain. */
     void timerCallback (int id) override;
 
+    /** The drift tick's arithmetic with a draw in [0, 0.01) the caller made, so
+        that a caller on the audio thread can draw from a generator of its own. */
+    void driftBy (double draw) noexcept;
+
     /** The drift generator of the calling thread, shared by every band that
         draws on that thread; tests seed it to make the drift repeatable.
     */

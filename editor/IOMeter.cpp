@@ -3,6 +3,7 @@
 #include "editor/MainInput.h"
 #include "editor/MeterScale.h"
 #include "look/ScreenPresence.h"
+#include "presets/PresetFormat.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 

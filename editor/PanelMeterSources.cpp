@@ -82,12 +82,14 @@ namespace
 
 float PanelMeterSources::inputPeak() const
 {
+    processor.catchUpPeakFall();
     return bypassed() ? processor.meterFloor : peakOf (processor.inputPeakLevels, mainInputIsStereo (processor));
 }
 
 float PanelMeterSources::outputPeak() const
 {
     // Main input and output always share one layout.
+    processor.catchUpPeakFall();
     return bypassed() ? processor.meterFloor : peakOf (processor.outputPeakLevels, mainInputIsStereo (processor));
 }
 

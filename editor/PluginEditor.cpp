@@ -4,6 +4,7 @@
 #include "editor/PanelLayout.h"
 #include "editor/PanelTheme.h"
 #include "platform/Locations.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

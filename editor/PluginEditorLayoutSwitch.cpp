@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelTheme.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 void PluginEditor::startLayoutSwitch()

@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
+#include "presets/PresetFormat.h"
+#include "presets/PresetOptionWorker.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "presets/StateBlob.h"

@@ -1,6 +1,7 @@
 #include "editor/R46GUI.h"
 
 #include "editor/PanelTheme.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 namespace

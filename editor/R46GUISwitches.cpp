@@ -1,6 +1,7 @@
 #include "editor/MainInput.h"
 #include "editor/R46GUI.h"
 #include "platform/Locations.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"
 

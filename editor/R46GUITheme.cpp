@@ -3,6 +3,7 @@
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
 #include "look/ScreenPresence.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 void R46GUI::checkBackgroundImg()

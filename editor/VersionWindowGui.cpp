@@ -1,6 +1,7 @@
 #include "editor/VersionWindowGui.h"
 
 #include "platform/Opener.h"
+#include "presets/PresetFormat.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 

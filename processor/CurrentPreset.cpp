@@ -1,5 +1,6 @@
 #include "processor/CurrentPreset.h"
 
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "presets/StateBlob.h"
 

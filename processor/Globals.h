@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include "presets/PresetFormat.h"
-
 #include <cmath>
 #include <limits>
 

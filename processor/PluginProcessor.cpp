@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "platform/Locations.h"
+#include "presets/PresetFormat.h"
+#include "presets/PresetOptionWorker.h"
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -8,6 +10,8 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetsFolder (platform::presetsFolder()),
+      presetOptionWorkerHolder (std::make_unique<PresetOptionWorker>()),
+      presetOptionWorker (*presetOptionWorkerHolder),
       // Parameter changes are not recorded for undo: nothing undoes them, and
       // under automation they would pile up in one transaction for as long as
       // the session plays.
@@ -27,17 +31,17 @@ PluginProcessor::PluginProcessor()
         if (apvts.getParameter (id) != nullptr)
             apvts.addParameterListener (id, this);
 
-    meterFallJob = periodicWork.add ([this] { timerCallback (5); });
     gainReductionJob = periodicWork.add ([this] { timerCallback (9); });
 
-    // The bands drift on the processor's timer, at the intervals they are given.
-    for (auto* band : { &subProcessor1.txtrBand, &subProcessor1.txhpBand, &subProcessor2.txtrBand, &subProcessor2.txhpBand })
+    // The bands drift with the blocks rather than on timers of their own.
+    for (auto* section : { &subProcessor1, &subProcessor2 })
     {
-        band->stopTimer (band->timerId);
-        driftJobs.push_back ({ band, periodicWork.add ([band] { band->timerCallback (band->timerId); }) });
+        for (auto* band : { &section->txtrBand, &section->txhpBand })
+        {
+            band->stopTimer (band->timerId);
+            bandDrifts.add (*band, section->driftSource);
+        }
     }
-
-    startDrifts();
 
     maintainPresetFolder();
 
@@ -54,12 +58,6 @@ PluginProcessor::PluginProcessor()
 PluginProcessor::~PluginProcessor()
 {
     stopTimer (0);
-}
-
-void PluginProcessor::startDrifts()
-{
-    for (auto [band, job] : driftJobs)
-        periodicWork.start (job, (int) band->driftIntervalMs);
 }
 
 const juce::String PluginProcessor::getName() const

@@ -12,8 +12,8 @@
 #include "dsp/R33.h"
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
+#include "processor/BandDrifts.h"
 #include "processor/Globals.h"
-#include "presets/PresetOptionWorker.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/PeriodicWork.h"
 #include "processor/SharedSmoothedValue.h"
@@ -21,6 +21,9 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
+
+class PresetOptionWorker;
 
 class PluginProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener, public juce::MultiTimer
 {
@@ -99,14 +102,17 @@ public:
     void stopTimer (int timerID) noexcept;
     bool isModifiedWatchRunning() const noexcept { return modifiedWatchRunning.load(); }
 
-    /** (Re)starts each band's drift at the band's own interval. */
-    void startDrifts();
-
     //==============================================================================
     // Meters
     void calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer, int channel, Globals::LevelType type);
     void io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
                     juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
+
+    /** Moves the peak levels' fall on by one step of timer 5 per 50 ms since
+        the last step, counted when they are read rather than by a timer of
+        its own: a fall that nobody reads wakes nothing. From preparation on;
+        message thread, before reading the peak levels. */
+    void catchUpPeakFall() noexcept;
 
     /** The host's "GR" value for a gain reduction in positive dB. */
     static float gainReductionParameterValue (double reductionDb) noexcept;
@@ -175,8 +181,10 @@ public:
 
     juce::File presetsFolder;
 
-    /** Writes options chosen in the editor into the preset files, off the message thread. */
-    PresetOptionWorker presetOptionWorker;
+    /** Writes options chosen in the editor into the preset files, off the
+        message thread. Held apart so that this header needs none of presets/. */
+    std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
+    PresetOptionWorker& presetOptionWorker;
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
     std::atomic<bool> redDotPending { false };
 
@@ -206,13 +214,13 @@ public:
     SubProcessor subProcessor1 { sampleRateContext, "processor1" };
     SubProcessor subProcessor2 { sampleRateContext, "processor2" };
 
-    // What runs for as long as the processor lives, on one timer of its own:
-    // the peak meters' fall (timer 5's work), the "GR" readout under AAX (timer
-    // 9's) and the drift of the sections' bands. Destroyed before the sections.
+    // The processor's periodic work on one timer of its own: the "GR" readout
+    // under AAX (timer 9's work). Destroyed before the sections.
     PeriodicWork periodicWork;
-    int meterFallJob = -1;
     int gainReductionJob = -1;
-    std::vector<std::pair<RIZ5500<double>*, int>> driftJobs;
+
+    // The sections' bands drift as blocks are processed, on the drift clock.
+    BandDrifts bandDrifts;
 
     // Bias-driven output saturation.
     std::unique_ptr<R_752> outputSaturator = std::make_unique<R_752> (sampleRateContext);
@@ -230,8 +238,9 @@ public:
     // Low-pass applied above 48 kHz.
     MSIIR outputLowPass { MSIIR::lowPass };
 
-    // Meters. The audio thread writes them, timer 5 makes the peaks fall, the
-    // editor reads them and takes the windowed levels (resetting them).
+    // Meters. The audio thread writes them, timer 5's steps make the peaks fall
+    // (see catchUpPeakFall), the editor reads them and takes the windowed
+    // levels (resetting them).
     float meterFloor = -60.0f;
     std::array<MeterPeakLevel, 2> inputPeakLevels;
     std::array<MeterPeakLevel, 2> outputPeakLevels;
@@ -312,6 +321,11 @@ private:
     bool overDriveInPath() const noexcept;
     void prepareOutputLimiter();
     void publishGainReduction();
+    void fallPeakLevels (int ticks) noexcept;
+
+    // Where the peaks' fall stands on the millisecond counter; set by preparation.
+    std::atomic<std::uint32_t> peakFallFromMs { 0 };
+    std::atomic<bool> peakFallRuns { false };
 
     std::atomic<bool> modifiedWatchRunning { false };
     std::atomic<bool> replayingParameters { false };

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/Clock.h"
+
 namespace
 {
     bool isOn (const juce::Atomic<float>& mirror) noexcept
@@ -86,6 +88,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // From here the dry copy lags the input by as much as the processed signal.
     runAlignmentLines (dryBuffer, AlignmentPath::dry);
 
+    bandDrifts.advanceTo (platform::millisecondCounter());
     subProcessor2.lookAtDetectorOf (subProcessor1);
     subProcessor1.process (mainBuffer, sidechainBuffer);
 

@@ -1,5 +1,10 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFormat.h"
 
+#include "platform/Clock.h"
+#include "presets/PresetFormat.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -94,14 +99,8 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case 5:
-        {
-            const auto steps = (int) (float) (processSpec.sampleRate * 0.1);
-
-            for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
-                for (auto& level : *levels)
-                    level.skip (steps);
+            fallPeakLevels (1);
             break;
-        }
 
         case 9:
             publishGainReduction();
@@ -110,6 +109,36 @@ void PluginProcessor::timerCallback (int timerID)
         default:
             break;
     }
+}
+
+void PluginProcessor::fallPeakLevels (int ticks) noexcept
+{
+    const auto steps = (int) (float) (processSpec.sampleRate * 0.1) * ticks;
+
+    for (auto* levels : { &inputPeakLevels, &outputPeakLevels })
+        for (auto& level : *levels)
+            level.skip (steps);
+}
+
+void PluginProcessor::catchUpPeakFall() noexcept
+{
+    constexpr std::uint32_t tickMs = 50;
+
+    // A whole fall takes 40 ticks; more than that changes nothing.
+    constexpr std::uint32_t mostTicks = 1000;
+
+    if (! peakFallRuns.load())
+        return;
+
+    const auto from = peakFallFromMs.load();
+    const auto elapsed = platform::millisecondCounter() - from;
+
+    if (elapsed < tickMs || elapsed > 0x7fffffffu)
+        return;
+
+    const auto ticks = elapsed / tickMs;
+    peakFallFromMs.store (from + ticks * tickMs);
+    fallPeakLevels ((int) std::min (ticks, mostTicks));
 }
 
 float PluginProcessor::gainReductionParameterValue (double reductionDb) noexcept

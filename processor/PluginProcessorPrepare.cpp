@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "platform/Clock.h"
+
 #include <cmath>
 
 namespace
@@ -29,7 +31,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
     subProcessor1.prepareToPlay (processSpec);
     subProcessor2.prepareToPlay (processSpec);
-    startDrifts();
+    bandDrifts.restart (platform::millisecondCounter());
 
     outputLowPass.prepare (processSpec);
     setBothChannels (outputLowPass.q, 0.707f);
@@ -47,7 +49,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         for (auto& level : *levels)
             level.reset ((int) std::floor (4.0 * fs));
 
-    periodicWork.start (meterFallJob, 50);
+    peakFallFromMs.store (platform::millisecondCounter());
+    peakFallRuns.store (true);
 
     rmsWindowLength = rmsWindowLengthFor (samplesPerBlock);
 

@@ -2,7 +2,9 @@
 
 #include "platform/FileOperations.h"
 #include "presets/PresetFolderMaintenance.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
+#include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
 
 void PluginProcessor::maintainPresetFolder()

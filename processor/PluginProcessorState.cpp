@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
 #include "presets/GlobalOption.h"
 #include "presets/StateBlob.h"

@@ -153,8 +153,8 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     txtrBand.prepare (spec);
     txhpBand.prepare (spec);
 
-    // The bands draw here at once; the processor's periodic work draws again
-    // every driftIntervalMs.
+    // The bands draw here at once; the processor draws again every
+    // driftIntervalMs while it processes blocks.
 
     txhpBand.setCutoffFrequency (22.99f);
     txhpBand.setResonance (0.575f);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks that every include of a product header runs from a floor to itself or
-# a floor below it, and that the floors that draw nothing (the signal path, the
-# preset files and the processor) include no framework GUI module themselves.
+# a floor below it, that the floors that draw nothing (the signal path, the
+# preset files and the processor) include no framework GUI module themselves,
+# and that above presets/ only source files include its headers, so that a
+# change to presets/ rebuilds only the files that use it themselves.
 #
 #   tools/check-floor-includes.sh <source root> <floors, lowest first...>
 #
@@ -35,6 +37,17 @@ for ((i = 0; i < ${#floors[@]}; ++i)); do
             status=1
         fi
     fi
+done
+
+for ((i = 0; i < ${#floors[@]}; ++i)); do
+    [ "${floors[$i]}" = presets ] || continue
+
+    for floor in "${floors[@]:i+1}"; do
+        if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]presets/" --include="*.h" -r "$root/$floor"; then
+            echo "^ a header of $floor/ includes presets/: include it in the source file that uses it"
+            status=1
+        fi
+    done
 done
 
 [ $status -eq 0 ] && echo "Includes run downward through: ${floors[*]}"

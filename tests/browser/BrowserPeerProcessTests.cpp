@@ -1,6 +1,7 @@
 // Two processes on one preset folder and one settings file: a second process
 // of this test binary stands for another Standalone or another host.
 
+#include "presets/PresetFormat.h"
 #include "support/FolderReads.h"
 #include "support/MessagePump.h"
 #include "support/PeerProcess.h"

@@ -1,6 +1,7 @@
 #include "FolderTreeFixture.h"
 #include "PresetBrowserFixture.h"
 
+#include "presets/PresetFormat.h"
 #include "support/HostileContents.h"
 
 #include "platform/FolderLinks.h"

@@ -1,5 +1,6 @@
 #include "support/FileFaults.h"
 #include "PresetBrowserFixture.h"
+#include "presets/PresetFormat.h"
 #include "support/SaveDialogRecorder.h"
 
 #include "platform/Trash.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presets/PresetFormat.h"
 #include "support/BrowserTestSupport.h"
 #include "support/MessageBoxRecorder.h"
 #include "support/StateTestSupport.h"

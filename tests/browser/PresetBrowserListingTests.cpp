@@ -1,5 +1,6 @@
 #include "FolderTreeFixture.h"
 #include "PresetBrowserFixture.h"
+#include "presets/PresetFormat.h"
 #include "support/FolderReads.h"
 
 using namespace browsertest;

@@ -1,5 +1,6 @@
 #include "support/MessagePump.h"
 #include "PresetBrowserFixture.h"
+#include "presets/PresetFormat.h"
 
 using namespace browsertest;
 

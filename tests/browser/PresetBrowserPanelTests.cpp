@@ -1,6 +1,7 @@
 #include "PresetBrowserFixture.h"
 
 #include "browser/BrowserLayout.h"
+#include "presets/PresetFormat.h"
 
 using namespace browsertest;
 

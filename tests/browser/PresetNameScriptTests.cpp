@@ -4,6 +4,7 @@
 #include "browser/MTreeViewItem.h"
 #include "look/FallbackTypeface.h"
 #include "platform/FontFallback.h"
+#include "presets/PresetFormat.h"
 #include "support/Pixels.h"
 
 #include <fontconfig/fontconfig.h>

@@ -2,6 +2,7 @@
 // of its name: the drop ends in a box, and the drag image must be gone by then. Runs with the other on-screen tests under xvfb-run;
 // without a display it skips.
 
+#include "presets/PresetFormat.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"

@@ -2,6 +2,7 @@
 // the focus where a click leaves it, each key delivered through the window.
 // Runs with the other on-screen tests under xvfb-run; without a display it skips.
 
+#include "presets/PresetFormat.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"

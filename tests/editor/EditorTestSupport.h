@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "presets/PresetFormat.h"
+#include "presets/PresetOptionWorker.h"
 #include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
 #include "support/PictureSeam.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobRig.h"
+#include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 #include "editor/IOMeter.h"
 #include "editor/MeterScale.h"

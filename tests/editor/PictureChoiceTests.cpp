@@ -1,5 +1,6 @@
 #include "R46GUITestSupport.h"
 
+#include "presets/PresetFormat.h"
 #include "resources/ArtworkInventory.h"
 
 #include <cstdio>

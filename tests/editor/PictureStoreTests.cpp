@@ -2,6 +2,7 @@
 #include "R46GUITestSupport.h"
 #include "look/ButtonLAF.h"
 #include "editor/SliderLAF.h"
+#include "presets/PresetFormat.h"
 
 #include <functional>
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 
 #include <map>

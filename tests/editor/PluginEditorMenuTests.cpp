@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "presets/PresetFormat.h"
 
 using editortest::Window;
 

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "platform/MessageBox.h"
 #include "platform/FileOperations.h"
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 
 #include <map>

@@ -2,6 +2,7 @@
 // own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
 // they skip.
 
+#include "presets/PresetFormat.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
@@ -254,33 +255,21 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
     EXPECT_FALSE (aTimerRan);
 }
 
-TEST (PluginEditorXvfb, TheProcessorsPeriodicWorkRunsOnItsOwnTimerWithTheEditorOnScreenOrOff)
+TEST (PluginEditorXvfb, TheOpenMetersReadsLetThePeaksFallWithoutATimerOfTheProcessor)
 {
     if (! hasDisplay())
         GTEST_SKIP() << "needs a display";
 
-    // Prepared, so that the sections drift every 30 and 60 ms.
     Window window ([] (PluginProcessor& p) { p.prepareToPlay (44100.0, 512); });
     auto& processor = *window.processor;
-    auto& band = processor.subProcessor1.txtrBand;
+    auto& level = processor.inputPeakLevels[0];
 
-    const auto drifts = [&] {
-        band.driftGain = 0.0;
-        return testpump::until ([&] { return band.driftGain.load() != 0.0; }, 3000);
-    };
+    OnScreen screen (*window);
+    EXPECT_EQ (processor.periodicWork.tickPeriod(), 0);
 
-    {
-        OnScreen screen (*window);
-        EXPECT_TRUE (drifts());
-        EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
-
-        window->removeFromDesktop();
-        EXPECT_TRUE (drifts()) << "no refresh comes off the desktop";
-    }
-
-    window.editor.reset();
-    EXPECT_TRUE (drifts()) << "nor once the editor is closed";
-    EXPECT_EQ (processor.periodicWork.tickPeriod(), 30);
+    level.pushReading (0.0f);
+    level.pushReading (-100.0f);
+    EXPECT_TRUE (testpump::until ([&] { return level.getCurrentValue() == -60.0; }, 10000)) << level.getCurrentValue();
 }
 
 namespace

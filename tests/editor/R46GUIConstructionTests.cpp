@@ -1,4 +1,5 @@
 #include "R46GUITestSupport.h"
+#include "presets/PresetFormat.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;

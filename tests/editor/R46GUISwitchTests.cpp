@@ -2,6 +2,7 @@
 #include "R46GUITestSupport.h"
 
 #include "platform/Locations.h"
+#include "presets/PresetFormat.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;

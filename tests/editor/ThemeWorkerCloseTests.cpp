@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "presets/PresetFormat.h"
+#include "presets/PresetOptionWorker.h"
 #include "support/HostileContents.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"

@@ -1,4 +1,5 @@
 #include "support/HostileContents.h"
+#include "presets/PresetFormat.h"
 #include "support/StateTestSupport.h"
 
 #include "platform/FileOperations.h"

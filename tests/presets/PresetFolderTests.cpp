@@ -2,6 +2,7 @@
 
 #include "platform/Trash.h"
 #include "presets/PresetFolderMaintenance.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
 
 using namespace statetest;

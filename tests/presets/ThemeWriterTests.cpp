@@ -1,4 +1,5 @@
 #include "support/BrowserTestSupport.h"
+#include "presets/PresetFormat.h"
 #include "support/FileFaults.h"
 #include "support/StateTestSupport.h"
 

@@ -1,5 +1,6 @@
 #include "support/StateTestSupport.h"
 
+#include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 
 #include <cstring>

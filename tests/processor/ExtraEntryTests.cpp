@@ -1,4 +1,5 @@
 #include "support/StateTestSupport.h"
+#include "presets/PresetFormat.h"
 
 using namespace statetest;
 

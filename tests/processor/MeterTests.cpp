@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/Clock.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <thread>
+#include <utility>
 
 namespace
 {
@@ -252,6 +255,39 @@ TEST (Meters, GainReductionValueMapsThirtyFiveDecibelsToOne)
 
     for (const auto& [reduction, expected] : cases)
         EXPECT_NEAR (PluginProcessor::gainReductionParameterValue (reduction), expected, 1.0e-6f) << reduction;
+}
+
+TEST (Meters, APeakFallsOneTimerFiveStepPer50msOfTheClockWhenItIsRead)
+{
+    static std::uint32_t now = 0xfffff000u; // across the counter's wrap
+    platform::setMillisecondCounterForTesting ([] { return now; });
+
+    {
+        PluginProcessor unprepared;
+        unprepared.inputPeakLevels[0].pushReading (0.0f);
+        unprepared.inputPeakLevels[0].pushReading (-100.0f);
+        now += 5000;
+        unprepared.catchUpPeakFall();
+        EXPECT_EQ (unprepared.inputPeakLevels[0].getCurrentValue(), 0.0) << "no fall before preparation";
+    }
+
+    PluginProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    auto& level = p.outputPeakLevels[1];
+    level.pushReading (0.0f);
+    level.pushReading (-100.0f);
+
+    // clock moved (ms), peak level read afterwards (dB): 1.5 dB per step of 50 ms
+    const std::pair<std::uint32_t, double> steps[] { { 49, 0.0 }, { 1, -1.5 }, { 0, -1.5 }, { 449, -13.5 }, { 51, -16.5 }, { 100000, -60.0 } };
+
+    for (const auto& [moved, expected] : steps)
+    {
+        now += moved;
+        p.catchUpPeakFall();
+        EXPECT_NEAR (level.getCurrentValue(), expected, 1.0e-9) << moved;
+    }
+
+    platform::setMillisecondCounterForTesting ({});
 }
 
 TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)

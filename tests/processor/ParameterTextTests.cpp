@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "presets/PresetFormat.h"
 #include "processor/Globals.h"
 #include "processor/ParameterText.h"
 #include "processor/PluginProcessor.h"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <vector>
 
 TEST (PeriodicWork, TicksAtTheShortestPeriodAndEachJobKeepsItsOwnRate)
 {
@@ -95,28 +96,19 @@ TEST (PeriodicWork, ALateTickCatchesUpAndALongStallStartsAfresh)
     EXPECT_EQ (runs, 1) << "no burst after a stall";
 }
 
-TEST (PeriodicWork, TheProcessorRunsItsPeriodicWorkOnOneTimerAndNoIdleOnes)
+TEST (PeriodicWork, TheProcessorRunsNoTimerOfItsOwnOutsideAAX)
 {
     PluginProcessor p;
-    EXPECT_EQ (p.periodicWork.tickPeriod(), 10000) << "the bands' first drift interval";
+    EXPECT_EQ (p.periodicWork.tickPeriod(), 0);
 
     p.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (p.periodicWork.tickPeriod(), 30);
-    EXPECT_EQ (p.periodicWork.periodOf (p.meterFallJob), 50);
-    EXPECT_FALSE (p.periodicWork.isRunning (p.gainReductionJob)) << "under AAX only";
+    EXPECT_EQ (p.periodicWork.tickPeriod(), 0) << "the peaks fall when read, the bands drift with the blocks";
 
     for (auto* section : { &p.subProcessor1, &p.subProcessor2 })
     {
         EXPECT_FALSE (section->txtrBand.isTimerRunning (section->txtrBand.timerId));
         EXPECT_FALSE (section->txhpBand.isTimerRunning (section->txhpBand.timerId));
     }
-
-    std::map<int, int> periods;
-
-    for (auto [band, job] : p.driftJobs)
-        ++periods[p.periodicWork.periodOf (job)];
-
-    EXPECT_EQ (periods, (std::map<int, int> { { 30, 2 }, { 60, 2 } }));
 
     for (int id = 1; id < 10; ++id)
         EXPECT_FALSE (p.isTimerRunning (id)) << id;

@@ -1,4 +1,5 @@
 #include "support/BrowserTestSupport.h"
+#include "presets/PresetFormat.h"
 #include "support/StateTestSupport.h"
 
 #include "platform/FileOperations.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/PluginEditor.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 namespace

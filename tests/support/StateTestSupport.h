@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "platform/Locations.h"
 #include "processor/PluginProcessor.h"
+#include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
 
 namespace statetest

@@ -13,6 +13,7 @@
 #include "PictureSeam.h"
 #include "platform/Locations.h"
 #include "browser/MPresetManager.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <memory>

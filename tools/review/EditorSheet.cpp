@@ -8,6 +8,7 @@
 
 #include "PictureSeam.h"
 #include "editor/PluginEditor.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "PictureSeam.h"
 #include "editor/PluginEditor.h"
 #include "editor/R46GUI.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

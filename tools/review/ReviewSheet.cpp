@@ -1,6 +1,7 @@
 #include "ReviewSheet.h"
 
 #include "platform/MessageBox.h"
+#include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
 #include <cstdio>
