@@ -181,15 +181,38 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
         else
         {
-            // followerLevel, written out so that the steps inline.
-            for (int i = 0; i < length; ++i)
-                for (int c = 0; c < numChannels; ++c)
+            if (numChannels == 2)
+            {
+                const SampleType* runDetectors[2] = { detectors[0] + start, detectors[1] + start };
+                double* runLevels[2] = { followerLevels[0], followerLevels[1] };
+
+                for (int done = 0; done < length;)
                 {
                     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
                         applySettings();
 
-                    followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                    const auto taken = ballistics.followPair (runDetectors, runLevels, length - done, settingsChanged);
+                    done += taken;
+
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        runDetectors[c] += taken;
+                        runLevels[c] += taken;
+                    }
                 }
+            }
+            else
+            {
+                // followerLevel, written out so that the steps inline.
+                for (int i = 0; i < length; ++i)
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                            applySettings();
+
+                        followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                    }
+            }
 
             for (int c = 0; c < numChannels; ++c)
                 std::fill (decibels[c], decibels[c] + length, notTaken);
