@@ -117,10 +117,15 @@ int MBallisticsFilter<SampleType>::followPair (const SampleType* const* inputs, 
                 release = Pair ((SampleType) activeRelease);
             }
 
+            // Both candidates first, so the comparison runs beside them rather
+            // than before them; a non-finite level is rare enough to branch on.
             const auto v = xsimd::abs (Pair::load_aligned (in + 2 * k));
-            const auto next = v + xsimd::select (v > state, attack, release) * (state - v);
+            const auto rise = v + attack * (state - v);
+            const auto fall = v + release * (state - v);
+            const auto next = xsimd::select (v > state, rise, fall);
             next.store_aligned (out + 2 * k);
-            state = xsimd::select (xsimd::isfinite (next), next, zero);
+            const auto finite = xsimd::isfinite (next);
+            state = xsimd::all (finite) ? next : xsimd::select (finite, next, zero);
         }
 
         for (int j = 0; j < k; ++j)
