@@ -193,3 +193,57 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
         }
     }
 }
+
+void R_752::renderChannels (double* const* channels, int numChannels, int numSamples) noexcept
+{
+    int first = 0;
+
+    if (numChannels >= 2 && render == &R_752::satRender && stage == &R_752::satStageCascade)
+    {
+        saturateStagesPair (channels[0], channels[1], numSamples);
+        first = 2;
+    }
+
+    for (int c = first; c < numChannels; ++c)
+        renderBlock (channels[c], numSamples, c);
+}
+
+void R_752::saturateStagesPair (double* left, double* right, int numSamples) noexcept
+{
+    constexpr int run = 64;
+    auto &leftSmoother = volumeSmoother[0], &rightSmoother = volumeSmoother[1];
+    auto &leftBlocker = dcBlocker[0], &rightBlocker = dcBlocker[1];
+    float leftMix[run], rightMix[run], leftDriven[run], rightDriven[run], leftShaped[run], rightShaped[run];
+    const auto& kernels = EngineKernels::active();
+    const auto stages = roughSines ? kernels.roughSineStages : kernels.sineStages;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        auto* x = left + start;
+        auto* y = right + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            leftMix[i] = static_cast<float> (leftSmoother.getNextValue());
+            leftDriven[i] = static_cast<float> (static_cast<double> (leftMix[i]) * x[i]);
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            rightMix[i] = static_cast<float> (rightSmoother.getNextValue());
+            rightDriven[i] = static_cast<float> (static_cast<double> (rightMix[i]) * y[i]);
+        }
+
+        stages (leftDriven, leftShaped, length);
+        stages (rightDriven, rightShaped, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto l = static_cast<double> (leftBlocker.block (leftShaped[i]) * kAltGainCompensate);
+            const auto r = static_cast<double> (rightBlocker.block (rightShaped[i]) * kAltGainCompensate);
+            x[i] = (1.0 - static_cast<double> (leftMix[i])) * x[i] + l;
+            y[i] = (1.0 - static_cast<double> (rightMix[i])) * y[i] + r;
+        }
+    }
+}

@@ -52,6 +52,10 @@ public:
         state, so channels may be rendered one after another. */
     void renderBlock (double* samples, int numSamples, int channel) noexcept;
 
+    /** renderBlock on each of the channels; with the sine-stage curve both
+        blockers of a stereo pair step side by side, the same samples sooner. */
+    void renderChannels (double* const* channels, int numChannels, int numSamples) noexcept;
+
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
 
@@ -70,6 +74,10 @@ private:
     /** The sine-stage curve over a block: the stages first, in runs whose
         samples do not wait on each other, then the blocker through the run. */
     void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
+
+    /** saturateStagesBlock on channels 0 and 1 at once: each blocker waits on
+        its own last step, so two of them overlap. */
+    void saturateStagesPair (double* left, double* right, int numSamples) noexcept;
 
     /** The clip curve's three cubic stages and its -4 dB over a run. */
     static void clipCascade (const float* in, float* out, int numSamples) noexcept;

@@ -199,42 +199,52 @@ namespace
 
     TEST (R_752, BlockRenderGivesTheSamplesOfRenderingSampleBySample)
     {
-        // Blocks shorter and longer than the inner runs, while the volume glides.
+        // Blocks shorter and longer than the inner runs, while the volume
+        // glides; one channel at a time and both channels side by side.
         stk::Stk context;
         context.setSampleRate (48000.0);
 
         for (int mode : { 0, 1 })
-        {
-            R_752 bySample (context), byBlock (context);
-
-            for (auto* sat : { &bySample, &byBlock })
+            for (bool rough : { false, true })
             {
-                sat->prepare (specAt (48000.0));
-                sat->setDCBlockerFc (20.0f);
-                sat->setSatMode (mode);
-                sat->setVolume (0.7f);
+                R_752 bySample (context), byBlock (context), byPair (context);
+
+                for (auto* sat : { &bySample, &byBlock, &byPair })
+                {
+                    sat->prepare (specAt (48000.0));
+                    sat->setDCBlockerFc (20.0f);
+                    sat->setSatMode (mode);
+                    sat->setRoughSines (rough);
+                    sat->setVolume (0.7f);
+                }
+
+                int offset = 0;
+
+                for (int length : { 1, 64, 130, 512, 7 })
+                {
+                    juce::AudioBuffer<double> expected (2, length), actual (2, length), paired (2, length);
+                    testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
+                    actual.makeCopyOf (expected);
+                    paired.makeCopyOf (expected);
+                    offset += length;
+
+                    renderBlock (bySample, expected);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        byBlock.renderBlock (actual.getWritePointer (ch), length, ch);
+
+                    byPair.renderChannels (paired.getArrayOfWritePointers(), 2, length);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < length; ++i)
+                        {
+                            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                                << "mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
+                            ASSERT_EQ (paired.getSample (ch, i), expected.getSample (ch, i))
+                                << "side by side, mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
+                        }
+                }
             }
-
-            int offset = 0;
-
-            for (int length : { 1, 64, 130, 512, 7 })
-            {
-                juce::AudioBuffer<double> expected (2, length), actual (2, length);
-                testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
-                actual.makeCopyOf (expected);
-                offset += length;
-
-                renderBlock (bySample, expected);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    byBlock.renderBlock (actual.getWritePointer (ch), length, ch);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < length; ++i)
-                        ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
-                            << "mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
-            }
-        }
     }
 
     //==============================================================================
