@@ -195,13 +195,18 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
     }
 }
 
+bool R_752::rendersStages (int channel) const noexcept
+{
+    return render == &R_752::satRender && stage == &R_752::satStageCascade && (channel == 0 || channel == 1);
+}
+
 void R_752::renderChannels (double* const* channels, int numChannels, int numSamples) noexcept
 {
     int first = 0;
 
-    if (numChannels >= 2 && render == &R_752::satRender && stage == &R_752::satStageCascade)
+    if (numChannels >= 2 && rendersStages (0))
     {
-        saturateStagesPair (channels[0], channels[1], numSamples);
+        saturateStagesSideBySide (*this, 0, channels[0], *this, 1, channels[1], numSamples);
         first = 2;
     }
 
@@ -209,14 +214,28 @@ void R_752::renderChannels (double* const* channels, int numChannels, int numSam
         renderBlock (channels[c], numSamples, c);
 }
 
-void R_752::saturateStagesPair (double* left, double* right, int numSamples) noexcept
+void R_752::renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept
+{
+    if (a.rendersStages (channel) && b.rendersStages (channel))
+    {
+        saturateStagesSideBySide (a, channel, x, b, channel, y, numSamples);
+        return;
+    }
+
+    a.renderBlock (x, numSamples, channel);
+    b.renderBlock (y, numSamples, channel);
+}
+
+void R_752::saturateStagesSideBySide (R_752& a, int channelA, double* left, R_752& b, int channelB, double* right,
+                                      int numSamples) noexcept
 {
     constexpr int run = 64;
-    auto &leftSmoother = volumeSmoother[0], &rightSmoother = volumeSmoother[1];
-    auto &leftBlocker = dcBlocker[0], &rightBlocker = dcBlocker[1];
+    auto &leftSmoother = a.volumeSmoother[channelA], &rightSmoother = b.volumeSmoother[channelB];
+    auto &leftBlocker = a.dcBlocker[channelA], &rightBlocker = b.dcBlocker[channelB];
     float leftMix[run], rightMix[run], leftDriven[run], rightDriven[run], leftShaped[run], rightShaped[run];
     const auto& kernels = EngineKernels::active();
-    const auto stages = roughSines ? kernels.roughSineStages : kernels.sineStages;
+    const auto leftStages = a.roughSines ? kernels.roughSineStages : kernels.sineStages;
+    const auto rightStages = b.roughSines ? kernels.roughSineStages : kernels.sineStages;
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -236,8 +255,8 @@ void R_752::saturateStagesPair (double* left, double* right, int numSamples) noe
             rightDriven[i] = static_cast<float> (static_cast<double> (rightMix[i]) * y[i]);
         }
 
-        stages (leftDriven, leftShaped, length);
-        stages (rightDriven, rightShaped, length);
+        leftStages (leftDriven, leftShaped, length);
+        rightStages (rightDriven, rightShaped, length);
 
         for (int i = 0; i < length; ++i)
         {

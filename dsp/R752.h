@@ -56,6 +56,10 @@ public:
         blockers of a stereo pair step side by side, the same samples sooner. */
     void renderChannels (double* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** a's renderBlock on x and b's on y, both for the given channel; where
+        both use the sine-stage curve, their blockers step side by side. */
+    static void renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept;
+
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
 
@@ -75,9 +79,12 @@ private:
         samples do not wait on each other, then the blocker through the run. */
     void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
 
-    /** saturateStagesBlock on channels 0 and 1 at once: each blocker waits on
-        its own last step, so two of them overlap. */
-    void saturateStagesPair (double* left, double* right, int numSamples) noexcept;
+    bool rendersStages (int channel) const noexcept;
+
+    /** saturateStagesBlock of a's channel on x and b's channel on y at once:
+        each blocker waits on its own last step, so two of them overlap. */
+    static void saturateStagesSideBySide (R_752& a, int channelA, double* x, R_752& b, int channelB, double* y,
+                                          int numSamples) noexcept;
 
     /** The clip curve's three cubic stages and its -4 dB over a run. */
     static void clipCascade (const float* in, float* out, int numSamples) noexcept;

@@ -416,11 +416,11 @@ void SubProcessor::saturateDifference (double* samples, int numSamples, int chan
 
         std::copy (x, x + length, upper);
         diffClipUpper->renderBlock (upper, length, channel);
-        diffStageUpper->renderBlock (upper, length, channel);
 
         std::copy (x, x + length, lower);
         diffClipLower->renderBlock (lower, length, channel);
-        diffStageLower->renderBlock (lower, length, channel);
+
+        R_752::renderSideBySide (*diffStageUpper, upper, *diffStageLower, lower, length, channel);
 
         for (int i = 0; i < length; ++i)
             x[i] = (double) diffGain * ((upper[i] - lower[i]) + x[i]);

@@ -247,6 +247,50 @@ namespace
             }
     }
 
+    TEST (R_752, TwoSaturatorsSideBySideGiveTheSamplesOfEachInTurn)
+    {
+        // Different volumes, sines and curves; where one uses the clip curve,
+        // each renders on its own.
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+
+        for (int otherMode : { 1, 0 })
+        {
+            R_752 a (context), b (context), aAlone (context), bAlone (context);
+
+            for (auto* sat : { &a, &b, &aAlone, &bAlone })
+                sat->prepare (specAt (48000.0));
+
+            for (auto* sat : { &a, &aAlone })
+            {
+                sat->setSatMode (1);
+                sat->setVolume (0.4f);
+            }
+
+            for (auto* sat : { &b, &bAlone })
+            {
+                sat->setSatMode (otherMode);
+                sat->setRoughSines (true);
+                sat->setVolume (0.9f);
+            }
+
+            for (const int channel : { 1, 0 })
+            {
+                juce::AudioBuffer<double> together (2, 200);
+                testsignal::fill (together, [channel] (int ch, int i) { return 0.8 * std::sin (0.07 * i * (ch + 1) + channel); });
+                juce::AudioBuffer<double> alone (together);
+
+                R_752::renderSideBySide (a, together.getWritePointer (0), b, together.getWritePointer (1), 200, channel);
+                aAlone.renderBlock (alone.getWritePointer (0), 200, channel);
+                bAlone.renderBlock (alone.getWritePointer (1), 200, channel);
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 200; ++i)
+                        ASSERT_EQ (together.getSample (ch, i), alone.getSample (ch, i)) << "other mode " << otherMode << ", channel " << channel << ", lane " << ch << ", sample " << i;
+            }
+        }
+    }
+
     //==============================================================================
     TEST (Soul, ChainsBothCurvesAndTrimsEveryChannel)
     {
