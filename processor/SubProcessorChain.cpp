@@ -145,9 +145,7 @@ void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
 
 void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
 {
-    for (int c = 0; c < main.getNumChannels(); ++c)
-        inputSaturator->renderBlock (main.getWritePointer (c), main.getNumSamples(), c);
-
+    inputSaturator->renderChannels (main.getArrayOfWritePointers(), main.getNumChannels(), main.getNumSamples());
     inputSoul.process (main);
 }
 
