@@ -254,8 +254,7 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
 {
     constexpr int run = 64;
 
-    for (int i = 0; i < numSamples; ++i)
-        gainReductionDb.getNextValue();
+    stepReadout (numSamples);
 
     SampleType gainRuns[2][run];
     SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
@@ -418,6 +417,19 @@ double MCompressor<SampleType>::quietLevelFor (double threshold, float halfKnee)
     }
 
     return quietLevel;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::stepReadout (int numSamples) noexcept
+{
+    // A local copy stays in registers; the member would go through memory at
+    // every step.
+    auto ramp = gainReductionDb;
+
+    for (int i = 0; i < numSamples; ++i)
+        ramp.getNextValue();
+
+    gainReductionDb = ramp;
 }
 
 template <typename SampleType>

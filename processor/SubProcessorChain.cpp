@@ -235,8 +235,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
 
-    for (int s = 0; s < n; ++s)
-        compressor->gainReductionDb.getNextValue();
+    compressor->stepReadout (n);
 
     blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
@@ -289,8 +288,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
     LargestReduction largestReduction;
     const auto detectorChannels = juce::jmin (sideChainChannels, numChannels);
 
-    for (int s = 0; s < n; ++s)
-        compressor->gainReductionDb.getNextValue();
+    compressor->stepReadout (n);
 
     computeGains (detectorChannels, n, nullptr);
 
