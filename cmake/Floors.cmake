@@ -125,6 +125,18 @@ target_link_libraries(tarnwell_presets PRIVATE EXPAT::EXPAT)
 find_path(TARNWELL_XSIMD_INCLUDE_DIR xsimd/xsimd.hpp REQUIRED)
 target_include_directories(tarnwell_dsp SYSTEM PRIVATE ${TARNWELL_XSIMD_INCLUDE_DIR})
 
+# A second form of the kernels for AVX2, chosen at run time where the processor
+# has it; every other source keeps to the build's own instruction set.
+if(APPLE AND "x86_64" IN_LIST CMAKE_OSX_ARCHITECTURES)
+    set(TARNWELL_WIDE_VECTOR_FLAGS -Xarch_x86_64 -mavx2)
+elseif(NOT APPLE AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+    set(TARNWELL_WIDE_VECTOR_FLAGS -mavx2)
+endif()
+if(TARNWELL_WIDE_VECTOR_FLAGS)
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WideEngineKernels.cpp
+        TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}")
+endif()
+
 if(TARGET TarnwellArtwork)
     target_link_libraries(tarnwell_resources PRIVATE TarnwellArtwork)
 endif()

@@ -4,23 +4,11 @@
 #include <atomic>
 #include <cmath>
 
-#include <xsimd/xsimd.hpp>
+#include "dsp/VectorKernels.h"
+#include "dsp/WideEngineKernels.h"
 
 namespace
 {
-    // The gain and the meter reading of a change deeper than the range.
-    struct RangeFloor
-    {
-        explicit RangeFloor (double rangeDb) noexcept
-            : gain ((float) std::pow (10.0, -rangeDb / 20.0)),
-              level (gain > 0.0f ? std::max (20.0f * std::log10 (gain), -100.0f) : -100.0f),
-              deepestChange ((float) -rangeDb)
-        {
-        }
-
-        float gain, level, deepestChange;
-    };
-
     void scalarDecibels (const double* levels, double* decibels, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i)
@@ -33,7 +21,7 @@ namespace
     void scalarGains (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
                       int numSamples) noexcept
     {
-        const RangeFloor floor (rangeDb);
+        const EngineKernels::RangeFloor floor (rangeDb);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -66,13 +54,12 @@ namespace
             out[i] = sineStagesOf (in[i]);
     }
 
-    // A sine within 4e-6 of the true one: reduced to [-pi/2, pi/2] by a
-    // multiple of pi, then the Taylor polynomial to the ninth power.
-    constexpr float piHigh = 3.140625f, piLow = 9.67653589793e-4f, inversePi = 0.318309886f;
-    constexpr float s3 = -1.0f / 6.0f, s5 = 1.0f / 120.0f, s7 = -1.0f / 5040.0f, s9 = 1.0f / 362880.0f;
-
+    // A sine within 4e-6 of the true one.
     float roughSin (float x) noexcept
     {
+        using R = EngineKernels::RoughSine;
+        constexpr auto piHigh = R::piHigh, piLow = R::piLow, inversePi = R::inversePi;
+        constexpr auto s3 = R::s3, s5 = R::s5, s7 = R::s7, s9 = R::s9;
         const auto k = std::nearbyint (x * inversePi);
         const auto r = (x - k * piHigh) - k * piLow;
         const auto r2 = r * r;
@@ -94,151 +81,49 @@ namespace
         }
     }
 
-#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
-    constexpr bool hasVectors = true;
-
-    using Doubles = xsimd::batch<double>;
-    using Floats = xsimd::batch<float>;
-
-    // A run's tail goes through the vector registers too, padded, so that
-    // every sample gets the same value whatever the length of its run.
-    template <typename Batch, typename Value>
-    Batch loadPadded (const Value* source, int count) noexcept
-    {
-        if (count == (int) Batch::size)
-            return Batch::load_unaligned (source);
-
-        alignas (64) Value padded[Batch::size] {};
-        std::copy (source, source + count, padded);
-        return Batch::load_aligned (padded);
-    }
-
-    void vectorDecibels (const double* levels, double* decibels, int numSamples) noexcept
-    {
-        constexpr int width = (int) Doubles::size;
-        const Doubles zero (0.0), floor (-100.0), twenty (20.0);
-
-        for (int i = 0; i < numSamples; i += width)
-        {
-            const auto count = std::min (width, numSamples - i);
-            const auto e = loadPadded<Doubles> (levels + i, count);
-            const auto db = xsimd::select (e > zero, xsimd::max (twenty * xsimd::log10 (e), floor), floor);
-
-            alignas (64) double out[width];
-            db.store_aligned (out);
-            std::copy (out, out + count, decibels + i);
-        }
-    }
-
-    void vectorGains (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
-                      int numSamples) noexcept
-    {
-        constexpr int width = (int) Floats::size;
-        const RangeFloor floor (rangeDb);
-        const Floats deepest (floor.deepestChange), floorGain (floor.gain), floorLevel (floor.level);
-        const Floats twentieth (20.0f);
-
-        for (int i = 0; i < numSamples; i += width)
-        {
-            const auto count = std::min (width, numSamples - i);
-            const auto moves = std::any_of (changing + i, changing + i + count, [] (bool b) { return b; });
-
-            // Quiet stretches leave whole groups at a gain of exactly 1.
-            if (! moves)
-            {
-                std::fill (gains + i, gains + i + count, 1.0);
-
-                if (levels != nullptr)
-                    std::fill (levels + i, levels + i + count, 0.0f);
-
-                continue;
-            }
-
-            const auto change = loadPadded<Floats> (changes + i, count);
-            const auto within = change >= deepest;
-            alignas (64) float gainRun[width], levelRun[width];
-            xsimd::select (within, xsimd::exp10 (change / twentieth), floorGain).store_aligned (gainRun);
-
-            for (int k = 0; k < count; ++k)
-                gains[i + k] = changing[i + k] ? (double) gainRun[k] : 1.0;
-
-            if (levels == nullptr)
-                continue;
-
-            xsimd::select (within, change, floorLevel).store_aligned (levelRun);
-
-            for (int k = 0; k < count; ++k)
-                levels[i + k] = changing[i + k] ? levelRun[k] : 0.0f;
-        }
-    }
-
-    void vectorSineStages (const float* in, float* out, int numSamples) noexcept
-    {
-        constexpr int width = (int) Floats::size;
-        const Floats tenth (0.1f);
-
-        for (int i = 0; i < numSamples; i += width)
-        {
-            const auto count = std::min (width, numSamples - i);
-            alignas (64) float y[width];
-            const auto a = xsimd::sin (loadPadded<Floats> (in + i, count));
-            const auto a2 = a * a, a4 = a2 * a2;
-            const auto b = xsimd::sin (a + a4 * a4 - tenth);
-            const auto b2 = b * b;
-            const auto c = xsimd::sin (b + b2 * b2 - tenth);
-            (c * c + c - tenth).store_aligned (y);
-            std::copy (y, y + count, out + i);
-        }
-    }
-
-    // Inlined into its three calls, whose results wait on each other.
-    [[gnu::always_inline]] inline Floats roughSin (Floats x) noexcept
-    {
-        const auto k = xsimd::nearbyint (x * Floats (inversePi));
-        const auto r = (x - k * Floats (piHigh)) - k * Floats (piLow);
-        const auto r2 = r * r;
-        const auto p = r + r * r2 * (Floats (s3) + r2 * (Floats (s5) + r2 * (Floats (s7) + r2 * Floats (s9))));
-        const auto odd = xsimd::abs (k - Floats (2.0f) * xsimd::nearbyint (k * Floats (0.5f)));
-        return xsimd::select (odd != Floats (0.0f), -p, p);
-    }
-
-    void vectorRoughSineStages (const float* in, float* out, int numSamples) noexcept
-    {
-        constexpr int width = (int) Floats::size;
-        const Floats tenth (0.1f);
-
-        for (int i = 0; i < numSamples; i += width)
-        {
-            const auto count = std::min (width, numSamples - i);
-            const auto a = roughSin (loadPadded<Floats> (in + i, count));
-            const auto a2 = a * a, a4 = a2 * a2;
-            const auto b = roughSin (a + a4 * a4 - tenth);
-            const auto b2 = b * b;
-            const auto c = roughSin (b + b2 * b2 - tenth);
-
-            alignas (64) float y[width];
-            (c * c + c - tenth).store_aligned (y);
-            std::copy (y, y + count, out + i);
-        }
-    }
-#else
-    constexpr bool hasVectors = false;
-#endif
-
-    const EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarSineStages, scalarRoughSineStages };
+    constexpr EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarSineStages, scalarRoughSineStages };
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
-    const EngineKernels vectorKernels { vectorDecibels, vectorGains, vectorSineStages, vectorRoughSineStages };
+    constexpr const EngineKernels* vectorKernels = &VectorKernels<xsimd::default_arch>::set;
 #else
-    const EngineKernels& vectorKernels = scalarKernels;
+    constexpr const EngineKernels* vectorKernels = &scalarKernels;
 #endif
 
-    std::atomic<const EngineKernels*> activeKernels { hasVectors ? &vectorKernels : &scalarKernels };
+    bool runsWideVectors() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        // Also false where the system does not keep the wider registers.
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+#else
+        return false;
+#endif
+    }
+
+    const EngineKernels& widest() noexcept
+    {
+        return wideEngineKernels != nullptr && runsWideVectors() ? *wideEngineKernels : *vectorKernels;
+    }
+
+    // Chosen on first use, so that no static initialiser depends on another.
+    std::atomic<const EngineKernels*> activeKernels { nullptr };
+}
+
+EngineKernels::RangeFloor::RangeFloor (double rangeDb) noexcept
+    : gain ((float) std::pow (10.0, -rangeDb / 20.0)),
+      level (gain > 0.0f ? std::max (20.0f * std::log10 (gain), -100.0f) : -100.0f),
+      deepestChange ((float) -rangeDb)
+{
 }
 
 const EngineKernels& EngineKernels::vector() noexcept
 {
-    return vectorKernels;
+    return *vectorKernels;
+}
+
+const EngineKernels& EngineKernels::wideVector() noexcept
+{
+    return widest();
 }
 
 const EngineKernels& EngineKernels::scalar() noexcept
@@ -248,6 +133,11 @@ const EngineKernels& EngineKernels::scalar() noexcept
 
 const EngineKernels& EngineKernels::active() noexcept
 {
+    if (const auto* kernels = activeKernels.load (std::memory_order_relaxed))
+        return *kernels;
+
+    const EngineKernels* none = nullptr;
+    activeKernels.compare_exchange_strong (none, &widest(), std::memory_order_relaxed);
     return *activeKernels.load (std::memory_order_relaxed);
 }
 

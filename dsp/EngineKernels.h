@@ -31,11 +31,35 @@ struct EngineKernels
         in so far below the signal that their error falls below -140 dBFS. */
     void (*roughSineStages) (const float* in, float* out, int numSamples) noexcept;
 
+    /** The set on the build's own vector registers (SSE2, NEON), or the
+        scalar set where it has none. */
     static const EngineKernels& vector() noexcept;
+
+    /** The set on the widest registers this processor runs (AVX2 where it has
+        them), giving the same samples as vector(); else vector() itself. The
+        default. */
+    static const EngineKernels& wideVector() noexcept;
+
     static const EngineKernels& scalar() noexcept;
 
     static const EngineKernels& active() noexcept;
 
     /** Makes the given set the active one. The set must outlive its use. */
     static void use (const EngineKernels& kernels) noexcept;
+
+    /** The gain and the meter reading of a change deeper than the range. */
+    struct RangeFloor
+    {
+        explicit RangeFloor (double rangeDb) noexcept;
+
+        float gain, level, deepestChange;
+    };
+
+    /** The rough sines' reduction by a multiple of pi to [-pi/2, pi/2] and
+        their Taylor polynomial to the ninth power. */
+    struct RoughSine
+    {
+        static constexpr float piHigh = 3.140625f, piLow = 9.67653589793e-4f, inversePi = 0.318309886f;
+        static constexpr float s3 = -1.0f / 6.0f, s5 = 1.0f / 120.0f, s7 = -1.0f / 5040.0f, s9 = 1.0f / 362880.0f;
+    };
 };

@@ -1,7 +1,10 @@
 #include "dsp/MBallisticsFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <xsimd/xsimd.hpp>
 
 template <typename SampleType>
 MBallisticsFilter<SampleType>::MBallisticsFilter()
@@ -70,6 +73,86 @@ void MBallisticsFilter<SampleType>::takeNewSettings() noexcept
     // Also mends the public pair should two setters have crossed.
     attackCoefficient = activeAttack;
     releaseCoefficient = activeRelease;
+}
+
+template <typename SampleType>
+int MBallisticsFilter<SampleType>::followPair (const SampleType* const* inputs, SampleType* const* levels,
+                                               int numSamples, const std::atomic<bool>& stop) noexcept
+{
+    jassert (envelope.size() >= 2);
+
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+    // Both lanes in one register: the choice of coefficient becomes a select
+    // instead of a branch that noise makes unpredictable.
+    using Pair = xsimd::make_sized_batch_t<SampleType, 2>;
+    constexpr int chunk = 64;
+    alignas (16) SampleType pair[2] = { envelope[0], envelope[1] };
+    alignas (16) SampleType in[2 * chunk], out[2 * chunk];
+    auto state = Pair::load_aligned (pair);
+    auto attack = Pair ((SampleType) activeAttack), release = Pair ((SampleType) activeRelease);
+    const Pair zero ((SampleType) 0);
+    int i = 0;
+
+    for (int start = 0; start < numSamples && i == start; start += chunk)
+    {
+        const auto length = std::min (chunk, numSamples - start);
+
+        for (int k = 0; k < length; ++k)
+        {
+            in[2 * k] = inputs[0][start + k];
+            in[2 * k + 1] = inputs[1][start + k];
+        }
+
+        int k = 0;
+
+        for (; k < length; ++k)
+        {
+            if (stop.load (std::memory_order_relaxed))
+                break;
+
+            if (settingsChanged.load (std::memory_order_relaxed))
+            {
+                takeNewSettings();
+                attack = Pair ((SampleType) activeAttack);
+                release = Pair ((SampleType) activeRelease);
+            }
+
+            // Both candidates first, so the comparison runs beside them rather
+            // than before them; a non-finite level is rare enough to branch on.
+            const auto v = xsimd::abs (Pair::load_aligned (in + 2 * k));
+            const auto rise = v + attack * (state - v);
+            const auto fall = v + release * (state - v);
+            const auto next = xsimd::select (v > state, rise, fall);
+            next.store_aligned (out + 2 * k);
+            const auto finite = xsimd::isfinite (next);
+            state = xsimd::all (finite) ? next : xsimd::select (finite, next, zero);
+        }
+
+        for (int j = 0; j < k; ++j)
+        {
+            levels[0][start + j] = out[2 * j];
+            levels[1][start + j] = out[2 * j + 1];
+        }
+
+        i += k;
+    }
+
+    state.store_aligned (pair);
+    envelope[0] = pair[0];
+    envelope[1] = pair[1];
+    return i;
+#else
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (stop.load (std::memory_order_relaxed))
+            return i;
+
+        levels[0][i] = processSample (0, inputs[0][i]);
+        levels[1][i] = processSample (1, inputs[1][i]);
+    }
+
+    return numSamples;
+#endif
 }
 
 template <typename SampleType>

@@ -34,6 +34,13 @@ public:
         freeze the follower. */
     SampleType processSample (int channel, SampleType x) noexcept;
 
+    /** processSample on channels 0 and 1 side by side over a run: levels[c][i]
+        receives what it would return for inputs[c][i]. Stops before a sample
+        at which stop is raised, for its owner to hand over new settings, and
+        returns how many samples it took. */
+    int followPair (const SampleType* const* inputs, SampleType* const* levels, int numSamples,
+                    const std::atomic<bool>& stop) noexcept;
+
     /** Processing thread only: whether this follower would give the same
         levels as the other from the same input, now and while both keep their
         settings. Takes up any new settings of either first. */

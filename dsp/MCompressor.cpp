@@ -181,15 +181,38 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
         else
         {
-            // followerLevel, written out so that the steps inline.
-            for (int i = 0; i < length; ++i)
-                for (int c = 0; c < numChannels; ++c)
+            if (numChannels == 2)
+            {
+                const SampleType* runDetectors[2] = { detectors[0] + start, detectors[1] + start };
+                double* runLevels[2] = { followerLevels[0], followerLevels[1] };
+
+                for (int done = 0; done < length;)
                 {
                     if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
                         applySettings();
 
-                    followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                    const auto taken = ballistics.followPair (runDetectors, runLevels, length - done, settingsChanged);
+                    done += taken;
+
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        runDetectors[c] += taken;
+                        runLevels[c] += taken;
+                    }
                 }
+            }
+            else
+            {
+                // followerLevel, written out so that the steps inline.
+                for (int i = 0; i < length; ++i)
+                    for (int c = 0; c < numChannels; ++c)
+                    {
+                        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                            applySettings();
+
+                        followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                    }
+            }
 
             for (int c = 0; c < numChannels; ++c)
                 std::fill (decibels[c], decibels[c] + length, notTaken);
@@ -231,8 +254,7 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
 {
     constexpr int run = 64;
 
-    for (int i = 0; i < numSamples; ++i)
-        gainReductionDb.getNextValue();
+    stepReadout (numSamples);
 
     SampleType gainRuns[2][run];
     SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
@@ -395,6 +417,19 @@ double MCompressor<SampleType>::quietLevelFor (double threshold, float halfKnee)
     }
 
     return quietLevel;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::stepReadout (int numSamples) noexcept
+{
+    // A local copy stays in registers; the member would go through memory at
+    // every step.
+    auto ramp = gainReductionDb;
+
+    for (int i = 0; i < numSamples; ++i)
+        ramp.getNextValue();
+
+    gainReductionDb = ramp;
 }
 
 template <typename SampleType>

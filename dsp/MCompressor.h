@@ -87,6 +87,9 @@ public:
     /** A gain in dB as the meters count it: single precision, floored at -100. */
     static float levelOfGain (float gain) noexcept;
 
+    /** Steps the readout's ramp as numSamples calls of its getNextValue would. */
+    void stepReadout (int numSamples) noexcept;
+
     /** Takes a block's largest reduction into the readout: a larger one at
         once, a smaller one as the target of the readout's ramp. Owners that
         drive processSampleAndGetGain themselves call it once per block. */

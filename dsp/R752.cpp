@@ -131,19 +131,20 @@ void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noe
 
 void R_752::clipCascade (const float* in, float* out, int numSamples) noexcept
 {
+    // Maps [-1, 1] onto itself with v(±1) = ±1.
+    const auto softClip = [] (float v) {
+        const float square = v * v;
+        return static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
+    };
+
+    const auto compensation = kGainCompensate;
+
     for (int i = 0; i < numSamples; ++i)
-    {
-        auto v = juce::jlimit (-1.0f, 1.0f, in[i]);
+        out[i] = juce::jlimit (-1.0f, 1.0f, in[i]);
 
-        // Each pass maps [-1, 1] onto itself with v(±1) = ±1.
-        for (int pass = 0; pass < 3; ++pass)
-        {
-            const float square = v * v;
-            v = static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
-        }
-
-        out[i] = v * kGainCompensate;
-    }
+    // Free of branches, so that the compiler runs several samples per instruction.
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = softClip (softClip (softClip (out[i]))) * compensation;
 }
 
 double R_752::satClipCascade (double x, int) noexcept
@@ -190,6 +191,79 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
         {
             const auto y = static_cast<double> (blocker.block (shaped[i]) * kAltGainCompensate);
             x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + y;
+        }
+    }
+}
+
+bool R_752::rendersStages (int channel) const noexcept
+{
+    return render == &R_752::satRender && stage == &R_752::satStageCascade && (channel == 0 || channel == 1);
+}
+
+void R_752::renderChannels (double* const* channels, int numChannels, int numSamples) noexcept
+{
+    int first = 0;
+
+    if (numChannels >= 2 && rendersStages (0))
+    {
+        saturateStagesSideBySide (*this, 0, channels[0], *this, 1, channels[1], numSamples);
+        first = 2;
+    }
+
+    for (int c = first; c < numChannels; ++c)
+        renderBlock (channels[c], numSamples, c);
+}
+
+void R_752::renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept
+{
+    if (a.rendersStages (channel) && b.rendersStages (channel))
+    {
+        saturateStagesSideBySide (a, channel, x, b, channel, y, numSamples);
+        return;
+    }
+
+    a.renderBlock (x, numSamples, channel);
+    b.renderBlock (y, numSamples, channel);
+}
+
+void R_752::saturateStagesSideBySide (R_752& a, int channelA, double* left, R_752& b, int channelB, double* right,
+                                      int numSamples) noexcept
+{
+    constexpr int run = 64;
+    auto &leftSmoother = a.volumeSmoother[channelA], &rightSmoother = b.volumeSmoother[channelB];
+    auto &leftBlocker = a.dcBlocker[channelA], &rightBlocker = b.dcBlocker[channelB];
+    float leftMix[run], rightMix[run], leftDriven[run], rightDriven[run], leftShaped[run], rightShaped[run];
+    const auto& kernels = EngineKernels::active();
+    const auto leftStages = a.roughSines ? kernels.roughSineStages : kernels.sineStages;
+    const auto rightStages = b.roughSines ? kernels.roughSineStages : kernels.sineStages;
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto length = std::min (run, numSamples - start);
+        auto* x = left + start;
+        auto* y = right + start;
+
+        for (int i = 0; i < length; ++i)
+        {
+            leftMix[i] = static_cast<float> (leftSmoother.getNextValue());
+            leftDriven[i] = static_cast<float> (static_cast<double> (leftMix[i]) * x[i]);
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            rightMix[i] = static_cast<float> (rightSmoother.getNextValue());
+            rightDriven[i] = static_cast<float> (static_cast<double> (rightMix[i]) * y[i]);
+        }
+
+        leftStages (leftDriven, leftShaped, length);
+        rightStages (rightDriven, rightShaped, length);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto l = static_cast<double> (leftBlocker.block (leftShaped[i]) * kAltGainCompensate);
+            const auto r = static_cast<double> (rightBlocker.block (rightShaped[i]) * kAltGainCompensate);
+            x[i] = (1.0 - static_cast<double> (leftMix[i])) * x[i] + l;
+            y[i] = (1.0 - static_cast<double> (rightMix[i])) * y[i] + r;
         }
     }
 }

@@ -52,6 +52,14 @@ public:
         state, so channels may be rendered one after another. */
     void renderBlock (double* samples, int numSamples, int channel) noexcept;
 
+    /** renderBlock on each of the channels; with the sine-stage curve both
+        blockers of a stereo pair step side by side, the same samples sooner. */
+    void renderChannels (double* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** a's renderBlock on x and b's on y, both for the given channel; where
+        both use the sine-stage curve, their blockers step side by side. */
+    static void renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept;
+
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
 
@@ -70,6 +78,13 @@ private:
     /** The sine-stage curve over a block: the stages first, in runs whose
         samples do not wait on each other, then the blocker through the run. */
     void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
+
+    bool rendersStages (int channel) const noexcept;
+
+    /** saturateStagesBlock of a's channel on x and b's channel on y at once:
+        each blocker waits on its own last step, so two of them overlap. */
+    static void saturateStagesSideBySide (R_752& a, int channelA, double* x, R_752& b, int channelB, double* y,
+                                          int numSamples) noexcept;
 
     /** The clip curve's three cubic stages and its -4 dB over a run. */
     static void clipCascade (const float* in, float* out, int numSamples) noexcept;

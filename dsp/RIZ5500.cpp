@@ -1,6 +1,9 @@
 #include "dsp/RIZ5500.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <xsimd/xsimd.hpp>
 
 template <typename SampleType>
 RIZ5500<SampleType>::RIZ5500 (juce::String bandName) : name (std::move (bandName))
@@ -78,5 +81,140 @@ juce::Random& RIZ5500<SampleType>::getDriftRandom()
     thread_local juce::Random generator;
     return generator;
 }
+
+template <typename SampleType>
+void RIZ5500<SampleType>::processInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
+                                           int numChannels, int numSamples) noexcept
+{
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+    if (numChannels == 2)
+    {
+        processPairInSeries (first, second, channels, numSamples);
+        return;
+    }
+#endif
+
+    if (numChannels != 2)
+    {
+        for (auto* band : { &first, &second })
+            for (int c = 0; c < numChannels; ++c)
+                band->processBlock (c, channels[c], numSamples);
+
+        return;
+    }
+
+    Lane a[2] = { first.laneFor (0), first.laneFor (1) };
+    Lane b[2] = { second.laneFor (0), second.laneFor (1) };
+    auto* left = channels[0];
+    auto* right = channels[1];
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = b[0].step (a[0].step (left[i]));
+        right[i] = b[1].step (a[1].step (right[i]));
+    }
+
+    for (int c = 0; c < 2; ++c)
+    {
+        first.keep (c, a[c]);
+        second.keep (c, b[c]);
+    }
+}
+
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+namespace
+{
+    using Pair = xsimd::make_sized_batch_t<double, 2>;
+
+    // Lane::step on both channels in one register: the same operations in the
+    // same order, so the same samples.
+    struct PairLane
+    {
+        Pair g, gR, norm, G, Q, dry;
+        int outputType;
+        Pair s1, s2;
+
+        Pair step (Pair x) noexcept
+        {
+            const auto hp = norm * (x - gR * s1 - s2);
+            const auto bp = g * hp + s1;
+            s1 = g * hp + bp;
+            const auto lp = g * bp + s2;
+            s2 = g * bp + lp;
+
+            switch (outputType)
+            {
+                case 0:
+                    return lp * G;
+                case 1:
+                    return hp * G;
+                case 2:
+                    return dry * x + lp * G / Q;
+                case 3:
+                    return dry * x + hp * G / Q;
+                case 4:
+                    return bp * G;
+                default:
+                    return dry * x + bp * G / Q;
+            }
+        }
+    };
+}
+
+template <typename SampleType>
+void RIZ5500<SampleType>::processPairInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
+                                               int numSamples) noexcept
+{
+    const auto pairOf = [] (const RIZ5500& band) {
+        const auto left = band.laneFor (0), right = band.laneFor (1);
+        alignas (16) double s1[2] = { left.s1, right.s1 }, s2[2] = { left.s2, right.s2 };
+        // The bell divides a cut by three times the resonance.
+        const auto q = left.outputType >= 5 || left.outputType < 0 ? (left.G < 0.0 ? 3.0 * left.Q : left.Q) : left.Q;
+        return PairLane { Pair (left.g), Pair (left.R + left.g), Pair (left.norm), Pair (left.G), Pair (q), Pair (left.dry),
+                          left.outputType, Pair::load_aligned (s1), Pair::load_aligned (s2) };
+    };
+
+    auto a = pairOf (first), b = pairOf (second);
+    constexpr int chunk = 64;
+    alignas (16) double both[2 * chunk];
+
+    for (int start = 0; start < numSamples; start += chunk)
+    {
+        const auto length = std::min (chunk, numSamples - start);
+        auto* left = channels[0] + start;
+        auto* right = channels[1] + start;
+
+        for (int k = 0; k < length; ++k)
+        {
+            both[2 * k] = left[k];
+            both[2 * k + 1] = right[k];
+        }
+
+        for (int k = 0; k < length; ++k)
+            b.step (a.step (Pair::load_aligned (both + 2 * k))).store_aligned (both + 2 * k);
+
+        for (int k = 0; k < length; ++k)
+        {
+            left[k] = both[2 * k];
+            right[k] = both[2 * k + 1];
+        }
+    }
+
+    const auto keepPair = [] (RIZ5500& band, const PairLane& lane) {
+        alignas (16) double s1[2], s2[2];
+        lane.s1.store_aligned (s1);
+        lane.s2.store_aligned (s2);
+
+        for (int c = 0; c < 2; ++c)
+        {
+            band.bandState[(size_t) c] = s1[c];
+            band.lowState[(size_t) c] = s2[c];
+        }
+    };
+
+    keepPair (first, a);
+    keepPair (second, b);
+}
+#endif
 
 template class RIZ5500<double>;

@@ -74,6 +74,10 @@ public:
 private:
     void updateCoefficients() noexcept;
 
+    /** processInSeries for two channels, both in one vector register. */
+    static void processPairInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
+                                     int numSamples) noexcept;
+
     /** The output type's mix of the filter's outputs for one sample. */
     static SampleType shape (int outputType, double x, double lp, double bp, double hp,
                              double G, double Q, double dry) noexcept;
@@ -154,35 +158,4 @@ inline void RIZ5500<SampleType>::processBlock (int channel, SampleType* samples,
         samples[i] = lane.step (samples[i]);
 
     keep (channel, lane);
-}
-
-template <typename SampleType>
-inline void RIZ5500<SampleType>::processInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
-                                                  int numChannels, int numSamples) noexcept
-{
-    if (numChannels != 2)
-    {
-        for (auto* band : { &first, &second })
-            for (int c = 0; c < numChannels; ++c)
-                band->processBlock (c, channels[c], numSamples);
-
-        return;
-    }
-
-    Lane a[2] = { first.laneFor (0), first.laneFor (1) };
-    Lane b[2] = { second.laneFor (0), second.laneFor (1) };
-    auto* left = channels[0];
-    auto* right = channels[1];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        left[i] = b[0].step (a[0].step (left[i]));
-        right[i] = b[1].step (a[1].step (right[i]));
-    }
-
-    for (int c = 0; c < 2; ++c)
-    {
-        first.keep (c, a[c]);
-        second.keep (c, b[c]);
-    }
 }

@@ -1,5 +1,6 @@
 #include "dsp/Soul.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/VectorOps.h"
@@ -31,12 +32,22 @@ void Soul::prepare (const juce::dsp::ProcessSpec& spec, float)
 template <typename Channels>
 void Soul::processChannels (Channels&& channelPointer, int numChannels, int numSamples) noexcept
 {
+    // Each channel keeps its own states, so the clip curve may take every
+    // channel before the sine stages take them, two side by side.
+    double* shaped[2] {};
+
     for (int ch = 0; ch < numChannels; ++ch)
     {
         auto* samples = channelPointer (ch);
         clipSaturator->renderBlock (samples, numSamples, ch);
-        stageSaturator->renderBlock (samples, numSamples, ch);
+
+        if (ch < 2)
+            shaped[ch] = samples;
+        else
+            stageSaturator->renderBlock (samples, numSamples, ch);
     }
+
+    stageSaturator->renderChannels (shaped, std::min (numChannels, 2), numSamples);
 
     const auto gain = trimDb > -100.0f ? std::pow (10.0f, 0.05f * trimDb) : 0.0f;
 

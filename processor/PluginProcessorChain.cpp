@@ -109,10 +109,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     });
 
     if (! oversampled)
-    {
-        for (int channel = 0; channel < mainBuffer.getNumChannels(); ++channel)
-            outputSaturator->renderBlock (mainBuffer.getWritePointer (channel), numSamples, channel);
-    }
+        outputSaturator->renderChannels (mainBuffer.getArrayOfWritePointers(), mainBuffer.getNumChannels(), numSamples);
 
     biasCutGain->process (mainBuffer);
     makeupGain->process (mainBuffer);
@@ -286,8 +283,7 @@ void PluginProcessor::addHissLayer (int numSamples)
 
     hissBuffer.makeCopyOf (mainBuffer, true);
 
-    for (int channel = 0; channel < hissBuffer.getNumChannels(); ++channel)
-        hissSaturator->renderBlock (hissBuffer.getWritePointer (channel), numSamples, channel);
+    hissSaturator->renderChannels (hissBuffer.getArrayOfWritePointers(), hissBuffer.getNumChannels(), numSamples);
 
     if (hissMode >= 1.0f && hissMode <= 4.0f)
     {
@@ -309,8 +305,14 @@ void PluginProcessor::addHissLayer (int numSamples)
 //==============================================================================
 void PluginProcessor::processOutGain (juce::dsp::AudioBlock<double>& block)
 {
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        outputSaturator->renderBlock (block.getChannelPointer (channel), (int) block.getNumSamples(), (int) channel);
+    // The saturator shapes the first two channels and passes any others.
+    double* channels[2] {};
+    const auto numChannels = juce::jmin ((int) block.getNumChannels(), 2);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+        channels[channel] = block.getChannelPointer ((size_t) channel);
+
+    outputSaturator->renderChannels (channels, numChannels, (int) block.getNumSamples());
 }
 
 void PluginProcessor::processBWLimiter (juce::dsp::AudioBlock<double>& block)

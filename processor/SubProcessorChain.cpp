@@ -145,9 +145,7 @@ void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
 
 void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
 {
-    for (int c = 0; c < main.getNumChannels(); ++c)
-        inputSaturator->renderBlock (main.getWritePointer (c), main.getNumSamples(), c);
-
+    inputSaturator->renderChannels (main.getArrayOfWritePointers(), main.getNumChannels(), main.getNumSamples());
     inputSoul.process (main);
 }
 
@@ -237,8 +235,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
 
-    for (int s = 0; s < n; ++s)
-        compressor->gainReductionDb.getNextValue();
+    compressor->stepReadout (n);
 
     blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
@@ -291,8 +288,7 @@ SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer
     LargestReduction largestReduction;
     const auto detectorChannels = juce::jmin (sideChainChannels, numChannels);
 
-    for (int s = 0; s < n; ++s)
-        compressor->gainReductionDb.getNextValue();
+    compressor->stepReadout (n);
 
     computeGains (detectorChannels, n, nullptr);
 
@@ -416,11 +412,11 @@ void SubProcessor::saturateDifference (double* samples, int numSamples, int chan
 
         std::copy (x, x + length, upper);
         diffClipUpper->renderBlock (upper, length, channel);
-        diffStageUpper->renderBlock (upper, length, channel);
 
         std::copy (x, x + length, lower);
         diffClipLower->renderBlock (lower, length, channel);
-        diffStageLower->renderBlock (lower, length, channel);
+
+        R_752::renderSideBySide (*diffStageUpper, upper, *diffStageLower, lower, length, channel);
 
         for (int i = 0; i < length; ++i)
             x[i] = (double) diffGain * ((upper[i] - lower[i]) + x[i]);

@@ -14,13 +14,15 @@
 // taken), with the values where the conversions change course.
 namespace
 {
-    const EngineKernels* const forms[] = { &EngineKernels::vector(), &EngineKernels::scalar() };
+    // The wide form is the narrow one again on a processor without AVX2.
+    const EngineKernels* const forms[] = { &EngineKernels::wideVector(), &EngineKernels::vector(), &EngineKernels::scalar() };
     constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
     constexpr auto infinity = std::numeric_limits<double>::infinity();
 
     const char* nameOf (const EngineKernels* form)
     {
-        return form == &EngineKernels::vector() ? "vector" : "scalar";
+        return form == &EngineKernels::scalar() ? "scalar" : form == &EngineKernels::vector() ? "vector"
+                                                                                              : "wide vector";
     }
 }
 
@@ -105,7 +107,7 @@ TEST (EngineKernels, SineStagesFollowTheLibrarySinesAndRoughOnesStayWithinTheirB
     testsupport::pinnedEngineKernels().sineStages (inputs.data(), expected.data(), (int) inputs.size());
 
     for (const auto* form : forms)
-        for (const auto [stages, bound] : { std::pair (form->sineStages, 1.0e-6f), std::pair (form->roughSineStages, 5.0e-5f) })
+        for (const auto& [stages, bound] : { std::pair (form->sineStages, 1.0e-6f), std::pair (form->roughSineStages, 5.0e-5f) })
         {
             // An odd length leaves a padded tail in the vector form.
             std::vector<float> out (inputs.size());
@@ -118,4 +120,44 @@ TEST (EngineKernels, SineStagesFollowTheLibrarySinesAndRoughOnesStayWithinTheirB
             stages (&inputs[7], &single, 1);
             EXPECT_EQ (single, out[7]) << "a run of one gives what a longer run gives";
         }
+}
+
+TEST (EngineKernels, TheWideFormGivesTheSamplesOfTheNarrowOne)
+{
+    // Each lane takes the same steps on either register width, so the wide
+    // form can stand in for the narrow one without a sample changing.
+    std::vector<double> levels;
+    std::vector<float> changes, drives;
+    bool changing[67];
+
+    for (int i = 0; i < 67; ++i)
+    {
+        levels.push_back (std::pow (10.0, (double) (i - 60) / 11.0));
+        changes.push_back (-0.77f * (float) i);
+        drives.push_back (0.05f * (float) (i - 33));
+        changing[i] = i % 5 != 2;
+    }
+
+    const auto& wide = EngineKernels::wideVector();
+    const auto& narrow = EngineKernels::vector();
+
+    for (const int length : { 1, 3, 8, 13, 67 })
+    {
+        std::vector<double> d1 (67), d2 (67), g1 (67), g2 (67);
+        std::vector<float> l1 (67), l2 (67), s1 (67), s2 (67), r1 (67), r2 (67);
+        wide.decibels (levels.data(), d1.data(), length);
+        narrow.decibels (levels.data(), d2.data(), length);
+        wide.gains (changes.data(), changing, 40.0, g1.data(), l1.data(), length);
+        narrow.gains (changes.data(), changing, 40.0, g2.data(), l2.data(), length);
+        wide.sineStages (drives.data(), s1.data(), length);
+        narrow.sineStages (drives.data(), s2.data(), length);
+        wide.roughSineStages (drives.data(), r1.data(), length);
+        narrow.roughSineStages (drives.data(), r2.data(), length);
+
+        EXPECT_EQ (d1, d2) << length;
+        EXPECT_EQ (g1, g2) << length;
+        EXPECT_EQ (l1, l2) << length;
+        EXPECT_EQ (s1, s2) << length;
+        EXPECT_EQ (r1, r2) << length;
+    }
 }

@@ -213,4 +213,60 @@ namespace
             EXPECT_EQ (band.lowState[0], c.after) << c.value;
         }
     }
+
+    TEST (RIZ5500, TwoBandsInSeriesGiveTheSamplesOfEachBandInTurn)
+    {
+        // Stereo runs both channels in one register; every output type (the
+        // bell with a cut too), and mono and three channels, must give the
+        // samples of each band's own steps exactly.
+        struct Case
+        {
+            int firstType, secondType;
+            double firstGain, secondGain;
+            int channels;
+        };
+        const Case cases[] = {
+            { 5, 1, 1.4, 0.8, 2 },
+            { 5, 5, -0.6, 2.0, 2 },
+            { 0, 2, 0.9, 1.1, 2 },
+            { 3, 4, 1.2, -0.7, 2 },
+            { 7, 0, 0.5, 1.0, 1 },
+            { 5, 3, -1.5, 1.3, 3 },
+        };
+
+        for (const auto& c : cases)
+        {
+            Band first ("A"), second ("B"), firstAlone ("A"), secondAlone ("B");
+            setUp (first, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
+            setUp (second, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
+            setUp (firstAlone, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
+            setUp (secondAlone, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
+
+            for (auto* band : { &first, &second, &firstAlone, &secondAlone })
+                band->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
+
+            juce::AudioBuffer<double> together (c.channels, 300);
+            testsignal::fill (together, [] (int ch, int i) { return std::sin (0.05 * i * (ch + 1)) + (i % 17 == 3 ? 0.9 : 0.0); });
+            juce::AudioBuffer<double> inTurn (together);
+
+            // Two blocks, so the states kept between them count too.
+            for (const auto& [start, length] : { std::pair (0, 131), std::pair (131, 169) })
+            {
+                double* channels[3] {};
+
+                for (int ch = 0; ch < c.channels; ++ch)
+                    channels[ch] = together.getWritePointer (ch, start);
+
+                Band::processInSeries (first, second, channels, c.channels, length);
+
+                for (int ch = 0; ch < c.channels; ++ch)
+                    for (int i = start; i < start + length; ++i)
+                        inTurn.setSample (ch, i, secondAlone.processSample (ch, firstAlone.processSample (ch, inTurn.getSample (ch, i))));
+            }
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < 300; ++i)
+                    ASSERT_EQ (together.getSample (ch, i), inTurn.getSample (ch, i)) << "types " << c.firstType << ", " << c.secondType << " channel " << ch << " sample " << i;
+        }
+    }
 }

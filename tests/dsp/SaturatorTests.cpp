@@ -199,40 +199,94 @@ namespace
 
     TEST (R_752, BlockRenderGivesTheSamplesOfRenderingSampleBySample)
     {
-        // Blocks shorter and longer than the inner runs, while the volume glides.
+        // Blocks shorter and longer than the inner runs, while the volume
+        // glides; one channel at a time and both channels side by side.
         stk::Stk context;
         context.setSampleRate (48000.0);
 
         for (int mode : { 0, 1 })
-        {
-            R_752 bySample (context), byBlock (context);
-
-            for (auto* sat : { &bySample, &byBlock })
+            for (bool rough : { false, true })
             {
+                R_752 bySample (context), byBlock (context), byPair (context);
+
+                for (auto* sat : { &bySample, &byBlock, &byPair })
+                {
+                    sat->prepare (specAt (48000.0));
+                    sat->setDCBlockerFc (20.0f);
+                    sat->setSatMode (mode);
+                    sat->setRoughSines (rough);
+                    sat->setVolume (0.7f);
+                }
+
+                int offset = 0;
+
+                for (int length : { 1, 64, 130, 512, 7 })
+                {
+                    juce::AudioBuffer<double> expected (2, length), actual (2, length), paired (2, length);
+                    testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
+                    actual.makeCopyOf (expected);
+                    paired.makeCopyOf (expected);
+                    offset += length;
+
+                    renderBlock (bySample, expected);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        byBlock.renderBlock (actual.getWritePointer (ch), length, ch);
+
+                    byPair.renderChannels (paired.getArrayOfWritePointers(), 2, length);
+
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < length; ++i)
+                        {
+                            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                                << "mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
+                            ASSERT_EQ (paired.getSample (ch, i), expected.getSample (ch, i))
+                                << "side by side, mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
+                        }
+                }
+            }
+    }
+
+    TEST (R_752, TwoSaturatorsSideBySideGiveTheSamplesOfEachInTurn)
+    {
+        // Different volumes, sines and curves; where one uses the clip curve,
+        // each renders on its own.
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+
+        for (int otherMode : { 1, 0 })
+        {
+            R_752 a (context), b (context), aAlone (context), bAlone (context);
+
+            for (auto* sat : { &a, &b, &aAlone, &bAlone })
                 sat->prepare (specAt (48000.0));
-                sat->setDCBlockerFc (20.0f);
-                sat->setSatMode (mode);
-                sat->setVolume (0.7f);
+
+            for (auto* sat : { &a, &aAlone })
+            {
+                sat->setSatMode (1);
+                sat->setVolume (0.4f);
             }
 
-            int offset = 0;
-
-            for (int length : { 1, 64, 130, 512, 7 })
+            for (auto* sat : { &b, &bAlone })
             {
-                juce::AudioBuffer<double> expected (2, length), actual (2, length);
-                testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
-                actual.makeCopyOf (expected);
-                offset += length;
+                sat->setSatMode (otherMode);
+                sat->setRoughSines (true);
+                sat->setVolume (0.9f);
+            }
 
-                renderBlock (bySample, expected);
+            for (const int channel : { 1, 0 })
+            {
+                juce::AudioBuffer<double> together (2, 200);
+                testsignal::fill (together, [channel] (int ch, int i) { return 0.8 * std::sin (0.07 * i * (ch + 1) + channel); });
+                juce::AudioBuffer<double> alone (together);
+
+                R_752::renderSideBySide (a, together.getWritePointer (0), b, together.getWritePointer (1), 200, channel);
+                aAlone.renderBlock (alone.getWritePointer (0), 200, channel);
+                bAlone.renderBlock (alone.getWritePointer (1), 200, channel);
 
                 for (int ch = 0; ch < 2; ++ch)
-                    byBlock.renderBlock (actual.getWritePointer (ch), length, ch);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < length; ++i)
-                        ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
-                            << "mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
+                    for (int i = 0; i < 200; ++i)
+                        ASSERT_EQ (together.getSample (ch, i), alone.getSample (ch, i)) << "other mode " << otherMode << ", channel " << channel << ", lane " << ch << ", sample " << i;
             }
         }
     }

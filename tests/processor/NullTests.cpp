@@ -288,9 +288,11 @@ TEST_P (NullTest, EveryPathRendersWithinTheBoundsOfItsFormerSamplesAndMeterReadi
     EXPECT_EQ (reference.outputHash, s.outputHash) << "output hash now 0x" << std::hex << reference.outputHash;
     EXPECT_EQ (reference.meterHash, s.meterHash) << "meter hash now 0x" << std::hex << reference.meterHash;
 
-    for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
+    // The wide form is the default where the processor has it.
+    for (const auto* kernels : { &EngineKernels::wideVector(), &EngineKernels::vector(), &EngineKernels::scalar() })
     {
-        const auto form = kernels == &EngineKernels::vector() ? "vector" : "scalar";
+        const auto form = kernels == &EngineKernels::scalar() ? "scalar" : kernels == &EngineKernels::vector() ? "vector"
+                                                                                                               : "wide vector";
         SCOPED_TRACE (form);
         testsupport::ScopedEngineKernels chosen (*kernels);
         const auto rendering = render (s);

@@ -1,0 +1,160 @@
+#pragma once
+
+#include <xsimd/xsimd.hpp>
+
+#include "dsp/EngineKernels.h"
+
+/** The vector forms of the engine's kernels for one set of vector registers
+    (Arch, an xsimd architecture). Every lane takes the same steps whatever the
+    register width, so each set gives every sample the same value.
+
+    Compiled once per set, some of them in a source built for wider registers
+    than the build's own: it therefore calls no template from outside xsimd
+    that another source could instantiate too, since the linker might keep
+    that source's copy for both.
+*/
+template <typename Arch>
+struct VectorKernels
+{
+    using Doubles = xsimd::batch<double, Arch>;
+    using Floats = xsimd::batch<float, Arch>;
+
+    static constexpr int doubleWidth = (int) Doubles::size;
+    static constexpr int floatWidth = (int) Floats::size;
+
+    // A run's tail goes through the vector registers too, padded, so that
+    // every sample gets the same value whatever the length of its run.
+    template <typename Batch, typename Value>
+    static Batch loadPadded (const Value* source, int count) noexcept
+    {
+        if (count == (int) Batch::size)
+            return Batch::load_unaligned (source);
+
+        alignas (64) Value padded[Batch::size] {};
+
+        for (int k = 0; k < count; ++k)
+            padded[k] = source[k];
+
+        return Batch::load_aligned (padded);
+    }
+
+    template <typename Batch, typename Value>
+    static void storePartial (const Batch& values, Value* destination, int count) noexcept
+    {
+        if (count == (int) Batch::size)
+        {
+            values.store_unaligned (destination);
+            return;
+        }
+
+        alignas (64) Value all[Batch::size];
+        values.store_aligned (all);
+
+        for (int k = 0; k < count; ++k)
+            destination[k] = all[k];
+    }
+
+    static void decibels (const double* levels, double* decibels, int numSamples) noexcept
+    {
+        const Doubles zero (0.0), floor (-100.0), twenty (20.0);
+
+        for (int i = 0; i < numSamples; i += doubleWidth)
+        {
+            const auto count = numSamples - i < doubleWidth ? numSamples - i : doubleWidth;
+            const auto e = loadPadded<Doubles> (levels + i, count);
+            storePartial (xsimd::select (e > zero, xsimd::max (twenty * xsimd::log10 (e), floor), floor), decibels + i, count);
+        }
+    }
+
+    static void gains (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
+                       int numSamples) noexcept
+    {
+        const EngineKernels::RangeFloor floor (rangeDb);
+        const Floats deepest (floor.deepestChange), floorGain (floor.gain), floorLevel (floor.level);
+        const Floats twentieth (20.0f);
+
+        for (int i = 0; i < numSamples; i += floatWidth)
+        {
+            const auto count = numSamples - i < floatWidth ? numSamples - i : floatWidth;
+            bool moves = false;
+
+            for (int k = 0; k < count; ++k)
+                moves = moves || changing[i + k];
+
+            // Quiet stretches leave whole groups at a gain of exactly 1.
+            if (! moves)
+            {
+                for (int k = 0; k < count; ++k)
+                    gains[i + k] = 1.0;
+
+                if (levels != nullptr)
+                    for (int k = 0; k < count; ++k)
+                        levels[i + k] = 0.0f;
+
+                continue;
+            }
+
+            const auto change = loadPadded<Floats> (changes + i, count);
+            const auto within = change >= deepest;
+            alignas (64) float gainRun[Floats::size], levelRun[Floats::size];
+            xsimd::select (within, xsimd::exp10 (change / twentieth), floorGain).store_aligned (gainRun);
+
+            for (int k = 0; k < count; ++k)
+                gains[i + k] = changing[i + k] ? (double) gainRun[k] : 1.0;
+
+            if (levels == nullptr)
+                continue;
+
+            xsimd::select (within, change, floorLevel).store_aligned (levelRun);
+
+            for (int k = 0; k < count; ++k)
+                levels[i + k] = changing[i + k] ? levelRun[k] : 0.0f;
+        }
+    }
+
+    static void sineStages (const float* in, float* out, int numSamples) noexcept
+    {
+        const Floats tenth (0.1f);
+
+        for (int i = 0; i < numSamples; i += floatWidth)
+        {
+            const auto count = numSamples - i < floatWidth ? numSamples - i : floatWidth;
+            const auto a = xsimd::sin (loadPadded<Floats> (in + i, count));
+            const auto a2 = a * a, a4 = a2 * a2;
+            const auto b = xsimd::sin (a + a4 * a4 - tenth);
+            const auto b2 = b * b;
+            const auto c = xsimd::sin (b + b2 * b2 - tenth);
+            storePartial (c * c + c - tenth, out + i, count);
+        }
+    }
+
+    // Inlined into its three calls, whose results wait on each other.
+    [[gnu::always_inline]] static inline Floats roughSin (Floats x) noexcept
+    {
+        using R = EngineKernels::RoughSine;
+        const auto k = xsimd::nearbyint (x * Floats (R::inversePi));
+        const auto r = (x - k * Floats (R::piHigh)) - k * Floats (R::piLow);
+        const auto r2 = r * r;
+        const auto p = r + r * r2 * (Floats (R::s3) + r2 * (Floats (R::s5) + r2 * (Floats (R::s7) + r2 * Floats (R::s9))));
+        const auto odd = xsimd::abs (k - Floats (2.0f) * xsimd::nearbyint (k * Floats (0.5f)));
+        return xsimd::select (odd != Floats (0.0f), -p, p);
+    }
+
+    static void roughSineStages (const float* in, float* out, int numSamples) noexcept
+    {
+        const Floats tenth (0.1f);
+
+        for (int i = 0; i < numSamples; i += floatWidth)
+        {
+            const auto count = numSamples - i < floatWidth ? numSamples - i : floatWidth;
+            const auto a = roughSin (loadPadded<Floats> (in + i, count));
+            const auto a2 = a * a, a4 = a2 * a2;
+            const auto b = roughSin (a + a4 * a4 - tenth);
+            const auto b2 = b * b;
+            const auto c = roughSin (b + b2 * b2 - tenth);
+            storePartial (c * c + c - tenth, out + i, count);
+        }
+    }
+
+    static constexpr EngineKernels set { decibels, gains, sineStages, roughSineStages };
+};
