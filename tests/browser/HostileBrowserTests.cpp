@@ -79,7 +79,9 @@ TEST (HostileBrowser, SevenMutuallyLinkedFoldersAndALinkToTheRootShowEachRealFol
     {
         for (const auto& to : names)
             if (from != to)
+            {
                 ASSERT_TRUE (presets.getChildFile (to).createSymbolicLink (presets.getChildFile (from + "/to " + to), true));
+            }
 
         ASSERT_TRUE (presets.createSymbolicLink (presets.getChildFile (from + "/to root"), true));
     }

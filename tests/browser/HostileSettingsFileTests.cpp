@@ -73,7 +73,9 @@ TEST (HostileSettingsFile, TheBrowserOpensWithNoFavouritesAndKeepsTheBytesUntilA
         EXPECT_EQ (statetest::fileBytes (readable ? file : aside), content.bytes) << content.name;
 
         if (! readable)
+        {
             EXPECT_FALSE (file.exists()) << content.name;
+        }
     }
 }
 

@@ -233,7 +233,9 @@ TEST (PresetNameScripts, NoBoxWhereAnInstalledFontHasTheCharacter)
             const auto c = p.getAndAdvance();
 
             if (c != ' ' && installedFontHas (c))
+            {
                 EXPECT_FALSE (samePixels (glyphAlone (c), box)) << name.script << " U+" << juce::String::toHexString ((int) c);
+            }
         }
     }
 }
@@ -270,7 +272,9 @@ TEST (PresetNameScripts, TheFallbackFindsEveryHangulLetterAnInstalledFontHas)
     const juce::juce_wchar syllable = 0xd55c;
 
     if (installedFontHas (syllable))
+    {
         EXPECT_TRUE (platform::fallbackFontFamily (syllable).isNotEmpty());
+    }
 
     EXPECT_GT (found, 0);
 }

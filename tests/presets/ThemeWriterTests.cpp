@@ -78,7 +78,9 @@ TEST (ThemeWriter, ReadOnlyPresetsStayAsTheyAreAndOthersKeepModeAndOwner)
     const bool root = ::geteuid() == 0;
 
     if (root)
+    {
         ASSERT_EQ (::chown (shared.getFullPathName().toRawUTF8(), 1234, 5678), 0);
+    }
 
     const auto lockedBytes = statetest::fileBytes (locked);
     const auto outcome = writeDark (folder);
