@@ -111,7 +111,9 @@ TEST (BandDrifts, TheProcessorsBandsDriftAsItProcessesBlocksWithoutAllocating)
         p.processBlock (block, midi);
 
         if (testutil::AllocationCounter::isAvailable())
+        {
             EXPECT_EQ (allocations.count(), 0);
+        }
 
         EXPECT_EQ (drifted (&SubProcessor::txtrBand), 2) << "every 30 ms";
         EXPECT_EQ (drifted (&SubProcessor::txhpBand), 0) << "every 60 ms";
