@@ -1,7 +1,7 @@
 // Meter review sheets: the input/output meter in both modes and both gain-
 // reduction meters on the panel's background, fed from a processor that
 // renders a tone burst and silence, with the audio, the meters' timers and the
-// processor's meter timer stepped together on the sheet's own 10 ms clock; a
+// processor's clock stepped together on the sheet's own 10 ms clock; a
 // strip of moments (silence, rise, hold, fall) per input layout, theme and
 // scale: build/review/meters-<stereo|mono>-<theme>-<1x|2x>.png.
 // Also the fade overlay (meters-fade.png), the animation strip
@@ -17,9 +17,11 @@
 #include "PictureSeam.h"
 #include "editor/TransitionComponent.h"
 #include "editor/VersionWindowGui.h"
+#include "platform/Clock.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -28,7 +30,12 @@ namespace
 {
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
-    constexpr int stepMs = 10; // the sheet's clock: audio, meters and processor timers advance together
+    constexpr int stepMs = 10; // the sheet's clock: audio, meters and the processor's clock advance together
+
+    // The processor's millisecond counter while a run draws: its peaks fall
+    // by this clock when read, so the sheet shows the fall of real time.
+    std::atomic<std::uint32_t> sheetClockMs { 0 };
+    constexpr std::uint32_t sheetClockStartMs = 100000;
 
     // What the panel's sources last returned, so that several meters can show
     // one processor (its RMS slots are emptied by each reading).
@@ -216,6 +223,16 @@ namespace
     void drawRun (bool mono, const juce::File& folder)
     {
         PictureSeam pictures (false);
+
+        sheetClockMs = sheetClockStartMs;
+        platform::setMillisecondCounterForTesting ([] { return sheetClockMs.load(); });
+
+        // The real clock comes back after the processor is gone.
+        struct RealClockAfterwards
+        {
+            ~RealClockAfterwards() { platform::setMillisecondCounterForTesting ({}); }
+        } realClockAfterwards;
+
         PluginProcessor processor;
 
         auto layout = processor.getBusesLayout();
@@ -269,11 +286,10 @@ namespace
         {
             for (; nowMs < (int) (moment.seconds * 1000.0); nowMs += stepMs)
             {
+                sheetClockMs = sheetClockStartMs + (std::uint32_t) nowMs;
                 render (processor, buffer, samplesDone, phase, stepMs * (int) sampleRate / 1000);
 
                 // Every timer the run involves, stepped as the message thread would call it.
-                if (nowMs % 50 == 0)
-                    processor.timerCallback (5);
 
                 if (nowMs % IOMeter::tickMilliseconds == 0 || nowMs % meters::GRMeter::tickMilliseconds == 0)
                     readings.take (sources);
