@@ -207,7 +207,7 @@ namespace
             look.imageWidth = control.imageWidth > 0.0f ? control.imageWidth : w;
             look.imageCentre = { w * control.centre.x, h * control.centre.y };
             look.centredFrame = control.imageWidth > 0.0f;
-            look.needsAttach = true;
+            look.attachTo (slider);
 
             knobs.push_back (std::move (knob));
         }
@@ -303,6 +303,7 @@ namespace
             look.imageCentre = { (float) bounds.getWidth() * shaped->control.centre.x, (float) bounds.getHeight() * shaped->control.centre.y };
             look.centredFrame = shaped->control.imageWidth > 0.0f;
             look.switchOffValueLabel();
+            look.attachTo (slider);
 
             slider.hitShape = shaped->hitShape;
             slider.circleCentre = shaped->circleCentre;
