@@ -432,5 +432,5 @@ void IOMeter::resized()
     modeLAF.componentSize = { knob.getWidth(), knob.getHeight() };
     modeLAF.imageWidth = knob.getWidth();
     modeLAF.imageCentre = { knob.getWidth() / 2.0f, knob.getHeight() / 2.0f };
-    modeLAF.needsAttach = true;
+    modeLAF.attachTo (modeSldr);
 }

@@ -147,7 +147,7 @@ void R46GUI::setSliderPos (float x, float y, float w, float h, MSlider& knob, LA
     if (centreX > 0.0f || centreY > 0.0f)
         look.centredFrame = true;
 
-    look.needsAttach = true;
+    look.attachTo (knob);
 
     for (auto& [name, target] : placeables)
     {

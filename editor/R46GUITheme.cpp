@@ -129,6 +129,10 @@ void R46GUI::applyLayoutPictures (bool compact)
         scHpfFreqSldr.setSliderStyle (juce::Slider::RotaryHorizontalDrag);
     }
 
+    // Another drag style gives the knob a new value box, which its look prepares again.
+    if (scHpfFreqLAF.attachedSlider != nullptr)
+        scHpfFreqLAF.attachTo (scHpfFreqSldr);
+
     if (scHpfFreqSldr.getWidth() > 0)
         scHpfFreqSldr.setMouseDragSensitivity ((int) (1.5 * scHpfFreqSldr.getWidth()));
 

@@ -120,7 +120,6 @@ namespace LAFs
     void SliderLAF::switchOffValueLabel()
     {
         showValueLabel = false;
-        needsAttach = true;
 
         if (auto* slider = attachedSlider.getComponent(); slider != nullptr && sliderType != stepTwin)
             slider->setTextBoxStyle (juce::Slider::NoTextBox, false, 1, 1);

@@ -9,9 +9,9 @@ namespace LAFs
     /** The look of one knob or stepped switch, drawn from a film strip chosen by
         a type number: the frame of the slider's position, a detent picture at the
         resting value, and the slider's value box (fading in while the mouse is
-        over the knob) or an inline value. One look serves one slider, is declared
-        just before it (so the slider goes first) and attaches itself to the
-        slider at its first paint.
+        over the knob) or an inline value. One look serves one slider and is
+        declared just before it (so the slider goes first); the owner attaches
+        it wherever it places the slider.
 
         The pictures are named at construction and in setupLAF but decoded only
         when first drawn, one frame at a time; a lit frame only when a change
@@ -62,6 +62,11 @@ namespace LAFs
         /** The owner's switch for a control without value box: takes the text
             box away at once when already attached, else at the next attach. */
         void switchOffValueLabel();
+
+        /** Takes the slider's events and shapes its value box for the slider's
+            current bounds and the placement fields below. Called where the slider
+            is placed, never from a paint: what it changes would paint again. */
+        void attachTo (juce::Slider&);
 
         /** The pictures the next paint draws (0: none). */
         int getStripNumber() const noexcept;
@@ -125,7 +130,6 @@ namespace LAFs
         juce::Point<float> componentSize { 90.0f, 90.0f };
         float imageWidth = 0.0f;
         juce::Point<float> imageCentre;
-        bool needsAttach = true;
         juce::Component::SafePointer<juce::Label> valueLabel;
         juce::Component::SafePointer<juce::Slider> attachedSlider;
         juce::Font lookFont { 17.0f, juce::Font::plain };
@@ -136,7 +140,6 @@ namespace LAFs
         int litStrip = 0;
 
     private:
-        void attach (juce::Slider&);
         void onStepSwitchDragStart();
         void startFadeIn();
         bool fadesItsValueLabel() const;
@@ -148,6 +151,10 @@ namespace LAFs
         // stay for the next flash, and only while step mode is on.
         FilmStrip litFrames;
         int litNumber = 0;
+
+        // A change before the knob was first drawn (the panel settling as it
+        // opens) was never seen, so it lights nothing.
+        bool drawnOnce = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SliderLAF)
     };

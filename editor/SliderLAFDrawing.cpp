@@ -75,9 +75,7 @@ namespace LAFs
                                       juce::Slider& slider)
     {
         g.setFont (lookFont);
-
-        if (needsAttach)
-            attach (slider);
+        drawnOnce = true;
 
         // Hiding the slider lets go of every picture of its look.
         for (auto* strip : { &frames, &detentImage, &litFrames })
@@ -114,7 +112,7 @@ namespace LAFs
             detentImage.drawFrame (g, 0, imageBounds);
     }
 
-    void SliderLAF::attach (juce::Slider& slider)
+    void SliderLAF::attachTo (juce::Slider& slider)
     {
         getSliderLayout (slider);
         attachedSlider = &slider;
@@ -151,8 +149,6 @@ namespace LAFs
                 }
             }
         }
-
-        needsAttach = false;
     }
 
     juce::Slider::SliderLayout SliderLAF::getSliderLayout (juce::Slider& slider)

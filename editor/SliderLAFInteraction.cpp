@@ -154,7 +154,7 @@ namespace LAFs
 
     void SliderLAF::sliderValueChanged (juce::Slider*)
     {
-        if (stepModeFlag == 0 || (sliderType != attack && sliderType != release && sliderType != link))
+        if (! drawnOnce || stepModeFlag == 0 || (sliderType != attack && sliderType != release && sliderType != link))
             return;
 
         litStrip = 1;

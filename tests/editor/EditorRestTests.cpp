@@ -75,24 +75,50 @@ TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
 
 TEST (EditorAtRest, TheFirstTicksAfterTheFirstPaintRepaintNothing)
 {
-    // The first paint showed everything as it is: a tick that repaints the
-    // window again costs a whole window's paint right after every open.
+    // The first paint showed everything as it is: a repaint it asks for, or a
+    // tick that repaints, costs a second paint right after every open. With the
+    // step switches on, values off the steps settle as the panel opens, which
+    // must not light a knob either (its strip would go back with a repaint).
     repainttest::ScreenAnswer screen;
 
-    for (int theme : { 1, 2 })
+    struct Case
     {
-        for (bool compact : { false, true })
-        {
-            Window window ([&] (PluginProcessor& p) {
-                p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
-                p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
-            });
-            RepaintRecorder recorder (*window);
-            repainttest::paint (*window);
+        int theme;
+        bool compact, offTheSteps;
+    };
 
-            const auto repainted = recorder.during ([&] { tickEverything (*window, false); });
-            EXPECT_TRUE (repainted.isEmpty()) << theme << compact << repainted.getBounds().toString();
+    for (auto c : { Case { 1, false, false }, Case { 1, true, false }, Case { 2, false, false }, Case { 2, true, false },
+                    Case { 2, false, true } })
+    {
+        Window window ([&] (PluginProcessor& p) {
+            p.setEXTRAState (c.theme, Globals::pThemeOpt, Globals::pEXTRATree);
+            p.setEXTRAState (c.compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+
+            if (c.offTheSteps)
+            {
+                for (auto [id, value] : { std::pair { pStepContBtn, 1.0f }, { pLinkStepContBtn, 1.0f }, { pAttackSldr, 3.3f }, { pReleaseSldr, 23.0f }, { pLinkSldr, 33.0f } })
+                {
+                    auto* parameter = p.apvts.getParameter (id);
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                }
+            }
+        });
+        auto& panel = window->mainPanel;
+        RepaintRecorder recorder (*window);
+
+        // What the panel posted while it was built arrives before the window's first paint.
+        while (juce::dispatchNextMessageOnSystemQueue (true))
+        {
         }
+
+        const auto repainted = recorder.during ([&] {
+            repainttest::paint (*window);
+            tickEverything (*window, false);
+        });
+        EXPECT_TRUE (repainted.isEmpty()) << c.theme << c.compact << c.offTheSteps << repainted.getBounds().toString();
+
+        for (auto* look : { &panel.attackLAF, &panel.releaseLAF, &panel.linkLAF })
+            EXPECT_EQ (look->litStrip, 0) << c.theme << c.compact << c.offTheSteps << look->sliderType;
     }
 }
 

@@ -7,8 +7,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** One knob as the panel builds it: a look declared before its slider, the
-    slider inside a panel of the design width, the look placed as the panel's
-    placement routine does, drawn headlessly into an image. */
+    slider inside a panel of the design width, the look placed and attached as
+    the panel's placement routine does, drawn headlessly into an image. */
 namespace knobrig
 {
     using Type = LAFs::SliderLAF::SliderTypes;
@@ -40,7 +40,7 @@ namespace knobrig
             look.componentSize = { (float) slider.getWidth(), (float) slider.getHeight() };
             look.imageWidth = (float) slider.getWidth();
             look.imageCentre = { 0.5f * (float) slider.getWidth(), 0.5f * (float) slider.getHeight() };
-            look.needsAttach = true;
+            look.attachTo (slider);
         }
 
         juce::Image draw (float scale = 1.0f)

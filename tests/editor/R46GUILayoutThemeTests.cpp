@@ -125,6 +125,34 @@ TEST (R46GUITheme, CompactLayoutPicturesLampsAndHiddenControls)
     EXPECT_EQ (shownAt (mono.paint(), { 5.0f, 100.0f }).first, -1);
 }
 
+TEST (R46GUILayout, ValueBoxesStayTransparentThroughTheLayoutSwitchUntilTheMouseComes)
+{
+    // The switch changes a knob's drag style before the window takes the new
+    // size, and the framework builds that knob a new value box.
+    Panel panel;
+    auto& gui = *panel;
+
+    const auto shownBoxes = [&gui] {
+        juce::StringArray shown;
+
+        for (auto* child : gui.getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child))
+                if (auto* look = dynamic_cast<LAFs::SliderLAF*> (&knob->getLookAndFeel()); look != nullptr && look->inlineValue == 0)
+                    if (auto* box = look->valueLabel.getComponent(); box != nullptr && box->isVisible() && box->getAlpha() > 0.0f)
+                        shown.add (knob->getName());
+
+        return shown.joinIntoString (" ");
+    };
+
+    for (bool compact : { true, false })
+    {
+        gui.easyBtn.setToggleState (compact, juce::sendNotificationSync);
+        EXPECT_EQ (shownBoxes(), "") << compact << " before the new size";
+        panel.setCompact (compact);
+        EXPECT_EQ (shownBoxes(), "") << compact;
+    }
+}
+
 TEST (R46GUITheme, FullLayoutMonoOverlayAndLampsPerLimiterMode)
 {
     Panel mono ([] (PluginProcessor& p) { paneltest::useMainLayout (p, juce::AudioChannelSet::mono()); });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KnobRig.h"
+#include "support/RepaintRecorder.h"
 
 #include <cmath>
 #include <limits>
@@ -300,7 +301,7 @@ TEST (SliderLAFDrawing, ValueBoxPlacementFollowsTheType)
     EXPECT_TRUE (look.getSliderLayout (lone).sliderBounds.isEmpty());
 }
 
-TEST (SliderLAFDrawing, FirstPaintAttachesAndPreparesTheValueBoxOfEachKind)
+TEST (SliderLAFDrawing, PlacingAttachesAndPreparesTheValueBoxOfEachKindSoThatPaintsAskForNoRepaint)
 {
     PictureSeam seam;
     Knob plain (SliderLAF::txIn);
@@ -309,9 +310,10 @@ TEST (SliderLAFDrawing, FirstPaintAttachesAndPreparesTheValueBoxOfEachKind)
 
     for (auto* knob : { &plain, &inlined, &stepped })
     {
-        knob->draw();
         EXPECT_EQ (knob->look.attachedSlider.getComponent(), &knob->slider);
-        EXPECT_FALSE (knob->look.needsAttach);
+
+        RepaintRecorder recorder (knob->slider);
+        EXPECT_TRUE (recorder.during ([&] { knob->draw(); }).isEmpty()) << knob->look.sliderType;
     }
 
     auto& box = *plain.valueBox();
@@ -332,13 +334,11 @@ TEST (SliderLAFDrawing, FirstPaintAttachesAndPreparesTheValueBoxOfEachKind)
     // Placing the knob again makes the box transparent again.
     plain.valueBox()->setAlpha (1.0f);
     plain.place();
-    plain.draw();
     EXPECT_EQ (plain.valueBox()->getAlpha(), 0.0f);
 
     // A knob without value box loses its text box, at once when already attached.
     plain.look.switchOffValueLabel();
     EXPECT_EQ (plain.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
-    plain.draw();
     EXPECT_EQ (plain.valueBox(), nullptr);
 }
 

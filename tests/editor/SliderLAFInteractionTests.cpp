@@ -87,11 +87,6 @@ TEST (SliderLAFInteraction, SteppedSwitchIsDisabledByItsFirstDragAndStillStepsBy
     knob.slider.setRange (0.0, 2.0, 1.0);
 
     press (knob, left);
-    press (knob, 0);
-    EXPECT_EQ (knob.slider.getValue(), 0.0) << "before its first paint the look is not attached";
-
-    knob.draw();
-    press (knob, left);
     EXPECT_FALSE (knob.slider.isEnabled());
     EXPECT_EQ (knob.slider.getValue(), 1.0);
 

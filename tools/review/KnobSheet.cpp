@@ -154,11 +154,11 @@ namespace
 
         void prepare()
         {
-            // A first paint attaches the looks; then every value box is shown
-            // as it is while the mouse rests on its knob.
-            juce::Image scratch (juce::Image::ARGB, getWidth(), getHeight(), true);
-            juce::Graphics g (scratch);
-            paintEntireComponent (g, false);
+            // The looks attach once the sheet has its width, which value boxes
+            // are measured against; then every value box is shown as it is
+            // while the mouse rests on its knob.
+            for (auto& knob : knobs)
+                knob->look->attachTo (*knob->slider);
 
             for (auto& knob : knobs)
                 if (auto* box = knob->look->valueLabel.getComponent(); box != nullptr && knob->look->inlineValue == 0)
@@ -207,7 +207,6 @@ namespace
             look.imageWidth = control.imageWidth > 0.0f ? control.imageWidth : w;
             look.imageCentre = { w * control.centre.x, h * control.centre.y };
             look.centredFrame = control.imageWidth > 0.0f;
-            look.needsAttach = true;
 
             knobs.push_back (std::move (knob));
         }
@@ -303,6 +302,7 @@ namespace
             look.imageCentre = { (float) bounds.getWidth() * shaped->control.centre.x, (float) bounds.getHeight() * shaped->control.centre.y };
             look.centredFrame = shaped->control.imageWidth > 0.0f;
             look.switchOffValueLabel();
+            look.attachTo (slider);
 
             slider.hitShape = shaped->hitShape;
             slider.circleCentre = shaped->circleCentre;
