@@ -272,6 +272,7 @@ TEST (OptionWriters, GlobalOptionReachesOnlyPresetsThatHoldEntries)
 {
     const auto folder = freshPresetsFolder();
     PluginProcessor processor;
+    finishPresetUpkeep (processor); // the test writes presets of its own next
 
     const auto id = Globals::pThemeOpt;
     writePreset (preset (folder, "bare"), presetText ({}));
@@ -320,6 +321,7 @@ TEST (OptionWriters, DefaultPresetParamWritesOnlyTheDefaultPreset)
 {
     const auto folder = freshPresetsFolder();
     PluginProcessor processor;
+    finishPresetUpkeep (processor); // the test writes presets of its own next
 
     writePreset (preset (folder, "Default"), presetText ({}));
     writePreset (preset (folder, "other"), presetText (entryXml (Globals::pEasyBtn, "1")));
@@ -353,6 +355,7 @@ TEST (OptionWriters, DefaultPresetParamWithoutAReadableDefaultWritesNothing)
 {
     const auto folder = freshPresetsFolder();
     PluginProcessor processor;
+    finishPresetUpkeep (processor); // the test writes presets of its own next
 
     writeBytes (preset (folder, "Default"), "garbage");
     writePreset (preset (folder, "other"), presetText (entryXml (Globals::pEasyBtn, "1")));
