@@ -155,4 +155,11 @@ namespace vst3abi
         virtual tresult registerTimer (ITimerHandler* handler, uint64_t milliseconds) = 0;
         virtual tresult unregisterTimer (ITimerHandler* handler) = 0;
     };
+
+    template <typename Interface>
+    Interface* query (FUnknown* object, const Iid& iid)
+    {
+        void* result = nullptr;
+        return object->queryInterface (iid.bytes, &result) == resultOk ? static_cast<Interface*> (result) : nullptr;
+    }
 }

@@ -5,16 +5,13 @@
 //
 //   tarnwell_keep_size_host MODULE.so
 
-#include "Vst3Abi.h"
+#include "Vst3RunLoopFrame.h"
 
 #include <dlfcn.h>
-#include <poll.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 // Last: its macros (None, Bool) would clash with the names above.
 #include <X11/Xlib.h>
@@ -26,23 +23,8 @@ namespace
 {
     volatile std::sig_atomic_t stopRequested = 0;
 
-    struct Host : IPlugFrame, IRunLoop
+    struct Host : RunLoopFrame
     {
-        tresult queryInterface (const TUID iid, void** obj) override
-        {
-            if (plugFrameIid == iid || funknownIid == iid)
-                *obj = static_cast<IPlugFrame*> (this);
-            else if (runLoopIid == iid)
-                *obj = static_cast<IRunLoop*> (this);
-            else
-                return (*obj = nullptr), noInterface;
-
-            return resultOk;
-        }
-
-        uint32_t addRef() override { return 1; }
-        uint32_t release() override { return 1; }
-
         tresult resizeView (IPlugView*, ViewRect* wanted) override
         {
             std::printf ("refused a resize to %d x %d\n", wanted->right - wanted->left, wanted->bottom - wanted->top);
@@ -51,80 +33,8 @@ namespace
             return resultFalse;
         }
 
-        tresult registerEventHandler (IEventHandler* handler, int fd) override
-        {
-            handlers.push_back ({ handler, fd });
-            return resultOk;
-        }
-
-        tresult unregisterEventHandler (IEventHandler* handler) override
-        {
-            for (auto it = handlers.begin(); it != handlers.end();)
-                it = it->handler == handler ? handlers.erase (it) : it + 1;
-
-            return resultOk;
-        }
-
-        tresult registerTimer (ITimerHandler* handler, uint64_t ms) override
-        {
-            timers.push_back ({ handler, std::chrono::milliseconds (ms), std::chrono::steady_clock::now() });
-            return resultOk;
-        }
-
-        tresult unregisterTimer (ITimerHandler* handler) override
-        {
-            for (auto it = timers.begin(); it != timers.end();)
-                it = it->handler == handler ? timers.erase (it) : it + 1;
-
-            return resultOk;
-        }
-
-        void serveOnce()
-        {
-            std::vector<pollfd> fds;
-
-            for (const auto& h : handlers)
-                fds.push_back ({ h.fd, POLLIN, 0 });
-
-            if (poll (fds.data(), fds.size(), 5) > 0)
-                for (size_t i = 0; i < fds.size() && i < handlers.size(); ++i)
-                    if ((fds[i].revents & POLLIN) != 0)
-                        handlers[i].handler->onFDIsSet (fds[i].fd);
-
-            for (size_t i = 0; i < timers.size(); ++i)
-            {
-                if (timers[i].due <= std::chrono::steady_clock::now())
-                {
-                    timers[i].due += timers[i].interval;
-                    timers[i].handler->onTimer();
-                }
-            }
-        }
-
-        struct Handler
-        {
-            IEventHandler* handler;
-            int fd;
-        };
-
-        struct Timer
-        {
-            ITimerHandler* handler;
-            std::chrono::milliseconds interval;
-            std::chrono::steady_clock::time_point due;
-        };
-
-        std::vector<Handler> handlers;
-        std::vector<Timer> timers;
         bool sizeToGiveBack = false;
     };
-
-    template <typename Interface>
-    Interface* query (FUnknown* object, const Iid& iid)
-    {
-        void* result = nullptr;
-        return object->queryInterface (iid.bytes, &result) == resultOk ? static_cast<Interface*> (result) : nullptr;
-    }
 
     int fail (const char* what)
     {
