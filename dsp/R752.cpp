@@ -12,6 +12,23 @@ namespace
     // -4 dB and +4 dB, computed in single precision.
     const float kGainCompensate = std::pow (10.0f, -0.2f);
     const float kAltGainCompensate = std::pow (10.0f, 0.2f);
+
+    // The volume ramp steps sample after sample; what it drives can then run
+    // over the whole run at once.
+    void rampAndDrive (juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>& smoother, const double* x,
+                       float* mix, float* driven, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            mix[i] = static_cast<float> (smoother.getNextValue());
+            driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
+        }
+    }
+
+    double dryPlusWet (double x, float mix, double wet) noexcept
+    {
+        return (1.0 - static_cast<double> (mix)) * x + wet;
+    }
 }
 
 R_752::R_752 (stk::Stk& context)
@@ -109,23 +126,16 @@ void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noe
     auto& smoother = volumeSmoother[channel];
     float mix[run], driven[run], clipped[run];
 
-    // The volume ramp steps sample after sample; the cascade, whose samples
-    // do not wait on each other, then runs over the whole run at once.
     for (int start = 0; start < numSamples; start += run)
     {
         const auto length = std::min (run, numSamples - start);
         auto* x = samples + start;
 
-        for (int i = 0; i < length; ++i)
-        {
-            mix[i] = static_cast<float> (smoother.getNextValue());
-            driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
-        }
-
+        rampAndDrive (smoother, x, mix, driven, length);
         clipCascade (driven, clipped, length);
 
         for (int i = 0; i < length; ++i)
-            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> (clipped[i]);
+            x[i] = dryPlusWet (x[i], mix[i], static_cast<double> (clipped[i]));
     }
 }
 
@@ -179,19 +189,11 @@ void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) n
         const auto length = std::min (run, numSamples - start);
         auto* x = samples + start;
 
-        for (int i = 0; i < length; ++i)
-        {
-            mix[i] = static_cast<float> (smoother.getNextValue());
-            driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
-        }
-
+        rampAndDrive (smoother, x, mix, driven, length);
         stages (driven, shaped, length);
 
         for (int i = 0; i < length; ++i)
-        {
-            const auto y = static_cast<double> (blocker.block (shaped[i]) * kAltGainCompensate);
-            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + y;
-        }
+            x[i] = dryPlusWet (x[i], mix[i], static_cast<double> (blocker.block (shaped[i]) * kAltGainCompensate));
     }
 }
 
@@ -243,17 +245,8 @@ void R_752::saturateStagesSideBySide (R_752& a, int channelA, double* left, R_75
         auto* x = left + start;
         auto* y = right + start;
 
-        for (int i = 0; i < length; ++i)
-        {
-            leftMix[i] = static_cast<float> (leftSmoother.getNextValue());
-            leftDriven[i] = static_cast<float> (static_cast<double> (leftMix[i]) * x[i]);
-        }
-
-        for (int i = 0; i < length; ++i)
-        {
-            rightMix[i] = static_cast<float> (rightSmoother.getNextValue());
-            rightDriven[i] = static_cast<float> (static_cast<double> (rightMix[i]) * y[i]);
-        }
+        rampAndDrive (leftSmoother, x, leftMix, leftDriven, length);
+        rampAndDrive (rightSmoother, y, rightMix, rightDriven, length);
 
         leftStages (leftDriven, leftShaped, length);
         rightStages (rightDriven, rightShaped, length);
@@ -262,8 +255,8 @@ void R_752::saturateStagesSideBySide (R_752& a, int channelA, double* left, R_75
         {
             const auto l = static_cast<double> (leftBlocker.block (leftShaped[i]) * kAltGainCompensate);
             const auto r = static_cast<double> (rightBlocker.block (rightShaped[i]) * kAltGainCompensate);
-            x[i] = (1.0 - static_cast<double> (leftMix[i])) * x[i] + l;
-            y[i] = (1.0 - static_cast<double> (rightMix[i])) * y[i] + r;
+            x[i] = dryPlusWet (x[i], leftMix[i], l);
+            y[i] = dryPlusWet (y[i], rightMix[i], r);
         }
     }
 }
