@@ -9,6 +9,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "support/ProcessStatus.h"
 
 #include <sys/resource.h>
 
@@ -54,18 +55,6 @@ namespace
     {
         static auto* e = new Environment();
         return *e;
-    }
-
-    double statusMegabytes (const char* key)
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind (key, 0) == 0)
-                return std::atof (line.c_str() + std::strlen (key)) / 1024.0;
-
-        return 0.0;
     }
 
     // Starts a new peak: VmHWM then counts from the resident memory of now.
@@ -168,12 +157,12 @@ namespace
         for (auto _ : state)
         {
             pumpPending();
-            rssBefore = statusMegabytes ("VmRSS:");
+            rssBefore = testutil::statusMegabytes ("VmRSS:");
             resetPeak();
 
             std::unique_ptr<juce::AudioProcessorEditor> editor, other;
             cold = openAndPaint (first.processor, editor, scale);
-            rssOpen = statusMegabytes ("VmRSS:");
+            rssOpen = testutil::statusMegabytes ("VmRSS:");
 
             if (firstRoundCold < 0)
             {
@@ -182,7 +171,7 @@ namespace
             }
 
             warm = openAndPaint (second.processor, other, scale);
-            rssWarm = statusMegabytes ("VmRSS:");
+            rssWarm = testutil::statusMegabytes ("VmRSS:");
             other.reset();
             pumpPending();
             late = lateArrivals (*editor, cold.picture, scale);
@@ -192,13 +181,13 @@ namespace
             window.windowMenuHandler (themeOption == 1 ? PluginEditor::themeBrightId : PluginEditor::themeDarkId);
             editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
             pumpPending();
-            rssSwitch = statusMegabytes ("VmRSS:");
+            rssSwitch = testutil::statusMegabytes ("VmRSS:");
             window.windowMenuHandler (themeOption == 1 ? PluginEditor::themeDarkId : PluginEditor::themeBrightId);
 
             editor.reset();
             pumpPending();
-            rssClosed = statusMegabytes ("VmRSS:");
-            peak = statusMegabytes ("VmHWM:");
+            rssClosed = testutil::statusMegabytes ("VmRSS:");
+            peak = testutil::statusMegabytes ("VmHWM:");
         }
 
         state.counters["coldFirstPaintMs"] = cold.ms;

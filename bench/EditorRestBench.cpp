@@ -8,6 +8,7 @@
 #include "look/PictureStore.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "support/ProcessStatus.h"
 #include "support/XErrors.h"
 
 #include <sys/resource.h>
@@ -94,18 +95,6 @@ namespace
         }
 
         return total;
-    }
-
-    double residentMegabytes()
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::atof (line.c_str() + 6) / 1024.0;
-
-        return 0.0;
     }
 
     // Blocks at the pace of a 44.1 kHz device for every processor in turn, as
@@ -307,7 +296,7 @@ namespace
             AudioThread audio (processors, toneGain);
             MessageLoop loop;
             loop.runFor (1.0); // the processors' first blocks and their timers
-            const auto rssBefore = residentMegabytes();
+            const auto rssBefore = testutil::statusMegabytes ("VmRSS:");
 
             std::vector<std::unique_ptr<PaintProbe>> probes;
             std::vector<std::unique_ptr<juce::Component>> windows;
@@ -344,7 +333,7 @@ namespace
             rest = share.end (audio);
             wakeUps = (contextSwitches() - switchesStart) / restSeconds;
             decodesAtRest = PictureStore::getInstance()->getTotalDecodeCount() - decodesBefore;
-            rssAbove = residentMegabytes() - rssBefore;
+            rssAbove = testutil::statusMegabytes ("VmRSS:") - rssBefore;
 
             for (auto& window : windows)
                 window->removeFromDesktop();

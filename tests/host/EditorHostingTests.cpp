@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "../support/MessagePump.h"
+#include "../support/ProcessStatus.h"
 #include "../support/XErrors.h"
 #include "ProductBundle.h"
 
@@ -19,18 +20,6 @@ using hosttest::Format;
 
 namespace
 {
-    double residentMegabytes()
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::atof (line.c_str() + 6) / 1024.0;
-
-        return 0.0;
-    }
-
     class EditorHosting : public ::testing::TestWithParam<Format>
     {
     };
@@ -97,7 +86,7 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         if (cycle == 0)
-            afterFirst = residentMegabytes();
+            afterFirst = testutil::statusMegabytes ("VmRSS:");
     }
 
     stop = true;
@@ -106,7 +95,7 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
 
     // A closed editor gives its frames back to the system: a hundred opens cost
     // no more than one.
-    EXPECT_LT (residentMegabytes(), afterFirst + 10.0) << "after the first open: " << afterFirst << " MB";
+    EXPECT_LT (testutil::statusMegabytes ("VmRSS:"), afterFirst + 10.0) << "after the first open: " << afterFirst << " MB";
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, EditorHosting,
