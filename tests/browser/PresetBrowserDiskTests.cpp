@@ -39,15 +39,6 @@ namespace
             show (set);
         }
 
-        void show (const juce::File& shown) { browser->onFolderSelected (shown); }
-
-        void select (const juce::File& file)
-        {
-            const int row = browser->listModel.indexOfFile (file);
-            ASSERT_GE (row, 0) << file.getFullPathName();
-            browser->presetList.selectRow (row);
-        }
-
         // The folder is moved aside (its content stays in the preset folder)
         // and a link to outside takes its name.
         void swapForLinkOut (const juce::File& swapped)

@@ -26,18 +26,6 @@ namespace
 
         MPresetManager& browserRef() { return *browser; }
 
-        void show (const juce::File& shown)
-        {
-            browser->onFolderSelected (shown);
-        }
-
-        void select (const juce::File& file)
-        {
-            const int row = browser->listModel.indexOfFile (file);
-            ASSERT_GE (row, 0) << file.getFullPathName();
-            browser->presetList.selectRow (row);
-        }
-
         void markModified()
         {
             setEntry (Globals::pRedDotState, 1);

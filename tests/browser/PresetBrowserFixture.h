@@ -54,6 +54,16 @@ namespace browsertest
             return *browser;
         }
 
+        void show (const juce::File& shown) { browser->onFolderSelected (shown); }
+
+        /** Selects the list's row of the file, as a click does. */
+        void select (const juce::File& file)
+        {
+            const int row = browser->listModel.indexOfFile (file);
+            ASSERT_GE (row, 0) << file.getFullPathName();
+            browser->presetList.selectRow (row);
+        }
+
         void setEntry (const juce::String& id, const juce::var& value)
         {
             processor->setEXTRAState (value, id, Globals::pEXTRATree);

@@ -47,15 +47,6 @@ namespace
             show (set);
         }
 
-        void show (const juce::File& shown) { browser->onFolderSelected (shown); }
-
-        void select (const juce::File& file)
-        {
-            const int row = browser->listModel.indexOfFile (file);
-            ASSERT_GE (row, 0) << file.getFullPathName();
-            browser->presetList.selectRow (row);
-        }
-
         MTreeViewItem& itemFor (const juce::File& shown)
         {
             browser->rebuildTree (shown);
