@@ -23,23 +23,53 @@
 
 namespace
 {
+    // The browser open over a theme's background in a window of its own,
+    // centred on the screen where the boxes appear too.
+    struct BrowserOnScreen
+    {
+        explicit BrowserOnScreen (int backgroundNumber) : editor (backgroundNumber)
+        {
+            browser = std::make_unique<MPresetManager> (processor);
+            editor.addAndMakeVisible (*browser);
+            browser->setBounds (240, 3, 481, 196);
+            editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
+            editor.setVisible (true);
+            review::pump (300);
+            browser->presetNameButton.onClick();
+        }
+
+        ~BrowserOnScreen()
+        {
+            browser.reset();
+            editor.removeFromDesktop();
+            processor.stopTimer (0);
+        }
+
+        // Each box closes as its button would close it.
+        static void closeBoxes()
+        {
+            auto& desktop = juce::Desktop::getInstance();
+
+            for (int i = desktop.getNumComponents(); --i >= 0;)
+                if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
+                    box->exitModalState (0);
+
+            review::pump (200);
+        }
+
+        PluginProcessor processor;
+        review::EditorBackdrop editor;
+        std::unique_ptr<MPresetManager> browser;
+    };
     void drawKeptInBoth (const juce::File& out, int backgroundNumber, const juce::String& fileName)
     {
         const auto presets = platform::presetsFolder();
         presets.deleteRecursively();
         review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Tight", "Archive/Old Mix" });
 
-        PluginProcessor processor;
-        review::EditorBackdrop editor (backgroundNumber);
-        auto browser = std::make_unique<MPresetManager> (processor);
-        editor.addAndMakeVisible (*browser);
-        browser->setBounds (240, 3, 481, 196);
-        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        // Centred on the screen, where the box appears too.
-        editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
-        editor.setVisible (true);
-        review::pump (300);
-        browser->presetNameButton.onClick();
+        BrowserOnScreen screen (backgroundNumber);
+        auto& browser = screen.browser;
 
         const auto drums = presets.getChildFile ("Drums");
         int removals = 0;
@@ -58,17 +88,7 @@ namespace
         review::pump (600);
         review::photographDesktop (out, fileName);
 
-        // The box closes as its button would close it.
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                box->exitModalState (0);
-
-        review::pump (200);
-        browser.reset();
-        editor.removeFromDesktop();
-        processor.stopTimer (0);
+        BrowserOnScreen::closeBoxes();
     }
 
     void drawDropEndingInABox (const juce::File& out, int backgroundNumber, const juce::String& fileName)
@@ -77,16 +97,9 @@ namespace
         presets.deleteRecursively();
         review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Archive/Drums/Old Kick" });
 
-        PluginProcessor processor;
-        review::EditorBackdrop editor (backgroundNumber);
-        auto browser = std::make_unique<MPresetManager> (processor);
-        editor.addAndMakeVisible (*browser);
-        browser->setBounds (240, 3, 481, 196);
-        editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor.setCentrePosition (juce::Desktop::getInstance().getDisplays().getTotalBounds (true).getCentre());
-        editor.setVisible (true);
-        review::pump (300);
-        browser->presetNameButton.onClick();
+        BrowserOnScreen screen (backgroundNumber);
+        auto& browser = screen.browser;
+        auto& editor = screen.editor;
         review::pump (100);
 
         auto* drums = MPresetManager::findItemForDir (browser->tree.getRootItem(), presets.getChildFile ("Drums"));
@@ -117,17 +130,8 @@ namespace
         review::pump (600);
         review::photographDesktop (out, fileName);
 
-        auto& desktop = juce::Desktop::getInstance();
-
-        for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* box = dynamic_cast<juce::AlertWindow*> (desktop.getComponent (i)))
-                box->exitModalState (0);
-
-        review::pump (200);
+        BrowserOnScreen::closeBoxes();
         editor.removeChildComponent (&dragImage);
-        browser.reset();
-        editor.removeFromDesktop();
-        processor.stopTimer (0);
     }
 
     const review::Registration registration ("browser-box", [] (const juce::File& output) {
