@@ -306,11 +306,8 @@ void MPresetManager::timerCallback (int timerID)
     {
         const auto shown = processor.redDot.load();
 
-        if (shown != requestedRedDot && ScreenPresence::isOnScreen (*this))
-        {
+        if (shown != requestedRedDot && ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea))
             requestedRedDot = shown;
-            repaint (BrowserLayout (getWidth(), getHeight()).redDotArea);
-        }
 
         if (isOpen())
             watchDisk();

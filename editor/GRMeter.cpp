@@ -70,11 +70,8 @@ namespace meters
         // screen again shows where it is.
         const auto look = currentLook();
 
-        if (look != requested && ScreenPresence::isOnScreen (*this))
-        {
+        if (look != requested && ScreenPresence::repaintIfSeen (*this, getLocalBounds()))
             requested = look;
-            repaint();
-        }
     }
 
     GRMeter::Look GRMeter::currentLook() const

@@ -323,14 +323,15 @@ void IOMeter::repaintChanges (const Look& look)
     }
 
     // Whether the window is seen costs a round trip to the window system: only
-    // a change is worth asking for.
-    if (areas.empty() || ! ScreenPresence::isOnScreen (*this))
-        return;
+    // a change is worth asking for. Unseen, the change is asked for again on
+    // the next tick.
+    bool seen = true;
 
     for (auto area : areas)
-        repaint (area);
+        seen = ScreenPresence::repaintIfSeen (*this, area) && seen;
 
-    requested = look;
+    if (! areas.empty() && seen)
+        requested = look;
 }
 
 void IOMeter::paint (juce::Graphics& g)

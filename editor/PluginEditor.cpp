@@ -36,7 +36,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     // while one is fading.
     mainPanel.easyBtn.setWantsKeyboardFocus (false);
 
-    // Every paint fills the whole window first, so nothing behind it is drawn.
+    // Every paint fills the window (the panel its own part), so nothing behind it is drawn.
     setOpaque (true);
     setupWindow();
 
@@ -282,37 +282,32 @@ void PluginEditor::closeBrowserUnlessPressedInside()
 //==============================================================================
 void PluginEditor::paint (juce::Graphics& g)
 {
-    auto& background = mainPanel.backgroundImage;
-    const auto art = background.getFrameBounds();
+    // Dark beneath the panel: while the layout switch fades, the new layout's
+    // shorter panel leaves part of the old, taller window uncovered. The
+    // panel paints its own picture (and keeps it, see PanelPicture).
+    {
+        juce::Graphics::ScopedSaveState state (g);
+
+        if (mainPanel.isVisible())
+            g.excludeClipRegion (mainPanel.getBounds());
+
+        g.fillAll (juce::Colour (0xff1d1f22));
+    }
+
+    const auto art = mainPanel.backgroundImage.getFrameBounds();
     const auto panel = panelArea();
     const int w = panel.getWidth();
 
-    // Dark beneath the picture: while the layout switch fades, the new layout's
-    // shorter picture leaves part of the old, taller window uncovered.
-    g.fillAll (juce::Colour (0xff1d1f22));
-
-    if (! art.isEmpty() && w > 0)
+    if (aboutBox.isShown != 0 && ! art.isEmpty() && w > 0)
     {
         const int imageHeight = art.getHeight() * w / art.getWidth();
         const juce::Rectangle<float> target ((float) panel.getX(), (float) panel.getY(), (float) w, (float) imageHeight);
 
-        if (aboutBox.isShown != 0)
-        {
-            if (aboutSnapshot.isValid())
-                g.drawImage (aboutSnapshot, target, juce::RectanglePlacement::stretchToFit);
+        if (aboutSnapshot.isValid())
+            g.drawImage (aboutSnapshot, target, juce::RectanglePlacement::stretchToFit);
 
-            g.setColour (aboutShade.withAlpha (0.2f));
-            g.fillAll();
-        }
-        else
-        {
-            // The stars' first frame is made on the worker while the rest is painted here.
-            mainPanel.extraComponent.prepareFor (g.getInternalContext().getPhysicalPixelScaleFactor());
-
-            // At the window's own pixel size, so the small repaints of the
-            // meters and the stars copy the picture instead of resampling it.
-            background.drawFrame (g, 0, target);
-        }
+        g.setColour (aboutShade.withAlpha (0.2f));
+        g.fillAll();
     }
 
     if (mainPanel.presetManager.presetJustLoaded != 0)

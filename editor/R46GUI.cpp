@@ -1,5 +1,6 @@
 #include "editor/R46GUI.h"
 
+#include "look/PanelPicture.h"
 #include "editor/PanelTheme.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
@@ -170,6 +171,10 @@ R46GUI::R46GUI (PluginProcessor& p)
       clipperKneeAttachment (p.apvts, pClipperKneeSldr, clipperKneeSldr),
       linkStepContAttachment (p.apvts, pLinkStepContBtn, linkStepContBtn)
 {
+    // The panel paints its whole area and keeps what it painted.
+    setOpaque (true);
+    setCachedComponentImage (new PanelPicture (*this));
+
     nameControls();
     collectPlaceables();
 

@@ -248,6 +248,7 @@ private:
     LampLook lampLook();
     void placeLamps();
     void repaintChangedLamps();
+    void paintBackground (juce::Graphics&);
 
     std::map<juce::String, Placeable> placeables;
     LampLook requestedLamps;

@@ -175,24 +175,26 @@ void R46GUI::repaintChangedLamps()
     const bool modeChanged = look.modeFrame != requestedLamps.modeFrame;
 
     // Whether the window is seen costs a round trip to the window system: only
-    // a lamp that changed is worth asking for.
-    if (! (dynamicsChanged || modeChanged) || ! ScreenPresence::isOnScreen (*this))
+    // a lamp that changed is worth asking for. Unseen, the change is asked for
+    // again on the next tick.
+    if (! (dynamicsChanged || modeChanged))
         return;
 
     auto repaintLamp = [this] (juce::Rectangle<float> area) {
         const auto r = area.getSmallestIntegerContainer().getIntersection (getLocalBounds());
-
-        if (! r.isEmpty())
-            repaint (r);
+        return r.isEmpty() || ScreenPresence::repaintIfSeen (*this, r);
     };
 
+    bool seen = true;
+
     if (dynamicsChanged)
-        repaintLamp (dynamicsLampArea);
+        seen = repaintLamp (dynamicsLampArea) && seen;
 
     if (modeChanged)
-        repaintLamp (modeLampArea);
+        seen = repaintLamp (modeLampArea) && seen;
 
-    requestedLamps = look;
+    if (seen)
+        requestedLamps = look;
 }
 
 void R46GUI::paint (juce::Graphics& g)
@@ -200,6 +202,7 @@ void R46GUI::paint (juce::Graphics& g)
     if (g.getClipBounds().isEmpty())
         return;
 
+    paintBackground (g);
     placeLamps();
     const auto lamps = lampLook();
     const bool compact = easyBtn.getToggleState();
@@ -219,4 +222,35 @@ void R46GUI::paint (juce::Graphics& g)
 
     if (! mainInputIsStereo (processor) && ! compact)
         overlayImage.drawFrame (g, 0, getLocalBounds().toFloat());
+}
+
+void R46GUI::paintBackground (juce::Graphics& g)
+{
+    const auto art = backgroundImage.getFrameBounds();
+    const juce::Colour beneath (0xff1d1f22);
+
+    if (art.isEmpty() || getWidth() <= 0)
+    {
+        g.fillAll (beneath);
+        return;
+    }
+
+    const auto imageHeight = art.getHeight() * getWidth() / art.getWidth();
+    const juce::Rectangle<float> target (0.0f, 0.0f, (float) getWidth(), (float) imageHeight);
+
+    // The stars' first frame is made on the worker while the rest is painted here.
+    extraComponent.prepareFor (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // Dark where the picture does not reach (and under its edge pixels, which
+    // may fall between whole pixels); the opaque picture covers the rest.
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (target.toNearestInt().reduced (1));
+        g.fillAll (beneath);
+    }
+
+    // At the window's own pixel size, so the small repaints of the meters and
+    // the stars copy the picture instead of resampling it.
+    if (! backgroundImage.drawFrame (g, 0, target))
+        g.fillAll (beneath);
 }

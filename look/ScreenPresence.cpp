@@ -1,5 +1,6 @@
 #include "look/ScreenPresence.h"
 
+#include "look/PanelPicture.h"
 #include "platform/WindowVisibility.h"
 
 namespace
@@ -44,6 +45,26 @@ bool ScreenPresence::isOnScreen (const juce::Component& component)
 
     auto* peer = component.getPeer();
     return peer != nullptr && isViewable (*peer);
+}
+
+bool ScreenPresence::repaintIfSeen (juce::Component& component, juce::Rectangle<int> area)
+{
+    if (isOnScreen (component))
+    {
+        component.repaint (area);
+        return true;
+    }
+
+    for (auto* c = &component; c != nullptr && ! area.isEmpty(); c = c->getParentComponent())
+    {
+        if (auto* kept = dynamic_cast<PanelPicture*> (c->getCachedComponentImage()))
+            kept->invalidate (area);
+
+        if (auto* parent = c->getParentComponent())
+            area = parent->getLocalArea (c, area);
+    }
+
+    return false;
 }
 
 void ScreenPresence::setAnswerForTesting (std::function<bool (const juce::Component&)> answer)

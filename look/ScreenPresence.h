@@ -17,6 +17,12 @@ class ScreenPresence
 public:
     static bool isOnScreen (const juce::Component&);
 
+    /** Repaints the area when the component can be seen, and returns true.
+        Otherwise only tells the pictures kept of it and of the components
+        holding it (PanelPicture) that the area changed, so they draw it again
+        before the window shows them, and returns false. */
+    static bool repaintIfSeen (juce::Component&, juce::Rectangle<int> area);
+
     /** Answers every question with this function instead; empty restores the
         window system's answer. */
     static void setAnswerForTesting (std::function<bool (const juce::Component&)>);

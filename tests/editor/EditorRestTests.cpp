@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
+#include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
 using editortest::Window;
@@ -143,7 +144,15 @@ TEST (EditorAtRest, AnEditorOffScreenRepaintsNothingAndShowsTheCurrentValuesOnIt
     panel.outputGrMeter.source = [] { return 4.0f; };
     EXPECT_TRUE (recorder.during ([&] { for (int i = 0; i < 100; ++i) tickEverything (editor); }).isEmpty());
 
+    // Shown again, the window system has the whole window painted before
+    // the next tick: from the panel's kept picture, it shows what a paint of
+    // everything shows.
     screen.shown = true;
+    const auto uncovered = repainttest::paint (editor);
+    EXPECT_FALSE (testpixels::samePixels (uncovered, lastShown));
+    panel.repaint();
+    EXPECT_TRUE (testpixels::samePixels (uncovered, repainttest::paint (editor)));
+
     const auto back = recorder.during ([&] { tickEverything (editor); });
     EXPECT_EQ (repainttest::changesOutside (lastShown, repainttest::paint (editor), back), 0);
     EXPECT_EQ (panel.ioMeter.drawnFrames.inLed, panel.ioMeter.currentLook().frames.inLed);

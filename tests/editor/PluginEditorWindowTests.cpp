@@ -108,9 +108,19 @@ TEST (PluginEditorWindow, PaintDrawsTheBackgroundOrTheBlurredSnapshotAndNeverDiv
     const auto background = window->mainPanel.backgroundImage.getFrame (0);
     ASSERT_TRUE (background.isValid());
 
-    const auto image = window.paint();
+    // The panel draws the picture; the window only fills what the panel leaves.
+    juce::Image image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        window->mainPanel.paint (g);
+    }
     const auto expected = background.getPixelAt (background.getWidth() / 2, background.getHeight() / 2);
     EXPECT_EQ (image.getPixelAt (481, 205), expected);
+    EXPECT_EQ (window.paint().getPixelAt (481, 205), juce::Colour()) << "the panel's part is left to the panel";
+
+    window->mainPanel.setBounds (window->mainPanel.getBounds().withTrimmedBottom (20));
+    EXPECT_EQ (window.paint().getPixelAt (481, window->getHeight() - 5), juce::Colour (0xff1d1f22)) << "dark below a shorter panel";
+    window->resized();
 
     // About box shown: the snapshot under the shade.
     window->aboutSnapshot = juce::Image (juce::Image::ARGB, window->getWidth(), window->getHeight(), true);

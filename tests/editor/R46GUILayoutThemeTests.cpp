@@ -117,12 +117,12 @@ TEST (R46GUITheme, CompactLayoutPicturesLampsAndHiddenControls)
     const auto image = panel.paint();
     EXPECT_EQ (gui.modeLampArea.getPosition(), juce::Point<float> (304.0f, 157.5f));
     EXPECT_EQ (shownAt (image, gui.modeLampArea.getCentre()).first, 124) << "the mode lamp is drawn";
-    EXPECT_EQ (shownAt (image, gui.dynamicsLampArea.getTopLeft() + juce::Point<float> (5.0f, 5.0f)).first, -1) << "no Dynamics lamp";
+    EXPECT_EQ (shownAt (image, gui.dynamicsLampArea.getTopLeft() + juce::Point<float> (5.0f, 5.0f)).first, 59) << "no Dynamics lamp: the background";
 
     // A mono input gets no overlay in the compact layout.
     Panel mono ([] (PluginProcessor& p) { paneltest::useMainLayout (p, juce::AudioChannelSet::mono()); });
     mono.setCompact (true);
-    EXPECT_EQ (shownAt (mono.paint(), { 5.0f, 100.0f }).first, -1);
+    EXPECT_EQ (shownAt (mono.paint(), { 5.0f, 100.0f }).first, mono->backgroundImage.getImageNumber());
 }
 
 TEST (R46GUILayout, ValueBoxesStayTransparentThroughTheLayoutSwitchUntilTheMouseComes)
@@ -161,7 +161,7 @@ TEST (R46GUITheme, FullLayoutMonoOverlayAndLampsPerLimiterMode)
 
     Panel panel;
     EXPECT_TRUE (panel->linkSldr.isVisible());
-    EXPECT_EQ (shownAt (panel.paint(), { 5.0f, 100.0f }).first, -1);
+    EXPECT_EQ (shownAt (panel.paint(), { 5.0f, 100.0f }).first, panel->backgroundImage.getImageNumber()) << "no overlay";
 
     for (const auto mode : { 0.0, 1.0, 2.0 })
     {
@@ -185,7 +185,6 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
 {
     Panel panel;
     panel.paint();
-    panel->backgroundImage.getFrame (0);
     const auto lampFrames = panel.seam.decodes (124);
     ASSERT_GT (lampFrames, 0);
 
@@ -193,7 +192,6 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
     {
         panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
         panel.paint();
-        panel->backgroundImage.getFrame (0);
 
         // Nothing of the theme just left stays cached.
         const auto bright = panel->backgroundImage.getImageNumber() == 71;

@@ -1,0 +1,93 @@
+#include "look/PanelPicture.h"
+
+#include "look/FilmStrip.h"
+#include "look/ScreenPresence.h"
+#include "platform/ReturnMemory.h"
+
+PanelPicture::PanelPicture (juce::Component& ownerToKeep, int keepForMilliseconds)
+    : owner (ownerToKeep),
+      keepFor (keepForMilliseconds)
+{
+    jassert (owner.isOpaque());
+}
+
+PanelPicture::~PanelPicture()
+{
+    stopTimer();
+}
+
+bool PanelPicture::canKeepAt (float scale) const
+{
+    const auto whole = (int) scale;
+    return (float) whole == scale && whole > 0 && ! owner.getLocalBounds().isEmpty() && ScreenPresence::isOnScreen (owner);
+}
+
+void PanelPicture::paint (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = owner.getLocalBounds();
+    const auto whole = g.getClipBounds().contains (bounds);
+
+    // At rest nothing is kept, and asking whether the window is seen is left
+    // to the paints that could use a picture.
+    if ((! whole && ! picture.isValid()) || ! canKeepAt (scale))
+    {
+        releaseResources();
+        owner.paintEntireComponent (g, false);
+        return;
+    }
+
+    if (whole)
+        startTimer (keepFor);
+
+    const auto size = bounds * (int) scale;
+
+    if (picture.getBounds() != size)
+    {
+        // Opaque, so three bytes a pixel: a quarter less to keep and to copy.
+        picture = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
+        pictureScale = (int) scale;
+        valid.clear();
+    }
+
+    if (! valid.containsRectangle (bounds))
+    {
+        juce::RectangleList<int> stale (bounds);
+        stale.subtract (valid);
+
+        juce::Graphics pictureGraphics (picture);
+        pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pictureScale));
+        pictureGraphics.getInternalContext().clipToRectangleList (stale);
+        owner.paintEntireComponent (pictureGraphics, true);
+        valid = bounds;
+    }
+
+    FilmStrip::drawPixels (g, picture, size, scale, owner.getAlpha());
+}
+
+bool PanelPicture::invalidateAll()
+{
+    valid.clear();
+    return true;
+}
+
+bool PanelPicture::invalidate (const juce::Rectangle<int>& area)
+{
+    valid.subtract (area);
+    return true;
+}
+
+void PanelPicture::releaseResources()
+{
+    stopTimer();
+    picture = {};
+    valid.clear();
+    pictureScale = 0;
+}
+
+void PanelPicture::timerCallback()
+{
+    // Several megabytes, freed where the system would otherwise keep them.
+    releaseResources();
+    platform::returnFreedMemory();
+}

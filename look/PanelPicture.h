@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** Keeps an opaque component, with everything inside it, painted into one
+    picture at the pixel size it is shown at, for a short while after the
+    window system had it painted whole (the window appearing, or uncovered).
+    Such paints tend to come in runs: the window appears and its first
+    exposure follows; a window dragged across it uncovers it again and again.
+    While the picture is kept each of them only copies it; an area the
+    component or a control in it asks to repaint is drawn into it first, and
+    only that area. At rest nothing is kept, and a repaint draws as usual.
+
+    At a display scale that is not a whole number it keeps nothing (the picture
+    would be resampled on its way to the screen); nor while its window is not
+    seen (ScreenPresence), when the parts that change only mark their change,
+    so a picture painted then would miss the next one.
+*/
+class PanelPicture : public juce::CachedComponentImage, private juce::Timer
+{
+public:
+    explicit PanelPicture (juce::Component& owner, int keepForMilliseconds = keepMilliseconds);
+    ~PanelPicture() override;
+
+    void paint (juce::Graphics&) override;
+    bool invalidateAll() override;
+    bool invalidate (const juce::Rectangle<int>& area) override;
+    void releaseResources() override;
+
+    /** The picture kept now; invalid while none is. */
+    const juce::Image& getPicture() const noexcept { return picture; }
+
+    /** How long a picture is kept after the last whole paint. */
+    static constexpr int keepMilliseconds = 3000;
+
+private:
+    void timerCallback() override;
+    bool canKeepAt (float scale) const;
+
+    juce::Component& owner;
+    const int keepFor;
+    juce::Image picture;
+    juce::RectangleList<int> valid;
+    int pictureScale = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (PanelPicture)
+};

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "editor/EditorTestSupport.h"
+#include "look/PanelPicture.h"
+#include "support/Pixels.h"
+#include "support/RepaintRecorder.h"
+
+namespace
+{
+    // Painted as the window system has the framework paint a window: into
+    // pixels of the window's pixel size, the display scale as a transform.
+    juce::Image paintWindow (juce::Component& window, float scale)
+    {
+        juce::Image pixels (juce::Image::ARGB, juce::roundToInt ((float) window.getWidth() * scale),
+                            juce::roundToInt ((float) window.getHeight() * scale), true);
+        juce::LowLevelGraphicsSoftwareRenderer context (pixels);
+        context.addTransform (juce::AffineTransform::scale (scale));
+        juce::Graphics g (context);
+        window.paintEntireComponent (g, true);
+        return pixels;
+    }
+
+    struct Counting : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (colour);
+        }
+
+        int paints = 0;
+        juce::Colour colour { juce::Colours::grey };
+    };
+}
+
+TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAskedForIsDrawnAloneAgain)
+{
+    repainttest::ScreenAnswer screen;
+    juce::Component window;
+    window.setSize (100, 60);
+    Counting panel, left, right;
+    panel.setOpaque (true);
+    panel.setBounds (10, 10, 80, 40);
+    window.addAndMakeVisible (panel);
+    left.setBounds (0, 0, 40, 40);
+    right.setBounds (40, 0, 40, 40);
+    left.colour = juce::Colours::blue;
+    right.colour = juce::Colours::green;
+    panel.addAndMakeVisible (left);
+    panel.addAndMakeVisible (right);
+    panel.setCachedComponentImage (new PanelPicture (panel, 100));
+    const auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
+    ASSERT_NE (kept, nullptr);
+
+    const auto first = paintWindow (window, 2.0f);
+    EXPECT_EQ (first.getPixelAt (30, 30), juce::Colours::blue);
+    EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 160, 80)) << "at the pixel size shown";
+
+    const auto again = paintWindow (window, 2.0f);
+    EXPECT_EQ (std::make_tuple (panel.paints, left.paints, right.paints), std::make_tuple (1, 1, 1)) << "copied, not drawn";
+    EXPECT_TRUE (testpixels::samePixels (first, again));
+
+    left.colour = juce::Colours::red;
+    left.repaint();
+    const auto changed = paintWindow (window, 2.0f);
+    EXPECT_EQ (std::make_tuple (left.paints, right.paints), std::make_tuple (2, 1)) << "only the area asked for";
+    EXPECT_EQ (changed.getPixelAt (30, 30), juce::Colours::red);
+    EXPECT_EQ (changed.getPixelAt (130, 30), juce::Colours::green);
+
+    // Let go a while after the last whole paint; a paint of a part then draws
+    // as usual and keeps nothing.
+    EXPECT_TRUE (testpump::until ([kept] { return ! kept->getPicture().isValid(); }));
+    {
+        juce::Image pixels (juce::Image::ARGB, 200, 120, true);
+        juce::LowLevelGraphicsSoftwareRenderer context (pixels, {}, juce::RectangleList<int> ({ 20, 20, 40, 40 }));
+        context.addTransform (juce::AffineTransform::scale (2.0f));
+        juce::Graphics g (context);
+        window.paintEntireComponent (g, true);
+        EXPECT_EQ (pixels.getPixelAt (30, 30), juce::Colours::red);
+    }
+    EXPECT_FALSE (kept->getPicture().isValid());
+    EXPECT_EQ (left.paints, 3);
+
+    // At a scale that is no whole number, or while unseen, it keeps nothing.
+    paintWindow (window, 1.5f);
+    EXPECT_FALSE (kept->getPicture().isValid());
+    paintWindow (window, 1.0f);
+    EXPECT_TRUE (kept->getPicture().isValid());
+    screen.shown = false;
+    EXPECT_EQ (paintWindow (window, 1.0f).getPixelAt (60, 20), juce::Colours::green);
+    EXPECT_FALSE (kept->getPicture().isValid());
+
+    // Hidden, it lets go.
+    screen.shown = true;
+    paintWindow (window, 1.0f);
+    panel.setVisible (false);
+    EXPECT_FALSE (kept->getPicture().isValid());
+}
+
+TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
+{
+    // A change that asks for no repaint would leave the kept picture stale:
+    // the window would show the old look until something else painted there.
+    repainttest::ScreenAnswer screen;
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        editortest::Window window;
+        auto& gui = window->mainPanel;
+        paintWindow (*window, scale);
+
+        const std::vector<std::pair<const char*, std::function<void()>>> changes {
+            { "threshold", [&] { gui.thresholdSldr.setValue (gui.thresholdSldr.getMinimum(), juce::sendNotificationSync); } },
+            { "mix", [&] { gui.mixSldr.setValue (gui.mixSldr.getMaximum() * 0.3, juce::sendNotificationSync); } },
+            { "hiss", [&] { gui.hissBtn.setToggleState (! gui.hissBtn.getToggleState(), juce::sendNotificationSync); } },
+            { "limiter mode", [&] { gui.bwLimiterModeSldr.setValue (2.0, juce::sendNotificationSync); } },
+            { "theme", [&] { gui.themeBtn.setToggleState (! gui.themeBtn.getToggleState(), juce::sendNotificationSync); } },
+            { "layout", [&] { window.clickLayoutSwitch(); } },
+        };
+
+        for (auto& [name, change] : changes)
+        {
+            change();
+            testpump::until ([] { return false; }, 50);
+            const auto shown = paintWindow (*window, scale);
+
+            gui.repaint();
+            const auto whole = paintWindow (*window, scale);
+            EXPECT_TRUE (testpixels::samePixels (shown, whole)) << name << " at " << scale << "x";
+        }
+    }
+}
