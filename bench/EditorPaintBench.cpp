@@ -5,6 +5,7 @@
 #include "BenchHome.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
+#include "look/ScreenPresence.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
@@ -17,9 +18,11 @@
 // framework's window on Linux paints: into a pixel buffer of the window's
 // pixel size, the display scale as a transform, clipped to the areas asked
 // for. "whole" is a paint of the whole window (a window uncovered, or shown
-// again); "stars" is the mean of the stars' 60 steps, each clipped to the
-// tiles that step changes (the dark theme's cost at rest). Thread CPU time, so
-// other work on the machine does not stretch it; the median of the rounds.
+// again); "whole again" one that follows it while the window is seen (the
+// panel then keeps its picture a while); "stars" is the mean of the stars'
+// 60 steps, each clipped to the tiles that step changes (the dark theme's
+// cost at rest). Thread CPU time, so other work on the machine does not
+// stretch it; the median of the rounds.
 //
 //   build/bench/tarnwell_bench --benchmark_filter=paint
 namespace
@@ -149,6 +152,22 @@ namespace
         }
 
         double rectangles = 0;
+
+        // A window seen keeps its panel's picture a while after a whole paint:
+        // the whole paints that follow copy it.
+        std::vector<double> keptMs;
+        ScreenPresence::setAnswerForTesting ([] (const juce::Component&) { return true; });
+        paintAreas (window, pixels, scale, whole);
+
+        for (int i = 0; i < 7; ++i)
+        {
+            const auto start = threadCpuMs();
+            paintAreas (window, pixels, scale, whole);
+            keptMs.push_back (threadCpuMs() - start);
+        }
+
+        ScreenPresence::setAnswerForTesting ({});
+        state.counters["wholeAgainMs"] = median (keptMs);
 
         for (auto& areas : steps)
         {
