@@ -83,14 +83,10 @@ namespace
     // needs from that frame, so a cycle decodes every frame once.
     AnimationFrames::StepMaker followSteps (int number, juce::Rectangle<int> size, std::function<void()> countDecode)
     {
-        struct Tile
-        {
-            juce::Rectangle<int> area;
-            juce::Image pixels;
-        };
+        using Tiles = std::vector<std::pair<juce::Rectangle<int>, juce::Image>>;
 
         return [number, size, countDecode, firstFrame = -1, art = juce::Image(), canvas = juce::Image(),
-                resampler = std::shared_ptr<Resampler>(), backToFirst = std::vector<Tile>()] (int frame, juce::RectangleList<int>& changed) mutable -> juce::Image {
+                resampler = std::shared_ptr<Resampler>(), backToFirst = Tiles()] (int frame, juce::RectangleList<int>& changed) mutable -> juce::Image {
             if (firstFrame < 0)
             {
                 art = argb (ImageRegistry::decodeFrame (number, frame));
@@ -106,7 +102,7 @@ namespace
                 {
                     juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
                     copyPixels (art, area, pixels, {});
-                    backToFirst.push_back ({ area, pixels });
+                    backToFirst.emplace_back (area, pixels);
                 }
 
                 resampler = std::make_shared<Resampler> (art.getBounds(), size);
@@ -114,7 +110,7 @@ namespace
                 return canvas;
             }
 
-            std::vector<Tile> tiles;
+            Tiles tiles;
 
             if (frame == firstFrame)
             {
@@ -133,15 +129,15 @@ namespace
 
                 for (auto area : step.areas)
                 {
-                    tiles.push_back ({ area, pixels.getClippedImage ({ 0, top, area.getWidth(), area.getHeight() }) });
+                    tiles.emplace_back (area, pixels.getClippedImage ({ 0, top, area.getWidth(), area.getHeight() }));
                     top += area.getHeight();
                 }
             }
 
-            for (auto& tile : tiles)
+            for (auto& [area, pixels] : tiles)
             {
-                copyPixels (tile.pixels, tile.pixels.getBounds(), art, tile.area.getPosition());
-                changed.add (resampler->reach (tile.area));
+                copyPixels (pixels, pixels.getBounds(), art, area.getPosition());
+                changed.add (resampler->reach (area));
             }
 
             changed.consolidate();
