@@ -35,21 +35,35 @@ namespace
 
         store->hold (number);
 
-        for (auto _ : state)
-        {
+        // Every frame and the step back, made from nothing; false when they are not.
+        const auto makeOneCycle = [&] {
             auto frames = store->animation (number, item->frames, { width, height }, 0);
 
             if (frames == nullptr || ! frames->waitUntilComplete (120000))
-            {
-                state.SkipWithError ("the frames were not made");
-                break;
-            }
+                return false;
 
             state.counters["keptMB"] = (double) frames->getBytes() / (1024.0 * 1024.0);
             frames.reset();
 
             while (store->animationCount() > 0)
                 juce::Thread::sleep (1);
+
+            return true;
+        };
+
+        // The first cycle in the process also pays for what the framework and
+        // the PNG library set up once; the timed ones show the steady cost.
+        const auto coldStart = juce::Time::getMillisecondCounterHiRes();
+        const auto madeCold = makeOneCycle();
+        state.counters["firstInProcessMs"] = juce::Time::getMillisecondCounterHiRes() - coldStart;
+
+        for (auto _ : state)
+        {
+            if (! madeCold || ! makeOneCycle())
+            {
+                state.SkipWithError ("the frames were not made");
+                break;
+            }
         }
 
         store->letGo (number);

@@ -85,6 +85,18 @@ Resampler::Axis Resampler::Axis::between (int sourceLength, int destinationLengt
         axis.weights.insert (axis.weights.end(), quantised.begin() + (long) begin, quantised.begin() + (long) end);
     }
 
+    axis.reachStart.assign ((size_t) axis.sourceLength, axis.destinationLength);
+    axis.reachEnd.assign ((size_t) axis.sourceLength, 0);
+
+    for (int i = 0; i < axis.destinationLength; ++i)
+    {
+        for (auto j = axis.first[(size_t) i]; j < axis.first[(size_t) i] + axis.count[(size_t) i]; ++j)
+        {
+            axis.reachStart[(size_t) j] = juce::jmin (axis.reachStart[(size_t) j], i);
+            axis.reachEnd[(size_t) j] = i + 1;
+        }
+    }
+
     return axis;
 }
 
@@ -105,13 +117,10 @@ juce::Range<int> Resampler::Axis::reach (juce::Range<int> source) const
 {
     auto low = destinationLength, high = 0;
 
-    for (int i = 0; i < destinationLength; ++i)
+    for (auto j = source.getStart(); j < source.getEnd(); ++j)
     {
-        if (first[(size_t) i] < source.getEnd() && first[(size_t) i] + count[(size_t) i] > source.getStart())
-        {
-            low = juce::jmin (low, i);
-            high = i + 1;
-        }
+        low = juce::jmin (low, reachStart[(size_t) j]);
+        high = juce::jmax (high, reachEnd[(size_t) j]);
     }
 
     return { low, juce::jmax (low, high) };

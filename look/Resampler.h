@@ -45,6 +45,7 @@ private:
 
         int sourceLength = 0, destinationLength = 0;
         std::vector<int> first, count, start; // start: where its weights begin
+        std::vector<int> reachStart, reachEnd; // by source pixel: the destination pixels taking from it
         std::vector<juce::uint32> weights;
     };
 
