@@ -3,6 +3,7 @@
 #include "look/Resampler.h"
 #include "platform/ReturnMemory.h"
 #include "resources/ArtworkInventory.h"
+#include "resources/BlockChanges.h"
 #include "resources/ImageRegistry.h"
 
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
@@ -142,9 +143,20 @@ namespace
 
             changed.consolidate();
 
+            // A reach is wider than what changes in it: the tiles kept, copied
+            // and repainted at rest are only the blocks that really change.
+            juce::RectangleList<int> blocks;
+
             for (auto area : changed)
+            {
+                const auto before = canvas.getClippedImage (area).createCopy();
                 resampler->resample (art, canvas, area);
 
+                for (auto block : BlockChanges::compare (before, canvas.getClippedImage (area)))
+                    blocks.add (block + area.getPosition());
+            }
+
+            changed.swapWith (blocks);
             return canvas;
         };
     }
