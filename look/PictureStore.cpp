@@ -135,16 +135,19 @@ namespace
                 }
             }
 
+            // The reach widened to whole blocks of the frame's 8-pixel grid,
+            // then only the blocks that really change kept: the tiles copied
+            // and repainted at rest are those a compare of whole frames finds.
             for (auto& [area, pixels] : tiles)
             {
                 copyPixels (pixels, pixels.getBounds(), art, area.getPosition());
-                changed.add (resampler->reach (area));
+                const auto reach = resampler->reach (area);
+                const auto left = reach.getX() / 8 * 8, top = reach.getY() / 8 * 8;
+                changed.add (juce::Rectangle<int>::leftTopRightBottom (left, top, (reach.getRight() + 7) / 8 * 8, (reach.getBottom() + 7) / 8 * 8)
+                                 .getIntersection (size));
             }
 
             changed.consolidate();
-
-            // A reach is wider than what changes in it: the tiles kept, copied
-            // and repainted at rest are only the blocks that really change.
             juce::RectangleList<int> blocks;
 
             for (auto area : changed)
