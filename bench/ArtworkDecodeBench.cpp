@@ -10,7 +10,9 @@
 // Decoding cost of the pictures an editor in the full layout can load in one
 // theme (the theme's own pictures and the shared ones, without the compact
 // layout's), every frame of each, straight from the embedded frame packs.
-// Pictures that share pixels are decoded once, as the picture store does.
+// Pictures that share pixels are decoded once, as the picture store does; an
+// animation stored as steps is decoded as its player does: the first frame,
+// then each step.
 namespace
 {
     bool compactOnly (artwork::Picture p)
@@ -44,9 +46,16 @@ namespace
 
             for (auto* item : pictures)
             {
+                const auto steps = ImageRegistry::hasSteps (item->number);
+
                 for (int index = 0; index < item->frames; ++index)
                 {
-                    auto image = ImageRegistry::decodeFrame (item->number, index);
+                    auto image = steps && index > 0 ? ImageRegistry::decodeStep (item->number, index).pixels
+                                                    : ImageRegistry::decodeFrame (item->number, index);
+
+                    if (! image.isValid())
+                        continue;
+
                     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
                     decodedBytes += (double) pixels.lineStride * pixels.height;
                     benchmark::DoNotOptimize (image);

@@ -5,7 +5,9 @@
 # picture is ever committed.
 
 set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
-set(TARNWELL_ARTWORK_FRAME_PACK ${CMAKE_CURRENT_SOURCE_DIR}/resources/FramePack.cpp)
+set(TARNWELL_ARTWORK_FRAME_PACK
+    ${CMAKE_CURRENT_SOURCE_DIR}/resources/FramePack.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/resources/BlockChanges.cpp)
 set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
 
 # The inventory is the one list of pictures: every entry line starts with its

@@ -44,40 +44,81 @@ bool AnimationFrames::makeNext (const Maker& maker)
     const auto frame = (first + done) % count;
     auto image = done == count ? whole : maker (frame);
 
-    if (image.isValid() && image.getFormat() != juce::Image::ARGB)
-        image = image.convertedToFormat (juce::Image::ARGB);
-
-    if (! image.isValid() || image.getBounds() != size)
-    {
-        {
-            const std::lock_guard<std::mutex> guard (lock);
-            failed = true;
-        }
-        madeChanged.notify_all();
+    if (! isUsable (image))
         return false;
-    }
 
-    if (done == 0)
-    {
-        whole = image;
-        bytes += bytesOf (image);
-    }
-    else
-    {
-        auto& step = steps[(size_t) frame];
-
-        for (auto area : FrameChanges::compare (previous, image))
-        {
-            juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-            copyPixels (image, area, pixels, {});
-            bytes += bytesOf (pixels);
-            step.push_back ({ area, pixels });
-        }
-    }
-
+    keep (frame, image, done == 0 ? juce::RectangleList<int>() : FrameChanges::compare (previous, image));
     previous = done == count ? juce::Image() : image;
     publish (done + 1);
     return done + 1 <= count;
+}
+
+bool AnimationFrames::makeNextStep (const StepMaker& maker)
+{
+    const auto done = made.load();
+
+    if (failed.load() || done > count)
+        return false;
+
+    const auto frame = (first + done) % count;
+    juce::RectangleList<int> changed;
+    auto image = maker (frame, changed);
+
+    if (! isUsable (image))
+        return false;
+
+    // Areas that overlap would copy the same pixels twice.
+    juce::RectangleList<int> apart;
+
+    for (auto area : changed)
+        apart.add (area.getIntersection (size));
+
+    apart.consolidate();
+    keep (frame, image, apart);
+    publish (done + 1);
+    return done + 1 <= count;
+}
+
+bool AnimationFrames::isUsable (juce::Image& image)
+{
+    if (image.isValid() && image.getFormat() != juce::Image::ARGB)
+        image = image.convertedToFormat (juce::Image::ARGB);
+
+    if (image.isValid() && image.getBounds() == size)
+        return true;
+
+    fail();
+    return false;
+}
+
+void AnimationFrames::keep (int frame, const juce::Image& image, const juce::RectangleList<int>& changed)
+{
+    if (made.load() == 0)
+    {
+        whole = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        copyPixels (image, size, whole, {});
+        bytes += bytesOf (whole);
+        return;
+    }
+
+    auto& step = steps[(size_t) frame];
+
+    for (auto area : changed)
+    {
+        juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+        copyPixels (image, area, pixels, {});
+        bytes += bytesOf (pixels);
+        step.push_back ({ area, pixels });
+    }
+}
+
+void AnimationFrames::fail()
+{
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        failed = true;
+    }
+    madeChanged.notify_all();
 }
 
 void AnimationFrames::publish (int newMade)

@@ -27,6 +27,16 @@ public:
         or a frame could not be. Called by one job thread. */
     bool makeNext (const Maker&);
 
+    /** A frame at the pixel size together with where it differs from the
+        frame the maker gave before (anything past the first call; it may say
+        more than changed, never less). The maker may give the same image each
+        time, brought to the frame in place: the frames keep copies. */
+    using StepMaker = std::function<juce::Image (int frame, juce::RectangleList<int>& changed)>;
+
+    /** As makeNext, for a maker that knows what changes, so that nothing is
+        compared: the step back to the first frame is asked of it too. */
+    bool makeNextStep (const StepMaker&);
+
     int getNumFrames() const noexcept { return count; }
     juce::Rectangle<int> getPixelSize() const noexcept { return size; }
 
@@ -63,6 +73,9 @@ private:
     int offsetOf (int frame) const noexcept { return (frame - first + count) % count; }
     bool isStepMade (int frame) const noexcept;
     void apply (const std::vector<Tile>&, juce::Image& canvas) const;
+    bool isUsable (juce::Image&);
+    void keep (int frame, const juce::Image&, const juce::RectangleList<int>& changed);
+    void fail();
     void publish (int newMade);
 
     const int count;

@@ -24,7 +24,7 @@ public:
     int numKnownPairs() const noexcept { return (int) known.size(); }
 
     /** Blocks of tile x tile pixels in which any pixel differs, joined where they
-        touch; the whole frame when the sizes differ. */
+        touch; the whole frame when the sizes differ (BlockChanges::compare). */
     static juce::RectangleList<int> compare (const juce::Image& a, const juce::Image& b, int tile = 8);
 
 private:

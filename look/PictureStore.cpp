@@ -1,7 +1,9 @@
 #include "look/PictureStore.h"
 
+#include "look/Resampler.h"
 #include "platform/ReturnMemory.h"
 #include "resources/ArtworkInventory.h"
+#include "resources/BlockChanges.h"
 #include "resources/ImageRegistry.h"
 
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
@@ -32,10 +34,12 @@ namespace
     class AnimationJob : public juce::ThreadPoolJob
     {
     public:
-        AnimationJob (std::weak_ptr<AnimationFrames> framesToMake, AnimationFrames::Maker makerToUse)
+        using MakeNext = std::function<bool (AnimationFrames&)>;
+
+        AnimationJob (std::weak_ptr<AnimationFrames> framesToMake, MakeNext makeNextFrame)
             : juce::ThreadPoolJob ("animation frames"),
               frames (std::move (framesToMake)),
-              maker (std::move (makerToUse))
+              makeNext (std::move (makeNextFrame))
         {
         }
 
@@ -45,7 +49,7 @@ namespace
             {
                 const auto target = frames.lock();
 
-                if (target == nullptr || ! target->makeNext (maker))
+                if (target == nullptr || ! makeNext (*target))
                     break;
             }
 
@@ -54,8 +58,111 @@ namespace
 
     private:
         std::weak_ptr<AnimationFrames> frames;
-        AnimationFrames::Maker maker;
+        MakeNext makeNext;
     };
+
+    void copyPixels (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)
+    {
+        const juce::Image::BitmapData source (from, fromArea.getX(), fromArea.getY(), fromArea.getWidth(), fromArea.getHeight(),
+                                              juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData target (to, toOrigin.x, toOrigin.y, fromArea.getWidth(), fromArea.getHeight(),
+                                        juce::Image::BitmapData::readWrite);
+
+        for (int y = 0; y < fromArea.getHeight(); ++y)
+            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) (fromArea.getWidth() * source.pixelStride));
+    }
+
+    juce::Image argb (juce::Image image)
+    {
+        return image.isValid() && image.getFormat() != juce::Image::ARGB ? image.convertedToFormat (juce::Image::ARGB) : image;
+    }
+
+    // An animation stored as steps, followed at the art's size and scaled only
+    // where a step reaches: the first frame is decoded and scaled whole, then
+    // each step's blocks are decoded (one decode per frame, as a frame of its
+    // own would be) and the step back to the first frame takes the pixels it
+    // needs from that frame, so a cycle decodes every frame once.
+    AnimationFrames::StepMaker followSteps (int number, juce::Rectangle<int> size, std::function<void()> countDecode)
+    {
+        using Tiles = std::vector<std::pair<juce::Rectangle<int>, juce::Image>>;
+
+        return [number, size, countDecode, firstFrame = -1, art = juce::Image(), canvas = juce::Image(),
+                resampler = std::shared_ptr<Resampler>(), backToFirst = Tiles()] (int frame, juce::RectangleList<int>& changed) mutable -> juce::Image {
+            if (firstFrame < 0)
+            {
+                art = argb (ImageRegistry::decodeFrame (number, frame));
+                const auto back = ImageRegistry::decodeStep (number, frame, false);
+
+                if (! art.isValid() || ! back.valid)
+                    return {};
+
+                countDecode();
+                firstFrame = frame;
+
+                for (auto area : back.areas)
+                {
+                    juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+                    copyPixels (art, area, pixels, {});
+                    backToFirst.emplace_back (area, pixels);
+                }
+
+                resampler = std::make_shared<Resampler> (art.getBounds(), size);
+                canvas = resampler->resample (art);
+                return canvas;
+            }
+
+            Tiles tiles;
+
+            if (frame == firstFrame)
+            {
+                tiles = std::move (backToFirst);
+            }
+            else
+            {
+                const auto step = ImageRegistry::decodeStep (number, frame);
+
+                if (! step.valid)
+                    return {};
+
+                countDecode();
+                const auto pixels = argb (step.pixels);
+                int top = 0;
+
+                for (auto area : step.areas)
+                {
+                    tiles.emplace_back (area, pixels.getClippedImage ({ 0, top, area.getWidth(), area.getHeight() }));
+                    top += area.getHeight();
+                }
+            }
+
+            // The reach widened to whole blocks of the frame's 8-pixel grid,
+            // then only the blocks that really change kept: the tiles copied
+            // and repainted at rest are those a compare of whole frames finds.
+            for (auto& [area, pixels] : tiles)
+            {
+                copyPixels (pixels, pixels.getBounds(), art, area.getPosition());
+                const auto reach = resampler->reach (area);
+                const auto left = reach.getX() / 8 * 8, top = reach.getY() / 8 * 8;
+                changed.add (juce::Rectangle<int>::leftTopRightBottom (left, top, (reach.getRight() + 7) / 8 * 8, (reach.getBottom() + 7) / 8 * 8)
+                                 .getIntersection (size));
+            }
+
+            changed.consolidate();
+            juce::RectangleList<int> blocks;
+
+            for (auto area : changed)
+            {
+                const auto before = canvas.getClippedImage (area).createCopy();
+                resampler->resample (art, canvas, area);
+
+                for (auto block : BlockChanges::compare (before, canvas.getClippedImage (area)))
+                    blocks.add (block + area.getPosition());
+            }
+
+            changed.swapWith (blocks);
+            return canvas;
+        };
+    }
 }
 
 PictureStore::~PictureStore()
@@ -176,16 +283,30 @@ std::shared_ptr<const AnimationFrames> PictureStore::animation (int number, int 
     animations[key] = frames;
 
     const auto size = pixelSize.withZeroOrigin();
-    AnimationFrames::Maker make = [this, number, size, own = maker] (int frame) -> juce::Image {
-        countDecode (number);
+    AnimationJob::MakeNext makeNext;
 
-        if (own)
-            return own (number, frame, size);
+    if (! maker && ImageRegistry::hasSteps (number) && frameCount == entry->frames)
+    {
+        makeNext = [step = followSteps (number, size, [this, number] { countDecode (number); })] (AnimationFrames& made) {
+            return made.makeNextStep (step);
+        };
+    }
+    else
+    {
+        AnimationFrames::Maker make = [this, number, size, own = maker,
+                                       resampler = std::make_shared<Resampler> (juce::Rectangle<int> (entry->width, entry->frameHeight()), size)] (int frame) -> juce::Image {
+            countDecode (number);
 
-        return scaled (ImageRegistry::decodeFrame (number, frame), size);
-    };
+            if (own)
+                return own (number, frame, size);
 
-    worker.addJob (new AnimationJob (frames, std::move (make)), true);
+            return resampler->resample (argb (ImageRegistry::decodeFrame (number, frame)));
+        };
+
+        makeNext = [make] (AnimationFrames& made) { return made.makeNext (make); };
+    }
+
+    worker.addJob (new AnimationJob (frames, std::move (makeNext)), true);
     return frames;
 }
 

@@ -28,7 +28,10 @@
     An animation is not kept frame by frame: its frames at a shown size are
     made ahead of need by one worker thread as AnimationFrames, shared by every
     player of that picture and size and freed with the last of them. A job
-    whose players are gone stops at its next frame.
+    whose players are gone stops at its next frame. An animation the art
+    stores as steps is followed step by step at the art's size and scaled only
+    where a step reaches, with a resampler whose pixels do not depend on the
+    region scaled, so each frame is exactly the whole frame scaled.
 */
 class PictureStore : private juce::DeletedAtShutdown, private juce::AsyncUpdater
 {

@@ -48,3 +48,13 @@ bool ImageRegistry::isFrameBlank (int number, int frameIndex)
 {
     return framesOf (number).isBlank (frameIndex);
 }
+
+bool ImageRegistry::hasSteps (int number)
+{
+    return framesOf (number).hasSteps();
+}
+
+FramePack::Step ImageRegistry::decodeStep (int number, int frameIndex, bool withPixels)
+{
+    return framesOf (number).step (frameIndex, withPixels);
+}

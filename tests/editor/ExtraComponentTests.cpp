@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/ExtraComponent.h"
+#include "look/Resampler.h"
 #include "resources/ImageRegistry.h"
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
@@ -180,12 +181,8 @@ namespace
     // A frame of the stars drawn from the art at a pixel size, as the store draws it.
     juce::Image artFrameAt (int frame, juce::Rectangle<int> size)
     {
-        const auto art = ImageRegistry::decodeFrame (58, frame);
-        juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
-        juce::Graphics g (result);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        g.drawImage (art, size.toFloat(), juce::RectanglePlacement::stretchToFit);
-        return result;
+        const auto art = ImageRegistry::decodeFrame (58, frame).convertedToFormat (juce::Image::ARGB);
+        return Resampler (art.getBounds(), size.withZeroOrigin()).resample (art);
     }
 
     // The animation alone, painted at a display scale into an image of its pixel size.

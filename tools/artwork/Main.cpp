@@ -35,10 +35,12 @@ namespace
         return writeFile (file, [&] (juce::OutputStream& out) { return juce::PNGImageFormat().writeImageToStream (image, out); });
     }
 
-    // The frames of the strip, each decodable alone: what the product embeds.
-    bool writeFramePack (const juce::Image& image, int frames, const juce::File& file)
+    // What the product embeds: the frames of a strip, each decodable alone; an
+    // animation, whose frames differ little, as its first frame and the steps.
+    bool writeFramePack (const artwork::ImageEntry& item, const juce::Image& image, const juce::File& file)
     {
-        const auto pack = FramePack::encode (image, frames);
+        const auto pack = item.picture == artwork::Picture::animation ? FramePack::encodeSteps (image, item.frames)
+                                                                      : FramePack::encode (image, item.frames);
         return ! pack.isEmpty() && writeFile (file, [&] (juce::OutputStream& out) { return out.write (pack.getData(), pack.getSize()); });
     }
 
@@ -72,7 +74,7 @@ namespace
 
                 if (! image.isValid() || image.getWidth() != item.width || image.getHeight() != item.height
                     || ! writePng (image, file)
-                    || ! writeFramePack (image, item.frames, file.withFileExtension ("frames")))
+                    || ! writeFramePack (item, image, file.withFileExtension ("frames")))
                 {
                     std::cerr << "failed to draw picture " << item.number << "\n";
                     ++failures;
