@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "look/FilmStrip.h"
 #include "look/PictureStore.h"
 #include "resources/ArtworkInventory.h"
 
@@ -8,15 +9,6 @@
 // spread over the animation's first cycle on screen.
 namespace
 {
-    int animationNumber()
-    {
-        for (auto& item : artwork::ArtworkInventory::all())
-            if (item.picture == artwork::Picture::animation && item.sameAs == 0)
-                return item.number;
-
-        return 0;
-    }
-
     void animationFirstCycle (benchmark::State& state, int width, int height)
     {
         // Never destroyed: the framework's statics are gone before ours at exit.
@@ -24,7 +16,7 @@ namespace
         juce::ignoreUnused (framework);
 
         auto* store = PictureStore::getInstance();
-        const auto number = animationNumber();
+        const auto number = FilmStrip::numberFor (artwork::Picture::animation, 0);
         const auto* item = artwork::ArtworkInventory::find (number);
 
         if (item == nullptr)

@@ -3,13 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "BenchHome.h"
+#include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
 #include "look/ScreenPresence.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
-
-#include <time.h>
 
 #include <algorithm>
 #include <vector>
@@ -41,13 +40,6 @@ namespace
     {
         static auto* e = new Environment();
         return *e;
-    }
-
-    double threadCpuMs()
-    {
-        timespec now {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-        return 1.0e3 * (double) now.tv_sec + 1.0e-6 * (double) now.tv_nsec;
     }
 
     double median (std::vector<double> v)
@@ -128,13 +120,13 @@ namespace
 
         for (auto _ : state)
         {
-            auto start = threadCpuMs();
+            auto start = MessageLoop::threadCpuMs();
             paintAreas (window, pixels, scale, whole);
-            wholeMs.push_back (threadCpuMs() - start);
+            wholeMs.push_back (MessageLoop::threadCpuMs() - start);
 
             if (! steps.empty())
             {
-                start = threadCpuMs();
+                start = MessageLoop::threadCpuMs();
 
                 for (auto& areas : steps)
                 {
@@ -147,7 +139,7 @@ namespace
                     paintAreas (window, pixels, scale, inWindow);
                 }
 
-                starMs.push_back ((threadCpuMs() - start) / (double) steps.size());
+                starMs.push_back ((MessageLoop::threadCpuMs() - start) / (double) steps.size());
             }
         }
 
@@ -161,9 +153,9 @@ namespace
 
         for (int i = 0; i < 7; ++i)
         {
-            const auto start = threadCpuMs();
+            const auto start = MessageLoop::threadCpuMs();
             paintAreas (window, pixels, scale, whole);
-            keptMs.push_back (threadCpuMs() - start);
+            keptMs.push_back (MessageLoop::threadCpuMs() - start);
         }
 
         ScreenPresence::setAnswerForTesting ({});

@@ -64,7 +64,7 @@ public:
     double longestWallMs = 0.0, longestCpuMs = 0.0;
     int longWall = 0, longCpu = 0, slices = 0;
 
-private:
+    /** The calling thread's own CPU time so far. */
     static double threadCpuMs()
     {
         timespec t {};
@@ -72,6 +72,7 @@ private:
         return 1.0e3 * (double) t.tv_sec + 1.0e-6 * (double) t.tv_nsec;
     }
 
+private:
     static void sleepUntilReady (int timeoutMs)
     {
         std::vector<pollfd> fds;

@@ -291,7 +291,7 @@ void PluginEditor::paint (juce::Graphics& g)
         if (mainPanel.isVisible())
             g.excludeClipRegion (mainPanel.getBounds());
 
-        g.fillAll (juce::Colour (0xff1d1f22));
+        g.fillAll (juce::Colour (R46GUI::beneathColour));
     }
 
     const auto art = mainPanel.backgroundImage.getFrameBounds();

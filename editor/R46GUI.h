@@ -43,6 +43,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+
+    /** The dark where no picture of the panel reaches (the window fills its
+        part outside the panel with it too). */
+    static constexpr juce::uint32 beneathColour = 0xff1d1f22;
     void resized() override;
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;

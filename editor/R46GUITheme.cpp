@@ -227,7 +227,7 @@ void R46GUI::paint (juce::Graphics& g)
 void R46GUI::paintBackground (juce::Graphics& g)
 {
     const auto art = backgroundImage.getFrameBounds();
-    const juce::Colour beneath (0xff1d1f22);
+    const juce::Colour beneath (beneathColour);
 
     if (art.isEmpty() || getWidth() <= 0)
     {

@@ -1,27 +1,15 @@
 #include "look/AnimationFrames.h"
 
 #include "look/FrameChanges.h"
+#include "resources/PixelCopy.h"
 
 #include <chrono>
-#include <cstring>
 
 namespace
 {
     size_t bytesOf (const juce::Image& image)
     {
         return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
-    }
-
-    void copyPixels (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)
-    {
-        const juce::Image::BitmapData source (from, fromArea.getX(), fromArea.getY(), fromArea.getWidth(), fromArea.getHeight(),
-                                              juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (to, toOrigin.x, toOrigin.y, fromArea.getWidth(), fromArea.getHeight(),
-                                        juce::Image::BitmapData::writeOnly);
-        const auto rowBytes = (size_t) (fromArea.getWidth() * source.pixelStride);
-
-        for (int y = 0; y < fromArea.getHeight(); ++y)
-            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
     }
 }
 
@@ -96,7 +84,7 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
     if (made.load() == 0)
     {
         whole = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
-        copyPixels (image, size, whole, {});
+        pixelcopy::copyArea (image, size, whole, {});
         bytes += bytesOf (whole);
         return;
     }
@@ -106,7 +94,7 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
     for (auto area : changed)
     {
         juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-        copyPixels (image, area, pixels, {});
+        pixelcopy::copyArea (image, area, pixels, {});
         bytes += bytesOf (pixels);
         step.push_back ({ area, pixels });
     }
@@ -159,7 +147,7 @@ bool AnimationFrames::waitUntilComplete (int timeoutMilliseconds) const
 void AnimationFrames::apply (const std::vector<Tile>& step, juce::Image& canvas) const
 {
     for (auto& tile : step)
-        copyPixels (tile.pixels, tile.pixels.getBounds(), canvas, tile.area.getPosition());
+        pixelcopy::copyArea (tile.pixels, tile.pixels.getBounds(), canvas, tile.area.getPosition());
 }
 
 bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce::RectangleList<int>& changed) const
@@ -198,7 +186,7 @@ bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce:
         if (! canvas.isValid() || canvas.getBounds() != size)
             canvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
 
-        copyPixels (whole, size, canvas, {});
+        pixelcopy::copyArea (whole, size, canvas, {});
         changed.add (size);
         from = first;
     }

@@ -40,13 +40,13 @@ void PanelPicture::paint (juce::Graphics& g)
     if (whole)
         startTimer (keepFor);
 
-    const auto size = bounds * (int) scale;
+    const auto pixelsPerPoint = (int) scale;
+    const auto size = bounds * pixelsPerPoint;
 
     if (picture.getBounds() != size)
     {
         // Opaque, so three bytes a pixel: a quarter less to keep and to copy.
         picture = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
-        pictureScale = (int) scale;
         valid.clear();
     }
 
@@ -56,7 +56,7 @@ void PanelPicture::paint (juce::Graphics& g)
         stale.subtract (valid);
 
         juce::Graphics pictureGraphics (picture);
-        pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pictureScale));
+        pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
         pictureGraphics.getInternalContext().clipToRectangleList (stale);
         owner.paintEntireComponent (pictureGraphics, true);
         valid = bounds;
@@ -82,7 +82,6 @@ void PanelPicture::releaseResources()
     stopTimer();
     picture = {};
     valid.clear();
-    pictureScale = 0;
 }
 
 void PanelPicture::timerCallback()

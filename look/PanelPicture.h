@@ -41,7 +41,6 @@ private:
     const int keepFor;
     juce::Image picture;
     juce::RectangleList<int> valid;
-    int pictureScale = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PanelPicture)
 };

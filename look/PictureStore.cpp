@@ -5,6 +5,7 @@
 #include "resources/ArtworkInventory.h"
 #include "resources/BlockChanges.h"
 #include "resources/ImageRegistry.h"
+#include "resources/PixelCopy.h"
 
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
 
@@ -61,17 +62,6 @@ namespace
         MakeNext makeNext;
     };
 
-    void copyPixels (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)
-    {
-        const juce::Image::BitmapData source (from, fromArea.getX(), fromArea.getY(), fromArea.getWidth(), fromArea.getHeight(),
-                                              juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (to, toOrigin.x, toOrigin.y, fromArea.getWidth(), fromArea.getHeight(),
-                                        juce::Image::BitmapData::readWrite);
-
-        for (int y = 0; y < fromArea.getHeight(); ++y)
-            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), (size_t) (fromArea.getWidth() * source.pixelStride));
-    }
-
     juce::Image argb (juce::Image image)
     {
         return image.isValid() && image.getFormat() != juce::Image::ARGB ? image.convertedToFormat (juce::Image::ARGB) : image;
@@ -102,7 +92,7 @@ namespace
                 for (auto area : back.areas)
                 {
                     juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
-                    copyPixels (art, area, pixels, {});
+                    pixelcopy::copyArea (art, area, pixels, {});
                     backToFirst.emplace_back (area, pixels);
                 }
 
@@ -140,7 +130,7 @@ namespace
             // and repainted at rest are those a compare of whole frames finds.
             for (auto& [area, pixels] : tiles)
             {
-                copyPixels (pixels, pixels.getBounds(), art, area.getPosition());
+                pixelcopy::copyArea (pixels, pixels.getBounds(), art, area.getPosition());
                 const auto reach = resampler->reach (area);
                 const auto left = reach.getX() / 8 * 8, top = reach.getY() / 8 * 8;
                 changed.add (juce::Rectangle<int>::leftTopRightBottom (left, top, (reach.getRight() + 7) / 8 * 8, (reach.getBottom() + 7) / 8 * 8)

@@ -1,8 +1,7 @@
 #include "resources/FramePack.h"
 
 #include "resources/BlockChanges.h"
-
-#include <cstring>
+#include "resources/PixelCopy.h"
 
 namespace
 {
@@ -35,18 +34,6 @@ namespace
         return juce::PNGImageFormat().writeImageToStream (image, out);
     }
 
-    void copyStepPixels (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)
-    {
-        const juce::Image::BitmapData source (from, fromArea.getX(), fromArea.getY(), fromArea.getWidth(), fromArea.getHeight(),
-                                              juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData target (to, toOrigin.x, toOrigin.y, fromArea.getWidth(), fromArea.getHeight(),
-                                        juce::Image::BitmapData::readWrite);
-        const auto rowBytes = (size_t) (fromArea.getWidth() * source.pixelStride);
-
-        for (int y = 0; y < fromArea.getHeight(); ++y)
-            std::memcpy (target.getLinePointer (y), source.getLinePointer (y), rowBytes);
-    }
-
     // The areas' pixels of `frame`, stacked from the top at the left edge.
     bool writeStep (const juce::Image& frame, const juce::RectangleList<int>& changed, juce::MemoryBlock& into)
     {
@@ -71,7 +58,7 @@ namespace
 
         for (auto area : changed)
         {
-            copyStepPixels (frame, area, stack, { 0, top });
+            pixelcopy::copyArea (frame, area, stack, { 0, top });
             top += area.getHeight();
         }
 
@@ -239,7 +226,7 @@ juce::Image FramePack::decode (int index) const
 
         for (auto area : next.areas)
         {
-            copyStepPixels (next.pixels, { 0, top, area.getWidth(), area.getHeight() }, frame, area.getPosition());
+            pixelcopy::copyArea (next.pixels, { 0, top, area.getWidth(), area.getHeight() }, frame, area.getPosition());
             top += area.getHeight();
         }
     }
