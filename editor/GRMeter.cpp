@@ -65,12 +65,26 @@ namespace meters
 
         shown.skip (stepsPerTick);
         previous = latest;
+        showChanges();
+    }
 
+    void GRMeter::showChanges()
+    {
         // The ramp keeps moving while the window is hidden; the first tick on
         // screen again shows where it is.
         const auto look = currentLook();
 
-        if (look != requested && ScreenPresence::repaintIfSeen (*this, getLocalBounds()))
+        if (look == requested)
+            return;
+
+        // A frame not shown before is made off the message thread first, so the
+        // paint only copies it; the meter shows the change once it is there.
+        const auto ready = frames.prepare (look.frame, [meter = juce::Component::SafePointer<GRMeter> (this)] {
+            if (meter != nullptr)
+                meter->showChanges();
+        });
+
+        if (ready && ScreenPresence::repaintIfSeen (*this, getLocalBounds()))
             requested = look;
     }
 

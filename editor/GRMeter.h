@@ -70,6 +70,8 @@ namespace meters
         static constexpr int stepsPerTick = 101;
 
     private:
+        void showChanges();
+
         // What the meter last asked to be painted; a tick that would draw the
         // same repaints nothing.
         Look requested;

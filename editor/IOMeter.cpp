@@ -285,6 +285,30 @@ juce::Rectangle<int> IOMeter::leftTextArea (const Look& look) const
 
 void IOMeter::repaintChanges (const Look& look)
 {
+    // Frames not shown before are made off the message thread first, so the
+    // paint only copies them; the change is shown once they are all there.
+    const auto again = [meter = juce::Component::SafePointer<IOMeter> (this)] {
+        if (meter != nullptr)
+            meter->repaintChanges (meter->currentLook());
+    };
+
+    const std::pair<FilmStrip*, int> shownFrames[] {
+        { &inLevelFrames, look.frames.inLevel },
+        { &outLevelFrames, look.frames.outLevel },
+        { &grFrames, look.frames.gr },
+        { &trimmedInFrames, look.frames.trimmedIn },
+        { &inLedFrames, look.frames.inLed },
+        { &outLedFrames, look.frames.outLed },
+    };
+
+    bool ready = true;
+
+    for (auto [strip, frame] : shownFrames)
+        ready = strip->prepare (frame, again) && ready;
+
+    if (! ready)
+        return;
+
     const auto& was = requested;
     std::vector<juce::Rectangle<int>> areas;
 

@@ -100,6 +100,15 @@ juce::Image FilmStrip::getFrame (int index, juce::Rectangle<int> pixelSize)
     return PictureStore::getInstance()->fetch (number, index, pixelSize);
 }
 
+bool FilmStrip::prepare (int index, std::function<void()> whenReady)
+{
+    if (index < 0 || index >= frameCount || shownSize.isEmpty())
+        return true;
+
+    hold();
+    return PictureStore::getInstance()->prepare (number, index, shownSize, std::move (whenReady));
+}
+
 juce::Rectangle<int> FilmStrip::pixelAreaOf (juce::Rectangle<float> destination, float scale)
 {
     const auto left = (int) std::lround (destination.getX() * scale);
@@ -120,7 +129,8 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     if (area.isEmpty())
         return false;
 
-    const auto frame = getFrame (index, area.withZeroOrigin());
+    shownSize = area.withZeroOrigin();
+    const auto frame = getFrame (index, shownSize);
 
     if (! frame.isValid())
         return false;

@@ -56,6 +56,14 @@ public:
     /** A frame at a pixel size, decoded and scaled on a miss. */
     juce::Image getFrame (int index, juce::Rectangle<int> pixelSize);
 
+    /** True when the frame can be drawn at the pixel size the strip last drew
+        at without a decode, or when it has drawn nothing yet (its first paint
+        decodes what it shows). Otherwise has the frame made off the message
+        thread and calls whenReady on the message thread once it can be drawn:
+        a control that waits for that before it repaints never decodes in its
+        paint. */
+    bool prepare (int index, std::function<void()> whenReady);
+
     /** Draws the frame into the destination, using the frame made for the
         destination's size in the context's pixels; false when nothing was drawn. */
     bool drawFrame (juce::Graphics&, int index, juce::Rectangle<float> destination, float opacity = 1.0f);
@@ -81,6 +89,7 @@ private:
     int number = 0;
     int frameCount = 0;
     bool holding = false;
+    juce::Rectangle<int> shownSize; // the pixel size of the last frame drawn
     juce::Component::SafePointer<juce::Component> owner;
 
     JUCE_DECLARE_NON_COPYABLE (FilmStrip)

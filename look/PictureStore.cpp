@@ -7,6 +7,8 @@
 #include "resources/ImageRegistry.h"
 #include "resources/PixelCopy.h"
 
+#include <utility>
+
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
 
 namespace
@@ -158,6 +160,7 @@ namespace
 PictureStore::~PictureStore()
 {
     worker.removeAllJobs (true, 5000);
+    frameWorker.removeAllJobs (true, 5000);
     cancelPendingUpdate();
     clearSingletonInstance();
 }
@@ -211,14 +214,128 @@ juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pix
     if (pixelSize.isEmpty())
         pixelSize = artSize;
 
-    auto image = decode (number, frame, pixelSize);
+    const Key key { sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() };
+    auto image = takePrepared (key);
+
+    if (! image.isValid())
+        image = decode (number, frame, pixelSize);
 
     if (image.isValid())
-        insert ({ sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() }, image);
+        insert (key, image);
     else
         ++misses;
 
     return image;
+}
+
+juce::Image PictureStore::takePrepared (const Key& key)
+{
+    const std::lock_guard<std::mutex> lock (preparingLock);
+    const auto found = preparing.find (key);
+
+    if (found == preparing.end() || ! found->second.done)
+        return {};
+
+    // Its callers are still told, when the delivery comes.
+    return std::exchange (found->second.made, {});
+}
+
+bool PictureStore::prepare (int number, int frame, juce::Rectangle<int> pixelSize, std::function<void()> whenReady)
+{
+    if (find (number, frame, pixelSize).isValid())
+        return true;
+
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frame < 0 || frame >= entry->frames)
+        return true; // nothing to make: the paint draws nothing either
+
+    if (pixelSize.isEmpty())
+        pixelSize = { entry->width, entry->frameHeight() };
+
+    const Key key { sourceOf (number), frame, pixelSize.getWidth(), pixelSize.getHeight() };
+    int round = 0;
+
+    {
+        const std::lock_guard<std::mutex> lock (preparingLock);
+        const auto [it, isNew] = preparing.try_emplace (key);
+
+        if (whenReady)
+            it->second.whenReady.push_back (std::move (whenReady));
+
+        if (! isNew)
+            return false;
+
+        round = preparingRound;
+    }
+
+    frameWorker.addJob ([this, key, number, frame, round, own = maker, size = pixelSize.withZeroOrigin()] {
+        juce::Image made;
+
+        if (own)
+            made = own (number, frame, size);
+        else
+            made = scaled (ImageRegistry::decodeFrame (number, frame), size);
+
+        countDecode (number);
+
+        {
+            const std::lock_guard<std::mutex> lock (preparingLock);
+            const auto found = preparing.find (key);
+
+            if (found == preparing.end() || round != preparingRound)
+                return;
+
+            found->second.made = made;
+            found->second.done = true;
+        }
+
+        triggerAsyncUpdate();
+    });
+
+    return false;
+}
+
+void PictureStore::deliverPrepared()
+{
+    std::vector<std::pair<Key, Preparing>> arrived;
+
+    {
+        const std::lock_guard<std::mutex> lock (preparingLock);
+
+        for (auto it = preparing.begin(); it != preparing.end();)
+        {
+            if (it->second.done)
+            {
+                arrived.emplace_back (it->first, std::move (it->second));
+                it = preparing.erase (it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+    }
+
+    for (auto& [key, frame] : arrived)
+    {
+        // Nobody holds the picture any more: its frames are not wanted.
+        if (! isHeld (std::get<0> (key)))
+            continue;
+
+        if (frame.made.isValid() && entries.find (key) == entries.end())
+            insert (key, frame.made);
+
+        // Told even when the art would not decode: their paint then shows that.
+        for (auto& call : frame.whenReady)
+            call();
+    }
+}
+
+int PictureStore::preparingCount()
+{
+    const std::lock_guard<std::mutex> lock (preparingLock);
+    return (int) preparing.size();
 }
 
 juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
@@ -387,10 +504,12 @@ void PictureStore::letGo (int number)
     if (holds.empty())
     {
         cancelPendingUpdate();
+        deliverPrepared();
         platform::returnFreedMemory();
     }
     else
     {
+        memoryToReturn = true;
         triggerAsyncUpdate();
     }
 }
@@ -444,12 +563,16 @@ void PictureStore::releaseUnused()
         it = next;
     }
 
+    memoryToReturn = true;
     handleAsyncUpdate();
 }
 
 void PictureStore::handleAsyncUpdate()
 {
-    platform::returnFreedMemory();
+    deliverPrepared();
+
+    if (memoryToReturn.exchange (false))
+        platform::returnFreedMemory();
 }
 
 void PictureStore::setFrameMaker (FrameMaker newMaker)
@@ -457,6 +580,13 @@ void PictureStore::setFrameMaker (FrameMaker newMaker)
     JUCE_ASSERT_MESSAGE_THREAD
 
     maker = std::move (newMaker);
+
+    {
+        const std::lock_guard<std::mutex> lock (preparingLock);
+        preparing.clear();
+        ++preparingRound;
+    }
+
     order.clear();
     entries.clear();
     animations.clear();

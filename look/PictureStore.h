@@ -10,7 +10,9 @@
 #include <memory>
 #include <list>
 #include <map>
+#include <mutex>
 #include <tuple>
+#include <vector>
 
 /** The decoded picture frames of the whole process, shared by every holder in
     every plug-in instance. Holders reach it through FilmStrip; only tests and
@@ -44,6 +46,16 @@ public:
 
     /** The cached frame, or an invalid image; never decodes. */
     juce::Image find (int number, int frame, juce::Rectangle<int> pixelSize = {});
+
+    /** True when the frame at that pixel size is in the store. Otherwise has
+        it made on a worker of its own, so that the paint that shows it only
+        copies pixels, and calls whenReady on the message thread once it is in
+        the store (not when nothing holds the picture by then). A frame asked
+        for again while it is being made is made once. */
+    bool prepare (int number, int frame, juce::Rectangle<int> pixelSize, std::function<void()> whenReady = {});
+
+    /** Frames being made by prepare that have not reached the store yet. */
+    int preparingCount();
 
     /** The frames of an animation at a pixel size, made in playing order from
         firstFrame by the worker (already made or being made when another
@@ -108,6 +120,8 @@ private:
     using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
 
     juce::Image decode (int number, int frame, juce::Rectangle<int> pixelSize);
+    juce::Image takePrepared (const Key&);
+    void deliverPrepared();
     void insert (const Key&, const juce::Image&);
     void erase (std::list<Entry>::iterator);
     void dropFramesOf (int source);
@@ -125,6 +139,21 @@ private:
     std::array<std::atomic<int>, 256> decodeCounts {};
     std::map<AnimationKey, std::weak_ptr<AnimationFrames>> animations;
     juce::ThreadPool worker { 1 };
+
+    // Frames asked for ahead of a paint: made on a worker of their own, so that
+    // they never wait behind an animation's cycle.
+    struct Preparing
+    {
+        std::vector<std::function<void()>> whenReady;
+        juce::Image made;
+        bool done = false;
+    };
+
+    std::mutex preparingLock;
+    std::map<Key, Preparing> preparing;
+    int preparingRound = 0; // a new frame maker makes what was being made stale
+    std::atomic<bool> memoryToReturn { false };
+    juce::ThreadPool frameWorker { 1 };
     int fetches = 0, misses = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PictureStore)

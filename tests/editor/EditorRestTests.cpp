@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
+#include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
@@ -27,6 +28,7 @@ namespace
             panel.extraComponent.timerCallback (0);
 
         panel.presetManager.timerCallback (0);
+        PictureSeam::waitForPrepared();
     }
 }
 

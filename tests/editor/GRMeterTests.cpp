@@ -31,7 +31,10 @@ namespace
         void ticks (int n)
         {
             for (int i = 0; i < n; ++i)
+            {
                 meter.timerCallback (0);
+                PictureSeam::waitForPrepared();
+            }
         }
 
         juce::Image paint()
@@ -216,4 +219,34 @@ TEST (GRMeter, RepaintsItsBoundsOnlyWhenItsFrameOrNumberChanges)
         EXPECT_EQ (recorder.during ([&] { m.ticks (1); }).getBounds(), m.meter.getBounds()) << type;
         EXPECT_EQ (m.meter.valueText(), "1.0");
     }
+}
+
+TEST (GRMeter, AFrameNotShownBeforeIsMadeBeforeTheRepaintSoThePaintOnlyCopiesIt)
+{
+    PictureSeam seam;
+    repainttest::ScreenAnswer screen;
+    Meter m (meters::GRMeter::sections);
+    juce::Component parent;
+    parent.setSize (300, 200);
+    parent.addAndMakeVisible (m.meter);
+    RepaintRecorder recorder (parent);
+    m.paint(); // the first paint makes what it shows
+
+    m.reading = 20.0f;
+    EXPECT_TRUE (recorder.during ([&] { m.meter.timerCallback (0); }).isEmpty()) << "waits for its frame";
+    const auto shown = recorder.during ([&] { ASSERT_TRUE (PictureSeam::waitForPrepared()); });
+    EXPECT_EQ (shown.getBounds(), m.meter.getBounds());
+
+    const auto decodes = seam.totalDecodes();
+    int number = 0, frame = -1;
+    ASSERT_TRUE (PictureSeam::identify (m.paint().getPixelAt (1, 1), number, frame));
+    EXPECT_EQ (frame, m.meter.currentFrame());
+    EXPECT_EQ (seam.totalDecodes(), decodes);
+
+    // The rest of the ramp, frames made ahead of each repaint, then at rest.
+    m.ticks (3);
+    EXPECT_EQ (m.meter.valueText(), "20.0");
+    EXPECT_EQ (seam.totalDecodes(), decodes + 2);
+    m.paint();
+    EXPECT_EQ (seam.totalDecodes(), decodes + 2);
 }

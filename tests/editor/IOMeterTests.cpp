@@ -54,7 +54,10 @@ namespace
         void ticks (int n)
         {
             for (int i = 0; i < n; ++i)
+            {
                 meter->timerCallback (IOMeter::tickTimer);
+                PictureSeam::waitForPrepared();
+            }
         }
 
         juce::Image paint()
@@ -547,7 +550,10 @@ TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
         for (auto area : moving)
             EXPECT_TRUE (row.allowed.containsRectangle (area)) << row.name << ": " << area.toString();
 
-        EXPECT_EQ (repainttest::changesOutside (before, paint(), moving), 0) << row.name;
+        const auto decodes = seam.totalDecodes();
+        const auto after = paint();
+        EXPECT_EQ (seam.totalDecodes(), decodes) << row.name << ": the paint only copies frames made ahead";
+        EXPECT_EQ (repainttest::changesOutside (before, after, moving), 0) << row.name;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "look/FilmStrip.h"
 #include "support/PictureSeam.h"
 
+#include <atomic>
+
 namespace
 {
     const juce::uint8* pixelsOf (const juce::Image& image)
@@ -272,4 +274,54 @@ TEST (FilmStrip, NumberForAPictureFollowsTheTheme)
 
     for (auto& row : rows)
         EXPECT_EQ (FilmStrip::numberFor (row.picture, row.theme), row.number) << (int) row.picture << " " << row.theme;
+}
+
+TEST (FilmStrip, AFramePreparedAheadIsMadeOnceOffTheMessageThreadAndItsPaintOnlyCopiesIt)
+{
+    PictureSeam seam;
+    std::atomic<int> made { 0 }, madeOnMessageThread { 0 };
+    PictureStore::getInstance()->setFrameMaker ([&] (int number, int frame, juce::Rectangle<int> size) {
+        ++made;
+        madeOnMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
+        juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
+        return solid;
+    });
+
+    FilmStrip strip (33);
+    int told = 0;
+    const auto tell = [&] { ++told; };
+    EXPECT_TRUE (strip.prepare (5, tell)) << "nothing drawn yet: the first paint makes what it shows";
+    EXPECT_EQ (made.load(), 0);
+
+    juce::Image canvas (juce::Image::ARGB, 69, 69, true);
+    const auto draw = [&] (int frame) {
+        juce::Graphics g (canvas);
+        strip.drawFrame (g, frame, canvas.getBounds().toFloat());
+        int number = 0, index = -1;
+        return PictureSeam::identify (centreOf (canvas), number, index) && number == 33 ? index : -1;
+    };
+
+    EXPECT_EQ (draw (0), 0);
+    EXPECT_EQ (madeOnMessageThread.load(), 1);
+
+    EXPECT_TRUE (strip.prepare (0, tell)) << "already there";
+    EXPECT_FALSE (strip.prepare (5, tell));
+    EXPECT_FALSE (strip.prepare (5, tell)) << "asked again while being made";
+    EXPECT_EQ (told, 0) << "told from the message loop, never from inside the call";
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_EQ (told, 2);
+    EXPECT_EQ (made.load(), 2);
+    EXPECT_EQ (madeOnMessageThread.load(), 1);
+
+    EXPECT_TRUE (strip.prepare (5, tell));
+    EXPECT_EQ (draw (5), 5);
+    EXPECT_EQ (made.load(), 2) << "the paint copied what was made ahead";
+
+    // Made for a picture nobody holds by the time it is done: not kept, nobody told.
+    EXPECT_FALSE (strip.prepare (6, tell));
+    strip.release();
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_EQ (told, 2);
+    EXPECT_EQ (seam.cachedFrames(), 0);
 }

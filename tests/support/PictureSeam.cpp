@@ -1,5 +1,6 @@
 #include "PictureSeam.h"
 
+#include "MessagePump.h"
 #include "resources/ArtworkInventory.h"
 
 namespace
@@ -29,6 +30,11 @@ PictureSeam::~PictureSeam()
     auto* store = PictureStore::getInstance();
     store->setFrameMaker ({});
     store->setBudget (PictureStore::defaultBudget);
+}
+
+bool PictureSeam::waitForPrepared()
+{
+    return testpump::until ([] { return PictureStore::getInstance()->preparingCount() == 0; });
 }
 
 int PictureSeam::decodes (int number) const

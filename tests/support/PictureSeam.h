@@ -31,6 +31,11 @@ public:
     /** The number and frame whose synthetic colour this is; false for any other colour. */
     static bool identify (juce::Colour, int& number, int& frame);
 
+    /** Delivers messages until every frame asked for ahead of a paint is in
+        the store and its callers told, as the message loop would between
+        two ticks; false when that takes over five seconds. */
+    static bool waitForPrepared();
+
     /** A whole strip of the inventory's size in synthetic colours. */
     static juce::Image makeSyntheticStrip (int number);
 
