@@ -6,6 +6,8 @@
 #include <poll.h>
 #include <time.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace juce
@@ -19,7 +21,8 @@ namespace juce
     it can interrupt (a timer callback, a repaint of the window, an X event);
     the longest slice is kept in wall time and in the thread's own CPU time
     (which a machine busy with other work does not stretch), with the number of
-    slices longer than a limit. */
+    slices longer than a limit (each printed with its time when the environment
+    has TARNWELL_BENCH_LONG_SLICES). */
 class MessageLoop
 {
 public:
@@ -44,6 +47,11 @@ public:
                 longestWallMs = juce::jmax (longestWallMs, wall);
                 longestCpuMs = juce::jmax (longestCpuMs, cpu);
                 longWall += wall > longSliceMs ? 1 : 0;
+
+                if (wall > longSliceMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
+                    std::fprintf (stderr, "long slice: %.1f ms (%.1f ms CPU), %.3f s after the count began\n", wall, cpu,
+                                  (wallStart - origin) / 1000.0);
+
                 longCpu += cpu > longSliceMs ? 1 : 0;
                 ++slices;
                 continue;
@@ -61,6 +69,7 @@ public:
     /** Starts counting afresh. */
     void reset() { *this = {}; }
 
+    double origin = juce::Time::getMillisecondCounterHiRes();
     double longestWallMs = 0.0, longestCpuMs = 0.0;
     int longWall = 0, longCpu = 0, slices = 0;
 

@@ -152,8 +152,21 @@ namespace LAFs
         return false;
     }
 
-    void SliderLAF::sliderValueChanged (juce::Slider*)
+    void SliderLAF::sliderValueChanged (juce::Slider* slider)
     {
+        // The new frame and those beside it are made on a worker: a knob turned
+        // or automated then finds the frames it shows next already made, and its
+        // paints only copy pixels.
+        if (slider != nullptr && ! stepped)
+        {
+            const auto value = slider->getValue();
+            const auto index = frameIndexFor (slider->valueToProportionOfLength (value), value);
+
+            if (index >= 0)
+                for (auto next : { index, index - 1, index + 1, index - 2, index + 2 })
+                    frames.prepare (next, {});
+        }
+
         if (! drawnOnce || stepModeFlag == 0 || (sliderType != attack && sliderType != release && sliderType != link))
             return;
 

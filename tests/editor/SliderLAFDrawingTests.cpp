@@ -385,3 +385,26 @@ TEST (SliderLAFDrawing, EditorFontIsAppliedOnlyWhenItDiffers)
     EXPECT_TRUE (editor.getFont() == before);
     EXPECT_EQ (image.getPixelAt (30, 10).getAlpha(), 0) << "the background is not painted";
 }
+
+TEST (SliderLAFDrawing, AKnobTurnedFrameByFrameFindsEachFrameItShowsMadeAhead)
+{
+    PictureSeam seam;
+    Knob knob (SliderLAF::txIn);
+    const juce::Point<int> centre (35, 45);
+    int number = 0, frame = -1;
+    ASSERT_TRUE (knob.drawnAt (centre, number, frame));
+    EXPECT_EQ (frame, 0);
+
+    // One frame at a time either way, as a drag or a host's automation moves it.
+    for (int to : { 1, 2, 3, 4, 3, 2 })
+    {
+        knob.slider.setValue (to * 10.0 / (knob.look.frameCount - 1.0f), juce::sendNotificationSync);
+        ASSERT_TRUE (PictureSeam::waitForPrepared());
+        const auto made = seam.totalDecodes();
+        ASSERT_TRUE (knob.drawnAt (centre, number, frame));
+        EXPECT_EQ (frame, to);
+        EXPECT_EQ (seam.totalDecodes(), made) << "the paint of frame " << to << " only copies";
+    }
+
+    EXPECT_EQ (seam.decodes (knob.look.getStripNumber()), 7) << "frames 0 to 6, each made once";
+}
