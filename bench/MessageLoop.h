@@ -49,8 +49,12 @@ public:
                 longWall += wall > longSliceMs ? 1 : 0;
 
                 if (wall > longSliceMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
-                    std::fprintf (stderr, "long slice: %.1f ms (%.1f ms CPU), %.3f s after the count began\n", wall, cpu,
-                                  (wallStart - origin) / 1000.0);
+                {
+                    timespec t {};
+                    clock_gettime (CLOCK_MONOTONIC, &t);
+                    std::fprintf (stderr, "long slice: %.1f ms (%.1f ms CPU), %.3f s after the count began, ended at %ld.%06ld\n",
+                                  wall, cpu, (wallStart - origin) / 1000.0, (long) t.tv_sec, t.tv_nsec / 1000);
+                }
 
                 longCpu += cpu > longSliceMs ? 1 : 0;
                 ++slices;

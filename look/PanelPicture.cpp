@@ -26,7 +26,14 @@ void PanelPicture::paint (juce::Graphics& g)
 {
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const auto bounds = owner.getLocalBounds();
-    const auto whole = g.getClipBounds().contains (bounds);
+
+    // The clip's bounds alone do not tell: a repaint of spots far apart (the
+    // stars across the panel and a meter in a corner) spans the whole panel
+    // and draws only those spots. A paint is whole when the window system asked
+    // for it, or the panel asked for all of itself.
+    const auto whole = g.getClipBounds().contains (bounds) && (askedWhole || ! askedSpan.contains (bounds));
+    askedWhole = false;
+    askedSpan = {};
 
     // At rest nothing is kept, and asking whether the window is seen is left
     // to the paints that could use a picture.
@@ -68,12 +75,15 @@ void PanelPicture::paint (juce::Graphics& g)
 bool PanelPicture::invalidateAll()
 {
     valid.clear();
+    askedWhole = true;
     return true;
 }
 
 bool PanelPicture::invalidate (const juce::Rectangle<int>& area)
 {
     valid.subtract (area);
+    askedWhole = askedWhole || area.contains (owner.getLocalBounds());
+    askedSpan = askedSpan.isEmpty() ? area : askedSpan.getUnion (area);
     return true;
 }
 

@@ -42,5 +42,10 @@ private:
     juce::Image picture;
     juce::RectangleList<int> valid;
 
+    // What was asked to be repainted since the last paint: the span of the
+    // areas, and whether one of them was all of it.
+    juce::Rectangle<int> askedSpan;
+    bool askedWhole = false;
+
     JUCE_DECLARE_NON_COPYABLE (PanelPicture)
 };

@@ -130,3 +130,48 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
         }
     }
 }
+
+TEST (PanelPicture, ARepaintOfSpotsAcrossThePanelIsNoWholePaintAndKeepsNothing)
+{
+    repainttest::ScreenAnswer screen;
+    juce::Component window;
+    window.setSize (100, 60);
+    Counting panel, topLeft, bottomRight;
+    panel.setOpaque (true);
+    panel.setBounds (10, 10, 80, 40);
+    window.addAndMakeVisible (panel);
+    topLeft.setBounds (0, 0, 10, 10);
+    bottomRight.setBounds (70, 30, 10, 10);
+    panel.addAndMakeVisible (topLeft);
+    panel.addAndMakeVisible (bottomRight);
+    panel.setCachedComponentImage (new PanelPicture (panel, 100));
+    const auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
+    ASSERT_NE (kept, nullptr);
+
+    // Painted as the framework paints what was asked for: clipped to those areas.
+    const auto paintAsked = [&window] (std::initializer_list<juce::Component*> asked) {
+        juce::RectangleList<int> pixelAreas;
+
+        for (auto* c : asked)
+            pixelAreas.add (window.getLocalArea (c, c->getLocalBounds()) * 2);
+
+        juce::Image pixels (juce::Image::ARGB, 200, 120, true);
+        juce::LowLevelGraphicsSoftwareRenderer context (pixels, {}, pixelAreas);
+        context.addTransform (juce::AffineTransform::scale (2.0f));
+        juce::Graphics g (context);
+        window.paintEntireComponent (g, true);
+    };
+
+    paintWindow (window, 2.0f);
+    ASSERT_TRUE (testpump::until ([kept] { return ! kept->getPicture().isValid(); }));
+
+    // Two corners at once: the clip's bounds span the panel, yet two spots are drawn.
+    topLeft.repaint();
+    bottomRight.repaint();
+    paintAsked ({ &topLeft, &bottomRight });
+    EXPECT_FALSE (kept->getPicture().isValid());
+
+    panel.repaint();
+    paintAsked ({ &panel });
+    EXPECT_TRUE (kept->getPicture().isValid()) << "the panel asking for all of itself is a whole paint";
+}
