@@ -4,6 +4,7 @@
 
 #include "presets/PresetFormat.h"
 #include "support/XErrors.h"
+#include "support/XQueue.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
@@ -319,6 +320,48 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
     window.setVisible (false);
     pump (300);
     EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    window.removeFromDesktop();
+}
+
+TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheRunLoop)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    testenv::ignoreXErrors();
+
+    struct Counting : public juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            g.fillAll (juce::Colours::black);
+        }
+
+        int paints = 0;
+    } window;
+
+    window.setOpaque (true);
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (300);
+    const auto handle = window.getPeer()->getNativeHandle();
+
+    // The window uncovered, and asked about before the loop has read that:
+    // the answer's round trip reads the exposure into the X library's queue,
+    // where a loop woken only by the connection's socket would leave it until
+    // some other event came, and the window would stay unpainted.
+    for (int round = 0; round < 3; ++round)
+    {
+        const auto paints = window.paints;
+        testenv::exposeWindow (handle);
+        EXPECT_TRUE (platform::isNativeWindowViewable (handle));
+        pump (200);
+        EXPECT_EQ (testenv::queuedXEvents(), 0) << round;
+        EXPECT_GT (window.paints, paints) << round;
+    }
+
     window.removeFromDesktop();
 }
 
