@@ -79,12 +79,15 @@ namespace meters
 
         // A frame not shown before is made off the message thread first, so the
         // paint only copies it; the meter shows the change once it is there.
-        const auto ready = frames.prepare (look.frame, [meter = juce::Component::SafePointer<GRMeter> (this)] {
-            if (meter != nullptr)
-                meter->showChanges();
-        });
+        // Nothing is made for a window nobody sees.
+        if (ScreenPresence::isOnScreen (*this)
+            && ! frames.prepare (look.frame, [meter = juce::Component::SafePointer<GRMeter> (this)] {
+                   if (meter != nullptr)
+                       meter->showChanges();
+               }))
+            return;
 
-        if (ready && ScreenPresence::repaintIfSeen (*this, getLocalBounds()))
+        if (ScreenPresence::repaintIfSeen (*this, getLocalBounds()))
             requested = look;
     }
 

@@ -287,6 +287,7 @@ void IOMeter::repaintChanges (const Look& look)
 {
     // Frames not shown before are made off the message thread first, so the
     // paint only copies them; the change is shown once they are all there.
+    // Nothing is made for a window nobody sees.
     const auto again = [meter = juce::Component::SafePointer<IOMeter> (this)] {
         if (meter != nullptr)
             meter->repaintChanges (meter->currentLook());
@@ -303,8 +304,9 @@ void IOMeter::repaintChanges (const Look& look)
 
     bool ready = true;
 
-    for (auto [strip, frame] : shownFrames)
-        ready = strip->prepare (frame, again) && ready;
+    if (ScreenPresence::isOnScreen (*this))
+        for (auto [strip, frame] : shownFrames)
+            ready = strip->prepare (frame, again) && ready;
 
     if (! ready)
         return;

@@ -249,4 +249,13 @@ TEST (GRMeter, AFrameNotShownBeforeIsMadeBeforeTheRepaintSoThePaintOnlyCopiesIt)
     EXPECT_EQ (seam.totalDecodes(), decodes + 2);
     m.paint();
     EXPECT_EQ (seam.totalDecodes(), decodes + 2);
+
+    // Nothing is made for a window nobody sees; seen again, its frame is.
+    screen.shown = false;
+    m.reading = 40.0f;
+    m.ticks (10);
+    EXPECT_EQ (seam.totalDecodes(), decodes + 2);
+    screen.shown = true;
+    EXPECT_EQ (recorder.during ([&] { m.ticks (1); }).getBounds(), m.meter.getBounds());
+    EXPECT_EQ (seam.totalDecodes(), decodes + 3);
 }
