@@ -2,6 +2,7 @@
 
 #include "editor/EditorTestSupport.h"
 #include "look/PanelPicture.h"
+#include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
@@ -122,6 +123,7 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
         {
             change();
             testpump::until ([] { return false; }, 50);
+            ASSERT_TRUE (PictureSeam::waitForPrepared()) << "frames a meter waits for";
             const auto shown = paintWindow (*window, scale);
 
             gui.repaint();
