@@ -270,14 +270,7 @@ bool PictureStore::prepare (int number, int frame, juce::Rectangle<int> pixelSiz
     }
 
     frameWorker.addJob ([this, key, number, frame, round, own = maker, size = pixelSize.withZeroOrigin()] {
-        juce::Image made;
-
-        if (own)
-            made = own (number, frame, size);
-        else
-            made = scaled (ImageRegistry::decodeFrame (number, frame), size);
-
-        countDecode (number);
+        const auto made = make (own, number, frame, size);
 
         {
             const std::lock_guard<std::mutex> lock (preparingLock);
@@ -340,25 +333,28 @@ int PictureStore::preparingCount()
 
 juce::Image PictureStore::decode (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    if (maker)
+    // A frame already held at the art's size scales without a second decode.
+    if (! maker)
+        if (const auto art = find (number, frame); art.isValid())
+            return scaled (art, pixelSize);
+
+    return make (maker, number, frame, pixelSize);
+}
+
+juce::Image PictureStore::make (const FrameMaker& own, int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    if (own)
     {
         countDecode (number);
-        return maker (number, frame, pixelSize);
+        return own (number, frame, pixelSize);
     }
 
-    // A frame already held at the art's size scales without a second decode.
-    auto art = find (number, frame);
+    const auto art = ImageRegistry::decodeFrame (number, frame);
 
     if (! art.isValid())
-    {
-        art = ImageRegistry::decodeFrame (number, frame);
+        return {};
 
-        if (! art.isValid())
-            return {};
-
-        countDecode (number);
-    }
-
+    countDecode (number);
     return scaled (art, pixelSize);
 }
 

@@ -120,6 +120,10 @@ private:
     using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
 
     juce::Image decode (int number, int frame, juce::Rectangle<int> pixelSize);
+
+    // The frame from the given maker, or decoded from the art and scaled;
+    // touches no cache, so the frame worker calls it too.
+    juce::Image make (const FrameMaker&, int number, int frame, juce::Rectangle<int> pixelSize);
     juce::Image takePrepared (const Key&);
     void deliverPrepared();
     void insert (const Key&, const juce::Image&);

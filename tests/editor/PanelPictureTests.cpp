@@ -32,24 +32,39 @@ namespace
         int paints = 0;
         juce::Colour colour { juce::Colours::grey };
     };
+
+    // A window holding an opaque panel of two parts, which keeps its picture
+    // for 100 ms after a whole paint.
+    struct KeptPanel
+    {
+        KeptPanel (juce::Rectangle<int> firstBounds, juce::Rectangle<int> secondBounds)
+        {
+            window.setSize (100, 60);
+            panel.setOpaque (true);
+            panel.setBounds (10, 10, 80, 40);
+            window.addAndMakeVisible (panel);
+            first.setBounds (firstBounds);
+            second.setBounds (secondBounds);
+            panel.addAndMakeVisible (first);
+            panel.addAndMakeVisible (second);
+            panel.setCachedComponentImage (new PanelPicture (panel, 100));
+        }
+
+        juce::Component window;
+        Counting panel, first, second;
+    };
 }
 
 TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAskedForIsDrawnAloneAgain)
 {
     repainttest::ScreenAnswer screen;
-    juce::Component window;
-    window.setSize (100, 60);
-    Counting panel, left, right;
-    panel.setOpaque (true);
-    panel.setBounds (10, 10, 80, 40);
-    window.addAndMakeVisible (panel);
-    left.setBounds (0, 0, 40, 40);
-    right.setBounds (40, 0, 40, 40);
+    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    auto& window = rig.window;
+    auto& panel = rig.panel;
+    auto& left = rig.first;
+    auto& right = rig.second;
     left.colour = juce::Colours::blue;
     right.colour = juce::Colours::green;
-    panel.addAndMakeVisible (left);
-    panel.addAndMakeVisible (right);
-    panel.setCachedComponentImage (new PanelPicture (panel, 100));
     const auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
     ASSERT_NE (kept, nullptr);
 
@@ -136,17 +151,11 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
 TEST (PanelPicture, ARepaintOfSpotsAcrossThePanelIsNoWholePaintAndKeepsNothing)
 {
     repainttest::ScreenAnswer screen;
-    juce::Component window;
-    window.setSize (100, 60);
-    Counting panel, topLeft, bottomRight;
-    panel.setOpaque (true);
-    panel.setBounds (10, 10, 80, 40);
-    window.addAndMakeVisible (panel);
-    topLeft.setBounds (0, 0, 10, 10);
-    bottomRight.setBounds (70, 30, 10, 10);
-    panel.addAndMakeVisible (topLeft);
-    panel.addAndMakeVisible (bottomRight);
-    panel.setCachedComponentImage (new PanelPicture (panel, 100));
+    KeptPanel rig ({ 0, 0, 10, 10 }, { 70, 30, 10, 10 });
+    auto& window = rig.window;
+    auto& panel = rig.panel;
+    auto& topLeft = rig.first;
+    auto& bottomRight = rig.second;
     const auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
     ASSERT_NE (kept, nullptr);
 
