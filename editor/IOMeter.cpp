@@ -283,8 +283,53 @@ juce::Rectangle<int> IOMeter::leftTextArea (const Look& look) const
     return look.mode == 1 && ! look.stereo ? textArea (400, 287, 170, 46) : textArea (273, 287, 170, 46);
 }
 
+std::vector<juce::Rectangle<int>> IOMeter::changedAreas (const Look& look) const
+{
+    const auto& was = requested;
+    std::vector<juce::Rectangle<int>> areas;
+
+    if (look.mode != was.mode || look.stereo != was.stereo)
+        return { getLocalBounds() };
+
+    // Text may be smoothed a pixel beyond its box.
+    auto text = [] (juce::Rectangle<int> area) { return area.expanded (1); };
+
+    const auto& a = was.frames;
+    const auto& b = look.frames;
+
+    if (a.inLevel != b.inLevel || a.outLevel != b.outLevel || a.gr != b.gr || a.trimmedIn != b.trimmedIn)
+        areas.push_back (levelArea.getUnion (trimmedInArea).getSmallestIntegerContainer());
+
+    if (a.inLed != b.inLed)
+        areas.push_back (imageArea (50, 50, 25, 200).getSmallestIntegerContainer());
+
+    if (a.outLed != b.outLed)
+        areas.push_back (imageArea (880, 50, 25, 200).getSmallestIntegerContainer());
+
+    if (look.leftText != was.leftText || look.leftColour != was.leftColour)
+        areas.push_back (text (leftTextArea (look)));
+
+    if (look.rightText != was.rightText || look.rightColour != was.rightColour)
+        areas.push_back (text (textArea (607, 287, 170, 46)));
+
+    if (look.inPeakText != was.inPeakText || look.inPeakColour != was.inPeakColour)
+        areas.push_back (text (textArea (50, 30, 150, 22)));
+
+    if (look.outPeakText != was.outPeakText || look.outPeakColour != was.outPeakColour)
+        areas.push_back (text (textArea (750, 30, 150, 22)));
+
+    return areas;
+}
+
 void IOMeter::repaintChanges (const Look& look)
 {
+    // Whether the window is seen costs a round trip to the window system: only
+    // a change is worth asking for.
+    const auto areas = changedAreas (look);
+
+    if (areas.empty())
+        return;
+
     // Frames not shown before are made off the message thread first, so the
     // paint only copies them; the change is shown once they are all there.
     // Nothing is made for a window nobody sees.
@@ -311,52 +356,13 @@ void IOMeter::repaintChanges (const Look& look)
     if (! ready)
         return;
 
-    const auto& was = requested;
-    std::vector<juce::Rectangle<int>> areas;
-
-    if (look.mode != was.mode || look.stereo != was.stereo)
-    {
-        areas.push_back (getLocalBounds());
-    }
-    else
-    {
-        // Text may be smoothed a pixel beyond its box.
-        auto text = [] (juce::Rectangle<int> area) { return area.expanded (1); };
-
-        const auto& a = was.frames;
-        const auto& b = look.frames;
-
-        if (a.inLevel != b.inLevel || a.outLevel != b.outLevel || a.gr != b.gr || a.trimmedIn != b.trimmedIn)
-            areas.push_back (levelArea.getUnion (trimmedInArea).getSmallestIntegerContainer());
-
-        if (a.inLed != b.inLed)
-            areas.push_back (imageArea (50, 50, 25, 200).getSmallestIntegerContainer());
-
-        if (a.outLed != b.outLed)
-            areas.push_back (imageArea (880, 50, 25, 200).getSmallestIntegerContainer());
-
-        if (look.leftText != was.leftText || look.leftColour != was.leftColour)
-            areas.push_back (text (leftTextArea (look)));
-
-        if (look.rightText != was.rightText || look.rightColour != was.rightColour)
-            areas.push_back (text (textArea (607, 287, 170, 46)));
-
-        if (look.inPeakText != was.inPeakText || look.inPeakColour != was.inPeakColour)
-            areas.push_back (text (textArea (50, 30, 150, 22)));
-
-        if (look.outPeakText != was.outPeakText || look.outPeakColour != was.outPeakColour)
-            areas.push_back (text (textArea (750, 30, 150, 22)));
-    }
-
-    // Whether the window is seen costs a round trip to the window system: only
-    // a change is worth asking for. Unseen, the change is asked for again on
-    // the next tick.
+    // Unseen, the change is asked for again on the next tick.
     bool seen = true;
 
     for (auto area : areas)
         seen = ScreenPresence::repaintIfSeen (*this, area) && seen;
 
-    if (! areas.empty() && seen)
+    if (seen)
         requested = look;
 }
 

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 class PluginProcessor;
 
@@ -111,6 +112,7 @@ private:
     juce::Rectangle<int> textArea (double x, double y, double w, double h) const;
     juce::Rectangle<float> imageArea (float x, float y, float w, float h) const;
     juce::Rectangle<int> leftTextArea (const Look&) const;
+    std::vector<juce::Rectangle<int>> changedAreas (const Look&) const;
     void repaintChanges (const Look&);
     void paintLevels (juce::Graphics&, const Look&);
     void paintGainReduction (juce::Graphics&, const Look&);

@@ -540,7 +540,9 @@ TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
         readings = {};
         setMode (row.mode);
         ticks (300);
+        const auto askedBefore = screen.asked;
         EXPECT_TRUE (recorder.during ([&] { ticks (100); }).isEmpty()) << row.name << ": at rest";
+        EXPECT_EQ (screen.asked, askedBefore) << row.name << ": nothing changed, so the window system is not asked";
 
         row.change (readings);
         const auto before = paint();

@@ -87,11 +87,16 @@ namespace repainttest
     {
         ScreenAnswer()
         {
-            ScreenPresence::setAnswerForTesting ([this] (const juce::Component&) { return shown; });
+            ScreenPresence::setAnswerForTesting ([this] (const juce::Component&) {
+                ++asked;
+                return shown;
+            });
         }
         ~ScreenAnswer() { ScreenPresence::setAnswerForTesting ({}); }
 
         bool shown = true;
+        // Each question is a round trip to the window system in the product.
+        int asked = 0;
     };
 
     /** Draws the component and its children as the screen would. */
