@@ -1,8 +1,8 @@
 #include "look/PanelPicture.h"
 
 #include "look/FilmStrip.h"
+#include "look/PictureStore.h"
 #include "look/ScreenPresence.h"
-#include "platform/ReturnMemory.h"
 
 PanelPicture::PanelPicture (juce::Component& ownerToKeep, int keepForMilliseconds)
     : owner (ownerToKeep),
@@ -96,7 +96,7 @@ void PanelPicture::releaseResources()
 
 void PanelPicture::timerCallback()
 {
-    // Several megabytes, freed where the system would otherwise keep them.
+    // Several megabytes, given back to the system off the message thread.
     releaseResources();
-    platform::returnFreedMemory();
+    PictureStore::getInstance()->returnFreedMemorySoon();
 }

@@ -568,7 +568,28 @@ void PictureStore::handleAsyncUpdate()
     deliverPrepared();
 
     if (memoryToReturn.exchange (false))
-        platform::returnFreedMemory();
+        returnFreedMemorySoon();
+}
+
+void PictureStore::returnFreedMemorySoon()
+{
+    if (returnQueued.exchange (true))
+        return;
+
+    frameWorker.addJob ([this, giveBack = memoryReturner] {
+        returnQueued = false;
+
+        if (giveBack)
+            giveBack();
+        else
+            platform::returnFreedMemory();
+    });
+}
+
+void PictureStore::setMemoryReturner (std::function<void()> giveBack)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    memoryReturner = std::move (giveBack);
 }
 
 void PictureStore::setFrameMaker (FrameMaker newMaker)

@@ -90,6 +90,14 @@ public:
         tool that keeps frames past their holders) and returns the memory. */
     void releaseUnused();
 
+    /** Gives the memory the allocator keeps of freed pictures back to the
+        system on the frame worker: it takes milliseconds, which the message
+        thread does not wait for. Asked again before it has run, it runs once. */
+    void returnFreedMemorySoon();
+
+    /** For tests: what gives freed memory back (empty: the allocator's own). */
+    void setMemoryReturner (std::function<void()>);
+
     /** Makes a frame of a picture at a pixel size in place of the embedded art. */
     using FrameMaker = std::function<juce::Image (int number, int frame, juce::Rectangle<int> pixelSize)>;
 
@@ -156,7 +164,8 @@ private:
     std::mutex preparingLock;
     std::map<Key, Preparing> preparing;
     int preparingRound = 0; // a new frame maker makes what was being made stale
-    std::atomic<bool> memoryToReturn { false };
+    std::atomic<bool> memoryToReturn { false }, returnQueued { false };
+    std::function<void()> memoryReturner;
     juce::ThreadPool frameWorker { 1 };
     int fetches = 0, misses = 0;
 

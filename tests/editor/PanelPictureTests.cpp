@@ -2,9 +2,12 @@
 
 #include "editor/EditorTestSupport.h"
 #include "look/PanelPicture.h"
+#include "look/PictureStore.h"
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
+
+#include <atomic>
 
 namespace
 {
@@ -111,6 +114,29 @@ TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAs
     paintWindow (window, 1.0f);
     panel.setVisible (false);
     EXPECT_FALSE (kept->getPicture().isValid());
+}
+
+TEST (PanelPicture, LettingGoOfItsPictureGivesTheMemoryBackOffTheMessageThread)
+{
+    repainttest::ScreenAnswer screen;
+    std::atomic<int> returns { 0 };
+    std::atomic<bool> onMessageThread { false };
+    PictureStore::getInstance()->setMemoryReturner ([&] {
+        onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+        ++returns;
+    });
+
+    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    const auto* kept = dynamic_cast<PanelPicture*> (rig.panel.getCachedComponentImage());
+    ASSERT_NE (kept, nullptr);
+    paintWindow (rig.window, 1.0f);
+    ASSERT_TRUE (kept->getPicture().isValid());
+
+    EXPECT_TRUE (testpump::until ([&] { return returns.load() > 0; }));
+    EXPECT_FALSE (kept->getPicture().isValid());
+    EXPECT_FALSE (onMessageThread.load()) << "trimming the allocator takes milliseconds: not on the message thread";
+
+    PictureStore::getInstance()->setMemoryReturner ({});
 }
 
 TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
