@@ -178,12 +178,13 @@ bool Resampler::resample (const juce::Image& source, juce::Image& destination, j
     // Across first, into sums of parts of one per channel, for every source
     // row the region's rows take from; then down, rounding once at the end.
     const auto sourceRows = rows.sources (region.getVerticalRange());
-    std::vector<juce::uint32> across ((size_t) sourceRows.getLength() * (size_t) width * 4u);
+    // Every sum is written before it is read: the block is left uncleared.
+    juce::HeapBlock<juce::uint32> across ((size_t) sourceRows.getLength() * (size_t) width * 4u);
 
     for (auto r = sourceRows.getStart(); r < sourceRows.getEnd(); ++r)
     {
         const auto* line = from.getLinePointer (r);
-        auto* out = across.data() + (size_t) (r - sourceRows.getStart()) * (size_t) width * 4u;
+        auto* out = across.get() + (size_t) (r - sourceRows.getStart()) * (size_t) width * 4u;
 
         for (int x = 0; x < width; ++x, out += 4)
         {
@@ -211,7 +212,7 @@ bool Resampler::resample (const juce::Image& source, juce::Image& destination, j
 
         for (int k = 0; k < rows.count[(size_t) y]; ++k)
         {
-            const auto* in = across.data() + (size_t) (firstRow + k) * values;
+            const auto* in = across.get() + (size_t) (firstRow + k) * values;
 
             for (size_t i = 0; i < values; ++i)
                 down[i] += weight[k] * in[i];
