@@ -62,7 +62,8 @@ namespace
     }
 }
 
+// The sizes of the rest bench's windows: the design size at 1x and 2x, and a
+// window 2304 pixels wide (at either scale).
 BENCHMARK_CAPTURE (animationFirstCycle, 1x_design, 957, 265)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
-BENCHMARK_CAPTURE (animationFirstCycle, 1x_large, 1293, 358)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 BENCHMARK_CAPTURE (animationFirstCycle, 2x_design, 1914, 530)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
-BENCHMARK_CAPTURE (animationFirstCycle, 2x_large, 2586, 716)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+BENCHMARK_CAPTURE (animationFirstCycle, 2304px, 2292, 634)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
