@@ -64,6 +64,15 @@ namespace
         MakeNext makeNext;
     };
 
+    // A test's stand-in, or the allocator giving its freed pages back.
+    void giveBack (const std::function<void()>& returner)
+    {
+        if (returner)
+            returner();
+        else
+            platform::returnFreedMemory();
+    }
+
     juce::Image argb (juce::Image image)
     {
         return image.isValid() && image.getFormat() != juce::Image::ARGB ? image.convertedToFormat (juce::Image::ARGB) : image;
@@ -501,7 +510,7 @@ void PictureStore::letGo (int number)
     {
         cancelPendingUpdate();
         deliverPrepared();
-        platform::returnFreedMemory();
+        giveBack (memoryReturner);
     }
     else
     {
@@ -576,20 +585,16 @@ void PictureStore::returnFreedMemorySoon()
     if (returnQueued.exchange (true))
         return;
 
-    frameWorker.addJob ([this, giveBack = memoryReturner] {
+    frameWorker.addJob ([this, returner = memoryReturner] {
         returnQueued = false;
-
-        if (giveBack)
-            giveBack();
-        else
-            platform::returnFreedMemory();
+        giveBack (returner);
     });
 }
 
-void PictureStore::setMemoryReturner (std::function<void()> giveBack)
+void PictureStore::setMemoryReturner (std::function<void()> returner)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    memoryReturner = std::move (giveBack);
+    memoryReturner = std::move (returner);
 }
 
 void PictureStore::setFrameMaker (FrameMaker newMaker)
