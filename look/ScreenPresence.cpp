@@ -3,6 +3,9 @@
 #include "look/PanelPicture.h"
 #include "platform/WindowVisibility.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
     std::function<bool (const juce::Component&)>& replacement()
@@ -11,8 +14,11 @@ namespace
         return answer;
     }
 
-    // Each tick several meters ask about the same window: one round trip to the
-    // window system answers them all.
+    // Each answer is a round trip to the window system, and the meters and the
+    // stars ask whenever they change. A window seen is taken as still seen for
+    // a while (one just hidden is drawn a little longer, which costs nothing
+    // anyone sees); one not seen is asked about again on the next tick, so
+    // that it is drawn as soon as it shows again.
     struct LastAnswer
     {
         juce::ComponentPeer* peer = nullptr;
@@ -20,17 +26,25 @@ namespace
         bool viewable = false;
     };
 
-    constexpr juce::uint32 answerLifetimeMs = 20;
+    constexpr juce::uint32 seenLifetimeMs = 500, notSeenLifetimeMs = 20;
 
     bool isViewable (juce::ComponentPeer& peer)
     {
-        static LastAnswer last;
+        // One answer per window, as several editors may be open at once; an
+        // answer outlived by far is dropped, so closed windows leave nothing.
+        static std::vector<LastAnswer> answers;
         const auto now = juce::Time::getMillisecondCounter();
+        const auto age = [now] (const LastAnswer& a) { return now - a.time; };
 
-        if (last.peer != &peer || now - last.time >= answerLifetimeMs)
-            last = { &peer, now, platform::isNativeWindowViewable (peer.getNativeHandle()) };
+        for (auto& answer : answers)
+            if (answer.peer == &peer && age (answer) < (answer.viewable ? seenLifetimeMs : notSeenLifetimeMs))
+                return answer.viewable;
 
-        return last.viewable;
+        answers.erase (std::remove_if (answers.begin(), answers.end(),
+                                       [&] (const LastAnswer& a) { return a.peer == &peer || age (a) >= 2 * seenLifetimeMs; }),
+                       answers.end());
+        answers.push_back ({ &peer, now, platform::isNativeWindowViewable (peer.getNativeHandle()) });
+        return answers.back().viewable;
     }
 }
 

@@ -9,8 +9,9 @@
     minimised nor inside a hidden host tab).
 
     The timer-driven parts of the editor ask this before they repaint, so that a
-    window nobody sees costs nothing. The window system is asked at most once per
-    window and tick; tests replace the answer.
+    window nobody sees costs next to nothing. The window system is asked about a
+    window seen at most twice a second, about one not seen once per tick; tests
+    replace the answer.
 */
 class ScreenPresence
 {

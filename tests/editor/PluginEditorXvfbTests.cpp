@@ -9,6 +9,7 @@
 #include "support/MessagePump.h"
 
 #include "editor/PanelLayout.h"
+#include "look/ScreenPresence.h"
 #include "platform/WindowVisibility.h"
 
 #include <cstdlib>
@@ -320,6 +321,45 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
     window.setVisible (false);
     pump (300);
     EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    window.removeFromDesktop();
+}
+
+TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSeenAtOnce)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+
+    testenv::ignoreXErrors();
+
+    juce::Component window;
+    window.setSize (100, 100);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    pump (300);
+    auto* handle = window.getPeer()->getNativeHandle();
+
+    // A third of a second of a meter asking on every tick: at most one round
+    // trip (two requests) where each used to be one.
+    ASSERT_TRUE (ScreenPresence::isOnScreen (window));
+    const auto requests = testenv::xRequestsSent();
+
+    for (int tick = 0; tick < 10; ++tick)
+    {
+        juce::Thread::sleep (30);
+        EXPECT_TRUE (ScreenPresence::isOnScreen (window));
+    }
+
+    EXPECT_LE (testenv::xRequestsSent() - requests, 2u);
+
+    // Hidden as a host hides its tab: drawn a little longer at most.
+    testenv::setWindowMapped (handle, false);
+    EXPECT_TRUE (testpump::until ([&] { return ! ScreenPresence::isOnScreen (window); }, 3000));
+
+    // Shown again: seen on the next tick, so nothing it shows stays behind.
+    testenv::setWindowMapped (handle, true);
+    juce::Thread::sleep (40);
+    EXPECT_TRUE (ScreenPresence::isOnScreen (window));
+
     window.removeFromDesktop();
 }
 

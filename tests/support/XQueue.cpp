@@ -35,4 +35,30 @@ namespace testenv
         x->xClearArea (display(), (::Window) (juce::pointer_sized_uint) nativeHandle, 0, 0, 0, 0, True);
         x->xFlush (display());
     }
+
+    void setWindowMapped (void* nativeHandle, bool mapped)
+    {
+        if (display() == nullptr)
+            return;
+
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        auto* x = juce::X11Symbols::getInstance();
+        const auto window = (::Window) (juce::pointer_sized_uint) nativeHandle;
+
+        if (mapped)
+            x->xMapWindow (display(), window);
+        else
+            x->xUnmapWindow (display(), window);
+
+        x->xSync (display(), False);
+    }
+
+    unsigned long xRequestsSent()
+    {
+        if (display() == nullptr)
+            return 0;
+
+        juce::XWindowSystemUtilities::ScopedXLock xLock;
+        return NextRequest (display()) - 1;
+    }
 }

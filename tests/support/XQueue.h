@@ -9,4 +9,12 @@ namespace testenv
     /** Has the X server send the window an exposure of its whole area, as
         when it is uncovered. */
     void exposeWindow (void* nativeHandle);
+
+    /** Takes the window off the screen, or puts it back, behind the
+        framework's back (as a host hides the tab holding it), and waits until
+        the server has done so. */
+    void setWindowMapped (void* nativeHandle, bool mapped);
+
+    /** How many requests have been sent on the framework's connection so far. */
+    unsigned long xRequestsSent();
 }
