@@ -293,6 +293,24 @@ namespace
     }
 
     int ignoreAll (void*, void*) { return 0; }
+
+    // A bare window of the framework's, on the display.
+    struct ShownWindow
+    {
+        ShownWindow()
+        {
+            window.setSize (100, 100);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            pump (300);
+        }
+
+        ~ShownWindow() { window.removeFromDesktop(); }
+
+        void* handle() const { return window.getPeer()->getNativeHandle(); }
+
+        juce::Component window;
+    };
 }
 
 TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNoErrorHandler)
@@ -300,12 +318,9 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
     if (! hasDisplay())
         GTEST_SKIP() << "no display";
 
-    juce::Component window;
-    window.setSize (100, 100);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pump (300);
-    auto* handle = window.getPeer()->getNativeHandle();
+    ShownWindow shown;
+    auto& window = shown.window;
+    auto* handle = shown.handle();
 
     // Whatever handler is in force stays in force, before and after.
     const auto inForce = setXErrorHandler (ignoreAll);
@@ -321,7 +336,6 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
     window.setVisible (false);
     pump (300);
     EXPECT_FALSE (platform::isNativeWindowViewable (handle));
-    window.removeFromDesktop();
 }
 
 TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSeenAtOnce)
@@ -331,15 +345,12 @@ TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSee
 
     testenv::ignoreXErrors();
 
-    juce::Component window;
-    window.setSize (100, 100);
-    window.addToDesktop (0);
-    window.setVisible (true);
-    pump (300);
-    auto* handle = window.getPeer()->getNativeHandle();
+    ShownWindow shown;
+    auto& window = shown.window;
+    auto* handle = shown.handle();
 
     // A third of a second of a meter asking on every tick: at most one round
-    // trip (two requests) where each used to be one.
+    // trip (two requests), not one a tick.
     ASSERT_TRUE (ScreenPresence::isOnScreen (window));
     const auto requests = testenv::xRequestsSent();
 
@@ -359,8 +370,6 @@ TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSee
     testenv::setWindowMapped (handle, true);
     juce::Thread::sleep (40);
     EXPECT_TRUE (ScreenPresence::isOnScreen (window));
-
-    window.removeFromDesktop();
 }
 
 TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheRunLoop)
