@@ -29,6 +29,8 @@ void FilmStrip::setImage (int imageNumber, int count)
 
 void FilmStrip::release()
 {
+    shown = {};
+
     if (! holding)
         return;
 
@@ -102,7 +104,7 @@ juce::Image FilmStrip::getFrame (int index, juce::Rectangle<int> pixelSize)
 
 bool FilmStrip::prepare (int index, std::function<void()> whenReady)
 {
-    if (index < 0 || index >= frameCount || shownSize.isEmpty())
+    if (index < 0 || index >= frameCount || shownSize.isEmpty() || shownFrame (index).isValid())
         return true;
 
     hold();
@@ -129,14 +131,45 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     if (area.isEmpty())
         return false;
 
-    shownSize = area.withZeroOrigin();
-    const auto frame = getFrame (index, shownSize);
+    if (area.withZeroOrigin() != shownSize)
+    {
+        shown = {};
+        shownSize = area.withZeroOrigin();
+    }
+
+    auto frame = shownFrame (index);
+
+    if (! frame.isValid())
+        frame = getFrame (index, shownSize);
 
     if (! frame.isValid())
         return false;
 
+    keepShown (index, frame);
     drawPixels (g, frame, area, scale, opacity);
     return true;
+}
+
+juce::Image FilmStrip::shownFrame (int index) const
+{
+    for (auto& s : shown)
+        if (s.index == index && s.pixels.isValid())
+            return s.pixels;
+
+    return {};
+}
+
+void FilmStrip::keepShown (int index, const juce::Image& pixels)
+{
+    if (shown[0].index == index)
+        return;
+
+    if (shown[1].index == index)
+        std::swap (shown[0], shown[1]);
+    else
+        shown[1] = std::move (shown[0]);
+
+    shown[0] = { index, pixels };
 }
 
 void FilmStrip::drawPixels (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<int> area, float scale, float opacity)

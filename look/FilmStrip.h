@@ -3,6 +3,8 @@
 #include "look/PictureStore.h"
 #include "resources/ArtworkInventory.h"
 
+#include <array>
+
 /** One embedded picture as a control shows it: a vertical strip of equal
     frames, frame 0 at the top (a plain picture is a strip of one frame).
 
@@ -10,7 +12,8 @@
     inventory. Drawing a frame fetches just that frame from the shared
     PictureStore, at the pixel size the destination covers on the screen (or
     image) drawn to, decoding it there and then when it is not cached, and
-    copies it unscaled. From its first fetch the strip holds its picture in the
+    copies it unscaled; the frames it shows stay with it, whatever the store
+    lets go of meanwhile. From its first fetch the strip holds its picture in the
     store until it is released, names another picture, is destroyed, or the
     control it is shown on is hidden.
 */
@@ -86,10 +89,23 @@ private:
     void componentVisibilityChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;
 
+    juce::Image shownFrame (int index) const;
+    void keepShown (int index, const juce::Image&);
+
     int number = 0;
     int frameCount = 0;
     bool holding = false;
     juce::Rectangle<int> shownSize; // the pixel size of the last frame drawn
+
+    // The frames last drawn (a lamp and its glow: two at once), kept here as
+    // well as in the store: the store's budget may push a frame out while it
+    // is on screen, and it must not be decoded again when it is painted again.
+    struct Shown
+    {
+        int index = -1;
+        juce::Image pixels;
+    };
+    std::array<Shown, 2> shown;
     juce::Component::SafePointer<juce::Component> owner;
 
     JUCE_DECLARE_NON_COPYABLE (FilmStrip)

@@ -247,6 +247,39 @@ TEST (FilmStrip, OverTheBudgetTheLeastRecentlyUsedFramesGoFirst)
     EXPECT_EQ (seam.cachedFrames(), 1);
 }
 
+TEST (FilmStrip, AFrameOnScreenIsNeverDecodedAgainWhateverTheBudgetLetsGo)
+{
+    // Two lamps of one strip on screen, and a meter running through its frames
+    // in a budget of three: the lamps' frames leave the store, not the screen.
+    PictureSeam seam;
+    auto* store = PictureStore::getInstance();
+    store->setBudget (3 * 69 * 69 * 4);
+
+    FilmStrip lamps (33), meter (35);
+    juce::Image canvas (juce::Image::ARGB, 200, 200, true);
+    juce::Graphics g (canvas);
+    const juce::Rectangle<float> area (10.0f, 10.0f, 69.0f, 69.0f);
+
+    for (int tick = 0; tick < 20; ++tick)
+    {
+        ASSERT_TRUE (lamps.drawFrame (g, 4, area));
+        EXPECT_EQ (canvas.getPixelAt (12, 12), PictureSeam::colourOf (33, 4));
+        ASSERT_TRUE (lamps.drawFrame (g, 9, area));
+        EXPECT_EQ (canvas.getPixelAt (12, 12), PictureSeam::colourOf (33, 9));
+        ASSERT_TRUE (meter.drawFrame (g, tick, area));
+        EXPECT_TRUE (lamps.prepare (4, {})) << "a frame on screen needs no making";
+    }
+
+    EXPECT_FALSE (store->find (33, 4, { 69, 69 }).isValid()) << "the budget did let it go";
+    EXPECT_EQ (seam.decodes (33), 2);
+    EXPECT_EQ (seam.decodes (35), 20);
+
+    // Shown at another size, or let go of, nothing of the old frames stays.
+    lamps.release();
+    ASSERT_TRUE (lamps.drawFrame (g, 4, area));
+    EXPECT_EQ (seam.decodes (33), 3);
+}
+
 TEST (FilmStrip, EmbeddedPicturesThatLookAlikeAreDecodedOnce)
 {
     PictureSeam seam (false);
