@@ -445,22 +445,64 @@ size_t PictureStore::bytesInUse()
     return total;
 }
 
+int PictureStore::scaleOf (const Entry& entry)
+{
+    const auto* art = artwork::ArtworkInventory::find (std::get<0> (entry.key));
+    const auto width = entry.image.getWidth();
+
+    if (art == nullptr || art->width <= 0 || width <= 0)
+        return scaleSteps;
+
+    return juce::jmax (1, juce::roundToInt ((double) scaleSteps * width / art->width));
+}
+
+size_t PictureStore::budgetAt (int scale) const
+{
+    // The same frames fit at any size: a larger scale has larger frames.
+    const auto relative = juce::jmax (1.0, (double) scale / scaleSteps);
+    return (size_t) ((double) budget * relative * relative);
+}
+
+void PictureStore::keepWithinBudget (int scale, const Entry* keep)
+{
+    // Oldest first, and only frames of this scale: a window shown at another
+    // size has a budget of its own and is never pushed out by this one.
+    const auto inUse = [this, scale] {
+        const auto found = scaleBytes.find (scale);
+        return found != scaleBytes.end() ? found->second : size_t {};
+    };
+
+    for (auto it = order.end(); inUse() > budgetAt (scale) && it != order.begin();)
+    {
+        --it;
+
+        if (&*it != keep && it->scale == scale)
+            it = erase (it);
+    }
+}
+
 void PictureStore::insert (const Key& key, const juce::Image& image)
 {
     order.push_front ({ key, image });
+    auto& entry = order.front();
+    entry.scale = scaleOf (entry);
     entries[key] = order.begin();
     bytes += bytesOf (image);
+    scaleBytes[entry.scale] += bytesOf (image);
 
     // The frame just asked for stays even when it alone is over the budget.
-    while (bytes > budget && order.size() > 1)
-        erase (std::prev (order.end()));
+    keepWithinBudget (entry.scale, &entry);
 }
 
-void PictureStore::erase (std::list<Entry>::iterator it)
+std::list<PictureStore::Entry>::iterator PictureStore::erase (std::list<Entry>::iterator it)
 {
     bytes -= bytesOf (it->image);
+
+    if ((scaleBytes[it->scale] -= bytesOf (it->image)) == 0)
+        scaleBytes.erase (it->scale);
+
     entries.erase (it->key);
-    order.erase (it);
+    return order.erase (it);
 }
 
 void PictureStore::dropFramesOf (int source)
@@ -550,8 +592,13 @@ void PictureStore::setBudget (size_t newBudget)
 {
     budget = newBudget;
 
-    while (bytes > budget && ! order.empty())
-        erase (std::prev (order.end()));
+    std::vector<int> scales;
+
+    for (auto& [scale, inUse] : scaleBytes)
+        scales.push_back (scale);
+
+    for (auto scale : scales)
+        keepWithinBudget (scale, nullptr);
 }
 
 void PictureStore::releaseUnused()
@@ -613,6 +660,7 @@ void PictureStore::setFrameMaker (FrameMaker newMaker)
     entries.clear();
     animations.clear();
     bytes = 0;
+    scaleBytes.clear();
 
     for (auto& count : decodeCounts)
         count = 0;

@@ -22,8 +22,12 @@
     size it was asked for (the size it covers on screen), so a paint at rest
     only copies pixels.
 
-    The frames share one byte budget; past it the least recently used frames go
-    first. A picture's frames are kept only while some holder holds it: when the
+    Frames are counted by the scale they are shown at against the art (to
+    within a twentieth), and the frames of each scale have a byte budget of
+    their own, larger for scales above the art's own in step with the frames'
+    size: a window enlarged keeps as many frames as one at the art's size, and
+    windows shown at different sizes never push each other's frames out. Past
+    its budget a scale's least recently used frames go first. A picture's frames are kept only while some holder holds it: when the
     last one lets go, they are freed at once, and when nothing is held any more
     the freed memory is handed back to the system.
 
@@ -82,6 +86,7 @@ public:
     int frameCount() const noexcept { return (int) order.size(); }
     size_t bytesInUse();
 
+    /** The budget of the frames of one scale, at the art's size and below. */
     static constexpr size_t defaultBudget = 80u * 1024u * 1024u;
     void setBudget (size_t newBudget);
     size_t getBudget() const noexcept { return budget; }
@@ -123,7 +128,13 @@ private:
     {
         Key key;
         juce::Image image;
+        int scale = 0; // in scaleSteps of the art's size
     };
+
+    static constexpr int scaleSteps = 20;
+    static int scaleOf (const Entry&);
+    size_t budgetAt (int scale) const;
+    void keepWithinBudget (int scale, const Entry* keep);
 
     using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
 
@@ -135,7 +146,7 @@ private:
     juce::Image takePrepared (const Key&);
     void deliverPrepared();
     void insert (const Key&, const juce::Image&);
-    void erase (std::list<Entry>::iterator);
+    std::list<Entry>::iterator erase (std::list<Entry>::iterator);
     void dropFramesOf (int source);
     bool isHeld (int source) const;
     void handleAsyncUpdate() override;
@@ -145,6 +156,7 @@ private:
     FrameMaker maker;
     size_t budget = defaultBudget;
     size_t bytes = 0;
+    std::map<int, size_t> scaleBytes;
     std::list<Entry> order; // most recently used first
     std::map<Key, std::list<Entry>::iterator> entries;
     std::map<int, int> holds;

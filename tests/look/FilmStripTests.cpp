@@ -255,7 +255,7 @@ TEST (FilmStrip, AFrameOnScreenIsNeverDecodedAgainWhateverTheBudgetLetsGo)
     auto* store = PictureStore::getInstance();
     store->setBudget (3 * 69 * 69 * 4);
 
-    FilmStrip lamps (33), meter (35);
+    FilmStrip lamps (33), meter (33);
     juce::Image canvas (juce::Image::ARGB, 200, 200, true);
     juce::Graphics g (canvas);
     const juce::Rectangle<float> area (10.0f, 10.0f, 69.0f, 69.0f);
@@ -266,18 +266,57 @@ TEST (FilmStrip, AFrameOnScreenIsNeverDecodedAgainWhateverTheBudgetLetsGo)
         EXPECT_EQ (canvas.getPixelAt (12, 12), PictureSeam::colourOf (33, 4));
         ASSERT_TRUE (lamps.drawFrame (g, 9, area));
         EXPECT_EQ (canvas.getPixelAt (12, 12), PictureSeam::colourOf (33, 9));
-        ASSERT_TRUE (meter.drawFrame (g, tick, area));
+        ASSERT_TRUE (meter.drawFrame (g, 20 + tick, area));
         EXPECT_TRUE (lamps.prepare (4, {})) << "a frame on screen needs no making";
     }
 
     EXPECT_FALSE (store->find (33, 4, { 69, 69 }).isValid()) << "the budget did let it go";
-    EXPECT_EQ (seam.decodes (33), 2);
-    EXPECT_EQ (seam.decodes (35), 20);
+    EXPECT_EQ (seam.decodes (33), 2 + 20);
 
-    // Shown at another size, or let go of, nothing of the old frames stays.
+    // Let go of, nothing of the old frames stays.
     lamps.release();
     ASSERT_TRUE (lamps.drawFrame (g, 4, area));
-    EXPECT_EQ (seam.decodes (33), 3);
+    EXPECT_EQ (seam.decodes (33), 2 + 20 + 1);
+}
+
+TEST (FilmStrip, EachScaleHasABudgetOfItsOwnThatHoldsAsManyFramesAtAnySize)
+{
+    // A budget of three frames at the art's size (138 px), and windows showing
+    // the knob at the art's size, at half of it and at twice it.
+    PictureSeam seam;
+    auto* store = PictureStore::getInstance();
+    store->setBudget (3 * 138 * 138 * 4);
+
+    FilmStrip art (33), half (33), twice (33);
+    const juce::Rectangle<int> artSize (138, 138), halfSize (69, 69), twiceSize (276, 276);
+
+    for (int frame = 0; frame < 3; ++frame)
+        ASSERT_TRUE (art.getFrame (frame, artSize).isValid());
+
+    for (int frame = 0; frame < 12; ++frame)
+        ASSERT_TRUE (half.getFrame (frame, halfSize).isValid());
+
+    for (int frame = 0; frame < 4; ++frame)
+        ASSERT_TRUE (twice.getFrame (frame, twiceSize).isValid());
+
+    // Neither smaller nor larger frames pushed the art-size ones out...
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_TRUE (store->find (33, frame, artSize).isValid()) << frame;
+
+    // ...a smaller scale keeps at least the art-size budget (twelve of a
+    // quarter the size), and twice the size keeps three frames, as the art
+    // size does: the oldest went.
+    for (int frame = 0; frame < 12; ++frame)
+        EXPECT_TRUE (store->find (33, frame, halfSize).isValid()) << frame;
+
+    EXPECT_FALSE (store->find (33, 0, twiceSize).isValid());
+
+    for (int frame = 1; frame < 4; ++frame)
+        EXPECT_TRUE (store->find (33, frame, twiceSize).isValid()) << frame;
+
+    // A smaller budget applies to every scale at once.
+    store->setBudget (138 * 138 * 4);
+    EXPECT_EQ (seam.cachedFrames (33), 1 + 4 + 1);
 }
 
 TEST (FilmStrip, EmbeddedPicturesThatLookAlikeAreDecodedOnce)
