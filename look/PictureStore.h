@@ -27,9 +27,11 @@
     their own, larger for scales above the art's own in step with the frames'
     size: a window enlarged keeps as many frames as one at the art's size, and
     windows shown at different sizes never push each other's frames out. Past
-    its budget a scale's least recently used frames go first. A picture's frames are kept only while some holder holds it: when the
-    last one lets go, they are freed at once, and when nothing is held any more
-    the freed memory is handed back to the system.
+    its budget a scale's least recently used frames go first.
+
+    A picture's frames are kept only while some holder holds it: when the last
+    one lets go, they are freed at once, and when nothing is held any more the
+    freed memory is handed back to the system.
 
     An animation is not kept frame by frame: its frames at a shown size are
     made ahead of need by one worker thread as AnimationFrames, shared by every
