@@ -58,11 +58,19 @@ presets=$(awk '/a pset:Preset/ { inPreset = 1 }
               "$bundle/manifest.ttl" | paste -sd '|' -)
 check "one preset, named Default" test "$presets" = "Default"
 
-# Every vocabulary the LV2 standard installs, with the bundle's files.
+# The LV2 standard's own vocabularies (its specification bundles and the
+# schemas bundle it ships), with the bundle's files: other plug-ins installed
+# on the machine are not ours to judge, and their descriptions stay out.
 spec_files=()
 for d in /usr/lib/lv2 /usr/lib/x86_64-linux-gnu/lv2 /usr/local/lib/lv2; do
     if [ -d "$d/core.lv2" ]; then
-        while IFS= read -r -d '' f; do spec_files+=("$f"); done < <(find "$d" -name '*.ttl' -print0)
+        for b in "$d"/*.lv2; do
+            if [ "$(basename "$b")" = schemas.lv2 ] ||
+                { grep -Eq '^<http://lv2plug\.in/ns/[^>]*>' "$b/manifest.ttl" 2>/dev/null &&
+                    grep -q 'a lv2:Specification' "$b/manifest.ttl"; }; then
+                while IFS= read -r -d '' f; do spec_files+=("$f"); done < <(find "$b" -name '*.ttl' -print0)
+            fi
+        done
         break
     fi
 done
