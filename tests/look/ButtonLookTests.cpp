@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "KnobRig.h"
+#include "editor/KnobRig.h"
 #include "look/ButtonLAF.h"
 #include "support/PictureSeam.h"
 #include "look/MToggleButton.h"
