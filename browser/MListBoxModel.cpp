@@ -1,11 +1,11 @@
 #include "browser/MListBoxModel.h"
 
 #include "look/FallbackTypeface.h"
-#include "platform/FolderListing.h"
+#include "platform/FileStamp.h"
 #include "presets/BrowserSettings.h"
 #include "browser/MListBox.h"
+#include "presets/PresetFolderContents.h"
 #include "presets/PresetListing.h"
-#include "presets/PresetPaths.h"
 
 #include <cstring>
 
@@ -39,12 +39,7 @@ void MListBoxModel::setDirectory (const juce::File& folder)
     presetFiles.clear();
     presetFiles.minimiseStorageOverheads();
 
-    // A folder link that leads out of the preset folder shows as empty.
-    if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
-        return;
-
-    presetFiles = PresetListing::folderRows (presetsRoot != juce::File() ? platform::listFolder (presetsRoot, folder).files
-                                                                         : platform::listFolder (folder).files);
+    presetFiles = PresetFolderContents::presetRows (presetsRoot, folder);
 }
 
 void MListBoxModel::setFavoritesMode (bool on)

@@ -219,8 +219,8 @@ private:
     void onSaveDialogChosen (const juce::File& chosen);
     void onRenameClicked();
     void rename (const juce::String& typedName);
-    void renamePreset (const juce::File& preset, const juce::String& legalName);
-    void renameFolder (const juce::File& folder, const juce::String& legalName);
+    void presetRenamed (const juce::File& preset, const juce::File& target);
+    void folderRenamed (const juce::File& folder, const juce::File& target);
     void onNewFolderClicked();
     void onDeleteClicked();
     void onDeleteConfirmed();

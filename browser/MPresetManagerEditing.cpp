@@ -1,16 +1,15 @@
 #include "browser/MPresetManager.h"
 
-#include "platform/FileOperations.h"
 #include "platform/FolderListing.h"
 #include "platform/MessageBox.h"
 #include "platform/SaveDialog.h"
 #include "platform/UserDocuments.h"
 #include "presets/BrowserSettings.h"
 #include "presets/PresetFormat.h"
-#include "presets/PresetListing.h"
-#include "presets/PresetNames.h"
+#include "presets/PresetMoving.h"
 #include "presets/PresetOperations.h"
 #include "presets/PresetPaths.h"
+#include "presets/PresetSaving.h"
 #include "processor/PluginProcessor.h"
 #include "presets/StateBlob.h"
 
@@ -28,23 +27,7 @@ juce::MemoryBlock MPresetManager::stateToWrite() const
 {
     juce::MemoryBlock state;
     processor.getStateInformation (state);
-
-    auto xml = StateBlob::parse (state.getData(), (int) state.getSize());
-
-    if (xml == nullptr)
-        return state;
-
-    auto* mark = xml->getChildByAttribute ("id", Globals::pRedDotState);
-
-    if (mark == nullptr || ! mark->hasTagName (Globals::pEXTRATree))
-    {
-        mark = xml->createNewChildElement (Globals::pEXTRATree);
-        mark->setAttribute ("id", Globals::pRedDotState);
-    }
-
-    mark->setAttribute ("value", 0);
-    StateBlob::write (*xml, state);
-    return state;
+    return PresetSaving::asSaved (state);
 }
 
 juce::File MPresetManager::selectedRowFile() const
@@ -65,7 +48,7 @@ bool MPresetManager::mayWriteInto (const juce::File& folder) const
 
 bool MPresetManager::isPresetsRoot (const juce::File& folder) const
 {
-    return folder.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName());
+    return PresetOperations::isPresetsRoot (presetsRoot, folder);
 }
 
 void MPresetManager::listAndSelect (const juce::File& folder, const juce::File& preset)
@@ -90,7 +73,7 @@ void MPresetManager::showFolder (const juce::File& folder)
 
 bool MPresetManager::overwritePreset (const juce::File& preset)
 {
-    if (! isOurs (preset) || ! platform::writeFileSafely (presetsRoot, preset, stateToWrite(), true))
+    if (! PresetSaving::overwrite (presetsRoot, preset, stateToWrite()))
     {
         warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
         return false;
@@ -151,32 +134,22 @@ void MPresetManager::onSaveDialogChosen (const juce::File& chosen)
             settings.setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
         });
 
-    // Nothing hidden is written, and the extension is always ours.
-    const auto name = chosen.getFileName().trimCharactersAtStart (".");
+    const auto saved = PresetSaving::saveChosen (chosen, stateToWrite());
 
-    if (name.isEmpty())
+    switch (saved.outcome)
     {
-        warnAsync ("Save Preset", "Please enter a name.");
-        return;
+        case PresetSaving::Outcome::emptyName:
+            warnAsync ("Save Preset", "Please enter a name.");
+            return;
+        case PresetSaving::Outcome::writeFailed:
+        case PresetSaving::Outcome::invalidDestination:
+            warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't write to the specified file!"));
+            return;
+        case PresetSaving::Outcome::saved:
+            break;
     }
 
-    auto file = chosen.getSiblingFile (name);
-
-    if (! file.hasFileExtension (Globals::PresetExtention))
-        file = file.withFileExtension (Globals::PresetExtention);
-
-    // The dialog asked before overwriting what the user chose; a name changed
-    // here was never asked about.
-    const bool askedAbout = file == chosen;
-
-    if (! askedAbout)
-        file = PresetNames::firstFreeName (file);
-
-    if (! platform::writeFileSafely (file, stateToWrite(), askedAbout))
-    {
-        warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't write to the specified file!"));
-        return;
-    }
+    const auto& file = saved.file;
 
     clearRedDot();
     rebuildTree (file);
@@ -203,28 +176,37 @@ void MPresetManager::cutSelected()
     {
         const auto preset = selectedRowFile();
 
-        // The Default preset keeps its place, as a drop would.
-        if ((preset.getFullPathName().isNotEmpty() && ! isOurs (preset)) || PresetListing::isDefaultName (preset))
-            return;
-
-        if (preset.existsAsFile())
-            take (preset, false);
-        else
-            warnAsync ("Cut", "Selected preset no longer exists.");
+        switch (PresetMoving::cutPreset (presetsRoot, preset))
+        {
+            case PresetMoving::Outcome::done:
+                take (preset, false);
+                break;
+            case PresetMoving::Outcome::gone:
+                warnAsync ("Cut", "Selected preset no longer exists.");
+                break;
+            default:
+                break;
+        }
 
         return;
     }
 
     const auto folder = listModel.currentFolder;
 
-    if (isPresetsRoot (folder))
-        warnAsync ("Cut Folder", "Cannot cut the main preset folder.");
-    else if (folder.getFullPathName().isNotEmpty() && ! isOurs (folder))
-        return;
-    else if (folder.isDirectory())
-        take (folder, true);
-    else
-        warnAsync ("Cut Folder", "Folder no longer exists.");
+    switch (PresetMoving::cutFolder (presetsRoot, folder))
+    {
+        case PresetMoving::Outcome::isPresetsRoot:
+            warnAsync ("Cut Folder", "Cannot cut the main preset folder.");
+            break;
+        case PresetMoving::Outcome::done:
+            take (folder, true);
+            break;
+        case PresetMoving::Outcome::gone:
+            warnAsync ("Cut Folder", "Folder no longer exists.");
+            break;
+        default:
+            break;
+    }
 }
 
 void MPresetManager::pasteIntoCurrentFolder()
@@ -232,44 +214,35 @@ void MPresetManager::pasteIntoCurrentFolder()
     if (! hasCutItem)
         return;
 
-    if (cutItem.getFullPathName().isEmpty() || ! cutItem.exists())
-    {
-        hasCutItem = false;
-        pasteButton.setEnabled (false);
-        warnAsync ("Paste", "The item you cut no longer exists.");
-        return;
-    }
-
-    const auto destination = listModel.currentFolder;
     const juce::String title (cutIsFolder ? "Paste Folder" : "Paste Preset");
-    const auto same = [] (const juce::File& a, const juce::File& b) {
-        return a.getFullPathName().equalsIgnoreCase (b.getFullPathName());
-    };
+    const auto destination = listModel.currentFolder;
+    const auto pasted = PresetMoving::paste (presetsRoot, cutItem, cutIsFolder, destination);
+    const auto& target = pasted.target;
 
-    if (! mayWriteInto (destination) || ! destination.isDirectory())
-        return warnAsync ("Paste", "Destination is not a folder.");
-
-    if (! isOurs (cutItem) || (! cutIsFolder && PresetListing::isDefaultName (cutItem)))
-        return;
-
-    if (cutIsFolder && isPresetsRoot (cutItem))
-        return warnAsync ("Paste Folder", "Cannot move the main preset folder.");
-
-    if (cutIsFolder && (same (destination, cutItem) || destination.isAChildOf (cutItem)))
-        return warnAsync ("Paste Folder", "Cannot paste a folder into itself or its subfolder.");
-
-    if (! cutIsFolder && same (cutItem.getParentDirectory(), destination))
-        return warnAsync ("Paste", "That preset is already in this folder.");
-
-    const auto target = destination.getChildFile (cutItem.getFileName());
-
-    if (platform::isOccupied (target))
-        return warnAsync (title, "An item with the same name already exists here.");
-
-    const auto result = PresetOperations::transferItem (presetsRoot, cutItem, destination, false);
-
-    if (result == platform::MoveResult::failed)
-        return warnAsync (title, "Move failed. Check permissions or disk.");
+    switch (pasted.outcome)
+    {
+        case PresetMoving::Outcome::gone:
+            hasCutItem = false;
+            pasteButton.setEnabled (false);
+            return warnAsync ("Paste", "The item you cut no longer exists.");
+        case PresetMoving::Outcome::notAFolder:
+            return warnAsync ("Paste", "Destination is not a folder.");
+        case PresetMoving::Outcome::isPresetsRoot:
+            return warnAsync ("Paste Folder", "Cannot move the main preset folder.");
+        case PresetMoving::Outcome::intoItself:
+            return warnAsync ("Paste Folder", "Cannot paste a folder into itself or its subfolder.");
+        case PresetMoving::Outcome::alreadyThere:
+            return warnAsync ("Paste", "That preset is already in this folder.");
+        case PresetMoving::Outcome::nameTaken:
+            return warnAsync (title, "An item with the same name already exists here.");
+        case PresetMoving::Outcome::failed:
+            return warnAsync (title, "Move failed. Check permissions or disk.");
+        case PresetMoving::Outcome::refused:
+            return;
+        case PresetMoving::Outcome::done:
+        case PresetMoving::Outcome::keptInBoth:
+            break;
+    }
 
     // Kept in both places: the browser follows the whole copy.
     presetOrFolderMoved (cutItem, target);
@@ -287,6 +260,6 @@ void MPresetManager::pasteIntoCurrentFolder()
     hasCutItem = false;
     pasteButton.setEnabled (false);
 
-    if (result == platform::MoveResult::keptInBoth)
+    if (pasted.outcome == PresetMoving::Outcome::keptInBoth)
         warnAsync (title, PresetOperations::keptInBothMessage);
 }

@@ -2,14 +2,15 @@
 
 #include "presets/BrowserSettings.h"
 
-#include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
-#include "platform/Trash.h"
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetNames.h"
 #include "presets/PresetOperations.h"
+#include "presets/PresetRemoval.h"
+#include "presets/PresetRenaming.h"
+#include "presets/PresetSaving.h"
 #include "processor/PluginProcessor.h"
 
 // The operation buttons and their inline panels: save, save as, rename, new
@@ -125,26 +126,23 @@ void MPresetManager::onSaveAsClicked()
 void MPresetManager::saveAs (const juce::String& typedName)
 {
     const auto folder = listModel.currentFolder;
+    const auto saved = PresetSaving::saveAs (presetsRoot, folder, typedName, stateToWrite());
 
-    if (! mayWriteInto (folder) || ! folder.isDirectory())
-        return warnAsync ("Save Preset", "Destination folder is invalid.");
-
-    const auto legal = makeLegalName (typedName);
-
-    if (legal.isEmpty())
-        return warnAsync ("Save Preset", "Please enter a name.");
-
-    auto target = folder.getChildFile (PresetNames::presetFileName (legal));
-
-    if (target.existsAsFile())
-        target = PresetNames::firstFreeName (target);
-
-    if (! platform::writeFileSafely (presetsRoot, target, stateToWrite(), false))
-        return warnAsync ("Save Preset", "Couldn't write the preset file.");
+    switch (saved.outcome)
+    {
+        case PresetSaving::Outcome::invalidDestination:
+            return warnAsync ("Save Preset", "Destination folder is invalid.");
+        case PresetSaving::Outcome::emptyName:
+            return warnAsync ("Save Preset", "Please enter a name.");
+        case PresetSaving::Outcome::writeFailed:
+            return warnAsync ("Save Preset", "Couldn't write the preset file.");
+        case PresetSaving::Outcome::saved:
+            break;
+    }
 
     clearRedDot();
-    listAndSelect (folder, target);
-    saveToState (target);
+    listAndSelect (folder, saved.file);
+    saveToState (saved.file);
     setPMVisibility (false);
 
     if (saveAsPanel.isEnabled())
@@ -214,32 +212,37 @@ void MPresetManager::beginRenameSelectedFile()
 void MPresetManager::rename (const juce::String& typedName)
 {
     const auto item = std::exchange (namedForRename, juce::File());
-    const auto legal = makeLegalName (typedName);
+    const auto renamed = PresetRenaming::rename (presetsRoot, item, makeLegalName (typedName));
+    const juce::String title (renamed.isFolder ? "Rename Folder" : "Rename Preset");
 
-    if (item.existsAsFile() && ! PresetListing::isDefaultName (item))
-        renamePreset (item, legal);
-    else if (item.isDirectory() && ! isPresetsRoot (item))
-        renameFolder (item, legal);
+    switch (renamed.outcome)
+    {
+        case PresetRenaming::Outcome::renamed:
+            if (renamed.isFolder)
+                folderRenamed (item, renamed.target);
+            else
+                presetRenamed (item, renamed.target);
+            break;
+        case PresetRenaming::Outcome::emptyName:
+            warnAsync (title, "Please enter a name.");
+            break;
+        case PresetRenaming::Outcome::nameTaken:
+            warnAsync (title, renamed.isFolder ? "A folder with that name already exists."
+                                               : "A file with that name already exists.");
+            break;
+        case PresetRenaming::Outcome::failed:
+            warnAsync (title, renamed.isFolder ? "Could not rename folder." : "Could not rename preset.");
+            break;
+        case PresetRenaming::Outcome::unchanged:
+        case PresetRenaming::Outcome::refused:
+            break;
+    }
 
     renamePanel.setVisible (false);
 }
 
-void MPresetManager::renamePreset (const juce::File& preset, const juce::String& legalName)
+void MPresetManager::presetRenamed (const juce::File& preset, const juce::File& target)
 {
-    if (legalName.isEmpty())
-        return warnAsync ("Rename Preset", "Please enter a name.");
-
-    const auto target = preset.getSiblingFile (PresetNames::presetFileName (legalName));
-
-    if (target.getFullPathName() == preset.getFullPathName())
-        return;
-
-    if (platform::isOccupied (target) && ! platform::isSameItem (target, preset))
-        return warnAsync ("Rename Preset", "A file with that name already exists.");
-
-    if (! platform::moveWithoutReplacing (presetsRoot, preset, target))
-        return warnAsync ("Rename Preset", "Could not rename preset.");
-
     presetOrFolderMoved (preset, target);
 
     if (listModel.favoritesMode)
@@ -259,22 +262,8 @@ void MPresetManager::renamePreset (const juce::File& preset, const juce::String&
         presetList.selectRow (row);
 }
 
-void MPresetManager::renameFolder (const juce::File& folder, const juce::String& legalName)
+void MPresetManager::folderRenamed (const juce::File& folder, const juce::File& target)
 {
-    if (legalName.isEmpty())
-        return warnAsync ("Rename Folder", "Please enter a name.");
-
-    const auto target = folder.getSiblingFile (legalName);
-
-    if (target.getFullPathName() == folder.getFullPathName())
-        return;
-
-    if (platform::isOccupied (target) && ! platform::isSameItem (target, folder))
-        return warnAsync ("Rename Folder", "A folder with that name already exists.");
-
-    if (! platform::moveWithoutReplacing (presetsRoot, folder, target))
-        return warnAsync ("Rename Folder", "Could not rename folder.");
-
     presetOrFolderMoved (folder, target);
     showFolder (target);
 }
@@ -333,12 +322,14 @@ void MPresetManager::onDeleteConfirmed()
     const auto item = std::exchange (namedForDelete, juce::File());
     deleteConfirmPanel.setVisible (false);
 
-    const bool isPreset = item.existsAsFile() && ! PresetListing::isDefaultName (item);
+    const auto kind = PresetRemoval::kindOf (presetsRoot, item);
 
-    if (! isPreset && ! (item.isDirectory() && ! isPresetsRoot (item)))
+    if (kind == PresetRemoval::Kind::none)
         return;
 
-    if (platform::moveToTrash (presetsRoot, item))
+    const bool isPreset = kind == PresetRemoval::Kind::preset;
+
+    if (PresetRemoval::moveToTrash (presetsRoot, item))
         return showAfterDelete (item, isPreset, {});
 
     // No Trash takes it (a disk without one that we may make): gone for good
@@ -352,7 +343,7 @@ void MPresetManager::onDeleteConfirmed()
                                if (safeThis == nullptr || ! yes)
                                    return;
 
-                               const auto outcome = platform::deletePermanently (safeThis->presetsRoot, item);
+                               const auto outcome = PresetRemoval::deleteForGood (safeThis->presetsRoot, item);
                                safeThis->showAfterDelete (item, isPreset, outcome);
 
                                if (! outcome.stayed.isEmpty())

@@ -1,39 +1,11 @@
 #include "browser/MTreeViewItem.h"
 
 #include "look/FallbackTypeface.h"
-#include "platform/FileAttributes.h"
-#include "platform/FolderListing.h"
 #include "platform/FolderLinks.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/MTreeItemFoldersFirstNaturalComparator.h"
 #include "browser/MTreeView.h"
-
-namespace
-{
-    // The whole listing is read before any child is made: a child opens (and
-    // lists its own folder) the moment it is added, so no directory stays open
-    // while the hierarchy below is built.
-    juce::Array<juce::File> listVisibleSubFolders (const juce::File& root, const juce::File& folder, bool stopAtFirst)
-    {
-        juce::Array<juce::File> result;
-
-        if (folder.getFullPathName().isEmpty())
-            return result;
-
-        for (const auto& subFolder : platform::listSubFolders (root, folder))
-        {
-            if (subFolder.getFileName().startsWithChar ('.') || platform::isHidden (subFolder))
-                continue;
-
-            result.add (subFolder);
-
-            if (stopAtFirst)
-                break;
-        }
-
-        return result;
-    }
-}
+#include "presets/PresetFolderContents.h"
 
 MTreeViewItem::MTreeViewItem (const juce::File& folderToShow, FolderCallback callback)
     : folder (folderToShow),
@@ -55,7 +27,7 @@ MTreeViewItem::~MTreeViewItem()
 bool MTreeViewItem::mightContainSubItems()
 {
     if (! hasSubFolders.has_value())
-        hasSubFolders = ! isDeadEnd() && ! listVisibleSubFolders (containmentRoot(), folder, true).isEmpty();
+        hasSubFolders = ! isDeadEnd() && ! PresetFolderContents::visibleSubFolders (containmentRoot(), folder, true).isEmpty();
 
     return *hasSubFolders;
 }
@@ -81,7 +53,11 @@ void MTreeViewItem::itemOpennessChanged (bool isNowOpen)
         treeHasChanged();
     }
 
-    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>() : listVisibleSubFolders (containmentRoot(), folder, false);
+    // The whole listing is read before any child is made: a child opens (and
+    // lists its own folder) the moment it is added, so no directory stays open
+    // while the hierarchy below is built.
+    const auto subFolders = isDeadEnd() ? juce::Array<juce::File>()
+                                        : PresetFolderContents::visibleSubFolders (containmentRoot(), folder, false);
     hasSubFolders = ! subFolders.isEmpty();
 
     for (const auto& subFolder : subFolders)

@@ -1,10 +1,10 @@
 #include "browser/MTreeViewItem.h"
 
-#include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/MTreeView.h"
 #include "presets/PresetListing.h"
+#include "presets/PresetMoving.h"
 #include "browser/PresetMoveListener.h"
 #include "presets/PresetOperations.h"
 #include "presets/PresetPaths.h"
@@ -204,17 +204,15 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
 
     if (parseDirDrag (details.description, dragged))
     {
-        const auto destination = target.getChildFile (dragged.getFileName());
+        const auto moved = PresetMoving::drop (containmentRoot(), dragged, target, copy);
 
-        if (platform::isOccupied (destination))
+        if (moved.outcome == PresetMoving::Outcome::nameTaken)
         {
             platform::showMessageBox ("Move Folder", "A folder with the same name already exists here.");
             return;
         }
 
-        const auto result = PresetOperations::transferItem (containmentRoot(), dragged, target, copy);
-
-        if (result == platform::MoveResult::failed)
+        if (moved.outcome == PresetMoving::Outcome::failed)
         {
             const juce::String verb (copy ? "Copy" : "Move");
             platform::showMessageBox (verb + " Folder", verb + " failed. Check permissions or disk.");
@@ -222,11 +220,11 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
         }
 
         if (! copy)
-            announceMove (dragged, destination);
+            announceMove (dragged, moved.target);
 
         showDropResult (target);
 
-        if (result == platform::MoveResult::keptInBoth)
+        if (moved.outcome == PresetMoving::Outcome::keptInBoth)
             platform::showMessageBox ("Move Folder", PresetOperations::keptInBothMessage);
 
         return;
@@ -239,14 +237,16 @@ void MTreeViewItem::itemDropped (const juce::DragAndDropTarget::SourceDetails& d
 
     for (const auto& preset : presets)
     {
-        const auto result = PresetOperations::transferItem (containmentRoot(), preset, target, copy);
+        const auto moved = PresetMoving::drop (containmentRoot(), preset, target, copy);
+        const bool arrived = moved.outcome == PresetMoving::Outcome::done
+                             || moved.outcome == PresetMoving::Outcome::keptInBoth;
 
-        if (result == platform::MoveResult::failed)
+        if (! arrived)
             failed = true;
         else if (! copy)
-            announceMove (preset, target.getChildFile (preset.getFileName()));
+            announceMove (preset, moved.target);
 
-        keptInBoth = keptInBoth || result == platform::MoveResult::keptInBoth;
+        keptInBoth = keptInBoth || moved.outcome == PresetMoving::Outcome::keptInBoth;
     }
 
     showDropResult (target);

@@ -97,6 +97,11 @@ namespace PresetOperations
         return platform::copyFileContent (file, within, folder.getChildFile (name));
     }
 
+    bool isPresetsRoot (const juce::File& presetsRoot, const juce::File& folder)
+    {
+        return folder.getFullPathName().equalsIgnoreCase (presetsRoot.getFullPathName());
+    }
+
     juce::File movedLocation (const juce::File& path, const juce::File& from, const juce::File& to)
     {
         if (path == from)

@@ -39,6 +39,9 @@ namespace PresetOperations
     bool importInto (const juce::File& file, const juce::File& folder);
     bool importInto (const juce::File& file, const juce::File& within, const juce::File& folder);
 
+    /** True when folder is the preset folder itself (its path, in any letter case). */
+    bool isPresetsRoot (const juce::File& presetsRoot, const juce::File& folder);
+
     /** Where path lies after from was moved to to: to itself for from, the same
         place below to for anything below from, an empty file for the rest. */
     juce::File movedLocation (const juce::File& path, const juce::File& from, const juce::File& to);
