@@ -5,11 +5,6 @@
 
 namespace PresetOperations
 {
-    juce::File makeNewFolder (const juce::File& base)
-    {
-        return makeNewFolder (base.getParentDirectory(), base);
-    }
-
     juce::File makeNewFolder (const juce::File& within, const juce::File& base)
     {
         if (base.getFullPathName().isEmpty())
@@ -37,25 +32,6 @@ namespace PresetOperations
         return {};
     }
 
-    bool transferInto (const juce::File& item, const juce::File& folder, bool copy)
-    {
-        return transferItem (item, folder, copy) == platform::MoveResult::moved;
-    }
-
-    platform::MoveResult transferItem (const juce::File& item, const juce::File& folder, bool copy)
-    {
-        const auto destination = folder.getChildFile (item.getFileName());
-
-        if (platform::isOccupied (destination))
-            return platform::MoveResult::failed;
-
-        if (copy)
-            return platform::copyWithoutReplacing (item, destination) ? platform::MoveResult::moved
-                                                                      : platform::MoveResult::failed;
-
-        return platform::moveItem (item, destination);
-    }
-
     platform::MoveResult transferItem (const juce::File& within, const juce::File& item, const juce::File& folder, bool copy)
     {
         const auto destination = folder.getChildFile (item.getFileName());
@@ -80,11 +56,6 @@ namespace PresetOperations
             return {};
 
         return name;
-    }
-
-    bool importInto (const juce::File& file, const juce::File& folder)
-    {
-        return importInto (file, folder, folder);
     }
 
     bool importInto (const juce::File& file, const juce::File& within, const juce::File& folder)

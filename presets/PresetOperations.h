@@ -10,20 +10,15 @@ namespace PresetOperations
 {
     /** Creates base when it is missing, then its first free child among
         "New Folder", "New Folder (2)", "New Folder (3)", ... The new folder,
-        or an empty file when nothing could be created. */
-    juce::File makeNewFolder (const juce::File& base);
-
-    /** The same and the functions below with within (the preset folder): every
-        step acts from within down and never through a link below it. */
+        or an empty file when nothing could be created. Like every function
+        here that takes within (the preset folder), every step acts from
+        within down and never through a link below it. */
     juce::File makeNewFolder (const juce::File& within, const juce::File& base);
 
     /** Moves (or, with copy, copies) a preset or a folder into folder under its
-        own name. Refused when anything already has that name there. */
-    bool transferInto (const juce::File& item, const juce::File& folder, bool copy);
-
-    /** The same, telling a move whose original could only partly be removed
-        (the whole item is then in folder, and what remains of it where it was). */
-    platform::MoveResult transferItem (const juce::File& item, const juce::File& folder, bool copy);
+        own name; refused when anything already has that name there. Tells a
+        move whose original could only partly be removed (the whole item is
+        then in folder, and what remains of it where it was). */
     platform::MoveResult transferItem (const juce::File& within, const juce::File& item, const juce::File& folder, bool copy);
 
     /** The text that says so, under the operation's own title. */
@@ -36,7 +31,6 @@ namespace PresetOperations
 
     /** Copies a preset from outside into folder under its imported name: its
         content, a link followed once. Nothing in folder is ever replaced. */
-    bool importInto (const juce::File& file, const juce::File& folder);
     bool importInto (const juce::File& file, const juce::File& within, const juce::File& folder);
 
     /** True when folder is the preset folder itself (its path, in any letter case). */

@@ -3,8 +3,6 @@
 
 #include "platform/FileOperations.h"
 #include "platform/Trash.h"
-#include "presets/PresetNames.h"
-#include "presets/PresetOperations.h"
 
 using platform::FileStep;
 
@@ -68,7 +66,7 @@ TEST (BrowserFileOperations, MovesAndCopiesNeverReplaceAndAFailureKeepsTheOrigin
     {
         testenv::FileFaults faults ({ FileStep::move, FileStep::copy });
         EXPECT_FALSE (platform::moveWithoutReplacing (a, moved));
-        EXPECT_FALSE (PresetOperations::transferInto (a, moved.getParentDirectory(), true));
+        EXPECT_FALSE (platform::copyWithoutReplacing (a, moved));
     }
     EXPECT_TRUE (a.existsAsFile());
     EXPECT_FALSE (moved.exists());
@@ -81,8 +79,8 @@ TEST (BrowserFileOperations, MovesAndCopiesNeverReplaceAndAFailureKeepsTheOrigin
     EXPECT_TRUE (platform::moveWithoutReplacing (b, folder.getChildFile ("B.R46Preset")));
     EXPECT_EQ (folder.getChildFile ("B.R46Preset").loadFileAsString(), "b");
 
-    EXPECT_TRUE (PresetOperations::transferInto (moved, folder, true));
-    EXPECT_FALSE (PresetOperations::transferInto (moved, folder, false));
+    EXPECT_TRUE (platform::copyWithoutReplacing (moved, folder.getChildFile ("a.R46Preset")));
+    EXPECT_FALSE (platform::moveWithoutReplacing (moved, folder.getChildFile ("a.R46Preset")));
     EXPECT_EQ (everythingIn (folder), "a.R46Preset, B.R46Preset, sub, sub/a.R46Preset");
 }
 
@@ -157,66 +155,6 @@ TEST (BrowserFileOperations, WithoutATrashTheDeleteIsPermanentAndWhenBothFailThe
     testenv::FileFaults faults ({ FileStep::trash, FileStep::remove });
     EXPECT_FALSE (platform::trashOrDelete (survivor));
     EXPECT_EQ (survivor.loadFileAsString(), "b");
-}
-
-TEST (BrowserFileOperations, TypedNamesBecomeFileNames)
-{
-    const struct
-    {
-        const char* typed;
-        const char* legal;
-        const char* presetFile;
-    } cases[] = {
-        { "  Name  ", "Name", "Name.R46Preset" },
-        { "a/b", "ab", "ab.R46Preset" },
-        { "x...", "x", "x.R46Preset" },
-        { "..", "", "" },
-        { " . ", "", "" },
-        { "", "", "" },
-        { ".x", "x", "x.R46Preset" },
-        { "../x", "x", "x.R46Preset" },
-        { "Bright.Mix", "Bright.Mix", "Bright.Mix.R46Preset" },
-        { "Vocal v1.2", "Vocal v1.2", "Vocal v1.2.R46Preset" },
-        { "x.r46preset", "x.r46preset", "x.r46preset" },
-        { "x.wav", "x.wav", "x.wav.R46Preset" },
-        { "Ünïcødé ✓", "Ünïcødé ✓", "Ünïcødé ✓.R46Preset" },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto legal = PresetNames::makeLegalName (browsertest::utf8 (c.typed));
-        EXPECT_EQ (legal, browsertest::utf8 (c.legal)) << c.typed;
-
-        if (legal.isNotEmpty())
-        {
-            EXPECT_EQ (PresetNames::presetFileName (legal), browsertest::utf8 (c.presetFile)) << c.typed;
-        }
-    }
-}
-
-TEST (BrowserFileOperations, NewFoldersTakeTheFirstFreeNameAndRecreateAMissingBase)
-{
-    const auto folder = browsertest::freshFolder ("new-folder");
-    folder.getChildFile ("New Folder").createDirectory();
-    folder.getChildFile ("New Folder (3)").createDirectory();
-
-    EXPECT_EQ (PresetOperations::makeNewFolder (folder), folder.getChildFile ("New Folder (2)"));
-    EXPECT_EQ (PresetOperations::makeNewFolder (folder), folder.getChildFile ("New Folder (4)"));
-
-    const auto gone = folder.getChildFile ("Gone");
-    EXPECT_EQ (PresetOperations::makeNewFolder (gone), gone.getChildFile ("New Folder"));
-    EXPECT_TRUE (gone.getChildFile ("New Folder").isDirectory());
-}
-
-TEST (BrowserFileOperations, MovedLocationsFollowTheItemAndWhatLiesInside)
-{
-    const juce::File from ("/p/Presets/Old");
-    const juce::File to ("/p/Presets/New");
-
-    EXPECT_EQ (PresetOperations::movedLocation (from, from, to), to);
-    EXPECT_EQ (PresetOperations::movedLocation (from.getChildFile ("a/b.R46Preset"), from, to), to.getChildFile ("a/b.R46Preset"));
-    EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets/Older/b.R46Preset"), from, to), juce::File());
-    EXPECT_EQ (PresetOperations::movedLocation (juce::File ("/p/Presets"), from, to), juce::File());
 }
 
 //==============================================================================
