@@ -88,7 +88,9 @@ namespace hostile
         const std::string withZero ("<R46><PARAM id=\"threshold\"\0 value=\"-12\"/></R46>", 47);
         table.push_back ({ "NUL bytes inside the XML", envelope (withZero.data(), withZero.size(), (juce::int64) withZero.size()) });
 
-        const auto utf16 = juce::String (goodText).toUTF16();
+        // The converted text lives in the string: keep the string while it is read.
+        const juce::String goodString (goodText);
+        const auto utf16 = goodString.toUTF16();
         juce::MemoryOutputStream utf16Text;
         utf16Text.writeByte ((char) 0xff);
         utf16Text.writeByte ((char) 0xfe);
