@@ -37,13 +37,12 @@ namespace
         float value;
     };
 
-    void processBlockAt48k (benchmark::State& state, std::initializer_list<Setting> settings)
+    void processBlocksOf (benchmark::State& state, std::initializer_list<Setting> settings, int block)
     {
         useScratchHome();
         juce::ScopedJuceInitialiser_GUI juce;
 
         constexpr double rate = 48000.0;
-        constexpr int block = 512;
 
         auto processor = std::make_unique<PluginProcessor>();
 
@@ -60,7 +59,7 @@ namespace
 
         // A second of pink noise at -12 dB RMS on each channel, fed block after
         // block; copying it in costs far less than the chain.
-        constexpr int inputBlocks = 94;
+        const int inputBlocks = 48000 / block;
         juce::AudioBuffer<float> input (2, block * inputBlocks);
         juce::Random random (1);
 
@@ -101,6 +100,18 @@ namespace
 
         blockbench::reportPerFrame (state, block);
     }
+
+    void processBlockAt48k (benchmark::State& state, std::initializer_list<Setting> settings)
+    {
+        processBlocksOf (state, settings, 512);
+    }
+
+    // The same at the host block size given as the argument: the cost per
+    // frame of small blocks shows what each call costs beyond its samples.
+    void processBlockSizes (benchmark::State& state, std::initializer_list<Setting> settings)
+    {
+        processBlocksOf (state, settings, (int) state.range (0));
+    }
 }
 
 BENCHMARK_CAPTURE (processBlockAt48k, defaults, {})->Unit (benchmark::kMicrosecond);
@@ -109,3 +120,6 @@ BENCHMARK_CAPTURE (processBlockAt48k, os_on_type_1, { { pOSBtn, 1.0f }, { pOSTyp
 BENCHMARK_CAPTURE (processBlockAt48k, soul_os_on_type_0, { { pSoulBtn, 1.0f }, { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, look_ahead, { { pLookAheadBtn, 1.0f } })->Unit (benchmark::kMicrosecond);
 BENCHMARK_CAPTURE (processBlockAt48k, hammer_2, { { pHammerSldr, 2.0f } })->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE (processBlockSizes, defaults, {})->Arg (16)->Arg (32)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK_CAPTURE (processBlockSizes, soul_os_look_ahead, { { pSoulBtn, 1.0f }, { pOSBtn, 1.0f }, { pOSTypeSldr, 0.0f }, { pLookAheadBtn, 1.0f } })->Arg (16)->Arg (32)->Arg (512)->Unit (benchmark::kMicrosecond);
