@@ -36,51 +36,69 @@ M_OS::~M_OS()
 
 void M_OS::updateOS()
 {
-    int newStage = 0;
-    int newLatency = 0;
-
-    if (enabled)
+    // Derived from one reading of the settings and written again until the
+    // settings read afterwards are those it was derived from: a caller whose
+    // reading went stale while another changed them does the work once more,
+    // so the last writer always leaves what the settings now say.
+    for (;;)
     {
+        const auto on = enabled.load();
         const auto currentMode = mode.load();
 
-        if (currentMode == 1)
-        {
-            newStage = 1;
-        }
-        else if (currentMode == 2)
-        {
-            const auto fs = spec.sampleRate;
+        int newStage = 0;
+        int newLatency = 0;
 
-            if (fs <= 48000.0)
-                newStage = 3;
-            else if (fs >= 88200.0 && fs <= 96000.0)
-                newStage = 2;
-            else
+        if (on)
+        {
+            if (currentMode == 1)
+            {
                 newStage = 1;
+            }
+            else if (currentMode == 2)
+            {
+                const auto fs = spec.sampleRate;
+
+                if (fs <= 48000.0)
+                    newStage = 3;
+                else if (fs >= 88200.0 && fs <= 96000.0)
+                    newStage = 2;
+                else
+                    newStage = 1;
+            }
+            else
+            {
+                newStage = 0;
+                newLatency = currentMode == 0 ? ownPathLatency : 0;
+            }
+
+            if (currentMode == 1 || currentMode == 2)
+                newLatency = (int) oversamplers[(size_t) newStage]->getLatencyInSamples();
         }
-        else
+
+        stageIndex = newStage;
+        runningPath.store (((std::uint64_t) (std::uint32_t) currentMode << 32) | (std::uint32_t) newStage);
+
+        if (newLatency != latency)
         {
-            newStage = 0;
-            newLatency = currentMode == 0 ? ownPathLatency : 0;
+            for (auto& line : delayLines)
+            {
+                const auto d = (double) juce::jlimit (0, juce::jmax (0, line->bufferLength - 1), newLatency);
+                line->delay[0] = d;
+                line->delay[1] = d;
+            }
+
+            latency = newLatency;
         }
 
-        if (currentMode == 1 || currentMode == 2)
-            newLatency = (int) oversamplers[(size_t) newStage]->getLatencyInSamples();
+        if (enabled.load() == on && mode.load() == currentMode)
+            return;
     }
+}
 
-    stageIndex = newStage;
-
-    if (newLatency != latency)
-    {
-        for (auto& line : delayLines)
-        {
-            const auto d = (double) juce::jlimit (0, juce::jmax (0, line->bufferLength - 1), newLatency);
-            line->delay[0] = d;
-            line->delay[1] = d;
-        }
-
-        latency = newLatency;
-    }
+M_OS::Path M_OS::currentPath() const noexcept
+{
+    const auto packed = runningPath.load();
+    return { (int) (std::uint32_t) (packed >> 32), (int) (std::uint32_t) packed };
 }
 
 void M_OS::prepareOS (juce::dsp::ProcessSpec newSpec)
@@ -125,12 +143,10 @@ void M_OS::process (juce::AudioBuffer<double>& buffer, Callback&& callback)
         prepareOS (longer);
     }
 
-    const auto currentMode = mode.load();
+    const auto [currentMode, stage] = currentPath();
 
     if (currentMode == 1 || currentMode == 2)
     {
-        const auto stage = stageIndex.load();
-
         if (lastPath != 1 + stage)
             resetPath (1 + stage);
 

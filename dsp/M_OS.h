@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,11 @@
     2x chosen by sample rate. Callers write enabled and mode, call updateOS and
     read latency; they run delayLines on their parallel dry and bypass copies to
     keep those aligned with the oversampled path.
+
+    Two threads may write the settings and call updateOS at once (host
+    automation and an edit): whichever finishes last leaves the stage, the
+    latency and the alignment lines of the settings as they finally stand, and
+    a block always runs one stage with the mode it was chosen for.
 
     Once prepared, a block up to the prepared length is processed without
     preparing again, so filter history and the alignment lines carry over when
@@ -52,6 +58,15 @@ public:
     std::atomic<int> latency { 0 };
     std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, 4> oversamplers;
     std::atomic<int> stageIndex { 0 };
+
+    /** The mode and stage the audio thread runs, as one value, so that a
+        block never pairs a new mode with the stage of the old one. */
+    struct Path
+    {
+        int mode = 1, stage = 0;
+    };
+
+    Path currentPath() const noexcept;
     std::unique_ptr<OverSampling> ownOversampler;
 
     /** Runs the framework's 2x stage (stage index 1) with the same samples. */
@@ -68,4 +83,7 @@ private:
     // replaying what it held when it was last left.
     static constexpr int noPath = -1;
     int lastPath = noPath;
+
+    // mode in the high half, stage in the low half.
+    std::atomic<std::uint64_t> runningPath { std::uint64_t (1) << 32 };
 };

@@ -14,6 +14,7 @@
 #include "dsp/Stk.h"
 #include "processor/BandDrifts.h"
 #include "processor/Globals.h"
+#include "processor/LatencyHandOver.h"
 #include "processor/MeterPeakLevel.h"
 #include "processor/PeriodicWork.h"
 #include "processor/SharedSmoothedValue.h"
@@ -195,6 +196,9 @@ public:
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
 
+    // The latency reaches the host from the message thread only.
+    LatencyHandOver latencyHandOver { apvts.state, [this] { setLatencySamples (computeLatency()); } };
+
     bool stateChangedFlag = false;
 
     // The next notice of stateChangedFlag to the host is no edit of the current
@@ -315,6 +319,9 @@ private:
     void applyLimiterThreshold (float v);
     void applyLimiterRelease (float v);
     void updateLatency();
+
+    /** The latency the settings call for, from the mirrors and the blocks' own shares. */
+    int computeLatency() const noexcept;
 
     /** OverDrive is in the signal path only while its value and its enable
         flag are both on; the latency and the alignment lines follow this. */

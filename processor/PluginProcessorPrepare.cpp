@@ -79,13 +79,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     biasSmoother.reset ((int) std::floor ((double) 0.1f * fs));
     biasSmoother.setCurrentAndTargetValue ((double) apvts.getRawParameterValue (pBiasSldr)->load());
 
-    // Replaying the tree's own values is no edit of the preset.
+    // Replaying the tree's own values is no edit of the preset. This thread
+    // may tell the host the latency it leads to.
     replayingParameters.store (true);
+    latencyHandOver.startPreparing();
 
     for (const auto& id : parameterIds)
         if (auto* value = apvts.getRawParameterValue (id))
             parameterChanged (id, value->load());
 
+    latencyHandOver.finishPreparing();
     replayingParameters.store (false);
 
     if (wrapperTypeName.equalsIgnoreCase ("AAX"))

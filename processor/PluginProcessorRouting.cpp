@@ -179,16 +179,21 @@ void PluginProcessor::applyOversampling (float v)
 
 void PluginProcessor::updateLatency()
 {
+    latencyHandOver.changed();
+}
+
+int PluginProcessor::computeLatency() const noexcept
+{
     int latency = 0;
 
     if (isOn (osMirror))
     {
         if (isOn (soulMirror))
         {
-            latency = (int) subProcessor1.latencySamples;
+            latency = (int) subProcessor1.latencySamples.load();
 
             if (overDriveInPath())
-                latency = (int) ((float) latency + subProcessor2.latencySamples);
+                latency = (int) ((float) latency + subProcessor2.latencySamples.load());
         }
 
         latency += outputOversampler.latency.load();
@@ -200,8 +205,7 @@ void PluginProcessor::updateLatency()
     if (isOn (lookAheadMirror))
         latency += subProcessor1.compressor->lookAheadSamples;
 
-    // JUCE tells the host only when the figure changes.
-    setLatencySamples (latency);
+    return latency;
 }
 
 bool PluginProcessor::overDriveInPath() const noexcept

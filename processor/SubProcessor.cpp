@@ -270,7 +270,18 @@ void SubProcessor::applySideChainHighPass (float position)
 
 void SubProcessor::applyLatencyRule()
 {
-    latencySamples = (isOn (OsSw) && isOn (SoulSw)) ? (float) oversampler->latency : 0.0f;
+    // Two threads may apply it at once: the one whose reading went stale
+    // before it wrote applies it again, so the last write matches the settings.
+    for (;;)
+    {
+        const auto inPath = isOn (OsSw) && isOn (SoulSw);
+        const auto oversamplerLatency = oversampler->latency.load();
+
+        latencySamples.store (inPath ? (float) oversamplerLatency : 0.0f);
+
+        if ((isOn (OsSw) && isOn (SoulSw)) == inPath && oversampler->latency.load() == oversamplerLatency)
+            return;
+    }
 }
 
 bool SubProcessor::isOn (SubProcessorParams which) const noexcept

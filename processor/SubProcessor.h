@@ -120,7 +120,10 @@ public:
     Soul inputSoul;
     std::unique_ptr<R_752> inputSaturator;
     std::unique_ptr<M_OS> oversampler;
-    float latencySamples = 0.0f;
+    /** The section's own share of the reported latency; written by whichever
+        thread re-applies "OS SW" or "OS Type", read by the processor's
+        latency update on another. */
+    std::atomic<float> latencySamples { 0.0f };
 
     // Written by the editor's enable switches while audio runs.
     std::atomic<int> scHpfEnabled { 1 }, linkEnabled { 1 }, dynamicsEnabled { 1 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "support/AllocationCounter.h"
@@ -383,5 +385,64 @@ TEST (M_OS, APathTakenUpAgainStartsFromSilence)
         os.process (silence, [] (juce::dsp::AudioBlock<double>&) {});
 
         EXPECT_EQ (silence.getMagnitude (0, 512), 0.0);
+    }
+}
+
+// Host automation and an edit may switch the same oversampler at once; each
+// writes its setting and calls updateOS. Whatever the interleaving, the stage,
+// the latency, the alignment lines and the path a block runs end as the
+// settings finally stand.
+TEST (M_OS, TwoThreadsSwitchingAtOnceLeaveTheStateOfTheLastSettings)
+{
+    M_OS reference;
+    std::vector<std::pair<int, int>> expected; // stage and latency per mode, switched on
+
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        prepared (reference, 48000.0, mode);
+        expected.emplace_back (reference.stageIndex.load(), reference.latency.load());
+    }
+
+    M_OS os;
+    prepared (os, 48000.0, 1);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        std::atomic<bool> go { false };
+        std::thread switcher ([&] {
+            while (! go.load())
+            {}
+
+            for (int i = 0; i < 50; ++i)
+            {
+                os.enabled = (i % 2) == 0;
+                os.updateOS();
+            }
+
+            os.enabled = true;
+            os.updateOS();
+        });
+
+        go = true;
+
+        for (int i = 0; i < 50; ++i)
+        {
+            os.mode = i % 3;
+            os.updateOS();
+        }
+
+        const auto lastMode = round % 3;
+        os.mode = lastMode;
+        os.updateOS();
+        switcher.join();
+
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_EQ (os.stageIndex.load(), expected[(size_t) lastMode].first);
+        ASSERT_EQ (os.latency.load(), expected[(size_t) lastMode].second);
+        ASSERT_EQ (os.currentPath().mode, lastMode);
+        ASSERT_EQ (os.currentPath().stage, expected[(size_t) lastMode].first);
+
+        for (auto& line : os.delayLines)
+            ASSERT_EQ (line->delay[0].load(), (double) expected[(size_t) lastMode].second);
     }
 }

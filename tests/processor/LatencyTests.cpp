@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "support/MessagePump.h"
+
+#include <atomic>
+#include <thread>
 
 namespace
 {
@@ -11,10 +15,16 @@ namespace
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
             if (details.latencyChanged)
+            {
                 ++latencyNotifications;
+
+                if (! juce::MessageManager::existsAndIsCurrentThread())
+                    ++offMessageThread;
+            }
         }
 
-        int latencyNotifications = 0;
+        std::atomic<int> latencyNotifications { 0 };
+        std::atomic<int> offMessageThread { 0 };
     };
 
     struct Settings
@@ -169,4 +179,91 @@ TEST (Latency, PreparationReportsTheLatencyOfTheCurrentParameters)
     p.prepareToPlay (48000.0, 256);
     EXPECT_EQ (p.getLatencySamples(), p.outputOversampler.latency.load() + p.limiterOversampler.latency.load());
     EXPECT_GT (p.getLatencySamples(), 0);
+}
+
+// Telling the host makes the format wrappers post messages; host automation
+// arrives on the audio thread. The change waits there and reaches the host on
+// the message thread once the parameter tree takes the new value.
+TEST (Latency, AChangeOffTheMessageThreadReachesTheHostOnTheMessageThread)
+{
+    PluginProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    LatencyListener listener;
+    p.addListener (&listener);
+
+    std::thread automation ([&] { p.apvts.getParameter (pOSBtn)->setValueNotifyingHost (1.0f); });
+    automation.join();
+
+    const auto expected = p.outputOversampler.latency.load() + p.limiterOversampler.latency.load();
+    ASSERT_GT (expected, 0);
+    EXPECT_EQ (p.getLatencySamples(), 0) << "not told from the automation thread";
+    EXPECT_EQ (listener.latencyNotifications.load(), 0);
+
+    EXPECT_TRUE (testpump::until ([&] { return p.getLatencySamples() == expected; }));
+    EXPECT_EQ (listener.latencyNotifications.load(), 1);
+    EXPECT_EQ (listener.offMessageThread.load(), 0);
+
+    p.removeListener (&listener);
+}
+
+// Automation on one thread and edits on the other switch everything the
+// latency depends on at once; however their steps interleave, the sections'
+// shares and the latency the host is told end as the final settings call for.
+TEST (Latency, TwoThreadsSwitchingEveryLatencySettingEndOnTheLatencyOfTheFinalSettings)
+{
+    const Settings finals[] = {
+        { 1, 1, 1, 1, 50, 1 },
+        { 1, 0, 0, 1, 0, 0 },
+        { 0, 1, 1, 1, 50, 2 },
+        { 1, 1, 0, 1, 50, 0 },
+    };
+
+    PluginProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    PluginProcessor reference;
+    reference.prepareToPlay (48000.0, 256);
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto& last = finals[(size_t) round % std::size (finals)];
+        apply (reference, last);
+
+        std::atomic<bool> go { false };
+        std::thread automation ([&] {
+            while (! go.load())
+            {}
+
+            for (int i = 0; i < 40; ++i)
+            {
+                p.parameterChanged (pOSBtn, (float) (i % 2));
+                p.parameterChanged (pSoulBtn, (float) ((i / 2) % 2));
+                p.parameterChanged (pLookAheadBtn, (float) ((i / 3) % 2));
+            }
+
+            p.parameterChanged (pOSBtn, last.os);
+            p.parameterChanged (pSoulBtn, last.soul);
+            p.parameterChanged (pLookAheadBtn, last.lookAhead);
+        });
+
+        go = true;
+
+        for (int i = 0; i < 40; ++i)
+        {
+            p.parameterChanged (pODSldr, (float) (50 * (i % 2)));
+            p.parameterChanged (pBWLimiterModeSldr, (float) (i % 3));
+            p.parameterChanged (pOSTypeSldr, (float) ((i / 2) % 3));
+        }
+
+        p.parameterChanged (pODSldr, last.overDrive);
+        p.parameterChanged (pBWLimiterModeSldr, last.limiterMode);
+        p.parameterChanged (pOSTypeSldr, last.osType);
+        automation.join();
+        p.latencyHandOver.pickUp();
+
+        SCOPED_TRACE ("round " + std::to_string (round));
+        ASSERT_EQ (p.subProcessor1.latencySamples.load(), reference.subProcessor1.latencySamples.load());
+        ASSERT_EQ (p.subProcessor2.latencySamples.load(), reference.subProcessor2.latencySamples.load());
+        ASSERT_EQ (p.outputOversampler.latency.load(), reference.outputOversampler.latency.load());
+        ASSERT_EQ (p.getLatencySamples(), reference.getLatencySamples());
+    }
 }

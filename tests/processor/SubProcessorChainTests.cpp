@@ -458,7 +458,7 @@ TEST (SubProcessorChain, PostChainIsOversampledOnlyWithSoulAndOsOn)
         auto detector = constant (2, 512, 0.0);
         s.section.process (main, detector);
 
-        const auto shift = (int) s.section.latencySamples;
+        const auto shift = (int) s.section.latencySamples.load();
         EXPECT_EQ (shift > 0, c.soul != 0 && c.os != 0);
 
         for (int ch = 0; ch < 2; ++ch)

@@ -85,7 +85,7 @@ TEST (SubProcessorParameters, RetiredAndUnknownEntriesChangeNothing)
     for (int i = 0; i < SubProcessor::numParams; ++i)
         EXPECT_EQ (s.section.paramValues[(size_t) i].load(), before[i]) << "entry " << i;
 
-    EXPECT_EQ (s.section.latencySamples, 0.0f);
+    EXPECT_EQ (s.section.latencySamples.load(), 0.0f);
     EXPECT_EQ (s.section.compressor->kneeDb, 0.0);
 }
 
@@ -132,7 +132,7 @@ TEST (SubProcessorParameters, LatencyCountsTheOversamplerOnlyWhileSoulIsOn)
 
         const auto oversamplerLatency = (float) s.section.oversampler->latency.load();
         const auto expected = c.expectOversamplerLatency ? oversamplerLatency : 0.0f;
-        EXPECT_EQ (s.section.latencySamples, expected) << "type " << c.osType << " os " << c.osSw << " soul " << c.soul;
+        EXPECT_EQ (s.section.latencySamples.load(), expected) << "type " << c.osType << " os " << c.osSw << " soul " << c.soul;
 
         if (c.expectOversamplerLatency)
         {
@@ -145,7 +145,7 @@ TEST (SubProcessorParameters, LatencyCountsTheOversamplerOnlyWhileSoulIsOn)
     ownPath.set (Param::SoulSw, 1);
     ownPath.set (Param::OsType, 0);
     ownPath.set (Param::OsSw, 1);
-    EXPECT_EQ (ownPath.section.latencySamples, 20.0f);
+    EXPECT_EQ (ownPath.section.latencySamples.load(), 20.0f);
 }
 
 TEST (SubProcessorPreparation, MetersStartAtMinus50AndRampOverTheirLengths)

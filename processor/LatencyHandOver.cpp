@@ -1,0 +1,58 @@
+#include "processor/LatencyHandOver.h"
+
+LatencyHandOver::LatencyHandOver (juce::ValueTree& parameterTree, std::function<void()> tellHost)
+    : tree (parameterTree),
+      tell (std::move (tellHost))
+{
+    tree.addListener (this);
+}
+
+LatencyHandOver::~LatencyHandOver()
+{
+    tree.removeListener (this);
+}
+
+void LatencyHandOver::changed()
+{
+    if (! mayTellHostHere())
+    {
+        pending.store (true);
+        return;
+    }
+
+    // Cleared before the settings are read: a change made meanwhile on
+    // another thread marks it pending again.
+    pending.store (false);
+    tell();
+}
+
+void LatencyHandOver::startPreparing() noexcept
+{
+    preparingThread.store (juce::Thread::getCurrentThreadId());
+}
+
+void LatencyHandOver::finishPreparing() noexcept
+{
+    preparingThread.store (nullptr);
+}
+
+void LatencyHandOver::pickUp()
+{
+    if (pending.exchange (false))
+        tell();
+}
+
+bool LatencyHandOver::mayTellHostHere() const noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        return true;
+
+    const auto preparing = preparingThread.load();
+    return preparing != nullptr && preparing == juce::Thread::getCurrentThreadId();
+}
+
+void LatencyHandOver::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        pickUp();
+}
