@@ -25,6 +25,21 @@ namespace
     // Plain thread-local integer in the executable: initial-exec TLS, so
     // touching it from inside malloc never allocates.
     thread_local std::int64_t allocationsOnThisThread = 0;
+    thread_local void (*observerOnThisThread)() = nullptr;
+    thread_local bool observing = false;
+
+    [[maybe_unused]] void noteAllocation() noexcept
+    {
+        ++allocationsOnThisThread;
+
+        // An observer that allocates itself is not told of its own allocations.
+        if (observerOnThisThread != nullptr && ! observing)
+        {
+            observing = true;
+            observerOnThisThread();
+            observing = false;
+        }
+    }
 }
 
 namespace testutil
@@ -36,6 +51,8 @@ namespace testutil
     void AllocationCounter::restart() noexcept { start = allocationsOnThisThread; }
 
     bool AllocationCounter::isAvailable() noexcept { return TARNWELL_COUNT_ALLOCATIONS != 0; }
+
+    void AllocationCounter::observeThisThread (void (*onAllocation)()) noexcept { observerOnThisThread = onAllocation; }
 }
 
 #if TARNWELL_COUNT_ALLOCATIONS
@@ -54,13 +71,13 @@ namespace
 {
     void* countedMalloc (std::size_t size) noexcept
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_malloc (size == 0 ? 1 : size);
     }
 
     void* countedAligned (std::size_t size, std::size_t alignment) noexcept
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_memalign (alignment, size == 0 ? 1 : size);
     }
 
@@ -87,37 +104,37 @@ extern "C"
 {
     void* malloc (std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_malloc (size);
     }
 
     void* calloc (std::size_t count, std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_calloc (count, size);
     }
 
     void* realloc (void* p, std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_realloc (p, size);
     }
 
     void* memalign (std::size_t alignment, std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_memalign (alignment, size);
     }
 
     void* aligned_alloc (std::size_t alignment, std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         return __libc_memalign (alignment, size);
     }
 
     int posix_memalign (void** result, std::size_t alignment, std::size_t size)
     {
-        ++allocationsOnThisThread;
+        noteAllocation();
         auto* p = __libc_memalign (alignment, size);
 
         if (p == nullptr)

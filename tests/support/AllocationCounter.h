@@ -24,6 +24,10 @@ namespace testutil
 
         static bool isAvailable() noexcept;
 
+        /** Calls onAllocation (or nobody, given nullptr) on every allocation
+            counted on this thread from now on, to find where they come from. */
+        static void observeThisThread (void (*onAllocation)()) noexcept;
+
     private:
         std::int64_t start = 0;
     };
