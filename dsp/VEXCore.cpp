@@ -189,6 +189,11 @@ namespace vexcore
 
     void Filter::takePending (bool inPreparation)
     {
+        // Every block asks; a set is rarely there. A plain read answers the
+        // usual case without the locked exchange.
+        if (pending.load (std::memory_order_acquire) == pendingNone)
+            return;
+
         const auto slot = pending.exchange (pendingNone, std::memory_order_acq_rel);
 
         if (slot == pendingNone)
