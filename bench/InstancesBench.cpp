@@ -8,7 +8,9 @@
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "processor/PluginProcessor.h"
@@ -20,6 +22,11 @@
 // time its samples last. Reported: the callbacks over that budget, the
 // longest, and the share of the budget the mean callback takes. A wall clock
 // of its own times the callbacks, not the benchmark's iterations.
+//
+// Each callback's thread CPU time is taken beside its wall time: a long
+// callback whose CPU time is short was the thread waiting to run (the
+// machine's other work), not the plug-in working; one that took page faults
+// waited for memory the system had taken back.
 
 namespace
 {
@@ -31,9 +38,24 @@ namespace
 
     struct CallbackTimes
     {
-        std::vector<double> micros;
+        std::vector<double> micros, cpuMicros;
+        std::vector<long> faults;
         bool realTime = false;
     };
+
+    long threadPageFaults() noexcept
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+
+    double threadCpuMicros() noexcept
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
+    }
 
     CallbackTimes runCallbacks (int instances, int block, double rate, int callbacks, std::initializer_list<Setting> settings)
     {
@@ -54,6 +76,7 @@ namespace
 
         CallbackTimes result;
         result.micros.reserve ((size_t) callbacks);
+        result.cpuMicros.reserve ((size_t) callbacks);
 
         std::thread audio ([&] {
             sched_param priority {};
@@ -70,8 +93,23 @@ namespace
             for (auto& x : noise)
                 x = (float) (0.25 * (random.nextDouble() * 2.0 - 1.0));
 
+            // Paced as a sound card paces a host: each callback starts at its
+            // period's start, or at once when the last one ran late. A thread
+            // that never waits would also meet the kernel's real-time throttle.
+            const auto period = std::chrono::nanoseconds ((long long) (1.0e9 * block / rate));
+            auto due = std::chrono::steady_clock::now();
+
             for (int c = 0; c < callbacks; ++c)
             {
+                due += period;
+
+                if (due < std::chrono::steady_clock::now())
+                    due = std::chrono::steady_clock::now();
+                else
+                    std::this_thread::sleep_until (due - period);
+
+                const auto faultsBefore = threadPageFaults();
+                const auto cpuStart = threadCpuMicros();
                 const auto start = std::chrono::steady_clock::now();
 
                 for (size_t i = 0; i < processors.size(); ++i)
@@ -87,6 +125,8 @@ namespace
 
                 const auto end = std::chrono::steady_clock::now();
                 result.micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
+                result.cpuMicros.push_back (threadCpuMicros() - cpuStart);
+                result.faults.push_back (threadPageFaults() - faultsBefore);
             }
         });
 
@@ -123,6 +163,24 @@ namespace
         state.counters["median_us"] = sorted[sorted.size() / 2];
         state.counters["mean_share"] = sum / (double) sorted.size() / budget;
         state.counters["real_time"] = times.realTime ? 1.0 : 0.0;
+
+        // The same counts by the thread's own CPU time.
+        const auto& cpu = times.cpuMicros;
+        state.counters["cpu_over_budget"] = (double) std::count_if (cpu.begin(), cpu.end(), [budget] (double t) { return t > budget; });
+        state.counters["cpu_over_1ms"] = (double) std::count_if (cpu.begin(), cpu.end(), [] (double t) { return t > 1000.0; });
+        state.counters["cpu_max_us"] = *std::max_element (cpu.begin(), cpu.end());
+
+        // Page faults: callbacks that took any, and the long ones among them.
+        int faulting = 0, longFaulting = 0;
+
+        for (size_t i = 0; i < times.faults.size(); ++i)
+        {
+            faulting += times.faults[i] > 0 ? 1 : 0;
+            longFaulting += times.faults[i] > 0 && times.micros[i] > 1000.0 ? 1 : 0;
+        }
+
+        state.counters["with_faults"] = faulting;
+        state.counters["over_1ms_with_faults"] = longFaulting;
     }
 }
 
