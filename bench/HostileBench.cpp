@@ -6,6 +6,7 @@
 #include "browser/MPresetManager.h"
 #include "presets/PresetFormat.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 #include "processor/PluginProcessor.h"
 
 namespace juce

@@ -7,6 +7,7 @@
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 #include <set>
 
@@ -65,7 +66,7 @@ namespace GlobalOption
                     juce::MemoryBlock content;
                     platform::FileSnapshot snapshot;
 
-                    if (! platform::readFileBelow (root, file, StateBlob::maxFileSize, content, snapshot)
+                    if (! platform::readFileBelow (root, file, StateEnvelope::maxBytes, content, snapshot)
                         || content.getSize() > (size_t) std::numeric_limits<int>::max())
                     {
                         ++outcome.failed;
@@ -73,7 +74,7 @@ namespace GlobalOption
                     }
 
                     // Bytes that hold no state of ours are not a preset to change.
-                    auto xml = StateBlob::parse (content.getData(), (int) content.getSize());
+                    auto xml = StateEnvelope::parse (content.getData(), content.getSize());
 
                     if (xml == nullptr || ! applyTo (*xml, valueText, id, treeName, initialText))
                         return;
@@ -86,7 +87,7 @@ namespace GlobalOption
                     }
 
                     juce::MemoryBlock blob;
-                    StateBlob::write (*xml, blob);
+                    StateEnvelope::write (*xml, blob);
 
                     switch (platform::replaceIfUnchanged (root, file, blob, snapshot))
                     {

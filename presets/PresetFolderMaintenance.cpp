@@ -2,6 +2,7 @@
 
 #include "presets/PresetListing.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
     if (! StateBlob::readFile (file, original) || original.getSize() > (size_t) std::numeric_limits<int>::max())
         return;
 
-    auto xml = StateBlob::parse (original.getData(), (int) original.getSize());
+    auto xml = StateEnvelope::parse (original.getData(), original.getSize());
 
     if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
         return;

@@ -5,12 +5,13 @@
 #include "presets/PresetNames.h"
 #include "presets/PresetPaths.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 namespace PresetSaving
 {
     juce::MemoryBlock asSaved (const juce::MemoryBlock& state)
     {
-        auto xml = StateBlob::parse (state.getData(), (int) state.getSize());
+        auto xml = StateEnvelope::parse (state.getData(), state.getSize());
 
         if (xml == nullptr)
             return state;
@@ -26,7 +27,7 @@ namespace PresetSaving
         mark->setAttribute ("value", 0);
 
         juce::MemoryBlock saved;
-        StateBlob::write (*xml, saved);
+        StateEnvelope::write (*xml, saved);
         return saved;
     }
 

@@ -5,19 +5,6 @@
 #include "presets/PresetFormat.h"
 #include "presets/StateEnvelope.h"
 
-void StateBlob::write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
-{
-    juce::AudioProcessor::copyXmlToBinary (xml, dest);
-}
-
-std::unique_ptr<juce::XmlElement> StateBlob::parse (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes < 9)
-        return {};
-
-    return StateEnvelope::parse (data, (size_t) sizeInBytes);
-}
-
 bool StateBlob::hasStateRoot (const juce::XmlElement& xml)
 {
     return xml.getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
@@ -44,23 +31,23 @@ bool StateBlob::setValueAttribute (juce::XmlElement& element, const juce::String
 
 bool StateBlob::readFile (const juce::File& file, juce::MemoryBlock& dest)
 {
-    return platform::readUntrustedFile (file, maxFileSize, dest);
+    return platform::readUntrustedFile (file, (juce::int64) StateEnvelope::maxBytes, dest);
 }
 
 std::unique_ptr<juce::XmlElement> StateBlob::parseFile (const juce::File& file)
 {
     juce::MemoryBlock content;
 
-    if (! readFile (file, content) || content.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (! readFile (file, content))
         return {};
 
-    return parse (content.getData(), (int) content.getSize());
+    return StateEnvelope::parse (content.getData(), content.getSize());
 }
 
 bool StateBlob::writeFile (const juce::File& file, const juce::XmlElement& xml)
 {
     juce::MemoryBlock blob;
-    write (xml, blob);
+    StateEnvelope::write (xml, blob);
 
     // The old file is replaced only by a complete new one: a short write (a
     // full disk) must not leave a cut-off preset in its place.

@@ -1,21 +1,12 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_core/juce_core.h>
 
-/** The byte form of the plug-in state, shared by the host's project, the A/B
-    slots and every preset file, and the file reads and writes around it. */
+/** Preset files, each one state envelope (see StateEnvelope), and the elements
+    inside them as the writers of preset files find and change them. */
 class StateBlob
 {
 public:
-    /** Larger preset files are treated as unreadable rather than loaded whole. */
-    static constexpr juce::int64 maxFileSize = 16 * 1024 * 1024;
-
-    /** Replaces the content of dest with the blob of xml. */
-    static void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
-
-    /** The element a blob holds, or nullptr for anything that is not a blob. */
-    static std::unique_ptr<juce::XmlElement> parse (const void* data, int sizeInBytes);
-
     /** True when the element's tag names our state, in any letter case. */
     static bool hasStateRoot (const juce::XmlElement& xml);
 
@@ -30,6 +21,7 @@ public:
     static bool setValueAttribute (juce::XmlElement& element, const juce::String& text);
 
     /** Reads the whole file; false for a missing, unreadable or oversized file
+        (larger than any envelope may be)
         and for anything that is not a regular file (a FIFO is never waited on). */
     static bool readFile (const juce::File& file, juce::MemoryBlock& dest);
 

@@ -12,6 +12,22 @@ namespace StateEnvelope
         constexpr size_t headerBytes = 8;
     }
 
+    void write (const juce::XmlElement& xml, juce::MemoryBlock& dest)
+    {
+        {
+            // Not appending: the stream writes from the block's start and cuts
+            // it to what was written when it goes.
+            juce::MemoryOutputStream out (dest, false);
+            out.writeInt ((int) magic);
+            out.writeInt (0);
+            xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+            out.writeByte (0);
+        }
+
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (dest.getSize() - headerBytes - 1));
+        dest.copyFrom (&length, 4, sizeof (length));
+    }
+
     std::unique_ptr<juce::XmlElement> parse (const void* data, size_t numBytes)
     {
         if (data == nullptr || numBytes <= headerBytes || numBytes > maxBytes)

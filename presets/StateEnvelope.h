@@ -11,6 +11,10 @@ namespace StateEnvelope
         kilobytes, and a preset file may be no larger either. */
     constexpr size_t maxBytes = 16 * 1024 * 1024;
 
+    /** Replaces the content of dest with the envelope of xml: the text on one
+        line after the XML declaration, the length the text's byte count. */
+    void write (const juce::XmlElement& xml, juce::MemoryBlock& dest);
+
     /** The element an envelope holds, or nullptr for anything else. The text is
         the declared length (extra bytes after it are ignored, as hosts may pad
         a state), up to its first zero byte, as every earlier version read it;

@@ -4,6 +4,7 @@
 #include "presets/PresetManager.h"
 #include "presets/GlobalOption.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 namespace
 {
@@ -36,7 +37,7 @@ namespace
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = apvts.copyState().createXml())
-        StateBlob::write (*xml, destData);
+        StateEnvelope::write (*xml, destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -59,7 +60,7 @@ bool PluginProcessor::acceptsState (const void* data, int sizeInBytes) const
 // The tree a blob restores, or an invalid tree for anything the restore refuses.
 juce::ValueTree PluginProcessor::restorableState (const void* data, int sizeInBytes) const
 {
-    auto xml = StateBlob::parse (data, sizeInBytes);
+    auto xml = StateEnvelope::parse (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return {};

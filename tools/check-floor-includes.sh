@@ -2,7 +2,7 @@
 # Checks that every include of a product header runs from a floor to itself or
 # a floor below it, that the floors that draw nothing (the signal path, the
 # preset files and the processor) include no framework GUI module themselves,
-# and that above presets/ only source files include its headers, so that a
+# that the preset files' floor includes no audio module, and that above presets/ only source files include its headers, so that a
 # change to presets/ rebuilds only the files that use it themselves.
 #
 #   tools/check-floor-includes.sh <source root> <floors, lowest first...>
@@ -38,6 +38,14 @@ for ((i = 0; i < ${#floors[@]}; ++i)); do
         fi
     fi
 done
+
+# The preset files are bytes on disk: their floor reads and writes the state
+# envelope itself and needs no module of the audio path.
+if grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]*[\"<]juce_(audio|dsp)" \
+        --include="*.h" --include="*.cpp" -r "$root/presets"; then
+    echo "^ presets/ handles files only: it includes no framework audio module"
+    status=1
+fi
 
 for ((i = 0; i < ${#floors[@]}; ++i)); do
     [ "${floors[$i]}" = presets ] || continue

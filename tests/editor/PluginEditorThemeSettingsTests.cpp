@@ -48,7 +48,7 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
     statetest::writePreset (presetAt (presets, "Sub/bare"), statetest::stateText (statetest::paramXml (pReleaseSldr, "5")));
     ASSERT_TRUE (presetAt (presets, "Sub/garbage").replaceWithText ("not a preset"));
     statetest::writePreset (presetAt (presets, "Sub/Deeper/dark"), holding ("1"));
-    ASSERT_TRUE (presetAt (presets, "Sub/huge").replaceWithText (juce::String::repeatedString ("x", (int) StateBlob::maxFileSize + 1)));
+    ASSERT_TRUE (presetAt (presets, "Sub/huge").replaceWithText (juce::String::repeatedString ("x", (int) StateEnvelope::maxBytes + 1)));
     statetest::writePreset (presetAt (presets, "Sub/refused"), holding ("3"));
 
     // Links that lead outside the folder, to a folder and to a file.

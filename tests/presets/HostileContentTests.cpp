@@ -46,7 +46,7 @@ TEST (HostileContent, TheReaderRefusesEveryDamagedStateAsBlobAndAsFile)
     for (const auto& content : hostile::contents())
     {
         hostile::Watchdog watchdog (20, content.name);
-        EXPECT_EQ (StateBlob::parse (content.bytes.getData(), (int) content.bytes.getSize()), nullptr) << content.name;
+        EXPECT_EQ (StateEnvelope::parse (content.bytes.getData(), content.bytes.getSize()), nullptr) << content.name;
 
         const auto file = folder.getChildFile ("case" + Globals::PresetExtention);
         ASSERT_TRUE (file.replaceWithData (content.bytes.getData(), content.bytes.getSize()));
@@ -59,7 +59,7 @@ TEST (HostileContent, WhatTheProductWritesStillReads)
     // The framework's writer: header, one line, closing zero, exact length.
     auto xml = juce::parseXML (hostile::goodText);
     juce::MemoryBlock written;
-    StateBlob::write (*xml, written);
+    StateEnvelope::write (*xml, written);
 
     struct Case
     {
@@ -79,7 +79,7 @@ TEST (HostileContent, WhatTheProductWritesStillReads)
 
     for (const auto& c : cases)
     {
-        auto parsed = StateBlob::parse (c.bytes.getData(), (int) c.bytes.getSize());
+        auto parsed = StateEnvelope::parse (c.bytes.getData(), c.bytes.getSize());
         ASSERT_NE (parsed, nullptr) << c.what;
         EXPECT_TRUE (parsed->isEquivalentTo (xml.get(), false)) << c.what;
     }
@@ -89,8 +89,8 @@ TEST (HostileContent, WhatTheProductWritesStillReads)
     auto* entry = named.createNewChildElement ("EXTRA");
     entry->setAttribute ("id", Globals::pPresetName);
     entry->setAttribute ("value", juce::String::fromUTF8 ("Lead <&> \"50%\"\ttab\nline \xe2\x80\x94 \xed\x95\x9c\xea\xb8\x80 \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d"));
-    StateBlob::write (named, written);
-    auto parsed = StateBlob::parse (written.getData(), (int) written.getSize());
+    StateEnvelope::write (named, written);
+    auto parsed = StateEnvelope::parse (written.getData(), written.getSize());
     ASSERT_NE (parsed, nullptr);
     EXPECT_TRUE (parsed->isEquivalentTo (&named, false));
 }

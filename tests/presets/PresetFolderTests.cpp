@@ -209,7 +209,7 @@ TEST (PresetMaintenance, UnreadableAndForeignFilesStayByteIdentical)
     // Over the size limit, though it would otherwise parse and be rewritten.
     const auto large = preset (folder, "large");
     writePreset (large, "<R46><EXTRA id=\"" + Globals::pThemeOpt + "\" value=\"1\" pad=\""
-                            + juce::String::repeatedString ("p", (int) StateBlob::maxFileSize) + "\"/></R46>");
+                            + juce::String::repeatedString ("p", (int) StateEnvelope::maxBytes) + "\"/></R46>");
 
     const juce::StringArray untouched { "garbage", "foreign", "large" };
     std::map<juce::String, juce::MemoryBlock> before;

@@ -169,7 +169,7 @@ TEST (PresetOperations, ASavedStateHoldsTheModifiedMarkCleared)
     for (const auto* state : { &marked, &unmarked })
     {
         const auto saved = PresetSaving::asSaved (*state);
-        const auto xml = StateBlob::parse (saved.getData(), (int) saved.getSize());
+        const auto xml = StateEnvelope::parse (saved.getData(), saved.getSize());
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (statetest::entryValues (*xml, Globals::pRedDotState), juce::StringArray ("0"));
         EXPECT_EQ (xml->getChildByAttribute ("id", "p")->getStringAttribute ("value"), "1");

@@ -1,5 +1,6 @@
 #include "support/StateTestSupport.h"
 #include "presets/PresetFormat.h"
+#include "presets/StateEnvelope.h"
 
 using namespace statetest;
 
@@ -291,4 +292,41 @@ TEST (StateBlob, RandomAndMutatedBlobsNeverCrashAndChangeNothingUnlessValid)
     }
 
     EXPECT_GT (accepted, 0);
+}
+
+// Every host project and preset file ever saved holds the framework's binary
+// form: the envelope of our own writes the same bytes.
+TEST (StateEnvelope, WritesTheBytesTheFrameworkWritesIntoABlockOfAnySize)
+{
+    const char* const texts[] = {
+        "<R46/>",
+        "<R46><PARAM id=\"a\" value=\"1.5\"/><EXTRA id=\"tq_r46_presetname\" value=\"Drums/Tight &amp; &quot;x&quot;\"/></R46>",
+        "<r46><EXTRA id=\"n\" value=\"\xc3\x9c"
+        "n\xc3\xaf"
+        "c\xc3\xb8"
+        "d\xc3\xa9"
+        " \xe2\x9c\x93"
+        "\"/><EXTRA/><Other><Deep a=\"1\"/></Other></r46>",
+    };
+
+    for (const auto* text : texts)
+    {
+        const auto xml = juce::parseXML (juce::String::fromUTF8 (text));
+        ASSERT_NE (xml, nullptr) << text;
+
+        for (const size_t before : { (size_t) 0, (size_t) 3, (size_t) 1 << 16 })
+        {
+            juce::MemoryBlock framework (before, true), ours (before, true);
+            framework.fillWith (0x55);
+            ours.fillWith (0x55);
+
+            juce::AudioProcessor::copyXmlToBinary (*xml, framework);
+            StateEnvelope::write (*xml, ours);
+            EXPECT_EQ (ours, framework) << text << " into " << before << " bytes";
+
+            const auto back = StateEnvelope::parse (ours.getData(), ours.getSize());
+            ASSERT_NE (back, nullptr) << text;
+            EXPECT_TRUE (back->isEquivalentTo (xml.get(), false)) << text;
+        }
+    }
 }

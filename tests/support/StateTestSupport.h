@@ -7,6 +7,7 @@
 #include "processor/PluginProcessor.h"
 #include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 namespace statetest
 {
@@ -45,7 +46,7 @@ namespace statetest
     inline juce::MemoryBlock blobOf (const juce::String& xmlText)
     {
         juce::MemoryBlock blob;
-        StateBlob::write (*juce::parseXML (xmlText), blob);
+        StateEnvelope::write (*juce::parseXML (xmlText), blob);
         return blob;
     }
 
@@ -66,7 +67,7 @@ namespace statetest
     inline std::unique_ptr<juce::XmlElement> presetXml (const juce::File& file)
     {
         const auto content = fileBytes (file);
-        return StateBlob::parse (content.getData(), (int) content.getSize());
+        return StateEnvelope::parse (content.getData(), content.getSize());
     }
 
     inline juce::MemoryBlock stateOf (PluginProcessor& processor)
@@ -79,7 +80,7 @@ namespace statetest
     inline std::unique_ptr<juce::XmlElement> stateXml (PluginProcessor& processor)
     {
         const auto blob = stateOf (processor);
-        return StateBlob::parse (blob.getData(), (int) blob.getSize());
+        return StateEnvelope::parse (blob.getData(), blob.getSize());
     }
 
     /** The "value" of every child tagged EXTRA whose id is id, in order. */
