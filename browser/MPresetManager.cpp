@@ -77,7 +77,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     wireFileOperations();
     wireButton (presetNameButton, presetNameLook, {}, [this] { onPresetNameClicked(); });
 
-    const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
+    const auto entry = processor.extraState.presetName();
     currentPresetFile = CurrentPreset::fileForNameEntry (presetsRoot, entry);
     presetNameButton.setButtonText (currentPresetFile.getFileNameWithoutExtension());
 
@@ -91,8 +91,8 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     startTimer (2, 2000);
     setPMVisibility (false);
 
-    processor.redDot.store (CurrentPreset::storedModifiedMark (processor));
-    requestedRedDot = processor.redDot.load();
+    processor.extraState.redDot.store (processor.extraState.storedModifiedMark());
+    requestedRedDot = processor.extraState.redDot.load();
 }
 
 MPresetManager::~MPresetManager()
@@ -214,7 +214,7 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
         g.drawRect (layout.frame, 1);
     }
 
-    if (processor.redDot.load())
+    if (processor.extraState.redDot.load())
     {
         g.setColour (juce::Colours::red);
         g.fillEllipse (layout.redDot);
@@ -304,7 +304,7 @@ void MPresetManager::timerCallback (int timerID)
 {
     if (timerID == 0)
     {
-        const auto shown = processor.redDot.load();
+        const auto shown = processor.extraState.redDot.load();
 
         if (shown != requestedRedDot && ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea))
             requestedRedDot = shown;
@@ -315,7 +315,7 @@ void MPresetManager::timerCallback (int timerID)
     else if (timerID == 2)
     {
         stopTimer (2);
-        CurrentPreset::startModifiedWatch (processor);
+        processor.extraState.startModifiedWatch();
     }
 }
 

@@ -405,7 +405,7 @@ void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::Fi
         follow (listModel.favorites);
     }
 
-    const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
+    const auto entry = processor.extraState.presetName();
     auto current = PresetOperations::movedLocation (CurrentPreset::fileForNameEntry (presetsRoot, entry), from, to);
 
     if (current.getFullPathName().isEmpty())
@@ -414,7 +414,7 @@ void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::Fi
     if (current.getFullPathName().isEmpty())
         return;
 
-    processor.setEXTRAState (CurrentPreset::nameEntryFor (presetsRoot, current), Globals::pPresetName, Globals::pEXTRATree);
+    processor.extraState.setMovedPresetName (CurrentPreset::nameEntryFor (presetsRoot, current));
     currentPresetFile = current;
     presetNameButton.setButtonText (current.getFileNameWithoutExtension());
     presetNameButton.repaint();

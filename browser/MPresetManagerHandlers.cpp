@@ -57,7 +57,7 @@ void MPresetManager::onFavoritesChanged (const juce::File&)
 //==============================================================================
 void MPresetManager::onPresetNameClicked()
 {
-    const auto entry = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
+    const auto entry = processor.extraState.presetName();
     const auto preset = CurrentPreset::fileForNameEntry (presetsRoot, entry);
     const auto name = preset.getFileNameWithoutExtension();
 

@@ -8,8 +8,7 @@
 
 void MPresetManager::saveToState (const juce::File& preset)
 {
-    processor.setEXTRAState (CurrentPreset::nameEntryFor (presetsRoot, preset), Globals::pPresetName,
-                             Globals::pEXTRATree);
+    processor.extraState.setPresetName (CurrentPreset::nameEntryFor (presetsRoot, preset));
     presetJustLoaded = 1;
     clearRedDot();
     currentPresetFile = preset;
@@ -25,7 +24,7 @@ void MPresetManager::saveToState (const juce::File& preset)
 
 void MPresetManager::clearRedDot()
 {
-    CurrentPreset::clearModifiedMark (processor);
+    processor.extraState.clearModifiedMark();
     startTimer (2, 2000);
 }
 

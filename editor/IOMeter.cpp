@@ -127,8 +127,8 @@ void IOMeter::sliderValueChanged (juce::Slider* slider)
     // changes nothing the host keeps: only a new mode marks the state changed.
     if (storedMode() != mode)
     {
-        processor.setEXTRAState (juce::var (modeSldr.getValue() + 1.0), Globals::pIOMeterMode, Globals::pEXTRATree);
-        processor.stateChangedFlag = true;
+        processor.extraState.setMeterMode (modeSldr.getValue() + 1.0);
+        processor.extraState.noteChangeForHost();
     }
 
     checkTheme();
@@ -137,7 +137,7 @@ void IOMeter::sliderValueChanged (juce::Slider* slider)
 int IOMeter::storedMode()
 {
     // Stored 1 levels, 2 gain reduction; a missing or unreadable entry reads as levels.
-    const auto stored = (int) ((float) (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1.0f);
+    const auto stored = (int) ((float) (int) processor.extraState.meterMode() - 1.0f);
     return stored == -1 ? 0 : stored;
 }
 

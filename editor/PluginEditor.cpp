@@ -56,8 +56,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     // Keep the version found in the state before stamping our own, so the
     // editor can tell a state saved by another version.
-    processor.previousVersion = processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString();
-    processor.setEXTRAState (aboutBox.versionText, Globals::pVersion, Globals::pEXTRATree);
+    processor.extraState.previousVersion = processor.extraState.version();
+    processor.extraState.setVersion (aboutBox.versionText);
 
     mainPanel.setVisible (true);
     addMouseListener (this, true);
@@ -96,8 +96,8 @@ double PluginEditor::designHeight() const
 void PluginEditor::setInitialSize()
 {
     const auto previousHeight = processor.designHeight;
-    const double savedWidth = processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree);
-    const bool compact = PanelTheme::compactSwitchStartsOn (processor.getEXTRAState (Globals::pEasyBtn, Globals::pEXTRATree));
+    const double savedWidth = processor.extraState.windowWidth();
+    const bool compact = PanelTheme::compactSwitchStartsOn (processor.extraState.layoutSwitch());
 
     mainPanel.easyBtn.setToggleState (compact, juce::dontSendNotification);
     processor.designHeight = PanelTheme::designHeight (compact);
@@ -322,13 +322,12 @@ void PluginEditor::synchroniseAfterPresetLoad()
     panel.presetManager.presetJustLoaded = 0;
 
     // Loading a preset never resizes the window: the state keeps the window's size.
-    processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
-    processor.setEXTRAState (getHeight(), Globals::pWindowHeight, Globals::pEXTRATree);
+    processor.extraState.setWindowSize (getWidth(), getHeight());
 
-    const int mode = (int) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree) - 1;
+    const int mode = (int) processor.extraState.meterMode() - 1;
     panel.ioMeter.modeSldr.setValue (mode, juce::sendNotification);
 
-    panel.themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree)),
+    panel.themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.extraState.themeSwitch()),
                                    juce::dontSendNotification);
 
     panel.presetManager.clearRedDot();

@@ -8,7 +8,7 @@ void PluginEditor::startLayoutSwitch()
 {
     auto& easy = mainPanel.easyBtn;
     auto& overlay = mainPanel.transitionComponent;
-    const int choice = easy.getToggleState() ? 2 : 1;
+    const bool compact = easy.getToggleState();
 
     easy.hitArea = { 0.0f, 0.0f, 0.0f, 0.0f };
 
@@ -29,17 +29,17 @@ void PluginEditor::startLayoutSwitch()
     };
     overlay.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::stepMilliseconds);
 
-    processor.setDefaultPresetParam (choice, Globals::pEasyBtn, Globals::pEXTRATree);
-    processor.setEXTRAState (choice, Globals::pEasyBtn, Globals::pEXTRATree);
+    processor.setDefaultPresetParam (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+    processor.extraState.setLayoutSwitch (compact);
 }
 
 void PluginEditor::onLayoutFadedIn()
 {
     processor.designHeight = PanelTheme::designHeight (mainPanel.easyBtn.getToggleState());
-    processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
-    processor.setDefaultPresetParam (processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), Globals::pWindowWidth, Globals::pEXTRATree);
+    processor.extraState.setWindowWidth (getWidth());
+    processor.setDefaultPresetParam (processor.extraState.windowWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
     setupWindow();
-    processor.stateChangedFlag = true;
+    processor.extraState.noteChangeForHost();
 }
 
 void PluginEditor::onLayoutFadedOut()

@@ -59,7 +59,7 @@ void PluginEditor::buildWindowMenu()
 
     // Stored 1 dark, 2 bright, 3 follow the theme switch; a missing entry or 0
     // follows the switch too, as the panel reads it, and ticks "Preset".
-    const auto option = PanelTheme::themeOption (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree));
+    const auto option = PanelTheme::themeOption (processor.extraState.themeOption());
 
     themes.addItem (themeBrightId, "Bright", true, option == 1);
     themes.addItem (themeDarkId, "Dark", true, option == 0);
@@ -153,7 +153,7 @@ void PluginEditor::displayNoFileFoundMessage()
 
 void PluginEditor::chooseTheme (int option)
 {
-    processor.setEXTRAState (option, Globals::pThemeOpt, Globals::pEXTRATree);
+    processor.extraState.setThemeOption (option);
 
     // Every preset, in sub-folders too, so that no preset brings back another
     // theme; a large library is written while the window stays usable. Presets
@@ -167,8 +167,7 @@ void PluginEditor::chooseTheme (int option)
 
     // The host learns of the change; the current preset's file holds it too,
     // so the preset is not marked modified by it.
-    processor.stateChangeIsInPresets = true;
-    processor.stateChangedFlag = true;
+    processor.extraState.noteChangeForHostInEveryPreset();
 }
 
 void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)

@@ -181,11 +181,11 @@ R46GUI::R46GUI (PluginProcessor& p)
     // 1-3: animation, theme switch, layout switch (which applies the layout at once).
     addAndMakeVisible (extraComponent);
 
-    themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree)),
+    themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.extraState.themeSwitch()),
                              juce::dontSendNotification);
     setupButton (themeBtn, themeLAF);
 
-    easyBtn.setToggleState (PanelTheme::compactSwitchStartsOn (processor.getEXTRAState (Globals::pEasyBtn, Globals::pEXTRATree)),
+    easyBtn.setToggleState (PanelTheme::compactSwitchStartsOn (processor.extraState.layoutSwitch()),
                             juce::dontSendNotification);
     setupButton (easyBtn, easyLAF);
     buttonClicked (&easyBtn);
@@ -201,8 +201,8 @@ R46GUI::R46GUI (PluginProcessor& p)
 
     setupButton (abBtn, abLAF);
     setupButton (abStoreBtn, abStoreLAF);
-    abBtn.setToggleState (processor.abActiveSlot != 0, juce::dontSendNotification);
-    abStoreLAF.changeImageOfLAF (button (8), processor.abActiveSlot);
+    abBtn.setToggleState (processor.extraState.abActiveSlot != 0, juce::dontSendNotification);
+    abStoreLAF.changeImageOfLAF (button (8), processor.extraState.abActiveSlot);
 
     // 7-8
     setupButton (stepContBtn, stepContLAF);

@@ -13,11 +13,7 @@ void R46GUI::buttonClicked (juce::Button* b)
         const bool slotB = abBtn.getToggleState();
         abStoreLAF.changeImageOfLAF (LAFs::ButtonLAF::ButtonTypes (8), slotB ? 1 : 0);
 
-        processor.abActiveSlot = slotB ? 1 : 0;
-        auto& keep = slotB ? processor.abStateA : processor.abStateB;
-        const auto& show = slotB ? processor.abStateB : processor.abStateA;
-        processor.getStateInformation (keep);
-        processor.setStateInformation (show.getData(), (int) show.getSize());
+        processor.extraState.showCompareSlot (slotB ? 1 : 0);
 
         repaint (abStoreBtn.getBounds());
         abStoreLAF.repaint();
@@ -25,12 +21,12 @@ void R46GUI::buttonClicked (juce::Button* b)
     }
     else if (b == &abStoreBtn)
     {
-        processor.getStateInformation (abBtn.getToggleState() ? processor.abStateA : processor.abStateB);
+        processor.extraState.copyIntoHiddenSlot (abBtn.getToggleState());
     }
     else if (b == &saveSizeBtn)
     {
         saveCurrentPluginWindowSize();
-        processor.redDotPending = true;
+        processor.extraState.noteEditOutsideParameters();
     }
     else if (b == &easyBtn)
     {
@@ -38,9 +34,9 @@ void R46GUI::buttonClicked (juce::Button* b)
     }
     else if (b == &themeBtn)
     {
-        processor.setEXTRAState (themeBtn.getToggleState() ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree);
+        processor.extraState.setThemeSwitch (themeBtn.getToggleState());
         buttonClicked (&easyBtn);
-        processor.stateChangedFlag = true;
+        processor.extraState.noteChangeForHost();
         repaint();
     }
 
@@ -54,7 +50,7 @@ void R46GUI::buttonClicked (juce::Button* b)
 void R46GUI::pointBrowserAtCurrentPreset()
 {
     const auto root = platform::presetsFolder();
-    const auto path = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString() + Globals::PresetExtention;
+    const auto path = processor.extraState.presetName() + Globals::PresetExtention;
 
     // A name from a state blob may point anywhere: outside the preset folder the
     // browser only lists the folder itself and records nothing.
@@ -89,9 +85,8 @@ void R46GUI::pointBrowserAtCurrentPreset()
 
 void R46GUI::saveCurrentPluginWindowSize()
 {
-    processor.setEXTRAState (getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
-    processor.setEXTRAState (getHeight(), Globals::pWindowHeight, Globals::pEXTRATree);
-    processor.stateChangedFlag = true;
+    processor.extraState.setWindowSize (getWidth(), getHeight());
+    processor.extraState.noteChangeForHost();
 }
 
 //==============================================================================
@@ -170,11 +165,8 @@ void R46GUI::timerCallback (int timerID)
     }
     else if (timerID == 0)
     {
-        if (processor.stateChangedFlag)
-        {
-            processor.stateChangedFlag = false;
+        if (processor.extraState.takeChangeForHost())
             infoDumpBtn.triggerClick();
-        }
 
         showTwinsWhereWanted();
 

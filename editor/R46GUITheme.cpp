@@ -8,7 +8,7 @@
 
 void R46GUI::checkBackgroundImg()
 {
-    const auto choice = PanelTheme::choose (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree),
+    const auto choice = PanelTheme::choose (processor.extraState.themeOption(),
                                             themeBtn.getToggleState());
     processor.theme = choice.theme;
     const auto theme = processor.theme;

@@ -27,25 +27,7 @@ bool CurrentPreset::loadIntoProcessor (PluginProcessor& processor, const juce::F
     if (! StateBlob::readFile (preset, bytes) || ! processor.acceptsState (bytes.getData(), (int) bytes.getSize()))
         return false;
 
-    processor.setEXTRAState (juce::var (0), Globals::pVersion, Globals::pEXTRATree);
+    processor.extraState.setVersion (juce::var (0));
     processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
     return true;
-}
-
-void CurrentPreset::clearModifiedMark (PluginProcessor& processor)
-{
-    processor.setEXTRAState (juce::var (0), Globals::pRedDotState, Globals::pEXTRATree);
-    processor.redDot.store (false);
-    processor.stopTimer (0);
-    processor.redDotPending.store (false);
-}
-
-void CurrentPreset::startModifiedWatch (PluginProcessor& processor)
-{
-    processor.startTimer (0, 1000);
-}
-
-bool CurrentPreset::storedModifiedMark (PluginProcessor& processor)
-{
-    return processor.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree).toString().getIntValue() != 0;
 }

@@ -4,9 +4,8 @@
 
 class PluginProcessor;
 
-/** How the plug-in state records the current preset and its modified mark, and
-    how a preset file becomes the processor's state. The browser panel keeps its
-    own view of these (name button, red dot) in step with them. */
+/** How the plug-in state names the current preset, and how a preset file
+    becomes the processor's state. */
 class CurrentPreset
 {
 public:
@@ -23,16 +22,6 @@ public:
         whole, or whose bytes the restore would refuse, changes nothing and gives
         false. */
     static bool loadIntoProcessor (PluginProcessor& processor, const juce::File& preset);
-
-    /** Clears the modified mark and stops the processor's watch for changes. */
-    static void clearModifiedMark (PluginProcessor& processor);
-
-    /** Starts the processor's watch: from its next tick on, a parameter change marks the preset. */
-    static void startModifiedWatch (PluginProcessor& processor);
-
-    /** True when the state says the preset was modified: the entry's leading
-        integer is not 0 (text without one reads as 0). */
-    static bool storedModifiedMark (PluginProcessor& processor);
 
     CurrentPreset() = delete;
 };

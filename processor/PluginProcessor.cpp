@@ -46,11 +46,7 @@ PluginProcessor::PluginProcessor()
     maintainPresetFolder();
 
     if (loadStartUpPreset())
-    {
-        getStateInformation (abStateA);
-        abStateB = abStateA;
-        abActiveSlot = 0;
-    }
+        extraState.fillCompareSlots();
 
     setProcessingPrecision (juce::AudioProcessor::doublePrecision);
 }

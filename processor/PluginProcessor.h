@@ -13,6 +13,7 @@
 #include "dsp/R752.h"
 #include "dsp/Stk.h"
 #include "processor/BandDrifts.h"
+#include "processor/ExtraState.h"
 #include "processor/Globals.h"
 #include "processor/LatencyHandOver.h"
 #include "processor/MeterPeakLevel.h"
@@ -96,12 +97,11 @@ public:
     void setParam (const juce::String& parameterID, int enabled);
 
     //==============================================================================
-    // Timers. Timer 0 is the preset browser's watch for changes that mark the
-    // preset as modified; these hide the MultiTimer calls so that the watch can be
-    // seen from any thread without the timer list's lock.
+    // Timers. Timer 0 is the watch for changes that mark the preset as
+    // modified (see ExtraState); these hide the MultiTimer calls so that the
+    // watch can be seen from any thread without the timer list's lock.
     void startTimer (int timerID, int intervalMilliseconds) noexcept;
     void stopTimer (int timerID) noexcept;
-    bool isModifiedWatchRunning() const noexcept { return modifiedWatchRunning.load(); }
 
     //==============================================================================
     // Meters
@@ -178,7 +178,6 @@ public:
 
     double designHeight = 100.0;
     juce::String wrapperTypeName;
-    juce::String previousVersion;
 
     juce::File presetsFolder;
 
@@ -187,11 +186,6 @@ public:
     std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
     PresetOptionWorker& presetOptionWorker;
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
-    std::atomic<bool> redDotPending { false };
-
-    juce::MemoryBlock abStateA;
-    juce::MemoryBlock abStateB;
-    int abActiveSlot = 0;
 
     juce::UndoManager undoManager;
     juce::AudioProcessorValueTreeState apvts;
@@ -199,11 +193,9 @@ public:
     // The latency reaches the host from the message thread only.
     LatencyHandOver latencyHandOver { apvts.state, [this] { setLatencySamples (computeLatency()); } };
 
-    bool stateChangedFlag = false;
-
-    // The next notice of stateChangedFlag to the host is no edit of the current
-    // preset: the change was written into the preset files as well.
-    std::atomic<bool> stateChangeIsInPresets { false };
+    /** The plug-in's own state outside the parameters: entries, modified
+        mark, A/B slots and the notices to the host. */
+    ExtraState extraState { *this, apvts, undoManager, *this };
 
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
@@ -290,7 +282,6 @@ public:
     std::atomic<int> mixEnabled { 1 };
 
     int theme = 0;
-    std::atomic<bool> redDot { false };
 
     // Bias in dB. The routing hands it new targets; the audio path advances it.
     SharedSmoothedValue biasSmoother { 0.0 };
@@ -334,10 +325,8 @@ private:
     std::atomic<std::uint32_t> peakFallFromMs { 0 };
     std::atomic<bool> peakFallRuns { false };
 
-    std::atomic<bool> modifiedWatchRunning { false };
     std::atomic<bool> replayingParameters { false };
 
-    void appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
     juce::ValueTree restorableState (const void* data, int sizeInBytes) const;
     void keepCurrentValuesWhereUnusable (juce::ValueTree& restored);
 

@@ -91,11 +91,7 @@ void PluginProcessor::timerCallback (int timerID)
     switch (timerID)
     {
         case 0:
-            if (redDotPending.exchange (false))
-            {
-                setEXTRAState (juce::var (1), Globals::pRedDotState, Globals::pEXTRATree);
-                redDot.store (true);
-            }
+            extraState.modifiedWatchTick();
             break;
 
         case 5:

@@ -17,8 +17,8 @@ void PluginProcessor::maintainPresetFolder()
     if (std::none_of (presetFiles.begin(), presetFiles.end(), PresetFolderMaintenance::isDefaultPreset))
     {
         // The live state takes the entries too: it is the state the new file holds.
-        appendExtraEntry (Globals::pPresetName, "Default", Globals::pEXTRATree);
-        appendExtraEntry (Globals::pWindowWidth, 962.0, Globals::pEXTRATree);
+        extraState.appendEntry (Globals::pPresetName, "Default", Globals::pEXTRATree);
+        extraState.appendEntry (Globals::pWindowWidth, 962.0, Globals::pEXTRATree);
 
         // Written through a temporary file, so a failed write leaves no empty
         // Default behind that later starts would take for a real one.

@@ -25,13 +25,13 @@ void PluginProcessor::startTimer (int timerID, int intervalMilliseconds) noexcep
     juce::MultiTimer::startTimer (timerID, intervalMilliseconds);
 
     if (timerID == 0)
-        modifiedWatchRunning.store (true);
+        extraState.setWatchRunning (true);
 }
 
 void PluginProcessor::stopTimer (int timerID) noexcept
 {
     if (timerID == 0)
-        modifiedWatchRunning.store (false);
+        extraState.setWatchRunning (false);
 
     juce::MultiTimer::stopTimer (timerID);
 }
@@ -44,10 +44,10 @@ void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 
     // The gain-reduction readout moves by itself: it is no edit of the preset;
     // nor is a notice of a change that every preset file took as well.
-    const auto noEdit = id == pGRMeter || (id == pInfoDump && stateChangeIsInPresets.exchange (false));
+    const auto noEdit = id == pGRMeter || (id == pInfoDump && extraState.takeChangeIsInEveryPreset());
 
-    if (modifiedWatchRunning.load() && ! replayingParameters.load() && ! noEdit)
-        redDotPending.store (true);
+    if (! replayingParameters.load() && ! noEdit)
+        extraState.noteParameterEdit();
 
     using Handler = void (*) (PluginProcessor&, float);
 

@@ -113,41 +113,12 @@ void PluginProcessor::keepCurrentValuesWhereUnusable (juce::ValueTree& restored)
 //==============================================================================
 void PluginProcessor::setEXTRAState (juce::var value, juce::String id, juce::String treeName)
 {
-    bool matched = false;
-
-    for (auto child : apvts.state)
-    {
-        if (child.getType().toString().equalsIgnoreCase (treeName)
-            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
-        {
-            child.setProperty (valueProperty, value, &undoManager);
-            matched = true;
-        }
-    }
-
-    if (! matched)
-        appendExtraEntry (id, value, treeName);
-}
-
-void PluginProcessor::appendExtraEntry (const juce::String& id, const juce::var& value, const juce::String& treeName)
-{
-    juce::ValueTree entry (treeName);
-    entry.setProperty (idProperty, id, &undoManager);
-    entry.setProperty (valueProperty, value, &undoManager);
-    apvts.state.appendChild (entry, &undoManager);
+    extraState.setEntry (value, id, treeName);
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String id, juce::String treeName)
 {
-    if (! apvts.state.getChildWithName (treeName).isValid())
-        return "Invalid Tree!!";
-
-    for (const auto& child : apvts.state)
-        if (child.getType().toString().equalsIgnoreCase (treeName)
-            && child.getProperty (idProperty).toString().equalsIgnoreCase (id))
-            return child.getProperty (valueProperty);
-
-    return "Invalid Tree!!";
+    return extraState.entry (id, treeName);
 }
 
 //==============================================================================

@@ -29,10 +29,10 @@ namespace
         void markModified()
         {
             setEntry (Globals::pRedDotState, 1);
-            processor->redDot.store (true);
+            processor->extraState.redDot.store (true);
         }
 
-        bool marked() const { return processor->redDot.load() && entry (Globals::pRedDotState) == "1"; }
+        bool marked() const { return processor->extraState.redDot.load() && entry (Globals::pRedDotState) == "1"; }
 
         juce::String bytes (const juce::File& file) const { return file.loadFileAsString(); }
 

@@ -117,13 +117,13 @@ TEST (PresetBrowserPanel, RedDotFollowsTheStoredMarkAtConstruction)
         SCOPED_TRACE (stored == nullptr ? "missing" : stored);
         BrowserRig rig;
         auto& processor = rig.startProcessor();
-        processor.redDot.store (! shown);
+        processor.extraState.redDot.store (! shown);
 
         if (stored != nullptr)
             rig.setEntry (Globals::pRedDotState, stored);
 
         auto& browser = rig.open();
-        EXPECT_EQ (processor.redDot.load(), shown);
+        EXPECT_EQ (processor.extraState.redDot.load(), shown);
 
         const auto dot = BrowserLayout (481, 196).redDotArea.getCentre();
         EXPECT_EQ (draw (browser).getPixelAt (dot.x, dot.y) == juce::Colours::red, shown);
@@ -138,11 +138,11 @@ TEST (PresetBrowserPanel, TimerZeroRepaintsTheDotAndTimerTwoStartsTheWatchOnce)
 
     EXPECT_EQ (browser.getTimerInterval (0), 500);
     EXPECT_EQ (browser.getTimerInterval (2), 2000);
-    EXPECT_FALSE (processor.isModifiedWatchRunning());
+    EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
 
     browser.timerCallback (2);
     EXPECT_FALSE (browser.isTimerRunning (2));
-    EXPECT_TRUE (processor.isModifiedWatchRunning());
+    EXPECT_TRUE (processor.extraState.isModifiedWatchRunning());
     EXPECT_EQ (processor.getTimerInterval (0), 1000);
 
     browser.timerCallback (0);
@@ -169,8 +169,8 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         SCOPED_TRACE (entry);
         browser.presetJustLoaded = 0;
         rig.setEntry (Globals::pRedDotState, 1);
-        rig.processor->redDot.store (true);
-        rig.processor->redDotPending.store (true);
+        rig.processor->extraState.redDot.store (true);
+        rig.processor->extraState.redDotPending.store (true);
         rig.processor->startTimer (0, 1000);
         browser.stopTimer (2);
 
@@ -181,9 +181,9 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         EXPECT_EQ (browser.currentPresetFile, file);
         EXPECT_EQ (browser.presetNameButton.getButtonText(), name);
         EXPECT_EQ (rig.entry (Globals::pRedDotState), "0");
-        EXPECT_FALSE (rig.processor->redDot.load());
-        EXPECT_FALSE (rig.processor->redDotPending.load());
-        EXPECT_FALSE (rig.processor->isModifiedWatchRunning());
+        EXPECT_FALSE (rig.processor->extraState.redDot.load());
+        EXPECT_FALSE (rig.processor->extraState.redDotPending.load());
+        EXPECT_FALSE (rig.processor->extraState.isModifiedWatchRunning());
         EXPECT_EQ (browser.getTimerInterval (2), 2000);
     }
 }
@@ -198,16 +198,16 @@ TEST (PresetBrowserPanel, ChangesMarkThePresetOnlyAfterTheGracePeriod)
     rig.setThreshold (-30.0f);
     processor.timerCallback (0);
     browser.timerCallback (0);
-    EXPECT_FALSE (processor.redDot.load());
+    EXPECT_FALSE (processor.extraState.redDot.load());
     EXPECT_EQ (rig.entry (Globals::pRedDotState), "0");
 
     browser.timerCallback (2);
     processor.timerCallback (0);
-    EXPECT_FALSE (processor.redDot.load()) << "nothing changed since the watch started";
+    EXPECT_FALSE (processor.extraState.redDot.load()) << "nothing changed since the watch started";
 
     rig.setThreshold (-31.0f);
     processor.timerCallback (0);
-    EXPECT_TRUE (processor.redDot.load());
+    EXPECT_TRUE (processor.extraState.redDot.load());
     EXPECT_EQ (rig.entry (Globals::pRedDotState), "1");
 }
 
@@ -217,7 +217,7 @@ TEST (PresetBrowserPanel, LoadingAPresetMakesItCurrent)
     const auto file = rig.preset ("Drums/Tight", -23.5f);
     rig.startProcessor();
     auto& browser = rig.open();
-    rig.processor->redDot.store (true);
+    rig.processor->extraState.redDot.store (true);
 
     ASSERT_TRUE (browser.loadPresetIntoProcessor (file));
 
@@ -228,7 +228,7 @@ TEST (PresetBrowserPanel, LoadingAPresetMakesItCurrent)
     EXPECT_EQ (statetest::entryValues (*state, Globals::pRedDotState), juce::StringArray ("0"));
     EXPECT_EQ (browser.currentPresetFile, file);
     EXPECT_EQ (browser.presetNameButton.getButtonText(), "Tight");
-    EXPECT_FALSE (rig.processor->redDot.load());
+    EXPECT_FALSE (rig.processor->extraState.redDot.load());
     EXPECT_TRUE (rig.boxes.boxes.empty());
 
     // Loading a file that holds exactly the state gives exactly that state.
@@ -273,7 +273,7 @@ TEST (PresetBrowserPanel, APresetThatCannotBeLoadedChangesNothingAndSaysSo)
     browser.saveToState (rig.preset ("Kept", -12.0f));
     rig.setEntry (Globals::pVersion, "1.1.5");
     rig.setEntry (Globals::pRedDotState, 1);
-    rig.processor->redDot.store (true);
+    rig.processor->extraState.redDot.store (true);
     const auto before = statetest::stateOf (*rig.processor);
     const auto current = browser.currentPresetFile;
 
@@ -288,7 +288,7 @@ TEST (PresetBrowserPanel, APresetThatCannotBeLoadedChangesNothingAndSaysSo)
         EXPECT_EQ (statetest::stateOf (*rig.processor), before);
         EXPECT_EQ (browser.currentPresetFile, current);
         EXPECT_EQ (browser.presetNameButton.getButtonText(), "Kept");
-        EXPECT_TRUE (rig.processor->redDot.load());
+        EXPECT_TRUE (rig.processor->extraState.redDot.load());
         EXPECT_EQ (browser.presetJustLoaded, 0);
         ASSERT_EQ (rig.boxes.boxes.size(), 1u);
         EXPECT_EQ (rig.boxes.boxes[0], testenv::MessageBoxRecorder::Box ("Load Preset", "The preset could not be loaded."));

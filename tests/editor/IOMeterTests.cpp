@@ -316,7 +316,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
         auto& m = makeMeter();
         EXPECT_TRUE (testpump::until ([] { return false; }, 50) == false);
         EXPECT_EQ (m.mode, 0);
-        EXPECT_FALSE (processor.stateChangedFlag);
+        EXPECT_FALSE (processor.extraState.stateChangedFlag);
         EXPECT_EQ (processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree).toString(), "Invalid Tree!!");
     }
 
@@ -325,7 +325,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
         auto& m = makeMeter();
         testpump::until ([] { return false; }, 50);
         EXPECT_EQ (m.mode, 0);
-        EXPECT_FALSE (processor.stateChangedFlag);
+        EXPECT_FALSE (processor.extraState.stateChangedFlag);
     }
 
     processor.setEXTRAState (2.0, Globals::pIOMeterMode, Globals::pEXTRATree);
@@ -333,13 +333,13 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     EXPECT_EQ (m.mode, 0);
     ASSERT_TRUE (testpump::until ([&] { return m.mode == 1; }));
     EXPECT_EQ (m.background.getImageNumber(), 52);
-    EXPECT_FALSE (processor.stateChangedFlag) << "showing the stored mode is no change";
+    EXPECT_FALSE (processor.extraState.stateChangedFlag) << "showing the stored mode is no change";
 
     setMode (0);
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 1.0);
     setMode (1);
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 2.0);
-    EXPECT_TRUE (processor.stateChangedFlag);
+    EXPECT_TRUE (processor.extraState.stateChangedFlag);
     EXPECT_EQ (m.mode, 1);
 }
 

@@ -40,7 +40,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
 
         for (const auto& [expectedHeight, layoutEntry] : { std::pair { c.switchedHeight, "2" }, std::pair { c.height, "1" } })
         {
-            window.processor->stateChangedFlag = false;
+            window.processor->extraState.stateChangedFlag = false;
             window.clickLayoutSwitch();
 
             EXPECT_EQ (window.entry (Globals::pEasyBtn).toString(), layoutEntry);
@@ -79,7 +79,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
             EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), expectedHeight == 281 || expectedHeight == 421 ? 281 : 411);
             EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), c.width);
             EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pWindowWidth), juce::StringArray (juce::String (c.width)));
-            EXPECT_TRUE (window.processor->stateChangedFlag);
+            EXPECT_TRUE (window.processor->extraState.stateChangedFlag);
             EXPECT_TRUE (easy.hitTest (easy.getWidth() / 2, easy.getHeight() / 2));
         }
     }

@@ -124,8 +124,8 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     statetest::writePreset (presetAt (window.presets, "Sub/other"), holding ("3"));
 
     ASSERT_TRUE (CurrentPreset::loadIntoProcessor (processor, current));
-    CurrentPreset::clearModifiedMark (processor);
-    CurrentPreset::startModifiedWatch (processor);
+    processor.extraState.clearModifiedMark();
+    processor.extraState.startModifiedWatch();
 
     for (int tick = 0; tick < 3; ++tick)
     {
@@ -134,7 +134,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
         testpump::until ([] { return false; }, 50);
     }
 
-    ASSERT_FALSE (processor.redDot.load());
+    ASSERT_FALSE (processor.extraState.redDot.load());
 
     window->windowMenuHandler (PluginEditor::themeDarkId);
     ASSERT_TRUE (window.waitForPresetWrites());
@@ -147,7 +147,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
         processor.timerCallback (0);
     }
 
-    EXPECT_FALSE (processor.redDot.load()) << "the file holds the choice too";
+    EXPECT_FALSE (processor.extraState.redDot.load()) << "the file holds the choice too";
 
     for (const auto& path : { "current", "Sub/other" })
     {
@@ -159,5 +159,5 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     // A knob turned afterwards still marks it.
     processor.apvts.getParameter (pReleaseSldr)->setValueNotifyingHost (0.3f);
     processor.timerCallback (0);
-    EXPECT_TRUE (processor.redDot.load());
+    EXPECT_TRUE (processor.extraState.redDot.load());
 }

@@ -42,17 +42,17 @@ TEST (R46GUIConstruction, SlotBShownAtOpeningIsTakenWithoutAClick)
 
     Panel panel ([&] (PluginProcessor& p) {
         setParameter (p, pThresholdSldr, -20.0f);
-        p.abActiveSlot = 1;
-        a = p.abStateA;
-        b = p.abStateB;
+        p.extraState.abActiveSlot = 1;
+        a = p.extraState.abStateA;
+        b = p.extraState.abStateB;
     });
 
     EXPECT_TRUE (panel->abBtn.getToggleState());
     EXPECT_EQ (panel->abStoreLAF.offFrame, 2) << "the copy button shows slot B's pair";
     EXPECT_EQ (panel->abStoreLAF.onFrame, 3);
-    EXPECT_EQ (panel.processor->abActiveSlot, 1);
-    EXPECT_EQ (panel.processor->abStateA, a) << "no compare click ran";
-    EXPECT_EQ (panel.processor->abStateB, b);
+    EXPECT_EQ (panel.processor->extraState.abActiveSlot, 1);
+    EXPECT_EQ (panel.processor->extraState.abStateA, a) << "no compare click ran";
+    EXPECT_EQ (panel.processor->extraState.abStateB, b);
     EXPECT_EQ (panel.processor->apvts.getParameter (pThresholdSldr)->convertFrom0to1 (panel.processor->apvts.getParameter (pThresholdSldr)->getValue()),
                -20.0f);
 }

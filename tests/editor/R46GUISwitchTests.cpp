@@ -50,9 +50,9 @@ TEST (R46GUISwitches, CompareSlotsAndCopy)
     p.getStateInformation (before);
 
     click (panel->abBtn);
-    EXPECT_EQ (p.abActiveSlot, 1);
+    EXPECT_EQ (p.extraState.abActiveSlot, 1);
     click (panel->abBtn);
-    EXPECT_EQ (p.abActiveSlot, 0);
+    EXPECT_EQ (p.extraState.abActiveSlot, 0);
 
     juce::MemoryBlock after;
     p.getStateInformation (after);
@@ -140,19 +140,19 @@ TEST (R46GUISwitches, StepButtonsThemeAndWindowSize)
     EXPECT_TRUE (testpump::until ([&] { return valueOf (p, pRatioSldr) == 3.0f && valueOf (p, pKneeSldr) == 4.0f; }));
 
     const bool on = panel->themeBtn.getToggleState();
-    p.stateChangedFlag = false;
+    p.extraState.stateChangedFlag = false;
     click (panel->themeBtn);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 1 : 2);
-    EXPECT_TRUE (p.stateChangedFlag);
+    EXPECT_TRUE (p.extraState.stateChangedFlag);
     EXPECT_EQ (p.theme, on ? 0 : 1);
     click (panel->themeBtn);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 2 : 1);
 
-    p.redDotPending = false;
+    p.extraState.redDotPending = false;
     click (panel->saveSizeBtn);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), 1200);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), 513);
-    EXPECT_TRUE (p.redDotPending.load());
+    EXPECT_TRUE (p.extraState.redDotPending.load());
 }
 
 TEST (R46GUITimers, TwinsSnapTheirKnobsWhenTheStepSwitchGoesOn)
@@ -210,9 +210,9 @@ TEST (R46GUITimers, ChangeNotificationAndDimming)
     auto& p = *panel.processor;
 
     const auto infoDump = valueOf (p, pInfoDump);
-    p.stateChangedFlag = true;
+    p.extraState.stateChangedFlag = true;
     gui.timerCallback (0);
-    EXPECT_FALSE (p.stateChangedFlag);
+    EXPECT_FALSE (p.extraState.stateChangedFlag);
     EXPECT_TRUE (testpump::until ([&] { return valueOf (p, pInfoDump) != infoDump; }));
 
     // OS type follows the oversampling switch.

@@ -93,9 +93,9 @@ TEST (PresetMaintenance, FirstStartCreatesTheDefaultPresetAndFillsBothSlots)
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pWindowWidth, "EXTRA"), 962.0);
 
     const auto live = stateOf (processor);
-    EXPECT_EQ (processor.abStateA, live);
-    EXPECT_EQ (processor.abStateB, live);
-    EXPECT_EQ (processor.abActiveSlot, 0);
+    EXPECT_EQ (processor.extraState.abStateA, live);
+    EXPECT_EQ (processor.extraState.abStateB, live);
+    EXPECT_EQ (processor.extraState.abActiveSlot, 0);
     EXPECT_EQ (fileBytes (defaultFile), live);
 
     // A second start changes nothing on disk.
@@ -164,7 +164,7 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
 
     // The start-up preset is position 0.
     EXPECT_FLOAT_EQ (parameterValue (processor, pThresholdSldr), -33.0f);
-    EXPECT_EQ (processor.abStateA, stateOf (processor));
+    EXPECT_EQ (processor.extraState.abStateA, stateOf (processor));
 }
 
 TEST (PresetMaintenance, OrderPutsDefaultFirstAndExchangesEqualNamesAtEveryComparison)
@@ -244,8 +244,8 @@ TEST (PresetMaintenance, AnUnwritableFolderRaisesNothing)
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
 
     EXPECT_TRUE (folder.existsAsFile());
-    EXPECT_TRUE (processor.abStateA.isEmpty());
-    EXPECT_TRUE (processor.abStateB.isEmpty());
+    EXPECT_TRUE (processor.extraState.abStateA.isEmpty());
+    EXPECT_TRUE (processor.extraState.abStateB.isEmpty());
     EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, "EXTRA").toString(), "Default");
 }
 
@@ -261,7 +261,7 @@ TEST (PresetMaintenance, ReadOnlyPresetsRaiseNothing)
         PluginProcessor processor;
         processor.setGlobalOption (2, Globals::pThemeOpt, "EXTRA", 0);
         processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
-        EXPECT_FALSE (processor.abStateA.isEmpty());
+        EXPECT_FALSE (processor.extraState.abStateA.isEmpty());
     }
 
     folder.setReadOnly (false);

@@ -73,13 +73,13 @@ TEST (CurrentPreset, StoredModifiedMarkReadsTheEntrysLeadingInteger)
     for (const auto& [text, marked] : cases)
     {
         processor.setEXTRAState (text, Globals::pRedDotState, Globals::pEXTRATree);
-        EXPECT_EQ (CurrentPreset::storedModifiedMark (processor), marked) << text;
+        EXPECT_EQ (processor.extraState.storedModifiedMark(), marked) << text;
     }
 
     auto blob = blobOf (stateText (""));
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     ASSERT_EQ (entryText (processor, Globals::pRedDotState), "Invalid Tree!!");
-    EXPECT_FALSE (CurrentPreset::storedModifiedMark (processor));
+    EXPECT_FALSE (processor.extraState.storedModifiedMark());
 }
 
 TEST (CurrentPreset, LoadingAReadablePresetMakesItTheState)
@@ -151,23 +151,23 @@ TEST (CurrentPreset, ClearingTheMarkStopsTheWatchUntilItIsStartedAgain)
     freshPresetsFolder();
     PluginProcessor processor;
 
-    CurrentPreset::startModifiedWatch (processor);
+    processor.extraState.startModifiedWatch();
     setParameterValue (processor, pThresholdSldr, -20.0f);
-    ASSERT_TRUE (processor.redDotPending.load());
+    ASSERT_TRUE (processor.extraState.redDotPending.load());
 
-    CurrentPreset::clearModifiedMark (processor);
-    EXPECT_FALSE (processor.redDotPending.load());
-    EXPECT_FALSE (processor.isModifiedWatchRunning());
+    processor.extraState.clearModifiedMark();
+    EXPECT_FALSE (processor.extraState.redDotPending.load());
+    EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
     EXPECT_EQ (entryText (processor, Globals::pRedDotState), "0");
 
     setParameterValue (processor, pThresholdSldr, -21.0f);
     processor.timerCallback (0);
-    EXPECT_FALSE (processor.redDot.load());
+    EXPECT_FALSE (processor.extraState.redDot.load());
 
-    CurrentPreset::startModifiedWatch (processor);
+    processor.extraState.startModifiedWatch();
     setParameterValue (processor, pThresholdSldr, -22.0f);
     processor.timerCallback (0);
-    EXPECT_TRUE (processor.redDot.load());
+    EXPECT_TRUE (processor.extraState.redDot.load());
     EXPECT_EQ (entryText (processor, Globals::pRedDotState), "1");
 
     processor.stopTimer (0);

@@ -200,13 +200,13 @@ TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
         if (c.change)
             p.apvts.getParameter (pThresholdSldr)->setValueNotifyingHost (0.3f);
 
-        EXPECT_EQ (p.redDotPending.load(), c.watching && c.change);
+        EXPECT_EQ (p.extraState.redDotPending.load(), c.watching && c.change);
 
         const auto stateAfterChange = p.apvts.copyState().toXmlString();
         p.timerCallback (0);
 
-        EXPECT_EQ (p.redDot.load(), c.marked);
-        EXPECT_FALSE (p.redDotPending.load());
+        EXPECT_EQ (p.extraState.redDot.load(), c.marked);
+        EXPECT_FALSE (p.extraState.redDotPending.load());
 
         if (c.marked)
             EXPECT_EQ ((int) p.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
@@ -222,11 +222,11 @@ TEST (Meters, PreparationDoesNotMarkThePresetModified)
     PluginProcessor p;
     p.startTimer (0, 1000);
     p.prepareToPlay (48000.0, 256);
-    EXPECT_FALSE (p.redDotPending.load());
+    EXPECT_FALSE (p.extraState.redDotPending.load());
 
     // The re-application chains inside the routing still count as the change they are.
     p.parameterChanged (pStepContBtn, 0.0f);
-    EXPECT_TRUE (p.redDotPending.load());
+    EXPECT_TRUE (p.extraState.redDotPending.load());
     p.stopTimer (0);
 }
 
@@ -235,12 +235,12 @@ TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
     PluginProcessor p;
     p.startTimer (0, 1000);
     p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (1.0f);
-    EXPECT_TRUE (p.redDotPending.load());
+    EXPECT_TRUE (p.extraState.redDotPending.load());
 
-    p.redDotPending.store (false);
+    p.extraState.redDotPending.store (false);
     p.stopTimer (0);
     p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (0.0f);
-    EXPECT_FALSE (p.redDotPending.load());
+    EXPECT_FALSE (p.extraState.redDotPending.load());
 }
 
 TEST (Meters, GainReductionValueMapsThirtyFiveDecibelsToOne)
@@ -333,12 +333,12 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     for (const float overDrive : { 100.0f, 0.0f })
     {
         p->parameterChanged (pODSldr, overDrive);
-        p->redDotPending.store (false);
+        p->extraState.redDotPending.store (false);
         p->timerCallback (9);
 
         const auto sum = overDrive > 0.0f ? section1 + section2 : section1;
         EXPECT_NEAR (gr->getValue(), PluginProcessor::gainReductionParameterValue (sum), 1.0e-6f) << overDrive;
-        EXPECT_FALSE (p->redDotPending.load()) << "the readout is no edit of the preset";
+        EXPECT_FALSE (p->extraState.redDotPending.load()) << "the readout is no edit of the preset";
     }
 
     p->stopTimer (0);

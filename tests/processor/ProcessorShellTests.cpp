@@ -142,13 +142,13 @@ TEST (ProcessorShell, EditorStampsTheVersionAndKeepsThePreviousOne)
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         ASSERT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
-        EXPECT_EQ (processor.previousVersion, "Invalid Tree!!");
+        EXPECT_EQ (processor.extraState.previousVersion, "Invalid Tree!!");
         EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
     }
 
     processor.setEXTRAState ("0", Globals::pVersion, Globals::pEXTRATree);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-    EXPECT_EQ (processor.previousVersion, "0");
+    EXPECT_EQ (processor.extraState.previousVersion, "0");
     EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
 }

@@ -109,7 +109,7 @@ TEST (Routing, ValueThatIsNotANumberChangesNothing)
     EXPECT_EQ (p.thresholdMirror.get(), -10.0f);
     EXPECT_EQ (p.linkMirror.get(), 100.0f);
     EXPECT_FALSE (p.biasSmoother.hasRequestedTarget());
-    EXPECT_FALSE (p.redDotPending.load());
+    EXPECT_FALSE (p.extraState.redDotPending.load());
     p.stopTimer (0);
 }
 

@@ -54,7 +54,7 @@ namespace
 
         if (view == View::closed)
         {
-            processor.redDot.store (true);
+            processor.extraState.redDot.store (true);
         }
         else
         {
