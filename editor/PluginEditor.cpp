@@ -49,7 +49,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addChildComponent (aboutBox);
     aboutBox.shownApplied = aboutBox.isShown;
 
-    clock.add (*this, 0, 100);
     clock.add (*this, 4, 30);
     mainPanel.tickFrom (clock);
     clock.runOnRefreshesOf (*this);
@@ -68,7 +67,6 @@ PluginEditor::~PluginEditor()
     windowMenu.clear();
     juce::PopupMenu::dismissAllActiveMenus();
 
-    stopTimer (0);
     stopTimer (4);
     removeMouseListener (this);
 
