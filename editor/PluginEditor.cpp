@@ -28,7 +28,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       aboutBox (p)
 {
     for (size_t i = 0; i < userGuideFiles.size(); ++i)
-        userGuideFiles[i] = platform::userGuidesFolder().getChildFile (juce::String ("R46 Tarnwell User Guide-") + userGuideSuffixes[i]);
+        userGuideFiles[i] = platform::userGuideFile (juce::String ("R46 Tarnwell User Guide-") + userGuideSuffixes[i]);
 
     mainPanel.easyBtn.addListener (this);
 

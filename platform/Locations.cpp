@@ -42,6 +42,33 @@ namespace platform
         return makerFolder().getChildFile (pluginFolderName).getChildFile ("User Guides");
     }
 
+    juce::Array<juce::File> userGuidesFolders()
+    {
+        juce::Array<juce::File> folders { userGuidesFolder() };
+
+#if ! JUCE_MAC
+        auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+
+        if (dirs.isEmpty())
+            dirs = "/usr/local/share:/usr/share";
+
+        for (const auto& dir : juce::StringArray::fromTokens (dirs, ":", {}))
+            if (dir.isNotEmpty() && juce::File::isAbsolutePath (dir))
+                folders.addIfNotAlreadyThere (juce::File (dir).getChildFile (makerName).getChildFile (pluginFolderName).getChildFile ("User Guides"));
+#endif
+
+        return folders;
+    }
+
+    juce::File userGuideFile (const juce::String& fileName)
+    {
+        for (const auto& folder : userGuidesFolders())
+            if (folder.getChildFile (fileName).existsAsFile())
+                return folder.getChildFile (fileName);
+
+        return userGuidesFolder().getChildFile (fileName);
+    }
+
     juce::File browserSettingsFile()
     {
         return applicationSupportFolder()

@@ -112,6 +112,40 @@ TEST (Locations, FoldersFollowTheUsersDataAndConfigFolders)
     EXPECT_FALSE (platform::presetsFolder().isAChildOf (juce::File ("/opt")));
 }
 
+TEST (Locations, UserGuidesAreFoundInTheUsersDataFolderThenInEachSystemDataFolder)
+{
+    const auto user = home().getChildFile ("user");
+    const auto first = home().getChildFile ("first");
+    const auto second = home().getChildFile ("second");
+    const auto dirs = first.getFullPathName() + ":relative/share::" + second.getFullPathName();
+    ScopedEnvironment data ("XDG_DATA_HOME", user.getFullPathName().toRawUTF8());
+    ScopedEnvironment system ("XDG_DATA_DIRS", dirs.toRawUTF8());
+
+    const juce::String name ("R46 Tarnwell User Guide-EN.pdf");
+    const auto guideIn = [&] (const juce::File& share) { return share.getChildFile ("Brindlewick/R46 Tarnwell/User Guides").getChildFile (name); };
+
+    EXPECT_EQ (platform::userGuidesFolders(), (juce::Array<juce::File> { guideIn (user).getParentDirectory(), guideIn (first).getParentDirectory(), guideIn (second).getParentDirectory() }));
+
+    // Nowhere: the user's own folder, so the menu's warning names what is missing.
+    EXPECT_EQ (platform::userGuideFile (name), guideIn (user));
+
+    // A package's guide in the last folder; a folder of the guide's name is no guide.
+    ASSERT_TRUE (guideIn (second).create().wasOk());
+    ASSERT_TRUE (guideIn (first).createDirectory().wasOk());
+    EXPECT_EQ (platform::userGuideFile (name), guideIn (second));
+
+    // The user's own copy comes first.
+    ASSERT_TRUE (guideIn (user).create().wasOk());
+    EXPECT_EQ (platform::userGuideFile (name), guideIn (user));
+
+    // Unset: the XDG default system folders.
+    ScopedEnvironment unset ("XDG_DATA_DIRS", nullptr);
+    const auto folders = platform::userGuidesFolders();
+    ASSERT_EQ (folders.size(), 3);
+    EXPECT_EQ (folders[1], juce::File ("/usr/local/share/Brindlewick/R46 Tarnwell/User Guides"));
+    EXPECT_EQ (folders[2], juce::File ("/usr/share/Brindlewick/R46 Tarnwell/User Guides"));
+}
+
 TEST (Locations, TheProcessorsPresetFolderComesFromThePlatformLayer)
 {
     // The tests' fresh home, never the framework's /opt.

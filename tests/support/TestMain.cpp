@@ -32,6 +32,8 @@ namespace
         setenv ("HOME", home.c_str(), 1);
         setenv ("XDG_DATA_HOME", (home + "/share").c_str(), 1);
         setenv ("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+        // What is installed on the machine (user guides under /usr/share) stays out.
+        setenv ("XDG_DATA_DIRS", (home + "/system-share").c_str(), 1);
         testenv::temporaryHome() = home;
         return home;
     }
