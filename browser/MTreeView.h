@@ -99,6 +99,10 @@ public:
     InsertPoint getInsertPosition (juce::Point<int> point, const juce::StringArray& files,
                                    const SourceDetails& details) const;
 
+    /** The picture a drag of this item's row carries: the row as the tree
+        shows it, on the tree's background, at this many pixels per point. */
+    juce::Image createDragImage (const MTreeViewItem& item, float scale) const;
+
 private:
     friend class MTreeViewItem;
 

@@ -262,13 +262,46 @@ void MTreeView::ContentComponent::startDragIfWanted (const juce::MouseEvent& e)
 
     position.setHeight (item.itemHeight);
     const auto imageScale = 2.0f;
-    auto image = createComponentSnapshot (position, true, juce::Component::getApproximateScaleFactorForComponent (row) * imageScale);
-    image.multiplyAllAlphas (0.6f);
+    const auto image = owner.createDragImage (item, imageScale);
 
     const auto offset = position.getPosition() - e.getPosition();
     container->startDragging (description, &owner, juce::ScaledImage (image, imageScale), true, &offset, &e.source);
 
     scrollOnDragGuard = std::make_unique<ScrollOnDragGuard> (*owner.viewport);
+}
+
+// The row paints white text over the tree's dark background, which the tree
+// paints itself: a snapshot of the row alone would be white on nothing, a
+// blank bar over a light window.
+juce::Image MTreeView::createDragImage (const MTreeViewItem& item, float scale) const
+{
+    auto* content = getContent();
+
+    if (content == nullptr)
+        return {};
+
+    auto position = item.getItemPosition (false);
+    position.setHeight (item.itemHeight);
+
+    if (position.isEmpty())
+        return {};
+
+    auto background = findColour (juce::TreeView::backgroundColourId);
+
+    if (background.isTransparent())
+        background = juce::Colours::black;
+
+    const auto row = content->createComponentSnapshot (position, true, juce::Component::getApproximateScaleFactorForComponent (content) * scale);
+    juce::Image image (juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+
+    {
+        juce::Graphics g (image);
+        g.fillAll (background.withAlpha (1.0f));
+        g.drawImageAt (row, 0, 0);
+    }
+
+    image.multiplyAllAlphas (0.8f);
+    return image;
 }
 
 MTreeView::ContentComponent::ScrollOnDragGuard::ScrollOnDragGuard (juce::Viewport& v)

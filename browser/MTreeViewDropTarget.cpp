@@ -72,6 +72,17 @@ MTreeView::InsertPoint MTreeView::getInsertPosition (juce::Point<int> point, con
 
     insertPoint.pos.x = area.getX();
     insertPoint.item = item->parentItem;
+
+    // The invisible root stands for no folder and takes no drop: anywhere on a
+    // top-level row (the presets folder, open with its sub-folders) the row
+    // itself is the target, as Ctrl+X and Ctrl+V can paste into it.
+    if (insertPoint.item == rootItem && ! rootItemVisible && isInterestedIn (*item, files, details))
+    {
+        insertPoint.item = item;
+        insertPoint.insertIndex = 0;
+        insertPoint.pos = { area.getX() + getIndentSize(), area.getBottom() };
+    }
+
     return insertPoint;
 }
 

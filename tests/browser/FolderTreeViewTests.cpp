@@ -165,14 +165,17 @@ TEST (FolderTreeView, InsertPointFollowsTheRowPart)
         const char* what;
     };
 
+    // Where the row's place would offer the invisible root, which takes no
+    // drop, the top-level row under the pointer is the target.
     const Row rows[] = {
         { { 40, 10 }, a, 0, "middle half of a closed folder" },
-        { { 40, 2 }, &t.root, 0, "top quarter" },
-        { { 40, 18 }, &t.root, 1, "bottom quarter" },
-        { { 40, 30 }, &t.root, 1, "an open folder with children" },
+        { { 40, 2 }, a, 0, "top quarter of a top-level row" },
+        { { 40, 18 }, a, 0, "bottom quarter of a top-level row" },
+        { { 40, 30 }, b, 0, "a top-level open folder with children" },
+        { { 40, 42 }, b, 0, "top quarter of an inner row: its parent" },
         { { 40, 90 }, c, 0, "middle half of a folder without children" },
         { { 40, 75 }, b, 2, "lower half of a last child, right of its indent" },
-        { { 10, 75 }, &t.root, 2, "lower half of a last child, left of its indent" },
+        { { 10, 75 }, b, 0, "lower half of a last child, left of its indent: its top-level parent" },
         { { 40, 150 }, &t.root, 3, "below the last row" },
     };
 
@@ -185,7 +188,7 @@ TEST (FolderTreeView, InsertPointFollowsTheRowPart)
 
     c->interested = false;
     EXPECT_EQ (t.tree.getInsertPosition ({ 40, 88 }, {}, dragAt ({ 40, 88 })).item, &t.root)
-        << "a folder that is not interested gives way to its parent";
+        << "a folder that is not interested gives way to its parent, which refuses";
 }
 
 TEST (FolderTreeView, DropsReachTheTargetOnlyWhenItIsInterested)
@@ -343,4 +346,36 @@ TEST (FolderTreeView, AccessibilityClientsSeeATableOfRows)
     MTreeView empty;
     EXPECT_EQ (empty.createAccessibilityHandler()->getTableInterface()->getNumRows(), 0);
     EXPECT_EQ (empty.getIndentSize(), 8);
+}
+
+// A dragged folder carries a picture of its row: its name in light letters on
+// the tree's dark background, opaque enough to read over a light window.
+TEST (FolderTreeView, ADraggedRowsPictureShowsTheRow)
+{
+    PlainTree t (200, 200);
+    auto* a = t.root.add ("A folder with a long name", true);
+    treetest::runPostedCalls();
+    a->setSelected (true, true);
+
+    for (const auto scale : { 1.0f, 2.0f })
+    {
+        const auto image = t.tree.createDragImage (*a, scale);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getHeight(), juce::roundToInt ((float) a->itemHeight * scale));
+
+        int light = 0, dark = 0, clear = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+                clear += pixel.getAlpha() < 0xb0 ? 1 : 0;
+                light += pixel.getBrightness() > 0.8f ? 1 : 0;
+                dark += pixel.getBrightness() < 0.5f ? 1 : 0;
+            }
+
+        EXPECT_EQ (clear, 0) << scale;
+        EXPECT_GT (light, 10) << "the name's letters, at " << scale;
+        EXPECT_GT (dark, image.getWidth() * image.getHeight() / 3) << "the background, at " << scale;
+    }
 }

@@ -308,3 +308,34 @@ TEST (PresetDragDrop, SystemDropsCopyWhatALinkLeadsToAndStripLeadingDots)
     EXPECT_FALSE (c.getChildFile ("twice.R46Preset").exists());
     EXPECT_EQ (f.boxes.boxes, (std::vector<testenv::MessageBoxRecorder::Box> { { "Import Preset", "Some files could not be copied." } }));
 }
+
+// The presets folder's own row, open with its sub-folders, takes a folder
+// dropped anywhere on it, as Ctrl+X and Ctrl+V to it would move it there.
+TEST (PresetDragDrop, AFolderDroppedOnThePresetsRowMovesToTheTop)
+{
+    DropFixture f;
+    auto& presets = *f.presetsItem();
+    ASSERT_TRUE (presets.isOpen());
+    ASSERT_GT (presets.getNumSubItems(), 0);
+
+    const auto inner = f.presets.getChildFile ("A/Inner");
+    const auto row = presets.getItemPosition (true);
+
+    for (const auto y : { row.getY() + 1, row.getCentreY(), row.getBottom() - 1 })
+    {
+        auto details = dirDrag (inner);
+        details.localPosition = { row.getX() + 40, y };
+        EXPECT_EQ (f.tree.tree.getInsertPosition (details.localPosition, {}, details).item, &presets) << y;
+    }
+
+    auto details = dirDrag (inner);
+    details.localPosition = f.tree.rowCentre (presets);
+    f.tree.tree.itemDragEnter (details);
+    EXPECT_GT (f.tree.tree.getNumChildComponents(), 1) << "the row shows the drop highlight";
+    f.tree.tree.itemDropped (details);
+    treetest::runPostedCalls();
+
+    EXPECT_TRUE (f.presets.getChildFile ("Inner").isDirectory());
+    EXPECT_FALSE (inner.exists());
+    EXPECT_TRUE (f.boxes.boxes.empty());
+}
