@@ -14,6 +14,7 @@ packages=(
     fonts-nanum fonts-tlwg-garuda-ttf fonts-lohit-deva xvfb xauth imagemagick xdotool x11-utils libglib2.0-bin
     lilv-utils lv2-dev sordi jalv jackd2 libjack-jackd2-dev
     e2fsprogs mount
+    weasyprint python3-markdown fonts-ipaexfont-gothic poppler-utils desktop-file-utils dpkg-dev
 )
 
 missing=()

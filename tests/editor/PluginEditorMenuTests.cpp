@@ -1,6 +1,8 @@
 #include "EditorTestSupport.h"
 #include "presets/PresetFormat.h"
 
+#include <cstdlib>
+
 using editortest::Window;
 
 namespace
@@ -273,4 +275,34 @@ TEST (PluginEditorMenu, AboutShowsTheBoxOverABlurredPictureOfThePanel)
     window->timerCallback (4);
     EXPECT_TRUE (window->aboutBox.isVisible());
     EXPECT_FALSE (window->menuBtn.isVisible());
+}
+
+// Run by the package test against the package's own tree (its share folder in
+// TARNWELL_INSTALLED_SHARE), not by the suite's discovery: each guide item of
+// the menu hands the installed PDF of its language and edition to the opener.
+TEST (InstalledTree, EveryUserGuideItemOpensTheInstalledGuide)
+{
+    const auto share = juce::SystemStats::getEnvironmentVariable ("TARNWELL_INSTALLED_SHARE", {});
+    ASSERT_TRUE (share.isNotEmpty());
+    setenv ("XDG_DATA_DIRS", share.toRawUTF8(), 1);
+
+    Window window;
+    const auto folder = juce::File (share).getChildFile ("Brindlewick/R46 Tarnwell/User Guides");
+    const std::pair<int, const char*> items[] { { 4, "EN" }, { 6, "DE" }, { 8, "JA" }, { 11, "EN_D" }, { 13, "DE_D" }, { 15, "JA_D" } };
+
+    for (const auto& [id, suffix] : items)
+    {
+        window.opened.clear();
+        window->windowMenuHandler (id);
+        ASSERT_EQ (window.opened.size(), 1) << suffix;
+
+        const auto opened = juce::URL (window.opened[0]).getLocalFile();
+        EXPECT_EQ (opened, folder.getChildFile (juce::String ("R46 Tarnwell User Guide-") + suffix + ".pdf"));
+
+        juce::MemoryBlock start;
+        ASSERT_TRUE (opened.loadFileAsData (start)) << suffix;
+        EXPECT_TRUE (start.toString().startsWith ("%PDF-")) << suffix;
+    }
+
+    EXPECT_TRUE (window.dialogs.empty());
 }

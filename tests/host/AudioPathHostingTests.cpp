@@ -30,7 +30,7 @@ namespace
 
     std::unique_ptr<juce::AudioPluginInstance> load (const Case& c, hosttest::ProductBundle& product)
     {
-        product = hosttest::findProduct (c.format, juce::File (c.bundle));
+        product = hosttest::findProduct (c.format, hosttest::bundleUnderTest (c.format, c.bundle));
 
         if (product.descriptions.size() != 1)
             return nullptr;

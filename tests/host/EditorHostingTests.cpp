@@ -31,7 +31,7 @@ TEST_P (EditorHosting, OpensShowsPaintsAndClosesAHundredTimesWhileAudioRuns)
         GTEST_SKIP() << "needs a display";
 
     testenv::ignoreXErrors();
-    auto product = hosttest::findProduct (GetParam().name, juce::File (GetParam().bundle));
+    auto product = hosttest::findProduct (GetParam().name, hosttest::bundleUnderTest (GetParam().name, GetParam().bundle));
     ASSERT_EQ (product.descriptions.size(), 1);
 
     juce::String error;

@@ -136,7 +136,7 @@ namespace
                     ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "channel " << channel << ", sample " << i;
         }
 
-        const juce::File bundle { GetParam().bundle };
+        const juce::File bundle { hosttest::bundleUnderTest (GetParam().name, GetParam().bundle) };
         hosttest::ProductBundle product;
     };
 }

@@ -20,4 +20,10 @@ namespace hosttest
 
         return product;
     }
+
+    juce::File bundleUnderTest (const juce::String& formatName, const char* built)
+    {
+        const auto chosen = juce::SystemStats::getEnvironmentVariable ("TARNWELL_HOST_" + formatName.toUpperCase() + "_BUNDLE", {});
+        return juce::File (chosen.isNotEmpty() ? chosen : juce::String (built));
+    }
 }

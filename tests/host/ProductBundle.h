@@ -20,6 +20,11 @@ namespace hosttest
         loads every plug-in installed in the system's folders). */
     ProductBundle findProduct (const juce::String& formatName, const juce::File& bundle);
 
+    /** The bundle a format's tests load: the one the build made, unless
+        TARNWELL_HOST_VST3_BUNDLE or TARNWELL_HOST_LV2_BUNDLE names another (the
+        package test points them at the bundles its package installs). */
+    juce::File bundleUnderTest (const juce::String& formatName, const char* built);
+
     /** A format under test and the built bundle it loads; named by the format in test output. */
     struct Format
     {

@@ -1,6 +1,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "AppIcon.h"
 #include "ArtPainter.h"
 #include "ContactSheet.h"
 #include "resources/ArtworkInventory.h"
@@ -93,6 +94,27 @@ namespace
 
         return failures == 0 ? 0 : 1;
     }
+
+    // The desktop's icons, one file per size: <folder>/<size>.png.
+    int generateIcons (const juce::File& folder)
+    {
+        if (! folder.createDirectory())
+        {
+            std::cerr << "cannot create " << folder.getFullPathName() << "\n";
+            return 1;
+        }
+
+        for (auto size : AppIcon::sizes())
+        {
+            if (! writePng (AppIcon::paint (size), folder.getChildFile (juce::String (size) + ".png")))
+            {
+                std::cerr << "failed to draw the icon at " << size << "\n";
+                return 1;
+            }
+        }
+
+        return 0;
+    }
 }
 
 int main (int argc, char* argv[])
@@ -105,10 +127,14 @@ int main (int argc, char* argv[])
     if (argc == 4 && juce::String (argv[1]) == "--contact-sheet")
         return ContactSheet::render (fileArgument (2), fileArgument (3)) ? 0 : 1;
 
+    if (argc == 3 && juce::String (argv[1]) == "--icons")
+        return generateIcons (fileArgument (2));
+
     if (argc == 2)
         return generate (fileArgument (1));
 
     std::cerr << "usage: tarnwell-artwork <output folder>\n"
-                 "       tarnwell-artwork --contact-sheet <png folder> <output folder>\n";
+                 "       tarnwell-artwork --contact-sheet <png folder> <output folder>\n"
+                 "       tarnwell-artwork --icons <output folder>\n";
     return 2;
 }
