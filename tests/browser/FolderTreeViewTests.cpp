@@ -352,9 +352,14 @@ TEST (FolderTreeView, AccessibilityClientsSeeATableOfRows)
 // the tree's dark background, opaque enough to read over a light window.
 TEST (FolderTreeView, ADraggedRowsPictureShowsTheRow)
 {
-    PlainTree t (200, 200);
-    auto* a = t.root.add ("A folder with a long name", true);
+    const auto presets = treetest::makePresetFolder();
+    treetest::makeFolders (presets, { "A folder with a long name" });
+    treetest::BrowserTree t (presets);
+    t.presetsRoot->clearSubItems();
+    t.presetsRoot->itemOpennessChanged (true);
     treetest::runPostedCalls();
+    auto* a = treetest::findChild (*t.presetsRoot, "A folder with a long name");
+    ASSERT_NE (a, nullptr);
     a->setSelected (true, true);
 
     for (const auto scale : { 1.0f, 2.0f })

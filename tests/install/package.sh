@@ -44,7 +44,7 @@ vst3="$root/usr/lib/vst3/R46 Tarnwell.vst3"
 guides="$root/usr/share/Brindlewick/R46 Tarnwell/User Guides"
 doc="$root/usr/share/doc/r46-tarnwell"
 
-check "the LV2 bundle in lib/lv2" test -f "$lv2/manifest.ttl" -a -f "$lv2/R46 Tarnwell.so"
+check "the LV2 bundle in lib/lv2" test -f "$lv2/manifest.ttl" -a -f "$lv2/libR46 Tarnwell.so"
 check "the VST3 bundle in lib/vst3" test -f "$vst3/Contents/x86_64-linux/R46 Tarnwell.so"
 check "the Standalone in bin" test -x "$root/usr/bin/r46-tarnwell"
 check "the README and the licence texts in share/doc" \
@@ -74,14 +74,26 @@ done
 
 # Every library the binaries link, and every one the framework opens at run
 # time, must come from a package the package depends on (JACK: recommends).
-needs=$(for elf in "$lv2/R46 Tarnwell.so" "$vst3/Contents/x86_64-linux/R46 Tarnwell.so" "$root/usr/bin/r46-tarnwell"; do
+needs=$(for elf in "$lv2/libR46 Tarnwell.so" "$vst3/Contents/x86_64-linux/R46 Tarnwell.so" "$root/usr/bin/r46-tarnwell"; do
             readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
             strings -a "$elf" | grep -E '^lib[A-Za-z0-9_+-]+\.so\.[0-9]+$'
         done | sort -u)
 declared=" $(sed 's/([^)]*)//g; s/[,|]/ /g' <<<"$depends $recommends") "
+# dpkg knows a library by the path its package ships it at: /lib or /usr/lib.
+owner_of() {
+    local path resolved
+    path=$(ldconfig -p | awk -v l="$1" '$1 == l && /x86-64/ { print $NF; exit }')
+    [ -n "$path" ] || return 0
+    resolved=$(readlink -f "$path")
+    for candidate in "$path" "$resolved" "${resolved#/usr}" "/usr$path"; do
+        if dpkg -S "$candidate" >"$work/owner" 2>/dev/null; then
+            head -n 1 "$work/owner" | cut -d: -f1
+            return 0
+        fi
+    done
+}
 for lib in $needs; do
-    path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64/ { print $NF; exit }')
-    owner=$( [ -n "$path" ] && dpkg -S "$(readlink -f "$path")" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
+    owner=$(owner_of "$lib")
     check "$lib comes from a declared package (${owner:-not found})" \
         bash -c '[ -n "$1" ] && [[ "$2" == *" $1 "* ]]' _ "$owner" "$declared"
 done
