@@ -296,7 +296,11 @@ private:
     // again with its mirror's value.
     void reapply (const juce::String& id, const juce::Atomic<float>& mirror);
     void applyBias();
-    void applyLink (float v);
+    void applyLink (float v, bool fromMirror);
+
+    /** parameterChanged, for a new value or for a re-application of the value
+        the parameter's mirror holds. */
+    void route (const juce::String& id, float newValue, bool fromMirror);
     void applyThreshold (float v);
     void prepareDynamicEqualisers();
     void prepareHissLayer();

@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -9,9 +11,27 @@ namespace
         return mirror.get() != 0.0f;
     }
 
-    void store (juce::Atomic<float>& mirror, float value) noexcept
+    bool sameBits (float a, float b) noexcept
     {
-        mirror.exchange (value);
+        std::uint32_t x, y;
+        std::memcpy (&x, &a, sizeof (x));
+        std::memcpy (&y, &b, sizeof (y));
+        return x == y;
+    }
+
+    // What the current call of a handler stands for: a new value from its
+    // caller, or a re-application of the value its mirror already holds.
+    struct Call
+    {
+        bool fromMirror = false;
+    };
+
+    // A re-application never writes the mirror back: what it read may already
+    // be stale, and writing it would undo a newer value from another thread.
+    void store (juce::Atomic<float>& mirror, float value, Call call) noexcept
+    {
+        if (! call.fromMirror)
+            mirror.exchange (value);
     }
 
     void setGain (MasterGain& gain, float decibels) noexcept
@@ -38,6 +58,11 @@ void PluginProcessor::stopTimer (int timerID) noexcept
 
 void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 {
+    route (id, newValue, false);
+}
+
+void PluginProcessor::route (const juce::String& id, float newValue, bool fromMirror)
+{
     // Hosts may hand over anything; a value that is not a number changes nothing.
     if (! std::isfinite (newValue))
         return;
@@ -49,52 +74,52 @@ void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
     if (! replayingParameters.load() && ! noEdit)
         extraState.noteParameterEdit();
 
-    using Handler = void (*) (PluginProcessor&, float);
+    using Handler = void (*) (PluginProcessor&, float, Call);
 
     // Searched in this order; the first identifier that matches handles the value.
     // "InfoDump" and "GR" have no handler.
     static const std::pair<const juce::String*, Handler> handlers[] {
-        { &pBypassBtn, [] (PluginProcessor& p, float v) { store (p.bypassMirror, v); } },
-        { &pPhaseBtn, [] (PluginProcessor& p, float v) { store (p.phaseMirror, v); } },
-        { &pOSBtn, [] (PluginProcessor& p, float v) { store (p.osMirror, v); p.applyOversampling (v); p.updateLatency(); } },
-        { &pOSTypeSldr, [] (PluginProcessor& p, float v) { store (p.osTypeMirror, v); p.toSections (SubProcessor::OsType, v); p.updateLatency(); } },
-        { &pRatioFeelBtn, [] (PluginProcessor& p, float v) { store (p.ratioFeelMirror, v); p.toSections (SubProcessor::RatioFeel, v); p.reapply (pRatioSldr, p.ratioMirror); } },
-        { &pScHpfFeelBtn, [] (PluginProcessor& p, float v) { store (p.scHpfFeelMirror, v); p.toSections (SubProcessor::ScHpfFeel, v); } },
-        { &pODSldr, [] (PluginProcessor& p, float v) { store (p.overDriveMirror, v); p.reapply (pRatioSldr, p.ratioMirror); p.reapply (pOSBtn, p.osMirror); } },
-        { &pAttackSldr, [] (PluginProcessor& p, float v) { store (p.attackMirror, v); p.applyAttack (v); } },
-        { &pThresholdSldr, [] (PluginProcessor& p, float v) { store (p.thresholdMirror, v); p.toSections (SubProcessor::Threshold, v); p.applyThreshold (v); } },
-        { &pRatioSldr, [] (PluginProcessor& p, float v) { store (p.ratioMirror, v); p.applyRatio (v); } },
-        { &pReleaseSldr, [] (PluginProcessor& p, float v) { store (p.releaseMirror, v); p.applyRelease (v); } },
-        { &pKneeSldr, [] (PluginProcessor& p, float v) { store (p.kneeMirror, v); p.toSections (SubProcessor::Knee, v); } },
-        { &pTxInSldr, [] (PluginProcessor& p, float v) { store (p.txInMirror, v); setGain (*p.txInGain, v); } },
-        { &pTrimOutSldr, [] (PluginProcessor& p, float v) { store (p.trimOutMirror, v); setGain (*p.outGain, v); } },
-        { &pBiasSldr, [] (PluginProcessor& p, float v) { store (p.biasMirror, v); p.applyBias(); } },
-        { &pMixSldr, [] (PluginProcessor& p, float v) { store (p.mixMirror, v); p.applyMix(); } },
-        { &pMakeupSldr, [] (PluginProcessor& p, float v) { store (p.makeupMirror, v); setGain (*p.makeupGain, v); } },
-        { &pScHpfFreq, [] (PluginProcessor& p, float v) { store (p.scHpfMirror, v); p.toSections (SubProcessor::ScHpf, v); } },
+        { &pBypassBtn, [] (PluginProcessor& p, float v, Call c) { store (p.bypassMirror, v, c); } },
+        { &pPhaseBtn, [] (PluginProcessor& p, float v, Call c) { store (p.phaseMirror, v, c); } },
+        { &pOSBtn, [] (PluginProcessor& p, float v, Call c) { store (p.osMirror, v, c); p.applyOversampling (v); p.updateLatency(); } },
+        { &pOSTypeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.osTypeMirror, v, c); p.toSections (SubProcessor::OsType, v); p.updateLatency(); } },
+        { &pRatioFeelBtn, [] (PluginProcessor& p, float v, Call c) { store (p.ratioFeelMirror, v, c); p.toSections (SubProcessor::RatioFeel, v); p.reapply (pRatioSldr, p.ratioMirror); } },
+        { &pScHpfFeelBtn, [] (PluginProcessor& p, float v, Call c) { store (p.scHpfFeelMirror, v, c); p.toSections (SubProcessor::ScHpfFeel, v); } },
+        { &pODSldr, [] (PluginProcessor& p, float v, Call c) { store (p.overDriveMirror, v, c); p.reapply (pRatioSldr, p.ratioMirror); p.reapply (pOSBtn, p.osMirror); } },
+        { &pAttackSldr, [] (PluginProcessor& p, float v, Call c) { store (p.attackMirror, v, c); p.applyAttack (v); } },
+        { &pThresholdSldr, [] (PluginProcessor& p, float v, Call c) { store (p.thresholdMirror, v, c); p.toSections (SubProcessor::Threshold, v); p.applyThreshold (v); } },
+        { &pRatioSldr, [] (PluginProcessor& p, float v, Call c) { store (p.ratioMirror, v, c); p.applyRatio (v); } },
+        { &pReleaseSldr, [] (PluginProcessor& p, float v, Call c) { store (p.releaseMirror, v, c); p.applyRelease (v); } },
+        { &pKneeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.kneeMirror, v, c); p.toSections (SubProcessor::Knee, v); } },
+        { &pTxInSldr, [] (PluginProcessor& p, float v, Call c) { store (p.txInMirror, v, c); setGain (*p.txInGain, v); } },
+        { &pTrimOutSldr, [] (PluginProcessor& p, float v, Call c) { store (p.trimOutMirror, v, c); setGain (*p.outGain, v); } },
+        { &pBiasSldr, [] (PluginProcessor& p, float v, Call c) { store (p.biasMirror, v, c); p.applyBias(); } },
+        { &pMixSldr, [] (PluginProcessor& p, float v, Call c) { store (p.mixMirror, v, c); p.applyMix(); } },
+        { &pMakeupSldr, [] (PluginProcessor& p, float v, Call c) { store (p.makeupMirror, v, c); setGain (*p.makeupGain, v); } },
+        { &pScHpfFreq, [] (PluginProcessor& p, float v, Call c) { store (p.scHpfMirror, v, c); p.toSections (SubProcessor::ScHpf, v); } },
         // A limiter threshold from 0 to -20 dB.
-        { &pDynamicsSldr, [] (PluginProcessor& p, float v) { store (p.dynamicsMirror, v); p.toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); } },
-        { &pPSISldr, [] (PluginProcessor& p, float v) { store (p.psiMirror, v); p.toSections (SubProcessor::Psi, v); } },
-        { &pLinkSldr, [] (PluginProcessor& p, float v) { p.applyLink (v); } },
-        { &pSoulBtn, [] (PluginProcessor& p, float v) { store (p.soulMirror, v); p.toSections (SubProcessor::SoulSw, v); p.reapply (pOSBtn, p.osMirror); } },
-        { &pSCBtn, [] (PluginProcessor& p, float v) { store (p.scMirror, v); p.toSections (SubProcessor::ScSw, v); } },
-        { &pLookAheadBtn, [] (PluginProcessor& p, float v) { store (p.lookAheadMirror, v); p.toSections (SubProcessor::LookAhead, v); p.reapply (pOSBtn, p.osMirror); } },
-        { &pBWLimiterModeSldr, [] (PluginProcessor& p, float v) { store (p.limiterModeMirror, v); p.reapply (pOSBtn, p.osMirror); } },
-        { &pBWLimiterThrSldr, [] (PluginProcessor& p, float v) { store (p.limiterThrMirror, v); p.applyLimiterThreshold (v); } },
-        { &pBWLimiterRlsSldr, [] (PluginProcessor& p, float v) { store (p.limiterRlsMirror, v); p.applyLimiterRelease (v); } },
-        { &pClipperKneeSldr, [] (PluginProcessor& p, float v) { store (p.clipperKneeMirror, v); p.outputClipper->kneeDb = v; } },
-        { &pHWBtn, [] (PluginProcessor& p, float v) { store (p.hissMirror, v); } },
-        { &pHammerSldr, [] (PluginProcessor& p, float v) { store (p.hammerMirror, v); } },
-        { &pStepContBtn, [] (PluginProcessor& p, float v) { store (p.stepContMirror, v); p.reapply (pReleaseSldr, p.releaseMirror); p.reapply (pAttackSldr, p.attackMirror); } },
-        { &pSubBtn, [] (PluginProcessor& p, float v) { store (p.subMirror, v); p.toSections (SubProcessor::SubSw, v); } },
-        { &pLinkStepContBtn, [] (PluginProcessor& p, float v) { store (p.linkStepMirror, v); p.reapply (pLinkSldr, p.linkMirror); } },
+        { &pDynamicsSldr, [] (PluginProcessor& p, float v, Call c) { store (p.dynamicsMirror, v, c); p.toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); } },
+        { &pPSISldr, [] (PluginProcessor& p, float v, Call c) { store (p.psiMirror, v, c); p.toSections (SubProcessor::Psi, v); } },
+        { &pLinkSldr, [] (PluginProcessor& p, float v, Call c) { p.applyLink (v, c.fromMirror); } },
+        { &pSoulBtn, [] (PluginProcessor& p, float v, Call c) { store (p.soulMirror, v, c); p.toSections (SubProcessor::SoulSw, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pSCBtn, [] (PluginProcessor& p, float v, Call c) { store (p.scMirror, v, c); p.toSections (SubProcessor::ScSw, v); } },
+        { &pLookAheadBtn, [] (PluginProcessor& p, float v, Call c) { store (p.lookAheadMirror, v, c); p.toSections (SubProcessor::LookAhead, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pBWLimiterModeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterModeMirror, v, c); p.reapply (pOSBtn, p.osMirror); } },
+        { &pBWLimiterThrSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterThrMirror, v, c); p.applyLimiterThreshold (v); } },
+        { &pBWLimiterRlsSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterRlsMirror, v, c); p.applyLimiterRelease (v); } },
+        { &pClipperKneeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.clipperKneeMirror, v, c); p.outputClipper->kneeDb = v; } },
+        { &pHWBtn, [] (PluginProcessor& p, float v, Call c) { store (p.hissMirror, v, c); } },
+        { &pHammerSldr, [] (PluginProcessor& p, float v, Call c) { store (p.hammerMirror, v, c); } },
+        { &pStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.stepContMirror, v, c); p.reapply (pReleaseSldr, p.releaseMirror); p.reapply (pAttackSldr, p.attackMirror); } },
+        { &pSubBtn, [] (PluginProcessor& p, float v, Call c) { store (p.subMirror, v, c); p.toSections (SubProcessor::SubSw, v); } },
+        { &pLinkStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.linkStepMirror, v, c); p.reapply (pLinkSldr, p.linkMirror); } },
     };
 
     for (const auto& [identifier, handle] : handlers)
     {
         if (id == *identifier)
         {
-            handle (*this, newValue);
+            handle (*this, newValue, Call { fromMirror });
             return;
         }
     }
@@ -102,7 +127,17 @@ void PluginProcessor::parameterChanged (const juce::String& id, float newValue)
 
 void PluginProcessor::reapply (const juce::String& id, const juce::Atomic<float>& mirror)
 {
-    parameterChanged (id, mirror.get());
+    // Another thread may store a new value between the read and the blocks'
+    // update, and this update may land after that thread's own: until the
+    // mirror still holds what was applied, apply it again.
+    for (;;)
+    {
+        const auto value = mirror.get();
+        route (id, value, true);
+
+        if (sameBits (mirror.get(), value))
+            return;
+    }
 }
 
 void PluginProcessor::toSections (SubProcessor::SubProcessorParams entry, float v)
@@ -227,10 +262,16 @@ void PluginProcessor::applyBias()
     biasSmoother.requestTarget ((double) biasMirror.get());
 }
 
-void PluginProcessor::applyLink (float v)
+void PluginProcessor::applyLink (float v, bool fromMirror)
 {
     const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::linkStepIndex (v)] : v;
-    store (linkMirror, link);
+
+    // Re-applied, the snapped value replaces only the value it was snapped from.
+    if (fromMirror)
+        linkMirror.compareAndSetBool (link, v);
+    else
+        linkMirror.exchange (link);
+
     toSections (SubProcessor::Link, link);
 }
 

@@ -206,64 +206,92 @@ TEST (Latency, AChangeOffTheMessageThreadReachesTheHostOnTheMessageThread)
     p.removeListener (&listener);
 }
 
-// Automation on one thread and edits on the other switch everything the
-// latency depends on at once; however their steps interleave, the sections'
-// shares and the latency the host is told end as the final settings call for.
-TEST (Latency, TwoThreadsSwitchingEveryLatencySettingEndOnTheLatencyOfTheFinalSettings)
+// Automation on one thread and an edit on the other switch what the latency
+// depends on at the same moment; however their steps interleave, the
+// sections' shares and the latency the host is told end as the final settings
+// call for.
+TEST (Latency, TwoThreadsSwitchingAtOnceEndOnTheLatencyOfTheFinalSettings)
 {
-    const Settings finals[] = {
-        { 1, 1, 1, 1, 50, 1 },
-        { 1, 0, 0, 1, 0, 0 },
-        { 0, 1, 1, 1, 50, 2 },
-        { 1, 1, 0, 1, 50, 0 },
+    struct Round
+    {
+        Settings start, last;
+        const juce::String* automated;
+        const juce::String* edited;
+    };
+
+    // Each pair of changes meets in the "OS SW" rule, the sections' shares and
+    // the latency update.
+    const Round kinds[] = {
+        { { 0, 1, 0, 1, 50, 1 }, { 1, 1, 0, 0, 50, 1 }, &pOSBtn, &pSoulBtn },
+        { { 1, 1, 0, 0, 50, 1 }, { 0, 1, 0, 1, 50, 1 }, &pOSBtn, &pSoulBtn },
+        { { 0, 0, 1, 1, 0, 0 }, { 1, 0, 0, 1, 0, 0 }, &pOSBtn, &pLookAheadBtn },
+        { { 1, 0, 0, 1, 50, 0 }, { 1, 1, 0, 1, 50, 1 }, &pOSTypeSldr, &pBWLimiterModeSldr },
+        { { 1, 1, 0, 1, 0, 1 }, { 1, 1, 0, 0, 50, 1 }, &pSoulBtn, &pODSldr },
     };
 
     PluginProcessor p;
     p.prepareToPlay (48000.0, 256);
-    PluginProcessor reference;
-    reference.prepareToPlay (48000.0, 256);
 
-    for (int round = 0; round < 40; ++round)
+    std::vector<int> expectedLatency;
+    std::vector<std::pair<float, float>> expectedShares;
+
     {
-        const auto& last = finals[(size_t) round % std::size (finals)];
-        apply (reference, last);
+        PluginProcessor reference;
+        reference.prepareToPlay (48000.0, 256);
 
-        std::atomic<bool> go { false };
-        std::thread automation ([&] {
-            while (! go.load())
+        for (const auto& kind : kinds)
+        {
+            apply (reference, kind.last);
+            expectedLatency.push_back (reference.getLatencySamples());
+            expectedShares.emplace_back (reference.subProcessor1.latencySamples.load(), reference.subProcessor2.latencySamples.load());
+        }
+    }
+
+    const auto valueOf = [] (const Settings& s, const juce::String* id) {
+        return id == &pOSBtn ? s.os : id == &pSoulBtn         ? s.soul
+                                  : id == &pLookAheadBtn      ? s.lookAhead
+                                  : id == &pOSTypeSldr        ? s.osType
+                                  : id == &pBWLimiterModeSldr ? s.limiterMode
+                                                              : s.overDrive;
+    };
+
+    constexpr int rounds = 3000;
+    std::atomic<int> released { -1 }, finished { -1 };
+    std::thread automation ([&] {
+        for (int round = 0; round < rounds; ++round)
+        {
+            while (released.load() < round)
             {}
 
-            for (int i = 0; i < 40; ++i)
-            {
-                p.parameterChanged (pOSBtn, (float) (i % 2));
-                p.parameterChanged (pSoulBtn, (float) ((i / 2) % 2));
-                p.parameterChanged (pLookAheadBtn, (float) ((i / 3) % 2));
-            }
-
-            p.parameterChanged (pOSBtn, last.os);
-            p.parameterChanged (pSoulBtn, last.soul);
-            p.parameterChanged (pLookAheadBtn, last.lookAhead);
-        });
-
-        go = true;
-
-        for (int i = 0; i < 40; ++i)
-        {
-            p.parameterChanged (pODSldr, (float) (50 * (i % 2)));
-            p.parameterChanged (pBWLimiterModeSldr, (float) (i % 3));
-            p.parameterChanged (pOSTypeSldr, (float) ((i / 2) % 3));
+            const auto& kind = kinds[(size_t) round % std::size (kinds)];
+            p.parameterChanged (*kind.automated, valueOf (kind.last, kind.automated));
+            finished = round;
         }
+    });
 
-        p.parameterChanged (pODSldr, last.overDrive);
-        p.parameterChanged (pBWLimiterModeSldr, last.limiterMode);
-        p.parameterChanged (pOSTypeSldr, last.osType);
-        automation.join();
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto index = (size_t) round % std::size (kinds);
+        const auto& kind = kinds[index];
+        apply (p, kind.start);
+
+        released = round;
+        p.parameterChanged (*kind.edited, valueOf (kind.last, kind.edited));
+
+        while (finished.load() < round)
+        {}
+
         p.latencyHandOver.pickUp();
 
-        SCOPED_TRACE ("round " + std::to_string (round));
-        ASSERT_EQ (p.subProcessor1.latencySamples.load(), reference.subProcessor1.latencySamples.load());
-        ASSERT_EQ (p.subProcessor2.latencySamples.load(), reference.subProcessor2.latencySamples.load());
-        ASSERT_EQ (p.outputOversampler.latency.load(), reference.outputOversampler.latency.load());
-        ASSERT_EQ (p.getLatencySamples(), reference.getLatencySamples());
+        if (p.getLatencySamples() != expectedLatency[index] || p.subProcessor1.latencySamples.load() != expectedShares[index].first
+            || p.subProcessor2.latencySamples.load() != expectedShares[index].second)
+        {
+            released = rounds;
+            automation.join();
+            FAIL() << "round " << round << ": latency " << p.getLatencySamples() << " for " << expectedLatency[index] << ", shares "
+                   << p.subProcessor1.latencySamples.load() << " / " << p.subProcessor2.latencySamples.load();
+        }
     }
+
+    automation.join();
 }
