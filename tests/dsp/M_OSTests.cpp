@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -406,43 +407,53 @@ TEST (M_OS, TwoThreadsSwitchingAtOnceLeaveTheStateOfTheLastSettings)
     M_OS os;
     prepared (os, 48000.0, 1);
 
-    for (int round = 0; round < 200; ++round)
-    {
-        std::atomic<bool> go { false };
-        std::thread switcher ([&] {
-            while (! go.load())
-            {}
+    // Each round the two threads are let go at the same moment, one switching
+    // the oversampler on, the other changing its mode, so that their updates
+    // overlap as often as the machine allows.
+    std::atomic<int> released { -1 }, finished { -1 };
+    constexpr int rounds = 20000;
 
-            for (int i = 0; i < 50; ++i)
-            {
-                os.enabled = (i % 2) == 0;
-                os.updateOS();
-            }
+    std::thread switcher ([&] {
+        for (int round = 0; round < rounds; ++round)
+        {
+            while (released.load() < round)
+            {}
 
             os.enabled = true;
             os.updateOS();
-        });
-
-        go = true;
-
-        for (int i = 0; i < 50; ++i)
-        {
-            os.mode = i % 3;
-            os.updateOS();
+            finished = round;
         }
+    });
 
+    for (int round = 0; round < rounds; ++round)
+    {
         const auto lastMode = round % 3;
+        os.enabled = false;
+        os.mode = (lastMode + 1) % 3;
+        os.updateOS();
+
+        released = round;
         os.mode = lastMode;
         os.updateOS();
-        switcher.join();
 
-        SCOPED_TRACE ("round " + std::to_string (round));
-        ASSERT_EQ (os.stageIndex.load(), expected[(size_t) lastMode].first);
-        ASSERT_EQ (os.latency.load(), expected[(size_t) lastMode].second);
-        ASSERT_EQ (os.currentPath().mode, lastMode);
-        ASSERT_EQ (os.currentPath().stage, expected[(size_t) lastMode].first);
+        while (finished.load() < round)
+        {}
 
-        for (auto& line : os.delayLines)
-            ASSERT_EQ (line->delay[0].load(), (double) expected[(size_t) lastMode].second);
+        const auto [stage, latency] = expected[(size_t) lastMode];
+        const bool settled = os.stageIndex.load() == stage && os.latency.load() == latency && os.currentPath().mode == lastMode
+                             && os.currentPath().stage == stage
+                             && std::all_of (os.delayLines.begin(), os.delayLines.end(), [latency = latency] (auto& line) {
+                                    return line->delay[0].load() == (double) latency;
+                                });
+
+        if (! settled)
+        {
+            released = rounds;
+            switcher.join();
+            FAIL() << "round " << round << ", mode " << lastMode << ": stage " << os.stageIndex.load() << ", latency " << os.latency.load()
+                   << ", path " << os.currentPath().mode << "/" << os.currentPath().stage << ", delay " << os.delayLines[0]->delay[0].load();
+        }
     }
+
+    switcher.join();
 }
