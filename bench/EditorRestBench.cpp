@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "AudioThread.h"
 #include "BenchHome.h"
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
@@ -70,14 +71,6 @@ namespace
         return *e;
     }
 
-    double cpuSeconds (int who)
-    {
-        rusage usage {};
-        getrusage (who, &usage);
-        return (double) usage.ru_utime.tv_sec + 1.0e-6 * (double) usage.ru_utime.tv_usec
-               + (double) usage.ru_stime.tv_sec + 1.0e-6 * (double) usage.ru_stime.tv_usec;
-    }
-
     // Every thread's context switches so far, voluntary or not: each is a time
     // the thread stopped and later woke again.
     double contextSwitches()
@@ -96,78 +89,6 @@ namespace
 
         return total;
     }
-
-    // Blocks at the pace of a 44.1 kHz device for every processor in turn, as
-    // a host's one audio thread does; counts its own CPU time.
-    class AudioThread
-    {
-    public:
-        AudioThread (std::vector<std::unique_ptr<PluginProcessor>>& p, float toneGain)
-            : processors (p),
-              gain (toneGain),
-              thread ([this] { run(); })
-        {
-        }
-
-        ~AudioThread()
-        {
-            running = false;
-            thread.join();
-        }
-
-        void startCounting() { countFrom = true; }
-        double countedSeconds() const { return counted.load(); }
-
-    private:
-        void run()
-        {
-            constexpr int blockSize = 512;
-            constexpr double rate = 44100.0;
-            juce::AudioBuffer<float> buffer (2, blockSize);
-            juce::MidiBuffer midi;
-            double phase = 0.0;
-            double start = -1.0;
-            auto next = std::chrono::steady_clock::now();
-            const auto period = std::chrono::microseconds ((long long) (1.0e6 * blockSize / rate));
-
-            while (running)
-            {
-                const auto blockPhase = phase;
-
-                for (auto& processor : processors)
-                {
-                    phase = blockPhase;
-
-                    for (int i = 0; i < blockSize; ++i)
-                    {
-                        const auto sample = gain * (float) std::sin (phase);
-                        phase += 2.0 * juce::MathConstants<double>::pi * 1000.0 / rate;
-                        buffer.setSample (0, i, sample);
-                        buffer.setSample (1, i, sample);
-                    }
-
-                    processor->processBlock (buffer, midi);
-                }
-
-                phase = std::fmod (phase, 2.0 * juce::MathConstants<double>::pi);
-
-                if (countFrom && start < 0.0)
-                    start = cpuSeconds (RUSAGE_THREAD);
-
-                if (start >= 0.0)
-                    counted = cpuSeconds (RUSAGE_THREAD) - start;
-
-                next += period;
-                std::this_thread::sleep_until (next);
-            }
-        }
-
-        std::vector<std::unique_ptr<PluginProcessor>>& processors;
-        float gain;
-        std::atomic<bool> running { true }, countFrom { false };
-        std::atomic<double> counted { 0.0 };
-        std::thread thread;
-    };
 
     // A window with nothing in it: what the framework's window costs by itself
     // (it redraws on a display-rate timer whether or not anything changed).
@@ -214,21 +135,21 @@ namespace
 
     struct Share
     {
-        void start (const AudioThread& audio)
+        void start (const benchaudio::AudioThread& audio)
         {
             wall = juce::Time::getMillisecondCounterHiRes();
-            process = cpuSeconds (RUSAGE_SELF);
-            message = cpuSeconds (RUSAGE_THREAD);
+            process = benchaudio::cpuSeconds (RUSAGE_SELF);
+            message = benchaudio::cpuSeconds (RUSAGE_THREAD);
             audioCpu = audio.countedSeconds();
         }
 
         // Percent of one core: the process, the audio thread, the message thread.
-        std::array<double, 3> end (const AudioThread& audio) const
+        std::array<double, 3> end (const benchaudio::AudioThread& audio) const
         {
             const auto seconds = 1.0e-3 * (juce::Time::getMillisecondCounterHiRes() - wall);
-            return { 100.0 * (cpuSeconds (RUSAGE_SELF) - process) / seconds,
+            return { 100.0 * (benchaudio::cpuSeconds (RUSAGE_SELF) - process) / seconds,
                      100.0 * (audio.countedSeconds() - audioCpu) / seconds,
-                     100.0 * (cpuSeconds (RUSAGE_THREAD) - message) / seconds };
+                     100.0 * (benchaudio::cpuSeconds (RUSAGE_THREAD) - message) / seconds };
         }
 
         double wall = 0, process = 0, message = 0, audioCpu = 0;
@@ -293,7 +214,7 @@ namespace
 
         for (auto _ : state)
         {
-            AudioThread audio (processors, toneGain);
+            benchaudio::AudioThread audio (processors, toneGain);
             MessageLoop loop;
             loop.runFor (1.0); // the processors' first blocks and their timers
             const auto rssBefore = testutil::statusMegabytes ("VmRSS:");

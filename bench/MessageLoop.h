@@ -46,9 +46,9 @@ public:
                 const auto cpu = threadCpuMs() - cpuStart;
                 longestWallMs = juce::jmax (longestWallMs, wall);
                 longestCpuMs = juce::jmax (longestCpuMs, cpu);
-                longWall += wall > longSliceMs ? 1 : 0;
+                longWall += wall > limitMs ? 1 : 0;
 
-                if (wall > longSliceMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
+                if (wall > limitMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
                 {
                     timespec t {};
                     clock_gettime (CLOCK_MONOTONIC, &t);
@@ -56,7 +56,7 @@ public:
                                   wall, cpu, (wallStart - origin) / 1000.0, (long) t.tv_sec, t.tv_nsec / 1000);
                 }
 
-                longCpu += cpu > longSliceMs ? 1 : 0;
+                longCpu += cpu > limitMs ? 1 : 0;
                 ++slices;
                 continue;
             }
@@ -70,8 +70,14 @@ public:
         runFor (seconds, [] { return false; });
     }
 
-    /** Starts counting afresh. */
-    void reset() { *this = {}; }
+    /** Starts counting afresh, slices over the limit counted as long. */
+    void reset (double limit = longSliceMs)
+    {
+        *this = {};
+        limitMs = limit;
+    }
+
+    double limitMs = longSliceMs;
 
     double origin = juce::Time::getMillisecondCounterHiRes();
     double longestWallMs = 0.0, longestCpuMs = 0.0;

@@ -57,9 +57,15 @@ void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
     if (made != nullptr && made->getPixelSize() == pixelSize)
         return;
 
-    // Letting go of the frames of the old size before asking for the new ones
-    // frees them before any of the new ones are made.
-    release();
+    // What is on screen stands in for the new size; the frames of the old
+    // size are let go before any of the new ones are made.
+    if (canvas.isValid() && canvasFrame >= 0)
+        standIn = canvas;
+
+    made.reset();
+    canvas = {};
+    canvasFrame = -1;
+    requestedFrame = -1;
     made = PictureStore::getInstance()->animation (frames.getImageNumber(), frames.getNumFrames(),
                                                    pixelSize, juce::jmax (0, currentFrame()));
 }
@@ -75,6 +81,15 @@ void ExtraComponent::release()
     made.reset();
     canvas = {};
     canvasFrame = -1;
+    standIn = {};
+    waitingInChange = false;
+    LookChange::leave (*this);
+}
+
+void ExtraComponent::lookChanged()
+{
+    waitingInChange = false;
+    repaint();
 }
 
 void ExtraComponent::showFrame (int frame)
@@ -93,8 +108,18 @@ void ExtraComponent::showFrame (int frame)
 
     if (! canvas.isValid())
     {
+        // Drawn whole once its frame is made; until then what stands in stays.
+        // Frames that cannot be made hold up no change of look.
+        if (! made->isMade (frame) && ! made->hasFailed())
+            return;
+
         requestedFrame = frame;
-        repaint();
+
+        if (waitingInChange && LookChange::isMember (*this))
+            LookChange::arrived (*this);
+        else
+            repaint();
+
         return;
     }
 
@@ -128,24 +153,61 @@ void ExtraComponent::paint (juce::Graphics& g)
 
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     paintScale = scale;
-    useSize (pixelSizeAt (scale));
+    const auto size = pixelSizeAt (scale);
+    useSize (size);
 
     if (made == nullptr)
         return;
 
-    // Only a first paint, or one right after the size changed, finds its
-    // frame not made yet: the worker makes it next.
-    if (! made->isMade (frame))
-        made->waitFor (frame, paintWaitMilliseconds);
+    const auto inChange = waitingInChange && LookChange::isMember (*this);
 
-    juce::RectangleList<int> changed;
-    const auto before = canvasFrame;
+    if (! inChange && made->isMade (frame))
+    {
+        juce::RectangleList<int> changed;
+        const auto before = canvasFrame;
 
-    if (made->bringTo (canvas, canvasFrame, frame, changed) && before >= 0 && before != frame)
-        repaint(); // what changed outside this paint's area is drawn by the next
+        if (made->bringTo (canvas, canvasFrame, frame, changed) && before >= 0 && before != frame)
+            repaint(); // what changed outside this paint's area is drawn by the next
 
-    if (canvas.isValid() && canvasFrame >= 0)
-        FilmStrip::drawPixels (g, canvas, pixelSizeAt (scale), scale);
+        if (canvas.isValid() && canvasFrame >= 0)
+        {
+            standIn = {};
+            FilmStrip::drawPixels (g, canvas, size, scale);
+            return;
+        }
+    }
+
+    if (! standIn.isValid())
+    {
+        if (LookChange::isPending())
+        {
+            // Part of a new look: shown with the rest of it once made.
+            if (! waitingInChange)
+            {
+                waitingInChange = true;
+                LookChange::join (*this);
+                LookChange::waitFor (*this);
+            }
+
+            return;
+        }
+
+        // Nothing was shown before: this paint makes the frame it shows, so
+        // that the window's first paint is whole; the worker's frames replace it.
+        standIn = PictureStore::getInstance()->makeNow (frames.getImageNumber(), frame, size);
+
+        if (! standIn.isValid())
+            return;
+    }
+
+    if (standIn.getBounds() == size)
+    {
+        FilmStrip::drawPixels (g, standIn, size, scale);
+        return;
+    }
+
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (standIn, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
 void ExtraComponent::visibilityChanged()

@@ -2,6 +2,7 @@
 
 #include "look/AnimationFrames.h"
 #include "look/FilmStrip.h"
+#include "look/LookChange.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,8 +19,13 @@
     until it is hidden. Playing copies the changed tiles into a canvas of the
     component's own and repaints only them; a tick that keeps the frame
     repaints nothing.
+
+    A paint never waits for the worker. Until the frames at a new size are
+    made the frame shown before is drawn scaled, and replaced on the first
+    tick that finds the new one made; a first paint with nothing shown before
+    makes its frame itself.
 */
-class ExtraComponent : public juce::Component, public juce::MultiTimer
+class ExtraComponent : public juce::Component, public juce::MultiTimer, private LookChange::Member
 {
 public:
     explicit ExtraComponent (std::function<float()> source);
@@ -51,18 +57,24 @@ public:
     static constexpr int loopingMode = 3;
     static constexpr int tickMilliseconds = 60;
 
-    // How long a paint waits for the worker to make the frame it shows.
-    static constexpr int paintWaitMilliseconds = 1000;
+    /** True while a frame shown before stands in for the frames being made. */
+    bool isShowingStandIn() const noexcept { return standIn.isValid(); }
 
 private:
     void showFrame (int frame);
     void useSize (juce::Rectangle<int> pixelSize);
     juce::Rectangle<int> pixelSizeAt (float scale) const;
     void release();
+    void lookChanged() override;
 
     std::shared_ptr<const AnimationFrames> made;
     juce::Image canvas;
     int canvasFrame = -1;
+
+    // The last picture shown at another size (or made by a first paint),
+    // drawn scaled until the canvas can show the frame at this size.
+    juce::Image standIn;
+    bool waitingInChange = false;
 
     // The display scale of the last paint; 0 before any.
     float paintScale = 0.0f;

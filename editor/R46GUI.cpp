@@ -175,6 +175,9 @@ R46GUI::R46GUI (PluginProcessor& p)
     setOpaque (true);
     setCachedComponentImage (new PanelPicture (*this));
 
+    for (auto* strip : { &backgroundImage, &overlayImage, &modeLampStrip, &dynamicsLampStrip })
+        strip->setRepaintTarget (this);
+
     nameControls();
     collectPlaceables();
 
@@ -275,6 +278,7 @@ R46GUI::R46GUI (PluginProcessor& p)
 
 R46GUI::~R46GUI()
 {
+    endLookChange();
     stopTimer (0);
     stopTimer (4);
     removeMouseListener (this);

@@ -43,6 +43,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
 
     /** The dark where no picture of the panel reaches (the window fills its
         part outside the panel with it too). */
@@ -259,6 +260,14 @@ private:
 
     int shownTheme = -1;
     bool shownCompact = false;
+
+    // A switch of theme or layout under way: the old look stays until the new
+    // one's pictures are made (LookChange); the panel's part ends once its
+    // controls have painted, or soon after when nothing paints.
+    void beginLookChange();
+    void endLookChange();
+    bool lookChangeBegun = false;
+    bool paintedOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (R46GUI)
 };

@@ -2,7 +2,10 @@
 #include "editor/PanelMeterSources.h"
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
+#include "look/LookChange.h"
 #include "look/ScreenPresence.h"
+
+#include <utility>
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
@@ -14,7 +17,11 @@ void R46GUI::checkBackgroundImg()
     const auto theme = processor.theme;
     const bool compact = easyBtn.getToggleState();
 
-    // Naming the new pictures lets go of the old ones; nothing decodes before it is drawn.
+    if (theme != shownTheme || compact != shownCompact)
+        beginLookChange();
+
+    // Naming the new pictures lets go of the old ones; nothing decodes before it
+    // is drawn, and the new frames are made off the message thread.
     backgroundImage.setImage (PanelTheme::backgroundImage (theme, compact));
     overlayImage.setImage (PanelTheme::overlayImage (theme));
     modeLampStrip.setImage (PanelTheme::modeLampImage (theme), 3);
@@ -195,6 +202,35 @@ void R46GUI::repaintChangedLamps()
 
     if (seen)
         requestedLamps = look;
+}
+
+void R46GUI::beginLookChange()
+{
+    // The first look of the panel is painted whole by its first paint.
+    if (lookChangeBegun || ! paintedOnce)
+        return;
+
+    lookChangeBegun = true;
+    LookChange::begin();
+
+    // A panel that is not painted (its window hidden) does not hold up the
+    // other editors' pictures.
+    juce::Timer::callAfterDelay (250, [panel = juce::Component::SafePointer<R46GUI> (this)] {
+        if (panel != nullptr)
+            panel->endLookChange();
+    });
+}
+
+void R46GUI::endLookChange()
+{
+    if (std::exchange (lookChangeBegun, false))
+        LookChange::end();
+}
+
+void R46GUI::paintOverChildren (juce::Graphics&)
+{
+    paintedOnce = true;
+    endLookChange();
 }
 
 void R46GUI::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "look/FilmStrip.h"
 
 #include <cmath>
+#include <utility>
 
 FilmStrip::FilmStrip (int imageNumber, int count)
 {
@@ -22,14 +23,35 @@ void FilmStrip::setImage (int imageNumber, int count)
     if (newNumber == number && newCount == frameCount)
         return;
 
+    // What is on screen stays there until the new picture's frames are made.
+    keepAsStandIn();
+    auto before = standIn;
     release();
     number = newNumber;
     frameCount = newCount;
+    standIn = std::move (before);
+    changed = newNumber != 0 && standIn[0].pixels.isValid();
+
+    if (! changed)
+        standIn = {};
 }
 
 void FilmStrip::release()
 {
     shown = {};
+    standIn = {};
+    changed = false;
+    asked.clear();
+    LookChange::leave (*this);
+    letGoOfPicture();
+}
+
+void FilmStrip::letGoOfPicture()
+{
+    if (! registeredSize.isEmpty())
+        PictureStore::getInstance()->notShowing (number, registeredSize, false);
+
+    registeredSize = {};
 
     if (! holding)
         return;
@@ -56,9 +78,15 @@ void FilmStrip::setOwner (juce::Component* component)
         old->removeComponentListener (this);
 
     owner = component;
+    target = component;
 
     if (component != nullptr)
         component->addComponentListener (this);
+}
+
+void FilmStrip::setRepaintTarget (juce::Component* component)
+{
+    target = component;
 }
 
 void FilmStrip::componentVisibilityChanged (juce::Component& component)
@@ -71,6 +99,109 @@ void FilmStrip::componentBeingDeleted (juce::Component& component)
 {
     component.removeComponentListener (this);
     owner = nullptr;
+}
+
+void FilmStrip::lookChanged()
+{
+    changed = false;
+    repaintTarget();
+}
+
+void FilmStrip::repaintTarget()
+{
+    const auto area = std::exchange (waitingArea, {});
+
+    if (auto* component = target.getComponent())
+    {
+        if (area.isEmpty())
+            component->repaint();
+        else
+            component->repaint (area);
+    }
+}
+
+bool FilmStrip::isShowingStandIn() const noexcept
+{
+    return standIn[0].pixels.isValid();
+}
+
+void FilmStrip::keepAsStandIn()
+{
+    // A stand-in still on screen is older than nothing, newer than none: the
+    // frames of a size passed through without being drawn never replace it.
+    if (shown[0].pixels.isValid())
+        standIn = shown;
+}
+
+void FilmStrip::dropStandIn()
+{
+    standIn = {};
+    changed = false;
+}
+
+void FilmStrip::showAtSize (juce::Rectangle<int> size)
+{
+    if (size != shownSize)
+    {
+        keepAsStandIn();
+        shown = {};
+        asked.clear();
+        shownSize = size;
+    }
+
+    if (size == registeredSize || ! holding)
+        return;
+
+    auto* store = PictureStore::getInstance();
+
+    if (! registeredSize.isEmpty())
+        store->notShowing (number, registeredSize, true);
+
+    registeredSize = size;
+    store->showing (number, size);
+}
+
+void FilmStrip::askFor (int index)
+{
+    if (! asked.insert (index).second)
+        return;
+
+    hold();
+    const auto joined = LookChange::isPending();
+
+    if (joined)
+        LookChange::waitFor (*this);
+
+    auto arrived = [weak = std::weak_ptr<FilmStrip*> (self), index, size = shownSize, joined] {
+        const auto alive = weak.lock();
+
+        if (alive == nullptr)
+            return;
+
+        auto& strip = **alive;
+
+        if (size != strip.shownSize)
+            return;
+
+        // Kept at once, so the budget cannot take it before the repaint.
+        if (auto frame = PictureStore::getInstance()->find (strip.number, index, size); frame.isValid())
+            strip.keepShown (index, frame);
+
+        strip.asked.erase (index);
+
+        if (joined && LookChange::isMember (strip))
+            LookChange::arrived (strip);
+        else
+            strip.repaintTarget();
+    };
+
+    if (PictureStore::getInstance()->prepare (number, index, shownSize, arrived))
+    {
+        asked.erase (index);
+
+        if (joined)
+            LookChange::arrived (*this);
+    }
 }
 
 juce::Rectangle<int> FilmStrip::getFrameBounds() const noexcept
@@ -131,22 +262,71 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     if (area.isEmpty())
         return false;
 
-    if (area.withZeroOrigin() != shownSize)
-    {
-        shown = {};
-        shownSize = area.withZeroOrigin();
-    }
+    hold();
+    showAtSize (area.withZeroOrigin());
 
     auto frame = shownFrame (index);
 
     if (! frame.isValid())
+        frame = PictureStore::getInstance()->find (number, index, shownSize);
+
+    // A new look is shown whole or not at all: until every picture of it is
+    // there, the old one stays.
+    const auto keepOld = changed && LookChange::isPending();
+
+    if (keepOld)
+        LookChange::join (*this);
+
+    if (frame.isValid())
+    {
+        keepShown (index, frame);
+
+        if (! keepOld)
+        {
+            dropStandIn();
+            drawPixels (g, frame, area, scale, opacity);
+            return true;
+        }
+    }
+    else if (isShowingStandIn() || LookChange::isPending())
+    {
+        askFor (index);
+    }
+    else
+    {
+        // Nothing shown before: the first paint makes what it shows.
         frame = getFrame (index, shownSize);
 
-    if (! frame.isValid())
+        if (! frame.isValid())
+            return false;
+
+        keepShown (index, frame);
+        drawPixels (g, frame, area, scale, opacity);
+        return true;
+    }
+
+    waitingArea = waitingArea.getUnion (destination.getSmallestIntegerContainer());
+    const Shown* old = nullptr;
+
+    for (auto& s : standIn)
+        if (s.pixels.isValid() && (old == nullptr || s.index == index))
+            old = &s;
+
+    if (old == nullptr)
         return false;
 
-    keepShown (index, frame);
-    drawPixels (g, frame, area, scale, opacity);
+    // Over the same pixels as the frame it stands for: a picture of the old
+    // look at the same size is copied as it was shown.
+    if (old->pixels.getBounds() == shownSize)
+    {
+        drawPixels (g, old->pixels, area, scale, opacity);
+        return true;
+    }
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (opacity);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (old->pixels, area.toFloat() / scale, juce::RectanglePlacement::stretchToFit);
     return true;
 }
 

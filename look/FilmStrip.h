@@ -1,9 +1,12 @@
 #pragma once
 
+#include "look/LookChange.h"
 #include "look/PictureStore.h"
 #include "resources/ArtworkInventory.h"
 
 #include <array>
+#include <memory>
+#include <set>
 
 /** One embedded picture as a control shows it: a vertical strip of equal
     frames, frame 0 at the top (a plain picture is a strip of one frame).
@@ -16,8 +19,16 @@
     lets go of meanwhile. From its first fetch the strip holds its picture in the
     store until it is released, names another picture, is destroyed, or the
     control it is shown on is hidden.
+
+    A paint never waits for a frame, and decodes one only when the strip has
+    nothing at all to show yet (its first paint). Drawn at a new size, or after
+    it names another picture, the strip has the new frame made off the message
+    thread and meanwhile draws what it showed before, scaled; the control it
+    is shown on is repainted when the new frame is there. While a change of
+    the whole look is under way (LookChange), the old frames stay until every
+    picture of the new look is there.
 */
-class FilmStrip : private juce::ComponentListener
+class FilmStrip : private juce::ComponentListener, private LookChange::Member
 {
 public:
     FilmStrip() = default;
@@ -37,8 +48,17 @@ public:
         makes of it stay while that holder shows something else. */
     void hold();
 
-    /** The control the strip is shown on: hiding it lets go of the frames. */
+    /** The control the strip is shown on: hiding it lets go of the frames,
+        and it is repainted when a frame the strip waits for is there. */
     void setOwner (juce::Component*);
+
+    /** Repainted when a frame the strip waits for is there, without the
+        owner's letting go of the frames when hidden. */
+    void setRepaintTarget (juce::Component*);
+
+    /** True while the strip draws frames it showed before in place of the
+        ones it waits for. */
+    bool isShowingStandIn() const noexcept;
 
     int getImageNumber() const noexcept { return number; }
     int getNumFrames() const noexcept { return frameCount; }
@@ -88,14 +108,23 @@ public:
 private:
     void componentVisibilityChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;
+    void lookChanged() override;
 
+    struct Shown;
     juce::Image shownFrame (int index) const;
     void keepShown (int index, const juce::Image&);
+    void showAtSize (juce::Rectangle<int> size);
+    void keepAsStandIn();
+    void dropStandIn();
+    void askFor (int index);
+    void repaintTarget();
+    void letGoOfPicture();
 
     int number = 0;
     int frameCount = 0;
     bool holding = false;
     juce::Rectangle<int> shownSize; // the pixel size of the last frame drawn
+    juce::Rectangle<int> registeredSize; // the size the store knows it shows
 
     // The frames last drawn (a lamp and its glow: two at once), kept here as
     // well as in the store: the store's budget may push a frame out while it
@@ -106,7 +135,16 @@ private:
         juce::Image pixels;
     };
     std::array<Shown, 2> shown;
-    juce::Component::SafePointer<juce::Component> owner;
+
+    // What was on screen before the size or the picture changed, drawn scaled
+    // until the new frames are there; `changed` when the picture did.
+    std::array<Shown, 2> standIn;
+    bool changed = false;
+    std::set<int> asked; // frames being made for the current size
+    juce::Rectangle<int> waitingArea; // where the frames waited for are drawn
+
+    juce::Component::SafePointer<juce::Component> owner, target;
+    std::shared_ptr<FilmStrip*> self { std::make_shared<FilmStrip*> (this) };
 
     JUCE_DECLARE_NON_COPYABLE (FilmStrip)
 };

@@ -7,6 +7,7 @@
 #include "resources/ImageRegistry.h"
 #include "resources/PixelCopy.h"
 
+#include <set>
 #include <utility>
 
 JUCE_IMPLEMENT_SINGLETON (PictureStore)
@@ -171,6 +172,7 @@ PictureStore::~PictureStore()
     worker.removeAllJobs (true, 5000);
     frameWorker.removeAllJobs (true, 5000);
     cancelPendingUpdate();
+    stopTimer();
     clearSingletonInstance();
 }
 
@@ -208,8 +210,6 @@ juce::Image PictureStore::find (int number, int frame, juce::Rectangle<int> pixe
 
 juce::Image PictureStore::fetch (int number, int frame, juce::Rectangle<int> pixelSize)
 {
-    ++fetches;
-
     if (auto cached = find (number, frame, pixelSize); cached.isValid())
         return cached;
 
@@ -325,7 +325,8 @@ void PictureStore::deliverPrepared()
         if (! isHeld (std::get<0> (key)))
             continue;
 
-        if (frame.made.isValid() && entries.find (key) == entries.end())
+        // A size nobody shows any more by now is not kept either.
+        if (frame.made.isValid() && entries.find (key) == entries.end() && retiredSizes.count (sizeOf (key)) == 0)
             insert (key, frame.made);
 
         // Told even when the art would not decode: their paint then shows that.
@@ -365,6 +366,108 @@ juce::Image PictureStore::make (const FrameMaker& own, int number, int frame, ju
 
     countDecode (number);
     return scaled (art, pixelSize);
+}
+
+juce::Image PictureStore::makeNow (int number, int frame, juce::Rectangle<int> pixelSize)
+{
+    const auto* entry = artwork::ArtworkInventory::find (number);
+
+    if (entry == nullptr || frame < 0 || frame >= entry->frames || pixelSize.isEmpty())
+        return {};
+
+    countDecode (number);
+    const auto size = pixelSize.withZeroOrigin();
+
+    if (maker)
+        return maker (number, frame, size);
+
+    // Scaled as the animation's own frames are, so that they replace it unseen.
+    const auto art = argb (ImageRegistry::decodeFrame (number, frame));
+    return art.isValid() ? Resampler (art.getBounds(), size).resample (art) : juce::Image();
+}
+
+void PictureStore::showing (int number, juce::Rectangle<int> pixelSize)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (pixelSize.isEmpty() || artwork::ArtworkInventory::find (number) == nullptr)
+        return;
+
+    const SizeKey key { sourceOf (number), pixelSize.getWidth(), pixelSize.getHeight() };
+    ++shownSizes[key];
+    retiredSizes.erase (key);
+}
+
+void PictureStore::notShowing (int number, juce::Rectangle<int> pixelSize, bool sizeLeft)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (pixelSize.isEmpty() || artwork::ArtworkInventory::find (number) == nullptr)
+        return;
+
+    const SizeKey key { sourceOf (number), pixelSize.getWidth(), pixelSize.getHeight() };
+    const auto found = shownSizes.find (key);
+
+    if (found == shownSizes.end() || --found->second > 0)
+        return;
+
+    shownSizes.erase (found);
+
+    if (! sizeLeft)
+        return;
+
+    retiredSizes[key] = juce::Time::getMillisecondCounter();
+
+    if (! isTimerRunning())
+        startTimer (retireMilliseconds / 2);
+}
+
+void PictureStore::timerCallback()
+{
+    dropRetired();
+}
+
+void PictureStore::dropRetired()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+    std::set<SizeKey> due;
+
+    for (auto it = retiredSizes.begin(); it != retiredSizes.end();)
+    {
+        if (now - it->second >= (juce::uint32) retireMilliseconds)
+        {
+            due.insert (it->first);
+            it = retiredSizes.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    if (retiredSizes.empty())
+        stopTimer();
+
+    if (due.empty())
+        return;
+
+    bool dropped = false;
+
+    for (auto it = order.begin(); it != order.end();)
+    {
+        if (due.count (sizeOf (it->key)) > 0)
+        {
+            it = erase (it);
+            dropped = true;
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
+    if (dropped)
+        returnFreedMemorySoon();
 }
 
 void PictureStore::countDecode (int number)
@@ -445,38 +548,14 @@ size_t PictureStore::bytesInUse()
     return total;
 }
 
-int PictureStore::scaleOf (const Entry& entry)
+void PictureStore::keepWithinBudget (const Entry* keep)
 {
-    const auto* art = artwork::ArtworkInventory::find (std::get<0> (entry.key));
-    const auto width = entry.image.getWidth();
-
-    if (art == nullptr || art->width <= 0 || width <= 0)
-        return scaleSteps;
-
-    return juce::jmax (1, juce::roundToInt ((double) scaleSteps * width / art->width));
-}
-
-size_t PictureStore::budgetAt (int scale) const
-{
-    // The same frames fit at any size: a larger scale has larger frames.
-    const auto relative = juce::jmax (1.0, (double) scale / scaleSteps);
-    return (size_t) ((double) budget * relative * relative);
-}
-
-void PictureStore::keepWithinBudget (int scale, const Entry* keep)
-{
-    // Oldest first, and only frames of this scale: a window shown at another
-    // size has a budget of its own and is never pushed out by this one.
-    const auto inUse = [this, scale] {
-        const auto found = scaleBytes.find (scale);
-        return found != scaleBytes.end() ? found->second : size_t {};
-    };
-
-    for (auto it = order.end(); inUse() > budgetAt (scale) && it != order.begin();)
+    // Oldest first, whatever their size: one budget for the whole process.
+    for (auto it = order.end(); bytes > budget && it != order.begin();)
     {
         --it;
 
-        if (&*it != keep && it->scale == scale)
+        if (&*it != keep)
             it = erase (it);
     }
 }
@@ -484,23 +563,16 @@ void PictureStore::keepWithinBudget (int scale, const Entry* keep)
 void PictureStore::insert (const Key& key, const juce::Image& image)
 {
     order.push_front ({ key, image });
-    auto& entry = order.front();
-    entry.scale = scaleOf (entry);
     entries[key] = order.begin();
     bytes += bytesOf (image);
-    scaleBytes[entry.scale] += bytesOf (image);
 
     // The frame just asked for stays even when it alone is over the budget.
-    keepWithinBudget (entry.scale, &entry);
+    keepWithinBudget (&order.front());
 }
 
 std::list<PictureStore::Entry>::iterator PictureStore::erase (std::list<Entry>::iterator it)
 {
     bytes -= bytesOf (it->image);
-
-    if ((scaleBytes[it->scale] -= bytesOf (it->image)) == 0)
-        scaleBytes.erase (it->scale);
-
     entries.erase (it->key);
     return order.erase (it);
 }
@@ -570,12 +642,6 @@ bool PictureStore::isHeld (int source) const
     return false;
 }
 
-int PictureStore::holdsOf (int number) const
-{
-    const auto held = holds.find (number);
-    return held != holds.end() ? held->second : 0;
-}
-
 int PictureStore::framesOf (int number) const
 {
     const auto source = sourceOf (number);
@@ -591,14 +657,7 @@ int PictureStore::framesOf (int number) const
 void PictureStore::setBudget (size_t newBudget)
 {
     budget = newBudget;
-
-    std::vector<int> scales;
-
-    for (auto& [scale, inUse] : scaleBytes)
-        scales.push_back (scale);
-
-    for (auto scale : scales)
-        keepWithinBudget (scale, nullptr);
+    keepWithinBudget (nullptr);
 }
 
 void PictureStore::releaseUnused()
@@ -660,7 +719,9 @@ void PictureStore::setFrameMaker (FrameMaker newMaker)
     entries.clear();
     animations.clear();
     bytes = 0;
-    scaleBytes.clear();
+    shownSizes.clear();
+    retiredSizes.clear();
+    stopTimer();
 
     for (auto& count : decodeCounts)
         count = 0;

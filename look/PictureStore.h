@@ -22,12 +22,11 @@
     size it was asked for (the size it covers on screen), so a paint at rest
     only copies pixels.
 
-    Frames are counted by the scale they are shown at against the art (to
-    within a twentieth), and the frames of each scale have a byte budget of
-    their own, larger for scales above the art's own in step with the frames'
-    size: a window enlarged keeps as many frames as one at the art's size, and
-    windows shown at different sizes never push each other's frames out. Past
-    its budget a scale's least recently used frames go first.
+    One byte budget covers the frames of every size and display scale in the
+    process; past it the least recently used frames go first. The frames a
+    control shows stay with it (FilmStrip) whatever the budget lets go of.
+    Frames of a size no longer shown anywhere (the window was resized, the
+    display scale changed) go within a second.
 
     A picture's frames are kept only while some holder holds it: when the last
     one lets go, they are freed at once, and when nothing is held any more the
@@ -41,7 +40,7 @@
     where a step reaches, with a resampler whose pixels do not depend on the
     region scaled, so each frame is exactly the whole frame scaled.
 */
-class PictureStore : private juce::DeletedAtShutdown, private juce::AsyncUpdater
+class PictureStore : private juce::DeletedAtShutdown, private juce::AsyncUpdater, private juce::Timer
 {
 public:
     JUCE_DECLARE_SINGLETON (PictureStore, false)
@@ -77,7 +76,23 @@ public:
         picture's frames any more, they are freed. */
     void hold (int number);
     void letGo (int number);
-    int holdsOf (int number) const;
+
+    /** A holder shows frames of the picture at this pixel size, or no longer
+        does. Once nobody shows a size that a holder moved away from (the
+        window was resized, the display scale changed), its frames go within a
+        second; a holder that merely names another picture leaves the frames
+        to the holds (a lit strip kept for the next flash). */
+    void showing (int number, juce::Rectangle<int> pixelSize);
+    void notShowing (int number, juce::Rectangle<int> pixelSize, bool sizeLeft);
+
+    /** How long the frames of a size nobody shows any more are kept (a size
+        passed through while the window is dragged is not worth keeping). */
+    static constexpr int retireMilliseconds = 500;
+
+    /** An animation's frame made now, on the calling thread, scaled as the
+        worker scales its frames, and not kept: for a first paint that has
+        nothing at all to show yet. */
+    juce::Image makeNow (int number, int frame, juce::Rectangle<int> pixelSize);
 
     /** The picture whose decoded frames a number shares (pictures that look
         alike share their frames). */
@@ -88,8 +103,8 @@ public:
     int frameCount() const noexcept { return (int) order.size(); }
     size_t bytesInUse();
 
-    /** The budget of the frames of one scale, at the art's size and below. */
-    static constexpr size_t defaultBudget = 80u * 1024u * 1024u;
+    /** The budget of every frame of the process, whatever its size. */
+    static constexpr size_t defaultBudget = 64u * 1024u * 1024u;
     void setBudget (size_t newBudget);
     size_t getBudget() const noexcept { return budget; }
 
@@ -117,7 +132,6 @@ public:
     /** Frames asked for since the start, and of those the ones that could not
         be given (an art that would not decode): a paint whose misses stay
         at 0 showed every picture it drew. */
-    int getFetchCount() const noexcept { return fetches; }
     int getMissCount() const noexcept { return misses; }
 
 private:
@@ -130,13 +144,14 @@ private:
     {
         Key key;
         juce::Image image;
-        int scale = 0; // in scaleSteps of the art's size
     };
 
-    static constexpr int scaleSteps = 20;
-    static int scaleOf (const Entry&);
-    size_t budgetAt (int scale) const;
-    void keepWithinBudget (int scale, const Entry* keep);
+    void keepWithinBudget (const Entry* keep);
+
+    using SizeKey = std::tuple<int, int, int>; // source, width, height
+    static SizeKey sizeOf (const Key& key) { return { std::get<0> (key), std::get<2> (key), std::get<3> (key) }; }
+    void timerCallback() override;
+    void dropRetired();
 
     using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
 
@@ -158,7 +173,8 @@ private:
     FrameMaker maker;
     size_t budget = defaultBudget;
     size_t bytes = 0;
-    std::map<int, size_t> scaleBytes;
+    std::map<SizeKey, int> shownSizes; // holders showing each size
+    std::map<SizeKey, juce::uint32> retiredSizes; // when nobody showed it any more
     std::list<Entry> order; // most recently used first
     std::map<Key, std::list<Entry>::iterator> entries;
     std::map<int, int> holds;
@@ -181,7 +197,7 @@ private:
     std::atomic<bool> memoryToReturn { false }, returnQueued { false };
     std::function<void()> memoryReturner;
     juce::ThreadPool frameWorker { 1 };
-    int fetches = 0, misses = 0;
+    int misses = 0;
 
     JUCE_DECLARE_NON_COPYABLE (PictureStore)
 };

@@ -3,11 +3,13 @@
 #include "editor/ExtraComponent.h"
 #include "look/Resampler.h"
 #include "resources/ImageRegistry.h"
+#include "support/MessagePump.h"
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 namespace
@@ -103,10 +105,11 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
     EXPECT_EQ (number, 58);
     EXPECT_EQ (frame, animation.currentFrame());
 
-    // The rest of the frames are made off the message thread, each once.
+    // The rest of the frames are made off the message thread, each once (and
+    // the one the first paint made itself, as it has nothing else to show).
     ASSERT_NE (animation.getFrames(), nullptr);
-    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (10000));
-    EXPECT_EQ (seam.decodes (58), 60);
+    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
+    EXPECT_EQ (seam.decodes (58), 1 + 60);
 
     animation.setVisible (false);
     EXPECT_FALSE (animation.isLoaded());
@@ -203,15 +206,7 @@ namespace
 
     bool waitForAnimations (int expected)
     {
-        for (int i = 0; i < 500; ++i)
-        {
-            if (PictureStore::getInstance()->animationCount() == expected)
-                return true;
-
-            juce::Thread::sleep (10);
-        }
-
-        return false;
+        return testpump::until ([expected] { return PictureStore::getInstance()->animationCount() == expected; });
     }
 }
 
@@ -258,7 +253,7 @@ TEST (ExtraComponent, UnderABudgetSmallerThanOneCycleEveryFrameIsTheArtsAndTheSe
         }
     }
 
-    EXPECT_EQ (decodesAfterFirstCycle, 60) << "each frame once";
+    EXPECT_EQ (decodesAfterFirstCycle, 1 + 60) << "each frame once, and the first paint's own";
     EXPECT_EQ (seam.decodes (58), decodesAfterFirstCycle) << "nothing in the second cycle";
     EXPECT_LT (animation.getFrames()->getBytes(), (size_t) size.getWidth() * (size_t) size.getHeight() * 4u * 20u);
 }
@@ -279,6 +274,7 @@ TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOl
     juce::Component panel;
     panel.setSize (1300, 400);
     ExtraComponent animation (nullptr);
+    animation.stopTimer (0); // only the test's ticks
     panel.addAndMakeVisible (animation);
 
     for (int tick = 0; tick < 20; ++tick)
@@ -287,11 +283,15 @@ TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOl
     for (auto c : cases)
     {
         animation.setBounds (0, 0, c.width, c.height);
-        const auto shown = paintAtScale (animation, c.scale);
+        paintAtScale (animation, c.scale);
         const auto size = FilmStrip::pixelAreaOf (animation.getLocalBounds().toFloat(), c.scale);
 
         ASSERT_NE (animation.getFrames(), nullptr);
         EXPECT_EQ (animation.getFrames()->getPixelSize(), size.withZeroOrigin());
+        ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isMade (animation.currentFrame()); }));
+
+        const auto shown = paintAtScale (animation, c.scale);
+        EXPECT_FALSE (animation.isShowingStandIn());
         EXPECT_TRUE (sameImage (shown, artFrameAt (animation.currentFrame(), size)))
             << c.scale << "x " << c.width << "x" << c.height;
         EXPECT_TRUE (waitForAnimations (1)) << "the frames of the size before are let go";
@@ -299,4 +299,64 @@ TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOl
 
     animation.setVisible (false);
     EXPECT_TRUE (waitForAnimations (0));
+}
+
+TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFrameIsMadeAndNeverWaits)
+{
+    // Frames of the new size are held back on the worker until the test lets
+    // them go: a paint that waited for them would wait in vain.
+    PictureSeam seam;
+    const auto letThrough = std::make_shared<std::atomic<bool>> (false);
+    const juce::Rectangle<int> before (200, 50), after (400, 100);
+
+    PictureStore::getInstance()->setFrameMaker ([letThrough, after] (int number, int frame, juce::Rectangle<int> size) {
+        if (size == after)
+            while (! *letThrough)
+                juce::Thread::sleep (1);
+
+        juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
+        return solid;
+    });
+
+    repainttest::ScreenAnswer screen;
+    juce::Component panel;
+    panel.setSize (400, 100);
+    ExtraComponent animation (nullptr);
+    animation.stopTimer (0);
+    panel.addAndMakeVisible (animation);
+    animation.setBounds (before);
+    RepaintRecorder recorder (panel);
+
+    const auto frameShown = [&] {
+        int number = 0, frame = -1;
+        const auto pixel = paintAtScale (animation, 1.0f).getPixelAt (animation.getWidth() - 3, animation.getHeight() - 3);
+        return PictureSeam::identify (pixel, number, frame) && number == 58 ? frame : -1;
+    };
+
+    EXPECT_EQ (frameShown(), 0) << "the first paint makes its own frame";
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+    EXPECT_EQ (frameShown(), 0);
+
+    for (int tick = 0; tick < 10; ++tick)
+        animation.timerCallback (0);
+
+    const auto frame = animation.currentFrame();
+    ASSERT_GT (frame, 0);
+    EXPECT_EQ (frameShown(), frame);
+
+    // Resized: the frame shown stands in, stretched over the new size.
+    animation.setBounds (after);
+    EXPECT_EQ (frameShown(), frame);
+    EXPECT_TRUE (animation.isShowingStandIn());
+    recorder.clear();
+    animation.timerCallback (0);
+    EXPECT_TRUE (recorder.isEmpty()) << "nothing to show until the new size's frame is made";
+
+    *letThrough = true;
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+    EXPECT_TRUE (recorder.during ([&] { animation.timerCallback (0); }).containsRectangle (animation.getLocalBounds()));
+    EXPECT_EQ (frameShown(), animation.currentFrame());
+    EXPECT_FALSE (animation.isShowingStandIn());
+    EXPECT_TRUE (waitForAnimations (1));
 }

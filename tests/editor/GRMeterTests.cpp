@@ -26,6 +26,11 @@ namespace
                 meter.fullScale = 50.0f;
 
             meter.setSize (104, 34);
+
+            // Only the test's ticks move the meter: the real timer would tick
+            // too while messages are delivered, as often as the machine allows.
+            timerStarted = meter.isTimerRunning (0) ? meter.getTimerInterval (0) : 0;
+            meter.stopTimer (0);
         }
 
         void ticks (int n)
@@ -47,6 +52,7 @@ namespace
 
         float reading = 0.0f;
         meters::GRMeter meter;
+        int timerStarted = 0;
     };
 }
 
@@ -54,8 +60,7 @@ TEST (GRMeter, NewReadingIsReachedOnTheThirdTickAndAnUnchangedOneNeverRestartsTh
 {
     PictureSeam seam;
     Meter m (meters::GRMeter::outputStage);
-    EXPECT_TRUE (m.meter.isTimerRunning (0));
-    EXPECT_EQ (m.meter.getTimerInterval (0), 40);
+    EXPECT_EQ (m.timerStarted, 40);
 
     m.ticks (3);
     EXPECT_EQ (m.meter.valueText(), "0.0");
@@ -136,6 +141,7 @@ TEST (GRMeter, ThemeSwitchesKeepExactlyTheStripsFrames)
             m->paint();
         }
 
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
         FilmStrip::releaseUnused();
 
         EXPECT_EQ (sections.meter.frames.getImageNumber(), theme == 1 ? 140 : 49);

@@ -539,6 +539,8 @@ TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
     {
         readings = {};
         setMode (row.mode);
+        paint(); // the mode's own pictures, made off the paint
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
         ticks (300);
         const auto askedBefore = screen.asked;
         EXPECT_TRUE (recorder.during ([&] { ticks (100); }).isEmpty()) << row.name << ": at rest";

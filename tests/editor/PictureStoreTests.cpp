@@ -49,8 +49,11 @@ namespace
         return true;
     }
 
+    // What the window shows once a switch's new pictures are made.
     juce::Image snapshot (juce::Component& window, float scale = 1.0f)
     {
+        window.createComponentSnapshot (window.getLocalBounds(), true, scale);
+        PictureSeam::waitForNewLook();
         return window.createComponentSnapshot (window.getLocalBounds(), true, scale);
     }
 

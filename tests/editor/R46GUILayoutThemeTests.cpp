@@ -1,4 +1,7 @@
 #include "R46GUITestSupport.h"
+#include "look/LookChange.h"
+#include "support/Pixels.h"
+#include "support/RepaintRecorder.h"
 #include "presets/PresetFormat.h"
 
 using paneltest::Panel;
@@ -192,6 +195,8 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
     {
         panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
         panel.paint();
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
+        panel.paint();
 
         // Nothing of the theme just left stays cached.
         const auto bright = panel->backgroundImage.getImageNumber() == 71;
@@ -203,4 +208,44 @@ TEST (R46GUITheme, SwitchingThemesLetsTheOldPicturesGo)
     EXPECT_EQ (panel.seam.decodes (71), 11);
     EXPECT_EQ (panel.seam.decodes (16), 10);
     EXPECT_EQ (panel.seam.decodes (124), 11 * lampFrames);
+}
+
+TEST (R46GUITheme, ASwitchShowsTheOldLookUntilEveryPictureOfTheNewOneIsMadeAndNoPaintDecodes)
+{
+    Panel panel;
+    repainttest::ScreenAnswer screen;
+
+    const auto whole = [&] {
+        juce::Image image (juce::Image::ARGB, panel->getWidth(), panel->getHeight(), true);
+        juce::Graphics g (image);
+        panel->paintEntireComponent (g, false);
+        return image;
+    };
+
+    // The background's picture where no control lies over it.
+    const auto backgroundShown = [] (const juce::Image& image) {
+        int number = 0, frame = -1;
+        PictureSeam::identify (image.getPixelAt (8, 400), number, frame);
+        return number;
+    };
+
+    for (const auto& [from, to] : { std::pair { 71, 16 }, { 16, 71 } })
+    {
+        const auto before = whole();
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
+        ASSERT_EQ (backgroundShown (before), from);
+        const auto inPaints = PictureSeam::decodesOnMessageThread();
+
+        panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
+        const auto during = whole();
+        // All but the switch itself, and the stars, which go with the dark theme at once.
+        juce::RectangleList<int> switchAndStars (panel->themeBtn.getBounds());
+        switchAndStars.add (panel->extraComponent.getBounds());
+        EXPECT_EQ (repainttest::changesOutside (before, during, switchAndStars), 0) << "the old look, whole";
+        EXPECT_TRUE (LookChange::isPending());
+
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
+        EXPECT_EQ (backgroundShown (whole()), to);
+        EXPECT_EQ (PictureSeam::decodesOnMessageThread(), inPaints) << "every new picture made off the paints";
+    }
 }

@@ -232,11 +232,12 @@ TEST (SliderLAFDrawing, PicturesAreDecodedWhenDrawnOnceAndOnlyInTheCurrentTheme)
             knob->draw();
         }
 
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
         FilmStrip::releaseUnused();
         FilmStrip dark (33);
         dark.getFrame (0);
         EXPECT_EQ (seam.decodes (33), 2);
-        EXPECT_EQ (seam.decodes (114), 1);
+        EXPECT_EQ (seam.decodes (114), seam.cachedFrames (114)) << "each frame shown or made ahead, once";
     }
 
     // A lit frame is decoded only when a flash shows it, and stays for the
@@ -257,6 +258,7 @@ TEST (SliderLAFDrawing, PicturesAreDecodedWhenDrawnOnceAndOnlyInTheCurrentTheme)
         attack.draw();
     }
 
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
     EXPECT_EQ (seam.decodes (97), 1);
     attack.look.stepModeFlag = 0;
     attack.draw();

@@ -265,12 +265,17 @@ TEST (SliderLAFInteraction, StepModeChangeShowsTheLitStripFor150Milliseconds)
     knob.slider.setValue (3.0, juce::sendNotificationSync);
     EXPECT_EQ (knob.look.getStripNumber(), 27);
 
+    // The lit strip is made off the paint, the plain one standing in meanwhile
+    // (the paint of a flash's lit frames is SliderLAFDrawing's).
     int number = 0, frame = 0;
     ASSERT_TRUE (knob.drawnAt ({ 35, 35 }, number, frame));
-    EXPECT_EQ (number, 27);
+    EXPECT_EQ (number, 28);
+    EXPECT_EQ (PictureSeam::decodesOnMessageThread(), 1);
 
-    ASSERT_TRUE (testpump::until ([&] { return knob.look.getStripNumber() == 28; }, 2000));
+    ASSERT_TRUE (testpump::until ([&] { return knob.look.getStripNumber() == 28; }));
     EXPECT_EQ (knob.look.litStrip, 0);
+    knob.draw();
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
     ASSERT_TRUE (knob.drawnAt ({ 35, 35 }, number, frame));
     EXPECT_EQ (number, 28);
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "look/FilmStrip.h"
+#include "support/MessagePump.h"
 #include "support/PictureSeam.h"
+#include "support/RepaintRecorder.h"
 
 #include <atomic>
 
@@ -159,12 +161,65 @@ TEST (FilmStrip, AFrameIsMadeAtThePixelSizeItCoversOnScreen)
         g.addTransform (juce::AffineTransform::scale (scale));
         ASSERT_TRUE (knob.drawFrame (g, 7, { 10.0f, 10.0f, 69.0f, 69.0f }));
         EXPECT_EQ (canvas.getPixelAt ((int) (12 * scale), (int) (12 * scale)), PictureSeam::colourOf (33, 7));
+        ASSERT_TRUE (PictureSeam::waitForPrepared());
     }
 
     EXPECT_EQ (seam.decodes (33), 2);
     auto* store = PictureStore::getInstance();
     EXPECT_TRUE (store->find (33, 7, { 69, 69 }).isValid());
     EXPECT_TRUE (store->find (33, 7, { 138, 138 }).isValid());
+}
+
+TEST (FilmStrip, AtANewSizeTheFrameShownBeforeIsDrawnScaledUntilTheNewOneIsMadeOffThePaint)
+{
+    PictureSeam seam;
+    auto* store = PictureStore::getInstance();
+    juce::Component parent, control;
+    parent.setSize (300, 300);
+    control.setBounds (0, 0, 300, 300);
+    parent.addAndMakeVisible (control);
+    RepaintRecorder recorder (parent);
+    FilmStrip knob (33);
+    knob.setOwner (&control);
+
+    const auto draw = [&] (int frame, float side) {
+        juce::Image canvas (juce::Image::ARGB, 300, 300, true);
+        juce::Graphics g (canvas);
+        EXPECT_TRUE (knob.drawFrame (g, frame, { 0.0f, 0.0f, side, side }));
+        return canvas.getPixelAt ((int) side - 2, (int) side - 2);
+    };
+
+    EXPECT_EQ (draw (7, 69.0f), PictureSeam::colourOf (33, 7)) << "the first paint makes what it shows";
+    EXPECT_EQ (PictureSeam::decodesOnMessageThread(), 1);
+
+    // Resized while the knob moved on: the frame shown before stands in, stretched.
+    recorder.clear();
+    EXPECT_EQ (draw (8, 138.0f), PictureSeam::colourOf (33, 7));
+    EXPECT_TRUE (knob.isShowingStandIn());
+    EXPECT_EQ (PictureSeam::decodesOnMessageThread(), 1) << "nothing is decoded in the paint";
+
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_TRUE (recorder.all().containsRectangle ({ 0, 0, 138, 138 })) << "repainted once the new frame is there";
+    EXPECT_EQ (draw (8, 138.0f), PictureSeam::colourOf (33, 8));
+    EXPECT_FALSE (knob.isShowingStandIn());
+    EXPECT_EQ (seam.decodes (33), 2);
+    EXPECT_EQ (PictureSeam::decodesOnMessageThread(), 1);
+
+    // The size no longer shown anywhere goes (within a second), the one shown stays.
+    EXPECT_TRUE (testpump::until ([&] { return ! store->find (33, 7, { 69, 69 }).isValid(); }));
+    EXPECT_TRUE (store->find (33, 8, { 138, 138 }).isValid());
+
+    // Another holder still showing a size keeps it.
+    FilmStrip other (33);
+    juce::Image canvas (juce::Image::ARGB, 300, 300, true);
+    juce::Graphics g (canvas);
+    ASSERT_TRUE (other.drawFrame (g, 8, { 0.0f, 0.0f, 138.0f, 138.0f }));
+    draw (8, 100.0f);
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    draw (8, 69.0f);
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_TRUE (testpump::until ([&] { return ! store->find (33, 8, { 100, 100 }).isValid(); }));
+    EXPECT_TRUE (store->find (33, 8, { 138, 138 }).isValid());
 }
 
 TEST (FilmStrip, APictureNobodyHoldsKeepsNoFrame)
@@ -279,44 +334,32 @@ TEST (FilmStrip, AFrameOnScreenIsNeverDecodedAgainWhateverTheBudgetLetsGo)
     EXPECT_EQ (seam.decodes (33), 2 + 20 + 1);
 }
 
-TEST (FilmStrip, EachScaleHasABudgetOfItsOwnThatHoldsAsManyFramesAtAnySize)
+TEST (FilmStrip, OneBudgetCoversTheFramesOfEverySizeAndScale)
 {
-    // A budget of three frames at the art's size (138 px), and windows showing
-    // the knob at the art's size, at half of it and at twice it.
+    // A budget of four frames at the art's size (138 px): twelve at half the
+    // size and one at the art's fill it; one more at the art's size pushes out
+    // the four oldest half-size frames, whatever size they are.
     PictureSeam seam;
     auto* store = PictureStore::getInstance();
-    store->setBudget (3 * 138 * 138 * 4);
+    store->setBudget (4 * 138 * 138 * 4);
 
-    FilmStrip art (33), half (33), twice (33);
-    const juce::Rectangle<int> artSize (138, 138), halfSize (69, 69), twiceSize (276, 276);
-
-    for (int frame = 0; frame < 3; ++frame)
-        ASSERT_TRUE (art.getFrame (frame, artSize).isValid());
+    FilmStrip half (33), art (33);
+    const juce::Rectangle<int> artSize (138, 138), halfSize (69, 69);
 
     for (int frame = 0; frame < 12; ++frame)
         ASSERT_TRUE (half.getFrame (frame, halfSize).isValid());
 
-    for (int frame = 0; frame < 4; ++frame)
-        ASSERT_TRUE (twice.getFrame (frame, twiceSize).isValid());
+    ASSERT_TRUE (art.getFrame (0, artSize).isValid());
+    EXPECT_EQ (seam.cachedFrames (33), 13);
 
-    // Neither smaller nor larger frames pushed the art-size ones out...
-    for (int frame = 0; frame < 3; ++frame)
-        EXPECT_TRUE (store->find (33, frame, artSize).isValid()) << frame;
+    ASSERT_TRUE (art.getFrame (1, artSize).isValid());
+    EXPECT_LE (store->bytesInUse(), store->getBudget());
 
-    // ...a smaller scale keeps at least the art-size budget (twelve of a
-    // quarter the size), and twice the size keeps three frames, as the art
-    // size does: the oldest went.
     for (int frame = 0; frame < 12; ++frame)
-        EXPECT_TRUE (store->find (33, frame, halfSize).isValid()) << frame;
+        EXPECT_EQ (store->find (33, frame, halfSize).isValid(), frame >= 4) << frame;
 
-    EXPECT_FALSE (store->find (33, 0, twiceSize).isValid());
-
-    for (int frame = 1; frame < 4; ++frame)
-        EXPECT_TRUE (store->find (33, frame, twiceSize).isValid()) << frame;
-
-    // A smaller budget applies to every scale at once.
-    store->setBudget (138 * 138 * 4);
-    EXPECT_EQ (seam.cachedFrames (33), 1 + 4 + 1);
+    EXPECT_TRUE (store->find (33, 0, artSize).isValid());
+    EXPECT_TRUE (store->find (33, 1, artSize).isValid());
 }
 
 TEST (FilmStrip, EmbeddedPicturesThatLookAlikeAreDecodedOnce)

@@ -12,9 +12,11 @@ namespace juce
 namespace testpump
 {
     /** Delivers posted messages and timer callbacks until `done` holds or the
-        time is up; true when `done` held. */
+        time is up; true when `done` held. The default time only stops a test
+        that hangs: a loaded machine may take seconds for what takes
+        milliseconds alone. */
     template <typename Condition>
-    bool until (Condition done, int timeoutMs = 5000)
+    bool until (Condition done, int timeoutMs = 60000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

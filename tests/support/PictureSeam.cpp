@@ -1,13 +1,18 @@
 #include "PictureSeam.h"
 
 #include "MessagePump.h"
+#include "look/LookChange.h"
 #include "resources/ArtworkInventory.h"
+
+#include <atomic>
 
 namespace
 {
     // Blue marks a synthetic colour; red and green carry number and frame
     // (the inventory has fewer than 256 numbers and frames per strip).
     constexpr juce::uint8 syntheticMark = 0x5a;
+
+    std::atomic<int> onMessageThread { 0 };
 }
 
 PictureSeam::PictureSeam (bool syntheticFrames)
@@ -18,7 +23,11 @@ PictureSeam::PictureSeam (bool syntheticFrames)
         return;
     }
 
+    onMessageThread = 0;
     PictureStore::getInstance()->setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size) {
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            ++onMessageThread;
+
         juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         solid.clear (solid.getBounds(), colourOf (number, frame));
         return solid;
@@ -30,6 +39,16 @@ PictureSeam::~PictureSeam()
     auto* store = PictureStore::getInstance();
     store->setFrameMaker ({});
     store->setBudget (PictureStore::defaultBudget);
+}
+
+int PictureSeam::decodesOnMessageThread()
+{
+    return onMessageThread.load();
+}
+
+bool PictureSeam::waitForNewLook()
+{
+    return testpump::until ([] { return PictureStore::getInstance()->preparingCount() == 0 && ! LookChange::isPending(); });
 }
 
 bool PictureSeam::waitForPrepared()

@@ -22,6 +22,10 @@ public:
     int decodes (int number) const;
     int totalDecodes() const;
 
+    /** Synthetic frames made on the message thread (in a paint) since the
+        seam was made; the rest were made on the store's workers. */
+    static int decodesOnMessageThread();
+
     /** Frames the store holds, of a picture (by number) or of all. */
     int cachedFrames (int number) const;
     int cachedFrames() const;
@@ -33,8 +37,13 @@ public:
 
     /** Delivers messages until every frame asked for ahead of a paint is in
         the store and its callers told, as the message loop would between
-        two ticks; false when that takes over five seconds. */
+        two ticks; false when that never happens (the pump's time limit). */
     static bool waitForPrepared();
+
+    /** Delivers messages until every frame asked for is made and a change of
+        look under way (LookChange) is shown whole: what a window shows a
+        moment after a switch of theme, layout or size. */
+    static bool waitForNewLook();
 
     /** A whole strip of the inventory's size in synthetic colours. */
     static juce::Image makeSyntheticStrip (int number);
