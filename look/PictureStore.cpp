@@ -279,7 +279,16 @@ bool PictureStore::prepare (int number, int frame, juce::Rectangle<int> pixelSiz
     }
 
     frameWorker.addJob ([this, key, number, frame, round, own = maker, size = pixelSize.withZeroOrigin()] {
-        const auto made = make (own, number, frame, size);
+        // A size the window has left while the frame waited is not made (a
+        // drag passes through many); its callers are told all the same.
+        bool wanted = true;
+
+        {
+            const std::lock_guard<std::mutex> lock (preparingLock);
+            wanted = unwantedSizes.count (sizeOf (key)) == 0;
+        }
+
+        const auto made = wanted ? make (own, number, frame, size) : juce::Image();
 
         {
             const std::lock_guard<std::mutex> lock (preparingLock);
@@ -326,7 +335,7 @@ void PictureStore::deliverPrepared()
             continue;
 
         // A size nobody shows any more by now is not kept either.
-        if (frame.made.isValid() && entries.find (key) == entries.end() && retiredSizes.count (sizeOf (key)) == 0)
+        if (frame.made.isValid() && entries.find (key) == entries.end() && shownSizes.count (sizeOf (key)) > 0)
             insert (key, frame.made);
 
         // Told even when the art would not decode: their paint then shows that.
@@ -396,6 +405,9 @@ void PictureStore::showing (int number, juce::Rectangle<int> pixelSize)
     const SizeKey key { sourceOf (number), pixelSize.getWidth(), pixelSize.getHeight() };
     ++shownSizes[key];
     retiredSizes.erase (key);
+
+    const std::lock_guard<std::mutex> lock (preparingLock);
+    unwantedSizes.erase (key);
 }
 
 void PictureStore::notShowing (int number, juce::Rectangle<int> pixelSize, bool sizeLeft)
@@ -417,6 +429,11 @@ void PictureStore::notShowing (int number, juce::Rectangle<int> pixelSize, bool 
         return;
 
     retiredSizes[key] = juce::Time::getMillisecondCounter();
+
+    {
+        const std::lock_guard<std::mutex> lock (preparingLock);
+        unwantedSizes.insert (key);
+    }
 
     if (! isTimerRunning())
         startTimer (retireMilliseconds / 2);
@@ -712,6 +729,7 @@ void PictureStore::setFrameMaker (FrameMaker newMaker)
     {
         const std::lock_guard<std::mutex> lock (preparingLock);
         preparing.clear();
+        unwantedSizes.clear();
         ++preparingRound;
     }
 

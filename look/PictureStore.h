@@ -11,6 +11,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -193,6 +194,7 @@ private:
 
     std::mutex preparingLock;
     std::map<Key, Preparing> preparing;
+    std::set<SizeKey> unwantedSizes; // left by every holder: not made any more
     int preparingRound = 0; // a new frame maker makes what was being made stale
     std::atomic<bool> memoryToReturn { false }, returnQueued { false };
     std::function<void()> memoryReturner;

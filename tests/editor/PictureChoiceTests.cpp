@@ -92,9 +92,9 @@ namespace
             if (! p->isVisible())
                 return "-";
 
-        juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
-                           juce::roundToInt ((float) c.getHeight() * scale), true);
-        {
+        const auto draw = [&] {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale),
+                               juce::roundToInt ((float) c.getHeight() * scale), true);
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale (scale));
 
@@ -102,9 +102,15 @@ namespace
                 c.paint (g);
             else
                 c.paintEntireComponent (g, true);
-        }
 
-        return format (picturesIn (image));
+            return image;
+        };
+
+        // What it shows once the frames a change asked for are made (until
+        // then the frames it showed before stand in).
+        draw();
+        PictureSeam::waitForNewLook();
+        return format (picturesIn (draw()));
     }
 
     // Observed cells by control and state, for one theme, layout and scale.
@@ -114,6 +120,13 @@ namespace
     {
         Panel panel ([theme] (PluginProcessor& p) { p.setEXTRAState (theme == 1 ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree); });
         auto& gui = *panel;
+
+        // Only the test moves what moves: the messages delivered while frames
+        // are made would tick the real timers as often as the machine allows.
+        gui.extraComponent.stopTimer (0);
+        gui.sectionGrMeter.stopTimer (0);
+        gui.outputGrMeter.stopTimer (0);
+        gui.ioMeter.stopTimer (IOMeter::tickTimer);
 
         if (compact)
             panel.setCompact (true);
