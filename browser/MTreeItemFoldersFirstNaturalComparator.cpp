@@ -1,16 +1,12 @@
 #include "browser/MTreeItemFoldersFirstNaturalComparator.h"
 
 #include "browser/MTreeViewItem.h"
+#include "platform/UntrustedFile.h"
 
 #include <cstdint>
 
 namespace
 {
-    bool isExistingFolder (const juce::File& folder)
-    {
-        return folder.getFullPathName().isNotEmpty() && folder.isDirectory();
-    }
-
     // The C locale's classes, whatever locale the host has set, so that the
     // order never depends on the machine.
     bool isDecimalDigit (juce::juce_wchar c)
@@ -87,10 +83,23 @@ namespace
     }
 }
 
+bool MTreeItemFoldersFirstNaturalComparator::isExistingFolder (MTreeViewItem* item) const
+{
+    const auto known = existing.find (item);
+
+    if (known != existing.end())
+        return known->second;
+
+    const auto& folder = item->folder;
+    const bool isFolder = folder.getFullPathName().isNotEmpty() && platform::isFolder (folder);
+    existing.emplace (item, isFolder);
+    return isFolder;
+}
+
 int MTreeItemFoldersFirstNaturalComparator::compareElements (MTreeViewItem* first, MTreeViewItem* second) const
 {
-    const auto firstIsFolder = isExistingFolder (first->folder);
-    const auto secondIsFolder = isExistingFolder (second->folder);
+    const auto firstIsFolder = isExistingFolder (first);
+    const auto secondIsFolder = isExistingFolder (second);
 
     if (firstIsFolder != secondIsFolder)
         return firstIsFolder ? -1 : 1;

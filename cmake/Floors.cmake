@@ -74,7 +74,7 @@ set_target_properties(tarnwell_juce PROPERTIES
 # tarnwell_add_floor(<folder> <target> <floors it links...>)
 function(tarnwell_add_floor folder target)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "${TARNWELL_FLOOR_SEAM}$")
+    list(FILTER sources EXCLUDE REGEX "(${TARNWELL_FLOOR_SEAM}|${TARNWELL_STANDALONE_ENTRY})$")
     add_library(${target} STATIC ${sources})
 
     set(view ${TARNWELL_FLOOR_VIEWS}/${folder})
@@ -93,6 +93,9 @@ endfunction()
 # The processor's one call upward, for its editor, and the host's call for the
 # processor are defined in this file, compiled into whatever links the editor.
 set(TARNWELL_FLOOR_SEAM editor/PluginEntry.cpp)
+
+# The Standalone's own entry point, compiled into the Standalone alone.
+set(TARNWELL_STANDALONE_ENTRY editor/StandaloneEntry.cpp)
 
 tarnwell_add_floor(platform  tarnwell_platform)
 tarnwell_add_floor(resources tarnwell_resources)

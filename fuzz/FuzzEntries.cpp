@@ -1,13 +1,38 @@
 #include "FuzzEntries.h"
 
+#include "platform/DiskNames.h"
+#include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
+#include "platform/Trash.h"
+#include "presets/BrowserSettings.h"
 #include "presets/BrowserSettingsFile.h"
+#include "presets/SettingsFileWriter.h"
 #include "presets/StateEnvelope.h"
 #include "presets/UntrustedXml.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fuzzentries
 {
     namespace
     {
+        // A folder of this process's own in the home folder for the entries
+        // that act on files: the test's temporary home, or the one the fuzz
+        // script gives the fuzzer.
+        juce::File scratchFolder()
+        {
+            static const auto folder = [] {
+                auto f = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                             .getChildFile ("fuzz-scratch-" + juce::String ((int) ::getpid()));
+                f.createDirectory();
+                return f;
+            }();
+
+            return folder;
+        }
+
         // What the state writer makes of a tree: the framework's single-line
         // text with its header, in the envelope.
         juce::MemoryBlock envelopeOf (const juce::XmlElement& xml)
@@ -64,19 +89,89 @@ namespace fuzzentries
         if (! settings.has_value())
             return true;
 
-        // Whatever was read is written out and read again unchanged, as the
-        // settings' next save and the start after it do.
-        juce::XmlElement doc ("PROPERTIES");
+        // Written by the product's own writer, as the next star writes it, and
+        // read again unchanged.
+        const auto file = scratchFolder().getChildFile ("settings.xml");
+        file.deleteFile();
+
+        if (! file.replaceWithData (data, size))
+            return false;
+
+        const auto opened = BrowserSettings::open (file);
+        const auto starred = BrowserSettings::changeFavorite (*opened, "/fuzz/Starred.R46Preset", true);
+
+        juce::StringPairArray again (false);
+
+        if (BrowserSettingsFile::read (file, &again) != BrowserSettingsFile::State::readable)
+            return ! starred.contains ("/fuzz/Starred.R46Preset") && ! SettingsFileWriter::write (*settings).has_value();
 
         for (int i = 0; i < settings->size(); ++i)
         {
-            auto* entry = doc.createNewChildElement ("VALUE");
-            entry->setAttribute ("name", settings->getAllKeys()[i]);
-            entry->setAttribute ("val", settings->getAllValues()[i]);
+            const auto key = settings->getAllKeys()[i];
+
+            if (key != BrowserSettings::favoritesKey && again.getValue (key, {}) != settings->getAllValues()[i])
+                return false;
         }
 
-        const auto text = doc.toString().toStdString();
-        const auto again = BrowserSettingsFile::parse (text.data(), text.size());
-        return again.has_value() && *again == *settings;
+        return BrowserSettings::readFavorites (*BrowserSettings::open (file)).contains ("/fuzz/Starred.R46Preset");
+    }
+
+    bool nameBytes (const uint8_t* data, size_t size)
+    {
+        // A name on disk holds no separator and no zero byte, and at most 255 bytes.
+        std::string name;
+
+        for (size_t i = 0; i < size && name.size() < 255; ++i)
+            name += data[i] == '/' || data[i] == 0 ? '_' : (char) data[i];
+
+        if (name.empty() || name == "." || name == "..")
+            return true;
+
+        const auto text = platform::textOfDiskBytes (name);
+        const auto shown = platform::shown (text);
+
+        if (platform::bytesOf (text) != name || platform::holdsStandIns (shown)
+            || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), std::numeric_limits<int>::max()))
+            return false;
+
+        const auto folder = scratchFolder().getChildFile ("names");
+        platform::deletePermanently (folder);
+        folder.createDirectory();
+
+        const auto path = platform::pathBytesOf (folder) + "/" + name;
+        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+
+        if (fd < 0)
+            return true;
+
+        ::close (fd);
+
+        // Listed by its bytes.
+        const auto listed = platform::listFolder (folder, folder);
+
+        if (listed.files.size() != 1 || platform::bytesOf (listed.files[0].getFileName()) != name)
+            return false;
+
+        // Starred, and read back from the file the same.
+        const auto file = listed.files[0];
+        const auto settingsFile = scratchFolder().getChildFile ("names.settings");
+        settingsFile.deleteFile();
+
+        {
+            const auto settings = BrowserSettings::open (settingsFile);
+            BrowserSettings::changeFavorite (*settings, file.getFullPathName(), true);
+        }
+
+        if (BrowserSettings::readFavorites (*BrowserSettings::open (settingsFile)) != juce::StringArray (file.getFullPathName()))
+            return false;
+
+        // Trashed whole, its record naming the exact bytes.
+        if (! platform::moveToTrash (folder, file))
+            return false;
+
+        struct stat info = {};
+        const bool gone = ::lstat (path.c_str(), &info) != 0;
+        platform::deletePermanently (platform::trashFolder());
+        return gone;
     }
 }

@@ -13,6 +13,12 @@ namespace fuzzentries
         parse again to the same tree, as the writers do with it. */
     bool stateBytes (const uint8_t* data, size_t size);
 
-    /** The browser's settings file. */
+    /** The browser's settings file: what reads is written back through the
+        product's own save path (a star) and must read again the same. */
     bool settingsBytes (const uint8_t* data, size_t size);
+
+    /** A file name of any bytes: decoded and encoded again, shown, listed
+        from a real folder, starred and read back from the settings file, and
+        trashed with a record of its exact bytes, all by its exact bytes. */
+    bool nameBytes (const uint8_t* data, size_t size);
 }

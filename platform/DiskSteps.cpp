@@ -1,5 +1,7 @@
 #include "platform/DiskSteps.h"
 
+#include "platform/DiskNames.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -67,7 +69,7 @@ namespace platform::disk
                 if (! statAt (folder, name, info))
                     continue;
 
-                const auto childPath = path.getChildFile (juce::String::fromUTF8 (name.c_str()));
+                const auto childPath = childOfDiskName (path, name);
 
                 if (S_ISDIR (info.st_mode) && isMountPointBelow (folder, name, info, device))
                 {
@@ -76,8 +78,17 @@ namespace platform::disk
                     continue;
                 }
 
-                if (! removeItem (folder, name, childPath, state))
+                const auto stayedBefore = state.stayed.size();
+
+                if (removeItem (folder, name, childPath, state))
+                    continue;
+
+                // A folder kept only for the mount point inside it is no
+                // failure: the rest beside it goes on.
+                if (state.stayed.size() == stayedBefore)
                     return false;
+
+                allGone = false;
             }
 
             return true;
@@ -366,7 +377,7 @@ namespace platform::disk
         if (lock >= 0 && ! copied)
         {
             RemoveState ignored;
-            removeItem (toFolder, temporary, juce::File ("/" + juce::String::fromUTF8 (temporary.c_str())), ignored);
+            removeItem (toFolder, temporary, childOfDiskName (juce::File ("/"), temporary), ignored);
         }
 
         if (lock >= 0)
@@ -375,12 +386,51 @@ namespace platform::disk
         return copied;
     }
 
+    bool isMountRoot (int folder, const std::string& name)
+    {
+        struct stat info = {}, parent = {};
+
+        return statAt (folder, name, info) && S_ISDIR (info.st_mode) && ::fstat (folder, &parent) == 0
+               && isMountPointBelow (folder, name, info, parent.st_dev);
+    }
+
+    void findMountPoints (int folder, const std::string& name, const juce::File& path, juce::Array<juce::File>& found)
+    {
+        struct stat info = {};
+
+        if (! statAt (folder, name, info) || ! S_ISDIR (info.st_mode))
+            return;
+
+        if (isMountRoot (folder, name))
+        {
+            found.add (path);
+            return;
+        }
+
+        FolderHandle inner (::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        std::vector<std::string> names;
+
+        if (! inner.isValid() || ! namesIn (inner.get(), names))
+            return;
+
+        for (const auto& child : names)
+            findMountPoints (inner.get(), child, childOfDiskName (path, child), found);
+    }
+
     bool removeItem (int folder, const std::string& name, const juce::File& path, RemoveState& state)
     {
         struct stat info = {};
 
         if (! statAt (folder, name, info))
             return errno == ENOENT;
+
+        // The root of another file system is never entered, the item itself
+        // included: what is on that disk belongs to it, not to this delete.
+        if (S_ISDIR (info.st_mode) && isMountRoot (folder, name))
+        {
+            state.stayed.add (path);
+            return false;
+        }
 
         bool allGone = true;
 

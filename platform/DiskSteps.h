@@ -54,11 +54,18 @@ namespace platform::disk
     };
 
     /** Removes an item (a folder deepest first, one entry at a time), stopping
-        at the first entry that will not go. A folder below it that is another
-        file system's mount point is left with everything under it and listed
-        in stayed; the rest goes on. path is the item's location, for the fault
+        at the first entry that will not go. A folder at or below it that is
+        another file system's mount point is left with everything under it and
+        listed in stayed; the rest goes on. path is the item's location, for the fault
         hook and the list. True when the item is gone. */
     bool removeItem (int folder, const std::string& name, const juce::File& path, RemoveState& state);
+
+    /** True when the named folder is the root of a file system mounted there. */
+    bool isMountRoot (int folder, const std::string& name);
+
+    /** Adds the mount points at and below the named item to found (none
+        below a mount point, links never followed). path is the item's location. */
+    void findMountPoints (int folder, const std::string& name, const juce::File& path, juce::Array<juce::File>& found);
 
     /** True when everything in and below the item could be removed by us. */
     bool everythingRemovable (int folder, const std::string& name);

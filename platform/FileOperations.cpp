@@ -1,5 +1,6 @@
 #include "platform/FileOperations.h"
 
+#include "platform/DiskNames.h"
 #include "platform/DiskSteps.h"
 #include "platform/FileSnapshot.h"
 #include "platform/FolderHandle.h"
@@ -25,7 +26,7 @@ namespace platform
 
         fs::path pathOf (const juce::File& file)
         {
-            return fs::u8path (file.getFullPathName().toStdString());
+            return fs::path (pathBytesOf (file));
         }
 
         ItemInFolder fromOwnFolder (const juce::File& item)
@@ -95,7 +96,7 @@ namespace platform
             }
 
             written = written && ::fsync (fd) == 0;
-            const auto temporaryFile = file.getSiblingFile (juce::String::fromUTF8 (temporary.c_str()));
+            const auto temporaryFile = childOfDiskName (file.getParentDirectory(), temporary);
 
             bool changed = false;
 
@@ -179,7 +180,7 @@ namespace platform
                 if (! disk::renameWithoutReplacing (from.folder.get(), from.name, from.folder.get(), between, source))
                     return MoveResult::failed;
 
-                const auto betweenFile = source.getSiblingFile (juce::String::fromUTF8 (between.c_str()));
+                const auto betweenFile = childOfDiskName (source.getParentDirectory(), between);
 
                 if (disk::renameWithoutReplacing (from.folder.get(), between, to.folder.get(), to.name, betweenFile))
                     return MoveResult::moved;
@@ -213,7 +214,7 @@ namespace platform
                 return MoveResult::keptInBoth;
 
             disk::RemoveState ignored;
-            disk::removeItem (to.folder.get(), to.name, to.folder.location().getChildFile (juce::String::fromUTF8 (to.name.c_str())), ignored);
+            disk::removeItem (to.folder.get(), to.name, childOfDiskName (to.folder.location(), to.name), ignored);
             return MoveResult::failed;
         }
 
@@ -231,11 +232,11 @@ namespace platform
             return outcome;
         }
 
-        int removeTemporariesIn (int folder, const juce::File& path, int depth)
+        int removeTemporariesIn (int folder, const juce::File& path, int depth, int maxDepth)
         {
             std::vector<std::string> names;
 
-            if (depth > 64 || ! disk::namesIn (folder, names))
+            if (depth > maxDepth || ! disk::namesIn (folder, names))
                 return 0;
 
             int removed = 0;
@@ -247,7 +248,7 @@ namespace platform
                 if (! disk::statAt (folder, name, info))
                     continue;
 
-                const auto child = path.getChildFile (juce::String::fromUTF8 (name.c_str()));
+                const auto child = childOfDiskName (path, name);
 
                 if (isTemporaryName (child.getFileName()) && (S_ISREG (info.st_mode) || S_ISDIR (info.st_mode)))
                 {
@@ -277,7 +278,7 @@ namespace platform
                     FolderHandle inner (::openat (folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 
                     if (inner.isValid())
-                        removed += removeTemporariesIn (inner.get(), child, depth + 1);
+                        removed += removeTemporariesIn (inner.get(), child, depth + 1, maxDepth);
                 }
             }
 
@@ -501,12 +502,12 @@ namespace platform
         return deleteAt (ItemInFolder::locate (within, item), item);
     }
 
-    int removeLeftoverTemporaries (const juce::File& folder)
+    int removeLeftoverTemporaries (const juce::File& folder, bool topLevelOnly)
     {
         if (folder.getFullPathName().isEmpty())
             return 0;
 
-        const FolderHandle handle (::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        return handle.isValid() ? removeTemporariesIn (handle.get(), folder, 0) : 0;
+        const FolderHandle handle (::open (pathBytesOf (folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        return handle.isValid() ? removeTemporariesIn (handle.get(), folder, 0, topLevelOnly ? 0 : 64) : 0;
     }
 }

@@ -98,9 +98,10 @@ namespace platform
     bool isTemporaryName (const juce::String& name);
 
     /** Removes the temporary files and folders that writers which died left in
-        folder and below (links and hidden folders not followed). One still in use by a living
-        writer, in this process or another, is left alone. The number removed. */
-    int removeLeftoverTemporaries (const juce::File& folder);
+        folder and below (links and hidden folders not followed), or in folder
+        alone. One still in use by a living writer, in this process or
+        another, is left alone. The number removed. */
+    int removeLeftoverTemporaries (const juce::File& folder, bool topLevelOnly = false);
 
     /** True when anything is at the path, a dangling link included: what a
         move, copy or new name must not take the place of. */

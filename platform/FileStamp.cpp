@@ -1,5 +1,7 @@
 #include "platform/FileStamp.h"
 
+#include "platform/DiskNames.h"
+
 #include <sys/stat.h>
 
 namespace platform
@@ -17,7 +19,7 @@ namespace platform
         struct stat info;
         FileStamp stamp;
 
-        if (item.getFullPathName().isEmpty() || stat (item.getFullPathName().toRawUTF8(), &info) != 0)
+        if (item.getFullPathName().isEmpty() || stat (pathBytesOf (item).c_str(), &info) != 0)
             return stamp;
 
         const auto ns = [] (const timespec& t) { return (juce::int64) t.tv_sec * 1000000000 + (juce::int64) t.tv_nsec; };

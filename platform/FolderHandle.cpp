@@ -1,9 +1,12 @@
 #include "platform/FolderHandle.h"
 
+#include "platform/DiskNames.h"
+
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -46,7 +49,7 @@ namespace platform
 
     std::string nameOnDisk (const juce::File& item)
     {
-        return item.getFileName().toStdString();
+        return bytesOf (item.getFileName());
     }
 
 #if JUCE_LINUX || JUCE_MAC || JUCE_BSD
@@ -80,16 +83,16 @@ namespace platform
         {
             char buffer[PATH_MAX + 1] = {};
 
-            if (within.getFullPathName().isEmpty() || ::realpath (within.getFullPathName().toRawUTF8(), buffer) == nullptr)
+            if (within.getFullPathName().isEmpty() || ::realpath (pathBytesOf (within).c_str(), buffer) == nullptr)
                 return {};
 
-            start = juce::File (juce::CharPointer_UTF8 (buffer));
+            start = juce::File (textOfDiskBytes (buffer, std::strlen (buffer)));
 
             if (start == within || ! stepsBelow (start, folder, steps))
                 return {};
         }
 
-        FolderHandle handle (::open (start.getFullPathName().toRawUTF8(), handleFlags));
+        FolderHandle handle (::open (pathBytesOf (start).c_str(), handleFlags));
         const auto top = handle.location();
 
         for (const auto& step : steps)
@@ -97,7 +100,7 @@ namespace platform
             if (! handle.isValid())
                 break;
 
-            const auto name = step.toStdString();
+            const auto name = bytesOf (step);
             auto next = handle.child (name);
 
             // A link on the way is taken only where the folder it opened
@@ -136,7 +139,7 @@ namespace platform
         if (::fcntl (fd, F_GETPATH, buffer) != 0 || buffer[0] != '/')
             return {};
 
-        return juce::File (juce::String::fromUTF8 (buffer));
+        return juce::File (textOfDiskBytes (buffer, std::strlen (buffer)));
 #else
         const auto link = "/proc/self/fd/" + std::to_string (fd);
         const auto length = ::readlink (link.c_str(), buffer, sizeof (buffer) - 1);
@@ -144,7 +147,7 @@ namespace platform
         if (length <= 0 || buffer[0] != '/')
             return {};
 
-        return juce::File (juce::String::fromUTF8 (buffer, (int) length));
+        return juce::File (textOfDiskBytes (buffer, (size_t) length));
 #endif
     }
 #else

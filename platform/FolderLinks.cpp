@@ -1,10 +1,12 @@
 #include "platform/FolderLinks.h"
 
+#include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
 
 #if ! JUCE_WINDOWS
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #endif
 
@@ -20,10 +22,10 @@ namespace platform
 #else
         char buffer[PATH_MAX + 1] = {};
 
-        if (realpath (folder.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        if (realpath (pathBytesOf (folder).c_str(), buffer) == nullptr)
             return folder;
 
-        return juce::File (juce::CharPointer_UTF8 (buffer));
+        return juce::File (textOfDiskBytes (buffer, std::strlen (buffer)));
 #endif
     }
 
@@ -51,10 +53,10 @@ namespace platform
 #else
         char buffer[PATH_MAX + 1] = {};
 
-        if (realpath (existing.getFullPathName().toRawUTF8(), buffer) == nullptr)
+        if (realpath (pathBytesOf (existing).c_str(), buffer) == nullptr)
             return {};
 
-        auto location = juce::File (juce::CharPointer_UTF8 (buffer));
+        auto location = juce::File (textOfDiskBytes (buffer, std::strlen (buffer)));
 #endif
 
         for (const auto& step : missingSteps)
@@ -73,7 +75,7 @@ namespace platform
 #else
         struct stat info = {};
 
-        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISDIR (info.st_mode))
+        if (::stat (pathBytesOf (folder).c_str(), &info) != 0 || ! S_ISDIR (info.st_mode))
             return {};
 
         return FolderIdentity { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino };

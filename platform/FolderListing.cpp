@@ -1,6 +1,7 @@
 #include "platform/FolderListing.h"
 
 #if JUCE_LINUX || JUCE_BSD || JUCE_MAC
+#include "platform/DiskNames.h"
 #include "platform/FolderHandle.h"
 
 #include <dirent.h>
@@ -27,7 +28,7 @@ namespace
 
         if (within == nullptr)
         {
-            directory = opendir (path.toRawUTF8());
+            directory = opendir (platform::pathBytesOf (folder).c_str());
         }
         else
         {
@@ -46,7 +47,7 @@ namespace
         // The child's path is the folder's (already a clean absolute path) and
         // a plain name: what getChildFile would make of it, without parsing
         // the whole path again for every entry of a large folder.
-        std::string buffer (path.toRawUTF8());
+        std::string buffer (platform::pathBytesOf (folder));
 
         if (buffer.empty() || buffer.back() != '/')
             buffer += '/';
@@ -55,7 +56,7 @@ namespace
         const auto child = [&buffer, prefixLength] (const char* name) {
             buffer.resize (prefixLength);
             buffer += name;
-            return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (buffer.data(), (int) buffer.size()));
+            return juce::File::createFileWithoutCheckingPath (platform::textOfDiskBytes (buffer));
         };
 
         while (auto* entry = readdir (directory))

@@ -69,6 +69,17 @@ namespace platform
         return userGuidesFolder().getChildFile (fileName);
     }
 
+    juce::File standaloneSettingsFile()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+            .getChildFile (".config")
+            .getChildFile (juce::String (pluginFolderName) + ".settings");
+#else
+        return applicationSupportFolder().getChildFile (juce::String (pluginFolderName) + ".settings");
+#endif
+    }
+
     juce::File browserSettingsFile()
     {
         return applicationSupportFolder()

@@ -33,4 +33,8 @@ namespace platform
 
     /** The preset browser's settings file in the application-support folder. */
     juce::File browserSettingsFile();
+
+    /** The Standalone application's own settings file, where the framework's
+        application keeps it (~/.config/R46 Tarnwell.settings on Linux). */
+    juce::File standaloneSettingsFile();
 }

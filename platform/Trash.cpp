@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/DiskNames.h"
 #include "platform/DiskSteps.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderHandle.h"
@@ -24,9 +25,9 @@ namespace platform
         {
             juce::String escaped;
 
-            for (auto* c = item.getFullPathName().toRawUTF8(); *c != 0; ++c)
+            for (const auto c : pathBytesOf (item))
             {
-                const auto byte = (unsigned char) *c;
+                const auto byte = (unsigned char) c;
 
                 if (juce::CharacterFunctions::isLetterOrDigit ((char) byte) || juce::String ("/-._~").containsChar (byte))
                     escaped << (char) byte;
@@ -89,8 +90,8 @@ namespace platform
             if (! data.isDirectory() && ! data.createDirectory())
                 return {};
 
-            return privateFolder (FolderHandle (::open (data.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
-                                  trash.getFileName().toStdString());
+            return privateFolder (FolderHandle (::open (pathBytesOf (data).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                                  bytesOf (trash.getFileName()));
         }
 
         // The device the home Trash lives on: that of the nearest folder of it that exists.
@@ -100,7 +101,7 @@ namespace platform
             {
                 struct stat info = {};
 
-                if (::stat (folder.getFullPathName().toRawUTF8(), &info) == 0)
+                if (::stat (pathBytesOf (folder).c_str(), &info) == 0)
                 {
                     device = info.st_dev;
                     return true;
@@ -114,16 +115,22 @@ namespace platform
         }
 
         // The top folder of the file system a folder lies on: the last folder
-        // upwards still on its device.
+        // upwards still on its device. None when the folder itself is not on
+        // that device: a Trash made there would be on another disk.
         juce::File topFolderOf (const juce::File& folder, dev_t device)
         {
+            struct stat own = {};
+
+            if (::stat (pathBytesOf (folder).c_str(), &own) != 0 || own.st_dev != device)
+                return {};
+
             auto top = folder;
 
             while (top.getParentDirectory() != top)
             {
                 struct stat info = {};
 
-                if (::stat (top.getParentDirectory().getFullPathName().toRawUTF8(), &info) != 0 || info.st_dev != device)
+                if (::stat (pathBytesOf (top.getParentDirectory()).c_str(), &info) != 0 || info.st_dev != device)
                     break;
 
                 top = top.getParentDirectory();
@@ -134,7 +141,10 @@ namespace platform
 
         FolderHandle topTrash (const juce::File& topFolder)
         {
-            const FolderHandle top (::open (topFolder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (topFolder.getFullPathName().isEmpty())
+                return {};
+
+            const FolderHandle top (::open (pathBytesOf (topFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 
             if (! top.isValid())
                 return {};
@@ -206,6 +216,18 @@ namespace platform
             if (fileStepFails (FileStep::trash, item) || ! at.isValid() || ! disk::statAt (at.folder.get(), at.name, itemInfo))
                 return false;
 
+            // A folder that is, or holds, another file system's root is not
+            // moved: the rename would carry that disk along, and emptying the
+            // Trash would then erase it.
+            if (S_ISDIR (itemInfo.st_mode))
+            {
+                juce::Array<juce::File> mounts;
+                disk::findMountPoints (at.folder.get(), at.name, item, mounts);
+
+                if (! mounts.isEmpty())
+                    return false;
+            }
+
             // Where the item really lies, whatever link its folder was reached through.
             const auto folderLocation = at.folder.location();
 
@@ -225,7 +247,7 @@ namespace platform
             if (! files.isValid() || ! info.isValid())
                 return false;
 
-            const auto original = folderLocation.getChildFile (juce::String::fromUTF8 (at.name.c_str()));
+            const auto original = childOfDiskName (folderLocation, at.name);
             const auto name = claimRecord (files, info, at.name, original);
 
             if (name.empty())
@@ -281,6 +303,20 @@ namespace platform
         return item.isAChildOf (within) && moveToTrash (item);
     }
 #endif
+
+    juce::Array<juce::File> mountPointsIn (const juce::File& within, const juce::File& item)
+    {
+        juce::Array<juce::File> mounts;
+#if JUCE_LINUX
+        const auto at = ItemInFolder::locate (within, item);
+
+        if (at.isValid())
+            disk::findMountPoints (at.folder.get(), at.name, item, mounts);
+#else
+        juce::ignoreUnused (within, item);
+#endif
+        return mounts;
+    }
 
     bool trashOrDelete (const juce::File& item, bool* removedSome)
     {

@@ -1,5 +1,7 @@
 #include "platform/UntrustedFile.h"
 
+#include "platform/DiskNames.h"
+
 #if ! JUCE_WINDOWS
 #include <cerrno>
 #include <fcntl.h>
@@ -64,7 +66,7 @@ namespace platform
         if (path.isEmpty())
             return false;
 
-        Descriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        Descriptor descriptor (::open (pathBytesOf (file).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
         if (descriptor.fd < 0)
             return false;
@@ -95,8 +97,32 @@ namespace platform
     {
         struct stat info = {};
         return file.getFullPathName().isNotEmpty()
-               && ::stat (file.getFullPathName().toRawUTF8(), &info) == 0
+               && ::stat (pathBytesOf (file).c_str(), &info) == 0
                && S_ISREG (info.st_mode);
+    }
+
+    bool isFolder (const juce::File& file)
+    {
+        struct stat info = {};
+        return file.getFullPathName().isNotEmpty() && ::stat (pathBytesOf (file).c_str(), &info) == 0
+               && S_ISDIR (info.st_mode);
+    }
+
+    bool isLink (const juce::File& file)
+    {
+        struct stat info = {};
+        return file.getFullPathName().isNotEmpty() && ::lstat (pathBytesOf (file).c_str(), &info) == 0
+               && S_ISLNK (info.st_mode);
+    }
+
+    bool isReadOnly (const juce::File& file)
+    {
+        const auto path = pathBytesOf (file);
+        struct stat info = {};
+
+        return file.getFullPathName().isNotEmpty()
+               && (::stat (path.c_str(), &info) != 0 || (info.st_mode & 0222) == 0
+                   || ::faccessat (AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0);
     }
 #else
     bool readUntrustedFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& dest)
@@ -126,6 +152,21 @@ namespace platform
     bool isRegularFile (const juce::File& file)
     {
         return file.existsAsFile();
+    }
+
+    bool isFolder (const juce::File& file)
+    {
+        return file.isDirectory();
+    }
+
+    bool isLink (const juce::File& file)
+    {
+        return file.isSymbolicLink();
+    }
+
+    bool isReadOnly (const juce::File& file)
+    {
+        return ! file.hasWriteAccess();
     }
 #endif
 }

@@ -15,4 +15,13 @@ namespace platform
 
     /** True when the path names a regular file, a link followed; nothing is opened. */
     bool isRegularFile (const juce::File& file);
+
+    /** True when the path names a folder, a link followed. */
+    bool isFolder (const juce::File& file);
+
+    /** True when the path itself is a link. */
+    bool isLink (const juce::File& file);
+
+    /** True when the file's mode bits say nobody may write it, or we may not. */
+    bool isReadOnly (const juce::File& file);
 }

@@ -1,11 +1,13 @@
 #include "presets/BrowserSettings.h"
 
+#include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
 #include "platform/FileStamp.h"
 #include "platform/Locations.h"
 #include "platform/UntrustedFile.h"
 #include "presets/BrowserSettingsFile.h"
 #include "presets/PresetFormat.h"
+#include "presets/SettingsFileWriter.h"
 
 #include <map>
 
@@ -13,68 +15,107 @@ namespace BrowserSettings
 {
     namespace
     {
-        // The framework's own reading of the file is trusted only with bytes the
-        // untrusted-input reader has just accepted; an empty regular file holds
-        // nothing to lose, while anything else that is there and does not read
-        // (a FIFO too, which the framework would wait on for ever) may still
-        // hold a user's favourites.
-        bool mayBeReadByFramework (const juce::File& file)
-        {
-            switch (BrowserSettingsFile::read (file))
-            {
-                case BrowserSettingsFile::State::missing:
-                case BrowserSettingsFile::State::readable:
-                    return true;
-                case BrowserSettingsFile::State::unreadable:
-                    break;
-            }
-
-            return platform::isRegularFile (file) && file.getSize() == 0;
-        }
-
         // A peer that holds the lock longer is hung; the change is refused
         // rather than the window frozen.
         constexpr int lockTimeoutMs = 2000;
 
-        // What each open settings object last read or wrote, by object.
-        std::map<const juce::PropertiesFile*, platform::FileStamp>& stampsSeen()
+        // The settings objects only hold the values: the framework never reads
+        // or writes the file (its reading has inputs it never returns from,
+        // its writing parses every value again, and both wait on the lock
+        // between processes without a time limit). Where each object's file
+        // is, whether it may be written, and what it last read or wrote.
+        struct Place
         {
-            static std::map<const juce::PropertiesFile*, platform::FileStamp> stamps;
-            return stamps;
+            juce::File file;
+            bool mayWrite = false;
+            platform::FileStamp seen;
+        };
+
+        std::map<const juce::PropertiesFile*, Place>& places()
+        {
+            static std::map<const juce::PropertiesFile*, Place> all;
+            return all;
         }
 
-        void rememberStamp (const juce::PropertiesFile& settings)
+        Place& placeOf (const juce::PropertiesFile& settings)
         {
-            stampsSeen()[&settings] = platform::stampOf (settings.getFile());
+            return places()[&settings];
         }
 
         // Values that vanished from the file vanish here too; a file that no
         // longer reads leaves the values as they were.
         bool reread (juce::PropertiesFile& settings)
         {
-            // The framework reads the file again itself: only once the
-            // untrusted-input reader has accepted what is there now.
-            if (BrowserSettingsFile::read (settings.getFile()) == BrowserSettingsFile::State::unreadable)
+            juce::StringPairArray values (false);
+
+            if (BrowserSettingsFile::read (placeOf (settings).file, &values) == BrowserSettingsFile::State::unreadable)
                 return false;
 
-            const auto before = settings.getAllProperties();
-            settings.getAllProperties().clear();
-
-            if (settings.reload())
-                return true;
-
-            settings.getAllProperties() = before;
-            return false;
+            settings.getAllProperties() = values;
+            return true;
         }
 
+        bool writeOut (juce::PropertiesFile& settings)
+        {
+            const auto& place = placeOf (settings);
+            const auto bytes = SettingsFileWriter::write (settings.getAllProperties());
+
+            if (! place.mayWrite || ! bytes.has_value() || ! place.file.getParentDirectory().createDirectory()
+                || ! platform::writeFileSafely (place.file, *bytes, true))
+                return false;
+
+            settings.setNeedsToBeSaved (false);
+            return true;
+        }
+
+        // A path is stored as it stands unless it holds what a line of the
+        // list or the file cannot carry: a line break or other control
+        // character, a byte that is no text, or a leading percent sign. Such
+        // a path goes on a line that starts with a percent sign, each such
+        // byte and every percent sign written as %XX: a build that knows no
+        // escapes takes the line for a relative path and passes it by.
         const juce::String escapeMark { "%" };
+
+        bool isStandIn (juce::juce_wchar c)
+        {
+            return c >= platform::firstStandIn && c <= platform::lastStandIn;
+        }
+
+        bool needsEscape (juce::juce_wchar c)
+        {
+            return c < 0x20 || c == 0x7f || isStandIn (c);
+        }
+
+        juce::String hexByte (int byte)
+        {
+            return "%" + juce::String::toHexString (byte).paddedLeft ('0', 2).toUpperCase();
+        }
 
         juce::String storedForm (const juce::String& path)
         {
-            if (! path.containsAnyOf ("\r\n") && ! path.startsWith (escapeMark))
+            bool plain = ! path.startsWith (escapeMark);
+
+            for (auto p = path.getCharPointer(); plain && ! p.isEmpty();)
+                plain = ! needsEscape (p.getAndAdvance());
+
+            if (plain)
                 return path;
 
-            return escapeMark + path.replace ("%", "%25").replace ("\n", "%0A").replace ("\r", "%0D");
+            juce::String line (escapeMark);
+
+            for (auto p = path.getCharPointer(); ! p.isEmpty();)
+            {
+                const auto c = p.getAndAdvance();
+
+                if (isStandIn (c))
+                    line << hexByte ((int) (0x80 + c - platform::firstStandIn));
+                else if (c == '%' || needsEscape (c))
+                    line << hexByte ((int) c);
+                else
+                    line << juce::String::charToString (c);
+            }
+
+            return line;
         }
 
         juce::String pathOf (const juce::String& line)
@@ -82,24 +123,31 @@ namespace BrowserSettings
             if (! line.startsWith (escapeMark))
                 return line;
 
-            juce::String path;
+            std::string bytes;
 
-            for (int i = escapeMark.length(); i < line.length(); ++i)
+            for (auto p = line.getCharPointer() + 1; ! p.isEmpty();)
             {
-                const auto code = line.substring (i + 1, i + 3);
+                const auto high = juce::CharacterFunctions::getHexDigitValue (p[1]);
+                const auto low = high >= 0 ? juce::CharacterFunctions::getHexDigitValue (p[2]) : -1;
 
-                if (line[i] == '%' && (code == "25" || code == "0A" || code == "0D"))
+                if (*p == '%' && high >= 0 && low >= 0)
                 {
-                    path << (code == "25" ? "%" : (code == "0A" ? "\n" : "\r"));
-                    i += 2;
+                    bytes += (char) (high * 16 + low);
+                    p += 3;
+                    continue;
                 }
-                else
-                {
-                    path << juce::String::charToString (line[i]);
-                }
+
+                bytes += platform::bytesOf (juce::String::charToString (p.getAndAdvance()));
             }
 
-            return path;
+            return platform::textOfDiskBytes (bytes);
+        }
+
+        // Paths name the same item only byte for byte where the file system
+        // tells letter cases apart.
+        bool ignoreCase()
+        {
+            return ! juce::File::areFileNamesCaseSensitive();
         }
     }
 
@@ -141,27 +189,55 @@ namespace BrowserSettings
 
     std::unique_ptr<juce::PropertiesFile> open (const juce::File& file)
     {
-        const auto withLock = [&file] (bool mayWrite) {
-            auto o = options (mayWrite);
-            o.processLock = &processLockFor (file);
-            return o;
-        };
+        // The object never touches a file itself: saving is ours alone.
+        auto valuesOnly = options (false);
+        valuesOnly.millisecondsBeforeSaving = -1;
+        auto settings = std::make_unique<juce::PropertiesFile> (juce::File(), valuesOnly);
 
-        std::unique_ptr<juce::PropertiesFile> settings;
+        auto& place = placeOf (*settings);
+        place = {};
+        place.file = file;
 
-        if (mayBeReadByFramework (file)
-            || (file.moveFileTo (unreadableCopyOf (file)) && ! platform::isOccupied (file)))
-            settings = std::make_unique<juce::PropertiesFile> (file, withLock (true));
-        else // Kept where it is, it is neither read nor ever written over.
-            settings = std::make_unique<juce::PropertiesFile> (juce::File(), withLock (false));
+        juce::StringPairArray values (false);
 
-        rememberStamp (*settings);
+        switch (BrowserSettingsFile::read (file, &values))
+        {
+            case BrowserSettingsFile::State::missing:
+                place.mayWrite = true;
+                break;
+
+            case BrowserSettingsFile::State::readable:
+                settings->getAllProperties() = values;
+                place.mayWrite = true;
+                break;
+
+            case BrowserSettingsFile::State::unreadable:
+                // An empty regular file holds nothing to lose; anything else
+                // that does not read (a FIFO too) may still hold a user's
+                // favourites: it is moved aside before anything is written,
+                // and when it cannot be, nothing is ever written over it.
+                place.mayWrite = (platform::isRegularFile (file) && file.getSize() == 0)
+                                 || (file.moveFileTo (unreadableCopyOf (file)) && ! platform::isOccupied (file));
+                break;
+        }
+
+        place.seen = platform::stampOf (file);
         return settings;
+    }
+
+    juce::File fileOf (const juce::PropertiesFile& settings)
+    {
+        return placeOf (settings).file;
     }
 
     bool change (juce::PropertiesFile& settings, const std::function<void (juce::PropertiesFile&)>& apply)
     {
-        auto& lock = processLockFor (settings.getFile());
+        auto& place = placeOf (settings);
+
+        if (! place.mayWrite)
+            return false;
+
+        auto& lock = processLockFor (place.file);
 
         if (! lock.enter (lockTimeoutMs))
             return false;
@@ -171,25 +247,30 @@ namespace BrowserSettings
 
         if (reread (settings))
         {
+            const auto before = settings.getAllProperties();
             apply (settings);
-            written = ! settings.needsToBeSaved() || settings.save();
+            written = settings.getAllProperties() == before || writeOut (settings);
+
+            // What is not on disk is not kept either: the values stay what the file holds.
+            if (! written)
+                settings.getAllProperties() = before;
         }
 
-        rememberStamp (settings);
+        place.seen = platform::stampOf (place.file);
         lock.exit();
         return written;
     }
 
     bool rereadIfChanged (juce::PropertiesFile& settings)
     {
-        const auto now = platform::stampOf (settings.getFile());
-        auto& seen = stampsSeen()[&settings];
+        auto& place = placeOf (settings);
+        const auto now = platform::stampOf (place.file);
 
-        if (now == seen)
+        if (now == place.seen)
             return false;
 
         const juce::ScopedLock guard (settings.getLock());
-        seen = now;
+        place.seen = now;
         return reread (settings);
     }
 
@@ -227,7 +308,7 @@ namespace BrowserSettings
                 lines.set (i, pathOf (lines[i]));
         }
 
-        lines.removeDuplicates (true);
+        lines.removeDuplicates (ignoreCase());
         return lines;
     }
 
@@ -260,10 +341,15 @@ namespace BrowserSettings
     juce::StringArray changeFavorite (juce::PropertiesFile& settings, const juce::String& path, bool add)
     {
         return changeFavorites (settings, [&] (juce::StringArray& favorites) {
-            if (add && ! favorites.contains (path))
+            if (add && ! favorites.contains (path, ignoreCase()))
                 favorites.add (path);
             else if (! add)
-                favorites.removeString (path, true);
+                favorites.removeString (path, ignoreCase());
         });
+    }
+
+    bool isFavorite (const juce::StringArray& favorites, const juce::String& path)
+    {
+        return favorites.contains (path, ignoreCase());
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/FileSnapshot.h"
 #include "platform/FolderLinks.h"
 #include "platform/FolderListing.h"
+#include "platform/UntrustedFile.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
 #include "presets/StateBlob.h"
@@ -44,7 +45,7 @@ namespace GlobalOption
                     if (stopping())
                         return;
 
-                    if (child.isSymbolicLink() || PresetListing::isHiddenName (child))
+                    if (platform::isLink (child) || PresetListing::isHiddenName (child))
                         continue;
 
                     if (entries.folders.contains (child))
@@ -88,6 +89,13 @@ namespace GlobalOption
 
                     juce::MemoryBlock blob;
                     StateEnvelope::write (*xml, blob);
+
+                    // Grown past what the reader takes, it would be lost: it stays as it is.
+                    if (! StateBlob::isReadable (blob))
+                    {
+                        ++outcome.failed;
+                        return;
+                    }
 
                     switch (platform::replaceIfUnchanged (root, file, blob, snapshot))
                     {

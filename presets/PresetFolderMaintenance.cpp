@@ -1,5 +1,7 @@
 #include "presets/PresetFolderMaintenance.h"
 
+#include "platform/DiskNames.h"
+#include "platform/UntrustedFile.h"
 #include "presets/PresetListing.h"
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
@@ -26,8 +28,9 @@ void PresetFolderMaintenance::rewritePresetEntries (const FileList& files, const
 
 void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int position)
 {
-    // A link is the user's own arrangement: rewriting would put a plain copy in its place.
-    if (file.isSymbolicLink())
+    // A link is the user's own arrangement: rewriting would put a plain copy in
+    // its place. A preset made read-only is kept as it is, as every writer does.
+    if (platform::isLink (file) || platform::isReadOnly (file))
         return;
 
     juce::MemoryBlock original;
@@ -49,7 +52,8 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
         if (isEntry (*child, Globals::pPresetIndex))
             changed = StateBlob::setValueAttribute (*child, index) || changed;
 
-    const auto fileName = file.getFileName();
+    // A byte of the name that is no text is named by its visible stand-in.
+    const auto fileName = platform::shown (file.getFileName());
     const auto name = fileName.length() > Globals::NumOfCharsToDrop
                           ? fileName.dropLastCharacters (Globals::NumOfCharsToDrop)
                           : juce::String();

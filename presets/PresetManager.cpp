@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "platform/FolderListing.h"
+#include "platform/UntrustedFile.h"
 #include "platform/Trash.h"
 #include "presets/PresetFormat.h"
 
@@ -26,7 +27,7 @@ juce::Array<juce::File, juce::DummyCriticalSection, 0>
             platform::moveToTrash (file);
 
     for (const auto& file : presets)
-        if (! file.getFileName().startsWith (".") || file.existsAsFile())
+        if (! file.getFileName().startsWith (".") || platform::isRegularFile (file))
             files.add (file);
 
     return files;

@@ -44,10 +44,20 @@ std::unique_ptr<juce::XmlElement> StateBlob::parseFile (const juce::File& file)
     return StateEnvelope::parse (content.getData(), content.getSize());
 }
 
+bool StateBlob::isReadable (const juce::MemoryBlock& blob)
+{
+    return blob.getSize() <= (size_t) maxFileSize && parse (blob.getData(), (int) blob.getSize()) != nullptr;
+}
+
 bool StateBlob::writeFile (const juce::File& file, const juce::XmlElement& xml)
 {
     juce::MemoryBlock blob;
     StateEnvelope::write (xml, blob);
+
+    // What the reader would refuse replaces nothing: a file that grew past its
+    // limits would be lost to the product that wrote it.
+    if (! isReadable (blob))
+        return false;
 
     // The old file is replaced only by a complete new one: a short write (a
     // full disk) must not leave a cut-off preset in its place.

@@ -31,5 +31,9 @@ public:
     /** Replaces the file with the blob of xml; a failure leaves the old file in place. */
     static bool writeFile (const juce::File& file, const juce::XmlElement& xml);
 
+    /** True when the reader takes the blob back: within its size, depth and
+        count limits. No writer replaces a file with anything else. */
+    static bool isReadable (const juce::MemoryBlock& blob);
+
     StateBlob() = delete;
 };

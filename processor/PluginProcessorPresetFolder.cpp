@@ -9,8 +9,10 @@
 
 void PluginProcessor::maintainPresetFolder()
 {
-    // What writers that died (a crash, a kill) left half-written goes first.
-    platform::removeLeftoverTemporaries (presetsFolder);
+    // What writers that died (a crash, a kill) left half-written goes first,
+    // where it can be looked for at once; a large library's sub-folders are
+    // searched on the worker, not while the host waits for the instance.
+    platform::removeLeftoverTemporaries (presetsFolder, true);
 
     presetFiles = PresetManager::fillTheFileArray (presetsFolder, {});
 
@@ -35,7 +37,12 @@ void PluginProcessor::maintainPresetFolder()
 
     // Bringing each file's entries in line reads every preset: with a large
     // library that would hold up the host for the creation of every instance.
-    presetOptionWorker.perform ([files = presetFiles] (const std::function<bool()>& shouldStop) { PresetFolderMaintenance::rewritePresetEntries (files, shouldStop); });
+    presetOptionWorker.perform ([files = presetFiles, folder = presetsFolder] (const std::function<bool()>& shouldStop) {
+        PresetFolderMaintenance::rewritePresetEntries (files, shouldStop);
+
+        if (shouldStop == nullptr || ! shouldStop())
+            platform::removeLeftoverTemporaries (folder);
+    });
 }
 
 bool PluginProcessor::loadStartUpPreset()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fuzzes one reader entry for a number of minutes:
 #   tools/fuzz.sh state 30      (the state envelope and its XML)
-#   tools/fuzz.sh settings 30   (the browser's settings file)
+#   tools/fuzz.sh settings 30   (the browser's settings file, written back by a star)
+#   tools/fuzz.sh names 30      (file names of any bytes: listing, star, Trash)
 # Builds the targets with clang, libFuzzer and the address and undefined-
 # behaviour sanitizers in build-fuzz/ (or $TARNWELL_FUZZ_BUILD_DIR), starts from
 # the seed corpus in fuzz/corpus/<target>/ and keeps what it finds in the build
@@ -11,14 +12,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-target=${1:?"usage: tools/fuzz.sh state|settings minutes [extra libFuzzer flags]"}
-minutes=${2:?"usage: tools/fuzz.sh state|settings minutes [extra libFuzzer flags]"}
+target=${1:?"usage: tools/fuzz.sh state|settings|names minutes [extra libFuzzer flags]"}
+minutes=${2:?"usage: tools/fuzz.sh state|settings|names minutes [extra libFuzzer flags]"}
 shift 2
 
 case "$target" in
     state) binary=StateFuzzer ;;
     settings) binary=SettingsFuzzer ;;
-    *) echo "unknown target: $target (state or settings)" >&2; exit 2 ;;
+    names) binary=NamesFuzzer ;;
+    *) echo "unknown target: $target (state, settings or names)" >&2; exit 2 ;;
 esac
 
 packages=(clang libclang-rt-14-dev libexpat1-dev juce-modules-source cmake ninja-build)
@@ -45,6 +47,11 @@ seeds="$root/fuzz/corpus/$target"
 corpus="$build_dir/corpus-$target"
 crashes="$root/fuzz/crashes/$target"
 mkdir -p "$corpus" "$crashes"
+
+# The entries that act on files do so in a home of the fuzzer's own: its
+# settings, its presets and its Trash never touch the user's.
+export HOME="$build_dir/home-$target" XDG_DATA_HOME="$build_dir/home-$target/share" XDG_CONFIG_HOME="$build_dir/home-$target/config"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
 # libFuzzer's time limits count whole seconds: a second fails an input as a
 # hang; the replay test's report gives the slowest input of the corpus.

@@ -57,3 +57,8 @@ TEST (ReaderCorpusReplay, SettingsFile)
 {
     replay ("settings", fuzzentries::settingsBytes);
 }
+
+TEST (ReaderCorpusReplay, FileNames)
+{
+    replay ("names", fuzzentries::nameBytes);
+}

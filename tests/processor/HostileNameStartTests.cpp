@@ -1,0 +1,162 @@
+// Instance creation over preset names that are no valid UTF-8, anywhere under
+// the preset folder, and the start-up upkeep's limits.
+
+#include "support/BrowserTestSupport.h"
+#include "support/StateTestSupport.h"
+
+#include "platform/DiskNames.h"
+#include "platform/FileOperations.h"
+#include "presets/PresetFormat.h"
+
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    std::string repeated (const std::string& part, int times)
+    {
+        std::string result;
+
+        for (int i = 0; i < times; ++i)
+            result += part;
+
+        return result;
+    }
+
+    std::string pathOf (const juce::File& folder, const std::string& name)
+    {
+        return folder.getFullPathName().toStdString() + "/" + name;
+    }
+
+    void writeByBytes (const juce::File& folder, const std::string& name, const juce::MemoryBlock& content)
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        const int fd = ::open (pathOf (folder, name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        ASSERT_GE (fd, 0);
+        ASSERT_EQ (::write (fd, content.getData(), content.getSize()), (ssize_t) content.getSize());
+        ::close (fd);
+    }
+
+    juce::MemoryBlock stalePreset()
+    {
+        return statetest::blobOf (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
+                                                        + statetest::entryXml (Globals::pPresetName, "stale")));
+    }
+
+    // The state blob's envelope around text as it stands (the framework's
+    // writer would spell every é as a character reference).
+    juce::MemoryBlock rawBlob (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock bytesAt (const std::string& path)
+    {
+        juce::MemoryBlock content;
+        const int fd = ::open (path.c_str(), O_RDONLY);
+
+        if (fd < 0)
+            return content;
+
+        char buffer[65536];
+
+        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
+            content.append (buffer, (size_t) got);
+
+        ::close (fd);
+        return content;
+    }
+
+    const std::string preset = Globals::PresetExtention.toStdString();
+}
+
+TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameThemByTheirBytes)
+{
+    const auto presets = statetest::freshPresetsFolder();
+    const std::vector<std::string> names {
+        repeated ("\xc1\xbf", 60), "\xc0\x80", "\x80", "\xed\xa0\x80", "a\x01z", "caf\xe9", repeated ("\xc3\xa9", 119) + "\xe9",
+    };
+
+    for (const auto& name : names)
+    {
+        writeByBytes (presets, name + preset, stalePreset());
+        writeByBytes (presets.getChildFile ("Sub"), name + preset, stalePreset());
+        writeByBytes (presets.getChildFile ("Sub").getChildFile ("Deep\xc1\xbf"), name + preset, stalePreset());
+    }
+
+    {
+        PluginProcessor processor;
+        processor.stopTimer (0);
+        statetest::finishPresetUpkeep (processor);
+
+        // Every top-level preset is listed under its exact bytes, and reads.
+        std::set<std::string> listed;
+
+        for (const auto& file : processor.presetFiles)
+        {
+            listed.insert (platform::bytesOf (file.getFileName()));
+            juce::MemoryBlock content;
+            EXPECT_TRUE (StateBlob::readFile (file, content)) << platform::bytesOf (file.getFileName());
+        }
+
+        for (const auto& name : names)
+            EXPECT_EQ (listed.count (name + preset), 1u) << name;
+
+        // The upkeep named each after its file, a replacement character for
+        // each byte that is no text.
+        const auto rewritten = StateBlob::parse (bytesAt (pathOf (presets, "caf\xe9" + preset)).getData(),
+                                                 (int) bytesAt (pathOf (presets, "caf\xe9" + preset)).getSize());
+        ASSERT_NE (rewritten, nullptr);
+        EXPECT_EQ (statetest::entryValues (*rewritten, Globals::pPresetName),
+                   juce::StringArray (juce::String (juce::CharPointer_UTF8 ("caf\xef\xbf\xbd"))));
+    }
+
+    // A second instance starts the same way.
+    {
+        PluginProcessor again;
+        again.stopTimer (0);
+        statetest::finishPresetUpkeep (again);
+        EXPECT_EQ (again.presetFiles.size(), (int) names.size() + 1);
+    }
+
+    EXPECT_TRUE (platform::deletePermanently (presets));
+}
+
+TEST (HostileNameStart, TheUpkeepLeavesReadOnlyPresetsAndPresetsItWouldGrowPastTheReadersLimitsAlone)
+{
+    const auto presets = statetest::freshPresetsFolder();
+
+    // Attributes of é the framework's writer spells as character references:
+    // three times the bytes, past the reader's size limit once rewritten.
+    juce::String notes;
+    const auto accents = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 30000);
+
+    for (int i = 0; i < 120; ++i)
+        notes << "<NOTE id=\"n" << i << "\" value=\"" << accents << "\"/>";
+
+    writeByBytes (presets, "Grown" + preset,
+                  rawBlob (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
+                                                 + statetest::entryXml (Globals::pPresetName, "stale") + notes)));
+    writeByBytes (presets, "Locked" + preset, stalePreset());
+    ASSERT_EQ (::chmod (pathOf (presets, "Locked" + preset).c_str(), 0444), 0);
+    writeByBytes (presets, "Plain" + preset, stalePreset());
+
+    const auto grownBefore = bytesAt (pathOf (presets, "Grown" + preset));
+    const auto lockedBefore = bytesAt (pathOf (presets, "Locked" + preset));
+    ASSERT_GT (grownBefore.getSize(), 7000000u);
+
+    PluginProcessor processor;
+    processor.stopTimer (0);
+    statetest::finishPresetUpkeep (processor);
+
+    EXPECT_EQ (bytesAt (pathOf (presets, "Grown" + preset)), grownBefore);
+    EXPECT_EQ (bytesAt (pathOf (presets, "Locked" + preset)), lockedBefore);
+    EXPECT_NE (bytesAt (pathOf (presets, "Plain" + preset)), stalePreset());
+}
