@@ -15,7 +15,8 @@ namespace juce
 }
 
 // What hostile or merely large preset folders cost: creating an instance over
-// 1 and over 10,000 presets at the top level (each home made and maintained
+// 1 and over 10,000 presets at the top level, and over none and 50,000 in
+// sub-folders (each home made and maintained
 // once before timing; the upkeep then runs on the file worker beside it), refusing 1 MiB hostile presets of several kinds, and
 // opening the browser over seven folders that all link to one another.
 namespace
@@ -65,6 +66,39 @@ namespace
         }
 
         state.counters["presets"] = count;
+        home.deleteRecursively();
+    }
+
+    // Instance creation over an empty preset folder and over 50,000 presets in
+    // sub-folders (500 folders of 100): the sub-folders are left to the file
+    // worker, so both should cost the same on the creating thread.
+    void HostileInstanceCreationOverPresetsInSubFolders (benchmark::State& state)
+    {
+        const auto count = (int) state.range (0);
+        const auto home = homeWithPresets (1);
+
+        {
+            juce::ScopedJuceInitialiser_GUI gui;
+            PluginProcessor first;
+            const auto presets = first.presetsFolder;
+
+            for (int i = 0; i < count; ++i)
+                presets.getChildFile ("Bank " + juce::String (i / 100)).getChildFile ("Preset " + juce::String (i) + Globals::PresetExtention).replaceWithText ("x");
+        }
+
+        juce::ScopedJuceInitialiser_GUI gui;
+
+        for (auto _ : state)
+        {
+            auto processor = std::make_unique<PluginProcessor>();
+            benchmark::DoNotOptimize (processor->presetFiles.size());
+
+            state.PauseTiming();
+            processor.reset();
+            state.ResumeTiming();
+        }
+
+        state.counters["presets in sub-folders"] = count;
         home.deleteRecursively();
     }
 
@@ -176,5 +210,6 @@ namespace
 }
 
 BENCHMARK (HostileInstanceCreationOverTopLevelPresets)->Arg (1)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (10);
+BENCHMARK (HostileInstanceCreationOverPresetsInSubFolders)->Arg (0)->Arg (50000)->Arg (0)->Arg (50000)->Unit (benchmark::kMillisecond)->Iterations (20);
 BENCHMARK (HostileRefuse1MiBPreset)->DenseRange (0, 4)->Unit (benchmark::kMillisecond);
 BENCHMARK (HostileBrowserOpenOverSevenLinkedFolders)->Unit (benchmark::kMillisecond)->Iterations (10);

@@ -93,7 +93,7 @@ void MListBoxModel::setFavorite (const juce::File& file)
 void MListBoxModel::clearFavorite (const juce::File& file)
 {
     if (settings == nullptr)
-        favorites.removeString (file.getFullPathName(), true);
+        favorites.removeString (file.getFullPathName(), ! juce::File::areFileNamesCaseSensitive());
     else
         favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
 }

@@ -29,14 +29,30 @@ namespace SettingsFileWriter
 
                 switch (c)
                 {
-                    case '&': out << "&amp;"; break;
-                    case '<': out << "&lt;"; break;
-                    case '>': out << "&gt;"; break;
-                    case '"': out << "&quot;"; break;
-                    case '\'': out << "&apos;"; break;
-                    case 0x09: out << "&#9;"; break;
-                    case 0x0a: out << "&#10;"; break;
-                    case 0x0d: out << "&#13;"; break;
+                    case '&':
+                        out << "&amp;";
+                        break;
+                    case '<':
+                        out << "&lt;";
+                        break;
+                    case '>':
+                        out << "&gt;";
+                        break;
+                    case '"':
+                        out << "&quot;";
+                        break;
+                    case '\'':
+                        out << "&apos;";
+                        break;
+                    case 0x09:
+                        out << "&#9;";
+                        break;
+                    case 0x0a:
+                        out << "&#10;";
+                        break;
+                    case 0x0d:
+                        out << "&#13;";
+                        break;
                     default:
                         if (c < 0x80)
                         {

@@ -48,7 +48,9 @@ namespace
             { "cut off", "kick\xe2\x82", 2 },
             { "a stand-in's own form", "\xef\x9e\x80", 3 },
             { "Latin-1", "caf\xe9", 1 },
-            { "control characters", "a\x01\x1f\x7f" "b", 0 },
+            { "control characters", "a\x01\x1f\x7f"
+                                    "b",
+              0 },
             { "valid UTF-8", "Kl\xc3\xa4nge \xe2\x98\x85 \xf0\x9f\x8e\xb9", 0 },
             { "255 bytes", repeated ("\xc3\xa9", 122) + "\xe9" + ".R46Preset", 1 },
         };

@@ -49,9 +49,10 @@ TEST (BrowserSettings, OpensTheBrowserFileWithItsOptions)
     const auto settings = BrowserSettings::open();
     const auto options = BrowserSettings::options();
 
-    EXPECT_EQ (settings->getFile(), platform::browserSettingsFile());
-    EXPECT_EQ (settings->getFile().getFileName(), "R46 Tarnwell_Presets.settings");
-    EXPECT_EQ (settings->getFile().getParentDirectory().getFileName(), "Brindlewick");
+    const auto file = BrowserSettings::fileOf (*settings);
+    EXPECT_EQ (file, platform::browserSettingsFile());
+    EXPECT_EQ (file.getFileName(), "R46 Tarnwell_Presets.settings");
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Brindlewick");
     EXPECT_EQ (options.millisecondsBeforeSaving, 200);
     EXPECT_EQ (options.storageFormat, juce::PropertiesFile::storeAsXML);
     EXPECT_EQ (options.processLock, nullptr);
@@ -75,8 +76,10 @@ TEST (BrowserSettings, LoadsFavouritesFromTheStoredText)
         { "/p/A.R46Preset", { "/p/A.R46Preset" } },
         { "/p/A.R46Preset\n\n   \n\t\n/p/B.R46Preset\n", { "/p/A.R46Preset", "/p/B.R46Preset" } },
         { "/p/A.R46Preset\r\n/p/B.R46Preset\r/p/C.R46Preset", { "/p/A.R46Preset", "/p/B.R46Preset", "/p/C.R46Preset" } },
-        { "/p/A.R46Preset\n/p/B.R46Preset\n/p/a.R46Preset\n/P/A.R46PRESET", { "/p/A.R46Preset", "/p/B.R46Preset" } },
-        { "/p/b.R46Preset\n/p/B.R46Preset", { "/p/b.R46Preset" } },
+        // Paths differing in letter case name different files here.
+        { "/p/A.R46Preset\n/p/B.R46Preset\n/p/a.R46Preset\n/P/A.R46PRESET\n/p/A.R46Preset",
+          { "/p/A.R46Preset", "/p/B.R46Preset", "/p/a.R46Preset", "/P/A.R46PRESET" } },
+        { "/p/b.R46Preset\n/p/B.R46Preset", { "/p/b.R46Preset", "/p/B.R46Preset" } },
     };
 
     const auto folder = freshFolder ("settings-load");
@@ -113,9 +116,10 @@ TEST (BrowserSettings, StoresFavouritesOneLineEachTheMomentTheyChange)
         { {}, [&] (MListBoxModel& m) { m.setFavorite (a); }, a.getFullPathName() },
         { {}, [&] (MListBoxModel& m) { m.setFavorite (a); m.setFavorite (b); m.setFavorite (a); }, a.getFullPathName() + "\n" + b.getFullPathName() },
         { { a.getFullPathName() }, [&] (MListBoxModel& m) { m.clearFavorite (a); }, "" },
+        // Only the path itself: another letter case names another file here.
         { { a.getFullPathName().toUpperCase(), a.getFullPathName(), b.getFullPathName() },
           [&] (MListBoxModel& m) { m.clearFavorite (a); },
-          b.getFullPathName() },
+          a.getFullPathName().toUpperCase() + "\n" + b.getFullPathName() },
         // A favourite whose file has gone stays stored.
         { { "/gone/Old.R46Preset" }, [&] (MListBoxModel& m) { m.setFavoritesMode (true); m.setFavorite (b); }, "/gone/Old.R46Preset\n" + b.getFullPathName() },
     };
@@ -215,7 +219,7 @@ TEST (BrowserSettings, AnEmptyFileIsSimplyReplaced)
 
     {
         const auto settings = BrowserSettings::open (file);
-        BrowserSettings::writeFavorites (*settings, { "/p/A.R46Preset" });
+        EXPECT_TRUE (BrowserSettings::change (*settings, [] (juce::PropertiesFile& s) { BrowserSettings::writeFavorites (s, { "/p/A.R46Preset" }); }));
     }
 
     EXPECT_EQ (storedFavorites (file), "/p/A.R46Preset");

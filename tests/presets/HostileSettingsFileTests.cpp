@@ -110,8 +110,7 @@ TEST (HostileSettingsFile, AGoodFileStillReads)
     for (int i = 0; i < 3000; ++i)
         many.add ("/home/someone/.local/share/Brindlewick/R46 Tarnwell/Presets/Library/Preset " + juce::String (i) + ".R46Preset");
 
-    BrowserSettings::writeFavorites (*settings, many);
-    ASSERT_TRUE (settings->save());
+    ASSERT_TRUE (BrowserSettings::change (*settings, [&many] (juce::PropertiesFile& s) { BrowserSettings::writeFavorites (s, many); }));
     EXPECT_GT (file.getSize(), 200000);
     EXPECT_EQ (BrowserSettings::readFavorites (*BrowserSettings::open (file)), many);
 }

@@ -72,7 +72,8 @@ TEST (SettingsFileSafety, FavouritesOfAnyBytesComeBackExactlyAndOlderBuildsStill
     const auto file = settingsFileIn (folder);
     const juce::StringArray paths {
         "/p/Plain.R46Preset",
-        "/p/ctrl\x01" "a.R46Preset",
+        "/p/ctrl\x01"
+        "a.R46Preset",
         platform::textOfDiskBytes (std::string ("/p/caf\xe9.R46Preset")),
         platform::textOfDiskBytes (std::string ("/p/") + std::string (60, '\xc1') + ".R46Preset"),
         "%/p/lead percent.R46Preset",

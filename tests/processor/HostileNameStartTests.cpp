@@ -81,7 +81,13 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
 {
     const auto presets = statetest::freshPresetsFolder();
     const std::vector<std::string> names {
-        repeated ("\xc1\xbf", 60), "\xc0\x80", "\x80", "\xed\xa0\x80", "a\x01z", "caf\xe9", repeated ("\xc3\xa9", 119) + "\xe9",
+        repeated ("\xc1\xbf", 60),
+        "\xc0\x80",
+        "\x80",
+        "\xed\xa0\x80",
+        "a\x01z",
+        "caf\xe9",
+        repeated ("\xc3\xa9", 119) + "\xe9",
     };
 
     for (const auto& name : names)
