@@ -6,6 +6,9 @@
 #include "browser/MListBox.h"
 #include "presets/PresetFolderContents.h"
 #include "presets/PresetListing.h"
+#include "platform/UntrustedFile.h"
+#include "platform/DiskNames.h"
+#include "platform/MessageBox.h"
 
 #include <cstring>
 
@@ -62,7 +65,7 @@ void MListBoxModel::setFavoritesMode (bool on)
 
         const juce::File file (path);
 
-        if (file.existsAsFile() && PresetListing::hasPresetExtension (file))
+        if (platform::isRegularFile (file) && PresetListing::hasPresetExtension (file))
             presetFiles.add (file);
     }
 
@@ -88,14 +91,24 @@ void MListBoxModel::setFavorite (const juce::File& file)
     }
 
     favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), true);
+
+    // Another process holds the settings (or the file may not be written):
+    // the star is not made, and the user is told rather than shown a star
+    // that the next start would not have.
+    if (! isFavorite (file))
+        platform::showMessageBox ("Favourites", "The favourites could not be saved just now, so '"
+                                                    + platform::shown (file.getFileNameWithoutExtension())
+                                                    + "' was not starred. Please try again.");
 }
 
 void MListBoxModel::clearFavorite (const juce::File& file)
 {
     if (settings == nullptr)
         favorites.removeString (file.getFullPathName(), ! juce::File::areFileNamesCaseSensitive());
-    else
-        favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false);
+    else if (favorites = BrowserSettings::changeFavorite (*settings, file.getFullPathName(), false); isFavorite (file))
+        platform::showMessageBox ("Favourites", "The favourites could not be saved just now, so '"
+                                                    + platform::shown (file.getFileNameWithoutExtension())
+                                                    + "' is still starred. Please try again.");
 }
 
 void MListBoxModel::loadFavoritesFromSettings()
@@ -163,7 +176,7 @@ void MListBoxModel::paintListBoxItem (int row, juce::Graphics& g, int width, int
 
     g.setColour (juce::Colours::white);
     g.setFont (FallbackTypeface::apply (juce::Font (0.8f * (float) height, juce::Font::plain)));
-    g.drawText (FallbackTypeface::visualOrder (file.getFileNameWithoutExtension()),
+    g.drawText (FallbackTypeface::visualOrder (platform::shown (file.getFileNameWithoutExtension())),
                 juce::Rectangle<float> ((float) x, 0.0f, (float) textWidth, (float) height),
                 juce::Justification::centredLeft, true);
 }

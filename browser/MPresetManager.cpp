@@ -8,6 +8,7 @@
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "processor/PluginProcessor.h"
+#include "platform/DiskNames.h"
 
 MPresetManager::MPresetManager (PluginProcessor& p)
     : presetsRoot (p.presetsFolder),
@@ -79,7 +80,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
 
     const auto entry = processor.extraState.presetName();
     currentPresetFile = CurrentPreset::fileForNameEntry (presetsRoot, entry);
-    presetNameButton.setButtonText (currentPresetFile.getFileNameWithoutExtension());
+    presetNameButton.setButtonText (platform::shown (currentPresetFile.getFileNameWithoutExtension()));
 
     addArrow (previousButton, previousLook);
     addArrow (nextButton, nextLook);

@@ -12,6 +12,7 @@
 #include "presets/PresetSaving.h"
 #include "processor/PluginProcessor.h"
 #include "presets/StateBlob.h"
+#include "platform/UntrustedFile.h"
 
 // Saving, cutting and pasting. A preset file holds exactly the processor's
 // state; nothing on disk is replaced unless the user named it.
@@ -96,7 +97,7 @@ void MPresetManager::saveCurrentPreset()
 
     const auto preset = selectedRowFile();
 
-    if (preset.existsAsFile())
+    if (platform::isRegularFile (preset))
         overwritePreset (preset);
     else
         askUserToSavePreset();

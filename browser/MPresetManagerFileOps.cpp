@@ -12,6 +12,8 @@
 #include "presets/PresetRenaming.h"
 #include "presets/PresetSaving.h"
 #include "processor/PluginProcessor.h"
+#include "platform/UntrustedFile.h"
+#include "platform/DiskNames.h"
 
 // The operation buttons and their inline panels: save, save as, rename, new
 // folder and delete. Every question acts on the item it named when it opened.
@@ -81,14 +83,14 @@ void MPresetManager::onSaveClicked()
     namedForSave = selectedRowFile();
 
     // A favourite from outside the preset folder is listed, never written.
-    if (namedForSave.existsAsFile() && ! isOurs (namedForSave))
+    if (platform::isRegularFile (namedForSave) && ! isOurs (namedForSave))
     {
         namedForSave = juce::File();
         warnAsync (TRANS ("Error whilst saving"), TRANS ("Couldn't overwrite the selected preset!"));
         return;
     }
 
-    showQuestion (saveConfirmPanel, "Overwrite the preset '" + namedForSave.getFileNameWithoutExtension() + "'?", false);
+    showQuestion (saveConfirmPanel, "Overwrite the preset '" + platform::shown (namedForSave.getFileNameWithoutExtension()) + "'?", false);
 }
 
 void MPresetManager::onSaveConfirmed()
@@ -96,7 +98,7 @@ void MPresetManager::onSaveConfirmed()
     const auto preset = namedForSave;
 
     // A notice, or a preset gone since the question: nothing to write.
-    if (! preset.existsAsFile())
+    if (! platform::isRegularFile (preset))
     {
         namedForSave = juce::File();
         saveConfirmPanel.setVisible (false);
@@ -159,7 +161,7 @@ void MPresetManager::onRenameClicked()
 
     const auto preset = selectedRowFile();
 
-    if (! preset.existsAsFile())
+    if (! platform::isRegularFile (preset))
         return;
 
     if (PresetListing::isDefaultName (preset))
@@ -179,19 +181,19 @@ void MPresetManager::beginRenameSelectedFile()
     {
         item = selectedRowFile();
 
-        if (! item.existsAsFile() || ! isOurs (item))
+        if (! platform::isRegularFile (item) || ! isOurs (item))
             return;
 
-        name = item.getFileNameWithoutExtension();
+        name = platform::shown (item.getFileNameWithoutExtension());
     }
     else
     {
         item = listModel.currentFolder;
 
-        if (isPresetsRoot (item) || ! isOurs (item) || ! item.isDirectory())
+        if (isPresetsRoot (item) || ! isOurs (item) || ! platform::isFolder (item))
             return;
 
-        name = item.getFileName();
+        name = platform::shown (item.getFileName());
     }
 
     const bool wasVisible = renamePanel.isVisible();
@@ -295,7 +297,7 @@ void MPresetManager::onDeleteClicked()
     {
         const auto preset = selectedRowFile();
 
-        if (! preset.existsAsFile() || ! isOurs (preset))
+        if (! platform::isRegularFile (preset) || ! isOurs (preset))
             return;
 
         if (PresetListing::isDefaultName (preset))
@@ -305,16 +307,16 @@ void MPresetManager::onDeleteClicked()
         }
 
         namedForDelete = preset;
-        return showQuestion (deleteConfirmPanel, "Delete preset '" + preset.getFileNameWithoutExtension() + "'?", false);
+        return showQuestion (deleteConfirmPanel, "Delete preset '" + platform::shown (preset.getFileNameWithoutExtension()) + "'?", false);
     }
 
     const auto folder = listModel.currentFolder;
 
-    if (isPresetsRoot (folder) || ! isOurs (folder) || ! folder.isDirectory())
+    if (isPresetsRoot (folder) || ! isOurs (folder) || ! platform::isFolder (folder))
         return;
 
     namedForDelete = folder;
-    showQuestion (deleteConfirmPanel, "Delete folder '" + folder.getFileName() + "'?", false);
+    showQuestion (deleteConfirmPanel, "Delete folder '" + platform::shown (folder.getFileName()) + "'?", false);
 }
 
 void MPresetManager::onDeleteConfirmed()
@@ -329,37 +331,27 @@ void MPresetManager::onDeleteConfirmed()
 
     const bool isPreset = kind == PresetRemoval::Kind::preset;
 
-    if (PresetRemoval::moveToTrash (presetsRoot, item))
+    // A folder that is, or holds, another disk is never trashed: the move
+    // would carry that disk into the Trash.
+    const auto otherDisks = isPreset ? juce::Array<juce::File>() : PresetRemoval::otherDisksIn (presetsRoot, item);
+
+    if (otherDisks.isEmpty() && PresetRemoval::moveToTrash (presetsRoot, item))
         return showAfterDelete (item, isPreset, {});
 
     // No Trash takes it (a disk without one that we may make): gone for good
-    // only when the user says so.
+    // only when the user says so, told what will and will not go.
     const auto title = isPreset ? juce::String ("Delete Preset") : juce::String ("Delete Folder");
-    const auto name = isPreset ? item.getFileNameWithoutExtension() : item.getFileName();
+    const auto name = platform::shown (isPreset ? item.getFileNameWithoutExtension() : item.getFileName());
     juce::Component::SafePointer<MPresetManager> safeThis (this);
 
-    platform::askQuestion (title, "'" + name + "' cannot be moved to the Trash. Delete it permanently?",
-                           [safeThis, item, isPreset, title] (bool yes) {
+    platform::askQuestion (title, PresetRemoval::permanentDeleteQuestion (name, otherDisks),
+                           [safeThis, item, isPreset, title, name] (bool yes) {
                                if (safeThis == nullptr || ! yes)
                                    return;
 
                                const auto outcome = PresetRemoval::deleteForGood (safeThis->presetsRoot, item);
                                safeThis->showAfterDelete (item, isPreset, outcome);
-
-                               if (! outcome.stayed.isEmpty())
-                               {
-                                   juce::StringArray kept;
-
-                                   for (const auto& stayed : outcome.stayed)
-                                       kept.add (stayed.getFullPathName());
-
-                                   safeThis->warnAsync (title, "These folders are on another disk and were kept:\n"
-                                                                   + kept.joinIntoString ("\n"));
-                               }
-                               else if (! outcome.deleted && outcome.removedSome)
-                               {
-                                   safeThis->warnAsync (title, "Some items could not be deleted.");
-                               }
+                               safeThis->warnAsync (title, PresetRemoval::permanentDeleteReport (name, outcome));
                            });
 }
 
@@ -376,7 +368,7 @@ void MPresetManager::showAfterDelete (const juce::File& item, bool isPreset, con
     // What could not be removed is still there: show what is left.
     if (outcome.removedSome || ! outcome.stayed.isEmpty())
         showFolder (item);
-    else if (! item.exists())
+    else if (! platform::existsOnDisk (item))
         showFolder (item.getParentDirectory());
 }
 
@@ -416,6 +408,6 @@ void MPresetManager::presetOrFolderMoved (const juce::File& from, const juce::Fi
 
     processor.extraState.setMovedPresetName (CurrentPreset::nameEntryFor (presetsRoot, current));
     currentPresetFile = current;
-    presetNameButton.setButtonText (current.getFileNameWithoutExtension());
+    presetNameButton.setButtonText (platform::shown (current.getFileNameWithoutExtension()));
     presetNameButton.repaint();
 }

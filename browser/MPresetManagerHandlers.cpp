@@ -5,6 +5,8 @@
 #include "processor/CurrentPreset.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"
+#include "platform/UntrustedFile.h"
+#include "platform/DiskNames.h"
 
 bool MPresetManager::loadPresetIntoProcessor (const juce::File& preset)
 {
@@ -59,7 +61,7 @@ void MPresetManager::onPresetNameClicked()
 {
     const auto entry = processor.extraState.presetName();
     const auto preset = CurrentPreset::fileForNameEntry (presetsRoot, entry);
-    const auto name = preset.getFileNameWithoutExtension();
+    const auto name = platform::shown (preset.getFileNameWithoutExtension());
 
     if (name.isNotEmpty())
     {
@@ -74,13 +76,13 @@ void MPresetManager::onPresetNameClicked()
 
     // The entry comes from files and host projects: what lies outside the
     // preset folder is shown by name only.
-    if (preset.getFullPathName().isNotEmpty() && preset.exists() && PresetPaths::holdsItem (presetsRoot, preset))
+    if (preset.getFullPathName().isNotEmpty() && platform::existsOnDisk (preset) && PresetPaths::holdsItem (presetsRoot, preset))
     {
-        if (preset.isDirectory())
+        if (platform::isFolder (preset))
         {
             revealFolder (preset);
         }
-        else if (const auto folder = preset.getParentDirectory(); folder.exists())
+        else if (const auto folder = preset.getParentDirectory(); platform::existsOnDisk (folder))
         {
             revealFolder (folder);
 

@@ -5,6 +5,7 @@
 #include "processor/CurrentPreset.h"
 #include "presets/PresetPaths.h"
 #include "processor/PluginProcessor.h"
+#include "platform/DiskNames.h"
 
 void MPresetManager::saveToState (const juce::File& preset)
 {
@@ -13,7 +14,7 @@ void MPresetManager::saveToState (const juce::File& preset)
     clearRedDot();
     currentPresetFile = preset;
 
-    const auto name = preset.getFileNameWithoutExtension();
+    const auto name = platform::shown (preset.getFileNameWithoutExtension());
 
     if (presetNameButton.getButtonText() != name)
     {

@@ -6,6 +6,8 @@
 #include "browser/MTreeItemFoldersFirstNaturalComparator.h"
 #include "browser/MTreeView.h"
 #include "presets/PresetFolderContents.h"
+#include "platform/UntrustedFile.h"
+#include "platform/DiskNames.h"
 
 MTreeViewItem::MTreeViewItem (const juce::File& folderToShow, FolderCallback callback)
     : folder (folderToShow),
@@ -92,7 +94,7 @@ void MTreeViewItem::paintItem (juce::Graphics& g, int width, int height)
     }
 
     g.setColour (juce::Colours::white);
-    g.drawText (FallbackTypeface::visualOrder (folder.getFileName()),
+    g.drawText (FallbackTypeface::visualOrder (platform::shown (folder.getFileName())),
                 juce::Rectangle<float> ((float) indent + 5.0f, 0.0f, (float) juce::jmax (width, 0), (float) height),
                 juce::Justification::centredLeft, true);
 }
@@ -218,7 +220,7 @@ bool MTreeViewItem::isDeadEnd() const
     if (topFolderItem == nullptr)
         return false;
 
-    if (folder.isSymbolicLink())
+    if (platform::isLink (folder))
         return true;
 
     const auto identity = platform::folderIdentity (folder);

@@ -8,6 +8,7 @@
 #include "browser/PresetMoveListener.h"
 #include "presets/PresetOperations.h"
 #include "presets/PresetPaths.h"
+#include "platform/UntrustedFile.h"
 
 // A folder item takes presets dropped from the system (copied in), and folders
 // and presets dragged inside the browser (moved, or copied with Shift). Nothing
@@ -31,14 +32,14 @@ namespace
 
     bool isImportable (const juce::File& file)
     {
-        return file.exists() && ! file.isDirectory() && PresetListing::hasPresetExtension (file)
+        return platform::existsOnDisk (file) && ! platform::isFolder (file) && PresetListing::hasPresetExtension (file)
                && ! PresetListing::isDefaultName (file);
     }
 
     // From the system, what counts is the name the copy would get.
     bool isImportableFromOutside (const juce::File& file)
     {
-        return file.existsAsFile() && PresetOperations::importedName (file).isNotEmpty();
+        return platform::isRegularFile (file) && PresetOperations::importedName (file).isNotEmpty();
     }
 
     bool shiftIsDown()
@@ -91,7 +92,7 @@ juce::File MTreeViewItem::containmentRoot() const
 // that name must not turn it into a drop target.
 bool MTreeViewItem::takesDrops() const
 {
-    return dynamic_cast<const FavoritesTreeItem*> (this) == nullptr && folder.isDirectory()
+    return dynamic_cast<const FavoritesTreeItem*> (this) == nullptr && platform::isFolder (folder)
            && PresetPaths::isInside (containmentRoot(), folder);
 }
 
@@ -120,7 +121,7 @@ void MTreeViewItem::showDropResult (const juce::File& target)
 //==============================================================================
 juce::var MTreeViewItem::getDragSourceDescription()
 {
-    if (! folder.isDirectory())
+    if (! platform::isFolder (folder))
         return {};
 
     auto description = std::make_unique<juce::DynamicObject>();
@@ -175,7 +176,7 @@ bool MTreeViewItem::isInterestedInDragSource (const juce::DragAndDropTarget::Sou
     if (parseDirDrag (details.description, dragged))
     {
         // A folder never goes into itself or one of its own sub-folders.
-        return dragged.isDirectory() && PresetPaths::holdsItem (root, dragged)
+        return platform::isFolder (dragged) && PresetPaths::holdsItem (root, dragged)
                && ! dragged.getFullPathName().equalsIgnoreCase (folder.getFullPathName())
                && ! folder.isAChildOf (dragged);
     }

@@ -101,6 +101,12 @@ namespace platform
                && S_ISREG (info.st_mode);
     }
 
+    bool existsOnDisk (const juce::File& file)
+    {
+        struct stat info = {};
+        return file.getFullPathName().isNotEmpty() && ::stat (pathBytesOf (file).c_str(), &info) == 0;
+    }
+
     bool isFolder (const juce::File& file)
     {
         struct stat info = {};
@@ -152,6 +158,11 @@ namespace platform
     bool isRegularFile (const juce::File& file)
     {
         return file.existsAsFile();
+    }
+
+    bool existsOnDisk (const juce::File& file)
+    {
+        return file.exists();
     }
 
     bool isFolder (const juce::File& file)

@@ -16,6 +16,10 @@ namespace platform
     /** True when the path names a regular file, a link followed; nothing is opened. */
     bool isRegularFile (const juce::File& file);
 
+    /** True when anything is at the path, a link followed (by the path's
+        exact bytes, as every check here). */
+    bool existsOnDisk (const juce::File& file);
+
     /** True when the path names a folder, a link followed. */
     bool isFolder (const juce::File& file);
 

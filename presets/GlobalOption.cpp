@@ -159,7 +159,7 @@ namespace GlobalOption
         // kept elsewhere behind a link is still searched.
         const auto root = platform::resolvedLocation (folder);
 
-        if (! root.isDirectory())
+        if (! platform::isFolder (root))
             return {};
 
         TreeWriter writer { root, valueText, id, treeName, initialText, shouldStop, {}, {} };

@@ -4,13 +4,14 @@
 #include "platform/FolderListing.h"
 #include "presets/PresetListing.h"
 #include "presets/PresetPaths.h"
+#include "platform/UntrustedFile.h"
 
 namespace PresetFolderContents
 {
     juce::Array<juce::File> presetRows (const juce::File& presetsRoot, const juce::File& folder)
     {
         // A folder link that leads out of the preset folder shows as empty.
-        if (! folder.isDirectory() || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
+        if (! platform::isFolder (folder) || (presetsRoot != juce::File() && ! PresetPaths::isInside (presetsRoot, folder)))
             return {};
 
         return PresetListing::folderRows (presetsRoot != juce::File() ? platform::listFolder (presetsRoot, folder).files

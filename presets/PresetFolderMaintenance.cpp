@@ -1,6 +1,5 @@
 #include "presets/PresetFolderMaintenance.h"
 
-#include "platform/DiskNames.h"
 #include "platform/UntrustedFile.h"
 #include "presets/PresetListing.h"
 #include "presets/StateBlob.h"
@@ -52,8 +51,7 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
         if (isEntry (*child, Globals::pPresetIndex))
             changed = StateBlob::setValueAttribute (*child, index) || changed;
 
-    // A byte of the name that is no text is named by its visible stand-in.
-    const auto fileName = platform::shown (file.getFileName());
+    const auto fileName = file.getFileName();
     const auto name = fileName.length() > Globals::NumOfCharsToDrop
                           ? fileName.dropLastCharacters (Globals::NumOfCharsToDrop)
                           : juce::String();

@@ -9,7 +9,7 @@ juce::Array<juce::File, juce::DummyCriticalSection, 0>
     PresetManager::fillTheFileArray (const juce::File& presetsFolder,
                                      juce::Array<juce::File, juce::DummyCriticalSection, 0> files)
 {
-    if (! presetsFolder.isDirectory())
+    if (! platform::isFolder (presetsFolder))
         return files;
 
     // Only regular files (links to them too) are presets: a FIFO under a

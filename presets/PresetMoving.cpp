@@ -4,6 +4,7 @@
 #include "presets/PresetListing.h"
 #include "presets/PresetOperations.h"
 #include "presets/PresetPaths.h"
+#include "platform/UntrustedFile.h"
 
 namespace PresetMoving
 {
@@ -46,7 +47,7 @@ namespace PresetMoving
         if ((preset.getFullPathName().isNotEmpty() && ! isOurs (presetsRoot, preset)) || PresetListing::isDefaultName (preset))
             return Outcome::refused;
 
-        return preset.existsAsFile() ? Outcome::done : Outcome::gone;
+        return platform::isRegularFile (preset) ? Outcome::done : Outcome::gone;
     }
 
     Outcome cutFolder (const juce::File& presetsRoot, const juce::File& folder)
@@ -57,16 +58,16 @@ namespace PresetMoving
         if (folder.getFullPathName().isNotEmpty() && ! isOurs (presetsRoot, folder))
             return Outcome::refused;
 
-        return folder.isDirectory() ? Outcome::done : Outcome::gone;
+        return platform::isFolder (folder) ? Outcome::done : Outcome::gone;
     }
 
     Result paste (const juce::File& presetsRoot, const juce::File& item, bool isFolder, const juce::File& destination)
     {
-        if (item.getFullPathName().isEmpty() || ! item.exists())
+        if (item.getFullPathName().isEmpty() || ! platform::existsOnDisk (item))
             return { Outcome::gone, {} };
 
         if (destination.getFullPathName().isEmpty() || ! PresetPaths::isInside (presetsRoot, destination)
-            || ! destination.isDirectory())
+            || ! platform::isFolder (destination))
             return { Outcome::notAFolder, {} };
 
         if (! isOurs (presetsRoot, item) || (! isFolder && PresetListing::isDefaultName (item)))

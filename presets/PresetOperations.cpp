@@ -2,6 +2,7 @@
 
 #include "platform/FileOperations.h"
 #include "presets/PresetListing.h"
+#include "platform/UntrustedFile.h"
 
 namespace PresetOperations
 {
@@ -10,7 +11,7 @@ namespace PresetOperations
         if (base.getFullPathName().isEmpty())
             return {};
 
-        if (! base.exists())
+        if (! platform::existsOnDisk (base))
             platform::makeFolder (within, base);
 
         for (int n = 1; n < 10000; ++n)
@@ -62,7 +63,7 @@ namespace PresetOperations
     {
         const auto name = importedName (file);
 
-        if (name.isEmpty() || ! folder.isDirectory())
+        if (name.isEmpty() || ! platform::isFolder (folder))
             return false;
 
         return platform::copyFileContent (file, within, folder.getChildFile (name));

@@ -25,4 +25,15 @@ namespace PresetRemoval
 
     /** Deletes the item for good, never reaching into another file system. */
     platform::DeleteOutcome deleteForGood (const juce::File& presetsRoot, const juce::File& item);
+
+    /** The other file systems mounted at or below the item: such an item is
+        not moved to the Trash. */
+    juce::Array<juce::File> otherDisksIn (const juce::File& presetsRoot, const juce::File& item);
+
+    /** The question before a permanent delete of the item shown as name: what
+        will go, and the other disks at or below it, which will not. */
+    juce::String permanentDeleteQuestion (const juce::String& name, const juce::Array<juce::File>& otherDisks);
+
+    /** What a permanent delete of the item shown as name did and did not do. */
+    juce::String permanentDeleteReport (const juce::String& name, const platform::DeleteOutcome& outcome);
 }

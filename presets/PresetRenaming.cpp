@@ -4,6 +4,7 @@
 #include "presets/PresetListing.h"
 #include "presets/PresetNames.h"
 #include "presets/PresetOperations.h"
+#include "platform/UntrustedFile.h"
 
 namespace PresetRenaming
 {
@@ -26,9 +27,9 @@ namespace PresetRenaming
 
     Result rename (const juce::File& presetsRoot, const juce::File& item, const juce::String& legalName)
     {
-        const bool isPreset = item.existsAsFile() && ! PresetListing::isDefaultName (item);
+        const bool isPreset = platform::isRegularFile (item) && ! PresetListing::isDefaultName (item);
 
-        if (! isPreset && ! (item.isDirectory() && ! PresetOperations::isPresetsRoot (presetsRoot, item)))
+        if (! isPreset && ! (platform::isFolder (item) && ! PresetOperations::isPresetsRoot (presetsRoot, item)))
             return { Outcome::refused, false, {} };
 
         if (legalName.isEmpty())

@@ -6,6 +6,7 @@
 #include "presets/PresetPaths.h"
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
+#include "platform/UntrustedFile.h"
 
 namespace PresetSaving
 {
@@ -34,7 +35,7 @@ namespace PresetSaving
     Result saveAs (const juce::File& presetsRoot, const juce::File& folder, const juce::String& typedName,
                    const juce::MemoryBlock& content)
     {
-        if (folder.getFullPathName().isEmpty() || ! PresetPaths::isInside (presetsRoot, folder) || ! folder.isDirectory())
+        if (folder.getFullPathName().isEmpty() || ! PresetPaths::isInside (presetsRoot, folder) || ! platform::isFolder (folder))
             return { Outcome::invalidDestination, {} };
 
         const auto legal = PresetNames::makeLegalName (typedName);
@@ -44,7 +45,7 @@ namespace PresetSaving
 
         auto target = folder.getChildFile (PresetNames::presetFileName (legal));
 
-        if (target.existsAsFile())
+        if (platform::isRegularFile (target))
             target = PresetNames::firstFreeName (target);
 
         if (! platform::writeFileSafely (presetsRoot, target, content, false))

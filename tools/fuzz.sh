@@ -49,8 +49,10 @@ crashes="$root/fuzz/crashes/$target"
 mkdir -p "$corpus" "$crashes"
 
 # The entries that act on files do so in a home of the fuzzer's own: its
-# settings, its presets and its Trash never touch the user's.
-export HOME="$build_dir/home-$target" XDG_DATA_HOME="$build_dir/home-$target/share" XDG_CONFIG_HOME="$build_dir/home-$target/config"
+# settings, its presets and its Trash never touch the user's. A tmpfs there
+# ($TARNWELL_FUZZ_HOME, /dev/shm for one) spares every write its flush to disk.
+fuzz_home=${TARNWELL_FUZZ_HOME:-"$build_dir/home-$target"}
+export HOME="$fuzz_home" XDG_DATA_HOME="$fuzz_home/share" XDG_CONFIG_HOME="$fuzz_home/config"
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 
 # libFuzzer's time limits count whole seconds: a second fails an input as a

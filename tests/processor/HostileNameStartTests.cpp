@@ -115,13 +115,13 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
         for (const auto& name : names)
             EXPECT_EQ (listed.count (name + preset), 1u) << name;
 
-        // The upkeep named each after its file, a replacement character for
-        // each byte that is no text.
-        const auto rewritten = StateBlob::parse (bytesAt (pathOf (presets, "caf\xe9" + preset)).getData(),
-                                                 (int) bytesAt (pathOf (presets, "caf\xe9" + preset)).getSize());
+        // The upkeep named each after its file, by the name's exact bytes.
+        const auto bytes = bytesAt (pathOf (presets, "caf\xe9" + preset));
+        const auto rewritten = StateBlob::parse (bytes.getData(), (int) bytes.getSize());
         ASSERT_NE (rewritten, nullptr);
-        EXPECT_EQ (statetest::entryValues (*rewritten, Globals::pPresetName),
-                   juce::StringArray (juce::String (juce::CharPointer_UTF8 ("caf\xef\xbf\xbd"))));
+        const auto entry = statetest::entryValues (*rewritten, Globals::pPresetName);
+        ASSERT_EQ (entry.size(), 1);
+        EXPECT_EQ (platform::bytesOf (entry[0]), "caf\xe9");
     }
 
     // A second instance starts the same way.
