@@ -47,8 +47,11 @@ namespace BrowserSettings
         bool reread (juce::PropertiesFile& settings)
         {
             juce::StringPairArray values (false);
+            const auto& file = placeOf (settings).file;
 
-            if (BrowserSettingsFile::read (placeOf (settings).file, &values) == BrowserSettingsFile::State::unreadable)
+            // An empty file holds nothing: no values, as when there is none.
+            if (BrowserSettingsFile::read (file, &values) == BrowserSettingsFile::State::unreadable
+                && ! (platform::isRegularFile (file) && file.getSize() == 0))
                 return false;
 
             settings.getAllProperties() = values;
@@ -81,9 +84,10 @@ namespace BrowserSettings
             return c >= platform::firstStandIn && c <= platform::lastStandIn;
         }
 
+        // Control characters, and the two characters no XML file may hold.
         bool needsEscape (juce::juce_wchar c)
         {
-            return c < 0x20 || c == 0x7f || isStandIn (c);
+            return c < 0x20 || c == 0x7f || c == 0xfffe || c == 0xffff || isStandIn (c);
         }
 
         juce::String hexByte (int byte)
@@ -107,10 +111,9 @@ namespace BrowserSettings
             {
                 const auto c = p.getAndAdvance();
 
-                if (isStandIn (c))
-                    line << hexByte ((int) (0x80 + c - platform::firstStandIn));
-                else if (c == '%' || needsEscape (c))
-                    line << hexByte ((int) c);
+                if (c == '%' || needsEscape (c))
+                    for (const auto byte : platform::bytesOf (juce::String::charToString (c)))
+                        line << hexByte ((int) (unsigned char) byte);
                 else
                     line << juce::String::charToString (c);
             }

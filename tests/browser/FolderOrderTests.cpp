@@ -2,6 +2,9 @@
 
 #include "browser/MTreeItemFoldersFirstNaturalComparator.h"
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
     int compareFolders (const juce::File& a, const juce::File& b)
@@ -67,4 +70,37 @@ TEST (FolderOrder, ExistingFoldersComeFirstWhateverTheirNames)
     EXPECT_EQ (compareFolders (missing, existing), 1);
     EXPECT_EQ (compareFolders (existing, file), -1);
     EXPECT_EQ (compareFolders (file, existing), 1);
+}
+
+TEST (FolderOrder, SubFoldersRemadeByAnotherThreadDuringTheSortNeverUpsetIt)
+{
+    const auto folder = juce::File (testenv::temporaryHome()).getChildFile ("sort-race");
+    folder.deleteRecursively();
+
+    for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE (folder.getChildFile ("Bank " + juce::String (i)).createDirectory());
+
+    // Another thread removes and makes the folders again, all the time the
+    // tree opens the folder and sorts what it listed.
+    std::atomic<bool> stop { false };
+    std::thread remaker ([&] {
+        for (int round = 0; ! stop; ++round)
+        {
+            const auto sub = folder.getChildFile ("Bank " + juce::String (round % 24));
+            sub.deleteRecursively();
+            sub.createDirectory();
+        }
+    });
+
+    MTreeViewItem item (folder, nullptr);
+
+    for (int i = 0; i < 300; ++i)
+    {
+        // An order that changes during the sort would take it past the array.
+        item.itemOpennessChanged (true);
+        EXPECT_LE (item.getNumSubItems(), 24);
+    }
+
+    stop = true;
+    remaker.join();
 }

@@ -215,7 +215,8 @@ TEST (PresetBrowserDisk, WhereNoTrashCanBeMadeTheBrowserAsksAndAPermanentDeleteS
     EXPECT_EQ (rig.boxes.questions[0].second, "'A' cannot be moved to the Trash. Delete it permanently?");
     EXPECT_EQ (contentsOf (set), before);
 
-    // "Yes" on the folder: all of it but the other disk, which the box names.
+    // "Yes" on the folder: all of it but the other disk, which the question
+    // and the box name. A folder holding another disk is never trashed.
     rig.boxes.answer = true;
     rig.browser->presetList.deselectAllRows();
     rig.browser->onFolderSelected (set);
@@ -223,7 +224,8 @@ TEST (PresetBrowserDisk, WhereNoTrashCanBeMadeTheBrowserAsksAndAPermanentDeleteS
     rig.browser->deleteConfirmPanel.onConfirm();
     ASSERT_EQ (rig.boxes.questions.size(), 2u);
     EXPECT_EQ (rig.boxes.questions[1].first, "Delete Folder");
-    EXPECT_EQ (rig.boxes.questions[1].second, "'Set' cannot be moved to the Trash. Delete it permanently?");
+    EXPECT_TRUE (rig.boxes.questions[1].second.contains (inner.point.getFullPathName())) << rig.boxes.questions[1].second;
+    EXPECT_TRUE (rig.boxes.questions[1].second.contains ("Nothing on that disk will be deleted")) << rig.boxes.questions[1].second;
     EXPECT_FALSE (a.exists());
     EXPECT_EQ (inner.point.getChildFile ("other disk.R46Preset").loadFileAsString(), "on the inner disk");
     ASSERT_EQ (rig.boxes.boxes.size(), 1u);

@@ -100,7 +100,7 @@ TEST (PresetBrowserSafety, FailuresHalfwayKeepEveryByteAndTheBoxSaysWhatHappened
               rig.browser->deleteConfirmPanel.onConfirm();
               EXPECT_EQ (rig.boxes.questions.size(), 1u);
           },
-          { "Delete Folder", "Some items could not be deleted." } },
+          { "Delete Folder", "Some items in 'Set' were deleted; what could not be deleted is still there." } },
         { "overwrite renamed late",
           [] (FileStep step, const juce::File& item, SafetyRig&, int&) {
               return step == FileStep::rename && platform::isTemporaryName (item.getFileName());

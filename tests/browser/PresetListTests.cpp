@@ -236,15 +236,16 @@ TEST (PresetList, AStarClickOnAScrolledRowTogglesThatRowOnly)
     EXPECT_TRUE (f.clicked.isEmpty());
     EXPECT_EQ (f.list.getNumSelectedRows(), 0);
 
-    // A favourite stored twice in other letter case goes entirely.
-    f.model.favorites.add (file.getFullPathName().toLowerCase());
+    // The path in other letter case names another file here: it stays.
+    const auto otherCase = file.getFullPathName().toLowerCase();
+    f.model.favorites.add (otherCase);
     f.model.listBoxItemClicked (9, clickOn (*row, starCentre));
-    EXPECT_TRUE (f.model.favorites.isEmpty());
+    EXPECT_EQ (f.model.favorites, juce::StringArray (otherCase));
     EXPECT_EQ (f.starred.size(), 2);
 
     // Just past the star's right edge is a row click.
     f.model.listBoxItemClicked (9, clickOn (*row, { (float) MListBoxModel::starArea (20).getRight(), 10.0f }));
-    EXPECT_TRUE (f.model.favorites.isEmpty());
+    EXPECT_EQ (f.model.favorites, juce::StringArray (otherCase));
     EXPECT_EQ (f.clicked, juce::Array<juce::File> ({ file }));
     EXPECT_EQ (f.list.getSelectedRows().size(), 1);
     EXPECT_EQ (f.list.getSelectedRow(), 9);
