@@ -46,7 +46,7 @@ std::unique_ptr<juce::XmlElement> StateBlob::parseFile (const juce::File& file)
 
 bool StateBlob::isReadable (const juce::MemoryBlock& blob)
 {
-    return blob.getSize() <= (size_t) maxFileSize && parse (blob.getData(), (int) blob.getSize()) != nullptr;
+    return blob.getSize() <= (size_t) StateEnvelope::maxBytes && StateEnvelope::parse (blob.getData(), blob.getSize()) != nullptr;
 }
 
 bool StateBlob::writeFile (const juce::File& file, const juce::XmlElement& xml)

@@ -7,6 +7,7 @@
 #include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
+#include "presets/StateEnvelope.h"
 
 #include <fcntl.h>
 #include <set>
@@ -117,7 +118,7 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
 
         // The upkeep named each after its file, by the name's exact bytes.
         const auto bytes = bytesAt (pathOf (presets, "caf\xe9" + preset));
-        const auto rewritten = StateBlob::parse (bytes.getData(), (int) bytes.getSize());
+        const auto rewritten = StateEnvelope::parse (bytes.getData(), bytes.getSize());
         ASSERT_NE (rewritten, nullptr);
         const auto entry = statetest::entryValues (*rewritten, Globals::pPresetName);
         ASSERT_EQ (entry.size(), 1);
