@@ -4,6 +4,7 @@ LatencyHandOver::LatencyHandOver (juce::ValueTree& parameterTree, std::function<
     : tree (parameterTree),
       tell (std::move (tellHost))
 {
+    learnMessageThread();
     tree.addListener (this);
 }
 
@@ -44,15 +45,26 @@ void LatencyHandOver::pickUp()
 
 bool LatencyHandOver::mayTellHostHere() const noexcept
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    const auto here = juce::Thread::getCurrentThreadId();
+
+    if (here == messageThread.load())
         return true;
 
     const auto preparing = preparingThread.load();
-    return preparing != nullptr && preparing == juce::Thread::getCurrentThreadId();
+    return preparing != nullptr && preparing == here;
+}
+
+void LatencyHandOver::learnMessageThread() noexcept
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId());
 }
 
 void LatencyHandOver::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
     if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        learnMessageThread();
         pickUp();
+    }
 }

@@ -39,12 +39,18 @@ public:
 
 private:
     bool mayTellHostHere() const noexcept;
+    void learnMessageThread() noexcept;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
 
     juce::ValueTree& tree;
     std::function<void()> tell;
     std::atomic<bool> pending { false };
     std::atomic<juce::Thread::ThreadID> preparingThread { nullptr };
+
+    // Asking the framework which thread is the message thread takes a mutex,
+    // which the audio thread must not; the answer is learnt where asking is
+    // harmless and compared without a lock.
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LatencyHandOver)
 };
