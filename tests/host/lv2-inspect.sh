@@ -58,7 +58,7 @@ presets=$(awk '/a pset:Preset/ { inPreset = 1 }
               "$bundle/manifest.ttl" | paste -sd '|' -)
 check "one preset, named Default" test "$presets" = "Default"
 
-# The LV2 standard's own vocabularies (its specification bundles and the
+# The LV2 standard's own vocabularies (the bundles that define the standard and the
 # schemas bundle it ships), with the bundle's files: other plug-ins installed
 # on the machine are not ours to judge, and their descriptions stay out.
 spec_files=()
