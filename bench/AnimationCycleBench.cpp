@@ -2,6 +2,7 @@
 
 #include "look/FilmStrip.h"
 #include "look/PictureStore.h"
+#include "look/PictureStoreSeam.h"
 #include "resources/ArtworkInventory.h"
 
 // How long the picture worker takes to make every frame of the stars and the
@@ -37,7 +38,7 @@ namespace
             state.counters["keptMB"] = (double) frames->getBytes() / (1024.0 * 1024.0);
             frames.reset();
 
-            while (store->animationCount() > 0)
+            while (PictureStoreSeam::animationCount() > 0)
                 juce::Thread::sleep (1);
 
             return true;

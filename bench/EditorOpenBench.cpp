@@ -6,6 +6,7 @@
 #include "editor/ExtraComponent.h"
 #include "look/FilmStrip.h"
 #include "look/PictureStore.h"
+#include "look/PictureStoreSeam.h"
 #include "editor/PluginEditor.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
@@ -102,14 +103,13 @@ namespace
 
     Open openAndPaint (PluginProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor>& editor, float scale)
     {
-        auto* store = PictureStore::getInstance();
-        const auto missesBefore = store->getMissCount();
+        const auto missesBefore = PictureStoreSeam::misses();
         const auto start = juce::Time::getMillisecondCounterHiRes();
         const auto cpuStart = processCpuMs();
         editor.reset (processor.createEditor());
         auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
         return { juce::Time::getMillisecondCounterHiRes() - start, processCpuMs() - cpuStart,
-                 store->getMissCount() == missesBefore, picture };
+                 PictureStoreSeam::misses() == missesBefore, picture };
     }
 
     int differingPixels (const juce::Image& a, const juce::Image& b)

@@ -7,6 +7,7 @@
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
+#include "look/PictureStoreSeam.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "support/ProcessStatus.h"
@@ -245,7 +246,7 @@ namespace
             firstLoop.reset();
             firstLoop.runFor (firstCycleSeconds);
             first = share.end (audio);
-            const auto decodesBefore = PictureStore::getInstance()->getTotalDecodeCount();
+            const auto decodesBefore = PictureStoreSeam::totalDecodes();
 
             share.start (audio);
             const auto switchesStart = contextSwitches();
@@ -253,7 +254,7 @@ namespace
             restLoop.runFor (restSeconds);
             rest = share.end (audio);
             wakeUps = (contextSwitches() - switchesStart) / restSeconds;
-            decodesAtRest = PictureStore::getInstance()->getTotalDecodeCount() - decodesBefore;
+            decodesAtRest = PictureStoreSeam::totalDecodes() - decodesBefore;
             rssAbove = testutil::statusMegabytes ("VmRSS:") - rssBefore;
 
             for (auto& window : windows)

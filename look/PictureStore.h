@@ -1,45 +1,42 @@
 #pragma once
 
 #include "look/AnimationFrames.h"
+#include "look/FrameMaker.h"
+#include "look/PictureCache.h"
+#include "look/PictureWorkers.h"
+#include "look/ShownSizes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <array>
-#include <atomic>
 #include <functional>
-#include <memory>
-#include <list>
 #include <map>
-#include <mutex>
-#include <set>
-#include <tuple>
-#include <vector>
+#include <memory>
 
 /** The decoded picture frames of the whole process, shared by every holder in
-    every plug-in instance. Holders reach it through FilmStrip; only tests and
-    the benchmarks talk to it directly. Message thread only.
+    every plug-in instance. Holders reach it through FilmStrip; tests and tools
+    change how it makes frames through PictureStoreSeam. Message thread only.
 
     A frame is decoded alone, when it is first asked for, and kept at the pixel
     size it was asked for (the size it covers on screen), so a paint at rest
     only copies pixels.
 
     One byte budget covers the frames of every size and display scale in the
-    process; past it the least recently used frames go first. The frames a
-    control shows stay with it (FilmStrip) whatever the budget lets go of.
-    Frames of a size no longer shown anywhere (the window was resized, the
-    display scale changed) go within a second.
+    process (PictureCache); past it the least recently used frames go first.
+    The frames a control shows stay with it (FilmStrip) whatever the budget
+    lets go of. Frames of a size no longer shown anywhere (the window was
+    resized, the display scale changed) go within a second (ShownSizes).
 
     A picture's frames are kept only while some holder holds it: when the last
     one lets go, they are freed at once, and when nothing is held any more the
     freed memory is handed back to the system.
 
-    An animation is not kept frame by frame: its frames at a shown size are
-    made ahead of need by one worker thread as AnimationFrames, shared by every
-    player of that picture and size and freed with the last of them. A job
-    whose players are gone stops at its next frame. An animation the art
-    stores as steps is followed step by step at the art's size and scaled only
-    where a step reaches, with a resampler whose pixels do not depend on the
-    region scaled, so each frame is exactly the whole frame scaled.
+    Frames asked for ahead of a paint, and an animation's frames, are made on
+    workers (PictureWorkers) by the frame maker (FrameMaker). An animation is
+    not kept frame by frame: its frames at a shown size are made ahead of need
+    as AnimationFrames, shared by every player of that picture and size and
+    freed with the last of them. A job whose players are gone stops at its
+    next frame. An animation the art stores as steps is followed step by step
+    (StepFollower).
 */
 class PictureStore : private juce::DeletedAtShutdown, private juce::AsyncUpdater, private juce::Timer
 {
@@ -60,18 +57,12 @@ public:
         for again while it is being made is made once. */
     bool prepare (int number, int frame, juce::Rectangle<int> pixelSize, std::function<void()> whenReady = {});
 
-    /** Frames being made by prepare that have not reached the store yet. */
-    int preparingCount();
-
     /** The frames of an animation at a pixel size, made in playing order from
         firstFrame by the worker (already made or being made when another
         player shows the same picture at the same size). Null for an unknown
         picture or an empty size. */
     std::shared_ptr<const AnimationFrames> animation (int number, int frameCount,
                                                       juce::Rectangle<int> pixelSize, int firstFrame);
-
-    /** Animations at some size that a player still shows. */
-    int animationCount();
 
     /** Holds are counted per picture number; when no held number shares a
         picture's frames any more, they are freed. */
@@ -99,15 +90,12 @@ public:
         alike share their frames). */
     int sourceOf (int number) const;
 
-    /** Frames held in the cache, of one picture (by its source) or of all. */
+    /** Frames held in the cache of one picture (by its source). */
     int framesOf (int number) const;
-    int frameCount() const noexcept { return (int) order.size(); }
     size_t bytesInUse();
 
     /** The budget of every frame of the process, whatever its size. */
-    static constexpr size_t defaultBudget = 64u * 1024u * 1024u;
-    void setBudget (size_t newBudget);
-    size_t getBudget() const noexcept { return budget; }
+    static constexpr size_t defaultBudget = PictureCache::defaultBudget;
 
     /** Frees every frame no holder holds (there are none outside a test or a
         tool that keeps frames past their holders) and returns the memory. */
@@ -118,88 +106,30 @@ public:
         thread does not wait for. Asked again before it has run, it runs once. */
     void returnFreedMemorySoon();
 
-    /** For tests: what gives freed memory back (empty: the allocator's own). */
-    void setMemoryReturner (std::function<void()>);
-
-    /** Makes a frame of a picture at a pixel size in place of the embedded art. */
-    using FrameMaker = std::function<juce::Image (int number, int frame, juce::Rectangle<int> pixelSize)>;
-
-    /** For tests and tools: frames come from the maker (empty: from the art
-        again). Numbers then never share frames. Drops every frame and count. */
-    void setFrameMaker (FrameMaker);
-    int getDecodeCount (int number) const;
-    int getTotalDecodeCount() const;
-
-    /** Frames asked for since the start, and of those the ones that could not
-        be given (an art that would not decode): a paint whose misses stay
-        at 0 showed every picture it drew. */
-    int getMissCount() const noexcept { return misses; }
-
 private:
-    PictureStore() = default;
+    friend class PictureStoreSeam;
+
+    PictureStore();
     ~PictureStore() override;
 
-    using Key = std::tuple<int, int, int, int>; // source, frame, width, height
+    using Key = picturekeys::Frame;
 
-    struct Entry
-    {
-        Key key;
-        juce::Image image;
-    };
-
-    void keepWithinBudget (const Entry* keep);
-
-    using SizeKey = std::tuple<int, int, int>; // source, width, height
-    static SizeKey sizeOf (const Key& key) { return { std::get<0> (key), std::get<2> (key), std::get<3> (key) }; }
-    void timerCallback() override;
-    void dropRetired();
-
-    using AnimationKey = std::tuple<int, int, int, int>; // source, frames, width, height
-
+    Key keyOf (int number, int frame, juce::Rectangle<int> pixelSize) const;
     juce::Image decode (int number, int frame, juce::Rectangle<int> pixelSize);
-
-    // The frame from the given maker, or decoded from the art and scaled;
-    // touches no cache, so the frame worker calls it too.
-    juce::Image make (const FrameMaker&, int number, int frame, juce::Rectangle<int> pixelSize);
-    juce::Image takePrepared (const Key&);
     void deliverPrepared();
-    void insert (const Key&, const juce::Image&);
-    std::list<Entry>::iterator erase (std::list<Entry>::iterator);
-    void dropFramesOf (int source);
+    void dropRetired();
     bool isHeld (int source) const;
+    void timerCallback() override;
     void handleAsyncUpdate() override;
-    void countDecode (int number);
-    void forgetFinishedAnimations();
 
     FrameMaker maker;
-    size_t budget = defaultBudget;
-    size_t bytes = 0;
-    std::map<SizeKey, int> shownSizes; // holders showing each size
-    std::map<SizeKey, juce::uint32> retiredSizes; // when nobody showed it any more
-    std::list<Entry> order; // most recently used first
-    std::map<Key, std::list<Entry>::iterator> entries;
+    PictureCache cache;
+    ShownSizes sizes;
     std::map<int, int> holds;
-    std::array<std::atomic<int>, 256> decodeCounts {};
-    std::map<AnimationKey, std::weak_ptr<AnimationFrames>> animations;
-    juce::ThreadPool worker { 1 };
-
-    // Frames asked for ahead of a paint: made on a worker of their own, so that
-    // they never wait behind an animation's cycle.
-    struct Preparing
-    {
-        std::vector<std::function<void()>> whenReady;
-        juce::Image made;
-        bool done = false;
-    };
-
-    std::mutex preparingLock;
-    std::map<Key, Preparing> preparing;
-    std::set<SizeKey> unwantedSizes; // left by every holder: not made any more
-    int preparingRound = 0; // a new frame maker makes what was being made stale
-    std::atomic<bool> memoryToReturn { false }, returnQueued { false };
+    std::atomic<bool> memoryToReturn { false };
     std::function<void()> memoryReturner;
-    juce::ThreadPool frameWorker { 1 };
     int misses = 0;
+    PictureWorkers workers { sizes, [this] { triggerAsyncUpdate(); } };
 
     JUCE_DECLARE_NON_COPYABLE (PictureStore)
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/ExtraComponent.h"
+#include "look/PictureStoreSeam.h"
 #include "look/Resampler.h"
 #include "resources/ImageRegistry.h"
 #include "support/MessagePump.h"
@@ -206,14 +207,14 @@ namespace
 
     bool waitForAnimations (int expected)
     {
-        return testpump::until ([expected] { return PictureStore::getInstance()->animationCount() == expected; });
+        return testpump::until ([expected] { return PictureStoreSeam::animationCount() == expected; });
     }
 }
 
 TEST (ExtraComponent, UnderABudgetSmallerThanOneCycleEveryFrameIsTheArtsAndTheSecondCycleDecodesNothing)
 {
     PictureSeam seam (false);
-    PictureStore::getInstance()->setBudget (1024 * 1024);
+    PictureStoreSeam::setBudget (1024 * 1024);
     repainttest::ScreenAnswer screen;
     juce::Component panel;
     panel.setSize (479, 133);
@@ -222,7 +223,7 @@ TEST (ExtraComponent, UnderABudgetSmallerThanOneCycleEveryFrameIsTheArtsAndTheSe
     animation.setBounds (panel.getLocalBounds());
 
     const auto size = animation.getLocalBounds();
-    ASSERT_GT ((size_t) size.getWidth() * (size_t) size.getHeight() * 4u * 60u, PictureStore::getInstance()->getBudget());
+    ASSERT_GT ((size_t) size.getWidth() * (size_t) size.getHeight() * 4u * 60u, PictureStoreSeam::getBudget());
 
     std::vector<juce::Image> art;
 
@@ -309,7 +310,7 @@ TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFra
     const auto letThrough = std::make_shared<std::atomic<bool>> (false);
     const juce::Rectangle<int> before (200, 50), after (400, 100);
 
-    PictureStore::getInstance()->setFrameMaker ([letThrough, after] (int number, int frame, juce::Rectangle<int> size) {
+    PictureStoreSeam::setFrameMaker ([letThrough, after] (int number, int frame, juce::Rectangle<int> size) {
         if (size == after)
             while (! *letThrough)
                 juce::Thread::sleep (1);

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "R46GUITestSupport.h"
 #include "look/ButtonLAF.h"
+#include "look/PictureStoreSeam.h"
 #include "editor/SliderLAF.h"
 #include "presets/PresetFormat.h"
 
@@ -91,11 +92,10 @@ TEST (PictureStore, TheFirstPaintOfTheEditorShowsEveryPictureWithTheRealArt)
         SCOPED_TRACE (juce::String (c.themeOption) + (c.compact ? " compact " : " full ") + juce::String (c.scale));
         editortest::Window window ([&] (PluginProcessor& p) { chooseLook (p, c.themeOption, c.compact); });
         PictureSeam realArt (false);
-        auto* store = PictureStore::getInstance();
-        const auto misses = store->getMissCount();
+        const auto misses = PictureStoreSeam::misses();
 
         const auto first = snapshot (*window, c.scale);
-        EXPECT_EQ (store->getMissCount(), misses) << "a picture drawn at the first paint was not there";
+        EXPECT_EQ (PictureStoreSeam::misses(), misses) << "a picture drawn at the first paint was not there";
 
         int looks = 0;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "look/PictureStore.h"
+#include "look/PictureStoreSeam.h"
 #include "look/Resampler.h"
 #include "support/PictureSeam.h"
 #include "support/WholeStrips.h"
@@ -77,7 +78,7 @@ TEST (AnimationSteps, followingTheArtsStepsGivesTheFramesAndTilesOfWholeScaledFr
         PictureSeam realArt (false);
         const auto stepped = play (size);
 
-        PictureStore::getInstance()->setFrameMaker ([&] (int, int frame, juce::Rectangle<int> pixelSize) {
+        PictureStoreSeam::setFrameMaker ([&] (int, int frame, juce::Rectangle<int> pixelSize) {
             const auto whole = strip.getClippedImage (art.withY (frame * art.getHeight())).createCopy();
             return Resampler (art, pixelSize).resample (whole.convertedToFormat (juce::Image::ARGB));
         });

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "look/FilmStrip.h"
+#include "look/PictureStoreSeam.h"
 #include "support/MessagePump.h"
 #include "support/PictureSeam.h"
 #include "support/RepaintRecorder.h"
@@ -279,7 +280,7 @@ TEST (FilmStrip, OverTheBudgetTheLeastRecentlyUsedFramesGoFirst)
     PictureSeam seam;
     auto* store = PictureStore::getInstance();
     const size_t frameBytes = 138 * 138 * 4;
-    store->setBudget (3 * frameBytes);
+    PictureStoreSeam::setBudget (3 * frameBytes);
 
     FilmStrip knob (33);
 
@@ -297,7 +298,7 @@ TEST (FilmStrip, OverTheBudgetTheLeastRecentlyUsedFramesGoFirst)
         EXPECT_TRUE (store->find (33, frame).isValid()) << frame;
 
     // A frame bigger than the whole budget is still given, and alone.
-    store->setBudget (frameBytes / 2);
+    PictureStoreSeam::setBudget (frameBytes / 2);
     EXPECT_TRUE (knob.getFrame (4).isValid());
     EXPECT_EQ (seam.cachedFrames(), 1);
 }
@@ -308,7 +309,7 @@ TEST (FilmStrip, AFrameOnScreenIsNeverDecodedAgainWhateverTheBudgetLetsGo)
     // in a budget of three: the lamps' frames leave the store, not the screen.
     PictureSeam seam;
     auto* store = PictureStore::getInstance();
-    store->setBudget (3 * 69 * 69 * 4);
+    PictureStoreSeam::setBudget (3 * 69 * 69 * 4);
 
     FilmStrip lamps (33), meter (33);
     juce::Image canvas (juce::Image::ARGB, 200, 200, true);
@@ -341,7 +342,7 @@ TEST (FilmStrip, OneBudgetCoversTheFramesOfEverySizeAndScale)
     // the four oldest half-size frames, whatever size they are.
     PictureSeam seam;
     auto* store = PictureStore::getInstance();
-    store->setBudget (4 * 138 * 138 * 4);
+    PictureStoreSeam::setBudget (4 * 138 * 138 * 4);
 
     FilmStrip half (33), art (33);
     const juce::Rectangle<int> artSize (138, 138), halfSize (69, 69);
@@ -353,7 +354,7 @@ TEST (FilmStrip, OneBudgetCoversTheFramesOfEverySizeAndScale)
     EXPECT_EQ (seam.cachedFrames (33), 13);
 
     ASSERT_TRUE (art.getFrame (1, artSize).isValid());
-    EXPECT_LE (store->bytesInUse(), store->getBudget());
+    EXPECT_LE (store->bytesInUse(), PictureStoreSeam::getBudget());
 
     for (int frame = 0; frame < 12; ++frame)
         EXPECT_EQ (store->find (33, frame, halfSize).isValid(), frame >= 4) << frame;
@@ -395,7 +396,7 @@ TEST (FilmStrip, AFramePreparedAheadIsMadeOnceOffTheMessageThreadAndItsPaintOnly
 {
     PictureSeam seam;
     std::atomic<int> made { 0 }, madeOnMessageThread { 0 };
-    PictureStore::getInstance()->setFrameMaker ([&] (int number, int frame, juce::Rectangle<int> size) {
+    PictureStoreSeam::setFrameMaker ([&] (int number, int frame, juce::Rectangle<int> size) {
         ++made;
         madeOnMessageThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 1 : 0;
         juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);

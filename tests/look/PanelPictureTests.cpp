@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 #include "look/PanelPicture.h"
 #include "look/PictureStore.h"
+#include "look/PictureStoreSeam.h"
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
@@ -121,7 +122,7 @@ TEST (PanelPicture, LettingGoOfItsPictureGivesTheMemoryBackOffTheMessageThread)
     repainttest::ScreenAnswer screen;
     std::atomic<int> returns { 0 };
     std::atomic<bool> onMessageThread { false };
-    PictureStore::getInstance()->setMemoryReturner ([&] {
+    PictureStoreSeam::setMemoryReturner ([&] {
         onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
         ++returns;
     });
@@ -136,7 +137,7 @@ TEST (PanelPicture, LettingGoOfItsPictureGivesTheMemoryBackOffTheMessageThread)
     EXPECT_FALSE (kept->getPicture().isValid());
     EXPECT_FALSE (onMessageThread.load()) << "trimming the allocator takes milliseconds: not on the message thread";
 
-    PictureStore::getInstance()->setMemoryReturner ({});
+    PictureStoreSeam::setMemoryReturner ({});
 }
 
 TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)

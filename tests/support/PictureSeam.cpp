@@ -2,6 +2,7 @@
 
 #include "MessagePump.h"
 #include "look/LookChange.h"
+#include "look/PictureStoreSeam.h"
 #include "resources/ArtworkInventory.h"
 
 #include <atomic>
@@ -19,12 +20,12 @@ PictureSeam::PictureSeam (bool syntheticFrames)
 {
     if (! syntheticFrames)
     {
-        PictureStore::getInstance()->setFrameMaker ({});
+        PictureStoreSeam::setFrameMaker ({});
         return;
     }
 
     onMessageThread = 0;
-    PictureStore::getInstance()->setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size) {
+    PictureStoreSeam::setFrameMaker ([] (int number, int frame, juce::Rectangle<int> size) {
         if (juce::MessageManager::existsAndIsCurrentThread())
             ++onMessageThread;
 
@@ -36,9 +37,8 @@ PictureSeam::PictureSeam (bool syntheticFrames)
 
 PictureSeam::~PictureSeam()
 {
-    auto* store = PictureStore::getInstance();
-    store->setFrameMaker ({});
-    store->setBudget (PictureStore::defaultBudget);
+    PictureStoreSeam::setFrameMaker ({});
+    PictureStoreSeam::setBudget (PictureStore::defaultBudget);
 }
 
 int PictureSeam::decodesOnMessageThread()
@@ -48,22 +48,22 @@ int PictureSeam::decodesOnMessageThread()
 
 bool PictureSeam::waitForNewLook()
 {
-    return testpump::until ([] { return PictureStore::getInstance()->preparingCount() == 0 && ! LookChange::isPending(); });
+    return testpump::until ([] { return PictureStoreSeam::preparingCount() == 0 && ! LookChange::isPending(); });
 }
 
 bool PictureSeam::waitForPrepared()
 {
-    return testpump::until ([] { return PictureStore::getInstance()->preparingCount() == 0; });
+    return testpump::until ([] { return PictureStoreSeam::preparingCount() == 0; });
 }
 
 int PictureSeam::decodes (int number) const
 {
-    return PictureStore::getInstance()->getDecodeCount (number);
+    return PictureStoreSeam::decodes (number);
 }
 
 int PictureSeam::totalDecodes() const
 {
-    return PictureStore::getInstance()->getTotalDecodeCount();
+    return PictureStoreSeam::totalDecodes();
 }
 
 int PictureSeam::cachedFrames (int number) const
@@ -73,7 +73,7 @@ int PictureSeam::cachedFrames (int number) const
 
 int PictureSeam::cachedFrames() const
 {
-    return PictureStore::getInstance()->frameCount();
+    return PictureStoreSeam::frameCount();
 }
 
 juce::Colour PictureSeam::colourOf (int number, int frame)
