@@ -88,16 +88,17 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     setOpaque (false);
     setInterceptsMouseClicks (false, true);
 
-    startTimer (0, redDotTickMilliseconds);
-    startTimer (2, 2000);
+    startTimer (0, diskTickMilliseconds);
     setPMVisibility (false);
 
-    processor.extraState.redDot.store (processor.extraState.storedModifiedMark());
-    requestedRedDot = processor.extraState.redDot.load();
+    processor.extraState.addListener (this);
+    processor.extraState.startShowingModifiedMark();
 }
 
 MPresetManager::~MPresetManager()
 {
+    processor.extraState.removeListener (this);
+    processor.extraState.stopShowingModifiedMark();
     presetList.setModel (nullptr);
     listModel.onPresetDoubleClicked = nullptr;
     tree.setLookAndFeel (nullptr);
@@ -303,21 +304,14 @@ void MPresetManager::watchDisk()
 
 void MPresetManager::timerCallback (int timerID)
 {
-    if (timerID == 0)
-    {
-        const auto shown = processor.extraState.redDot.load();
+    if (timerID == 0 && isOpen())
+        watchDisk();
+}
 
-        if (shown != requestedRedDot && ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea))
-            requestedRedDot = shown;
-
-        if (isOpen())
-            watchDisk();
-    }
-    else if (timerID == 2)
-    {
-        stopTimer (2);
-        processor.extraState.startModifiedWatch();
-    }
+void MPresetManager::extraStateChanged (int changes)
+{
+    if ((changes & ExtraState::modifiedMarkChange) != 0)
+        ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea);
 }
 
 void MPresetManager::sliderValueChanged (juce::Slider*) {}

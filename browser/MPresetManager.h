@@ -13,6 +13,7 @@
 #include "browser/PresetMoveListener.h"
 #include "browser/SuperRootItem.h"
 #include "browser/TreeEditorLAF.h"
+#include "processor/ExtraState.h"
 
 #include <memory>
 #include <vector>
@@ -24,7 +25,7 @@ class PluginProcessor;
     list, the operation buttons and the inline panels over the editor.
 
     Everything here runs on the message thread. */
-class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer, public PresetMoveListener, private juce::ChangeListener
+class MPresetManager : public juce::Component, public juce::DragAndDropContainer, public juce::Button::Listener, public juce::Slider::Listener, public juce::KeyListener, public juce::MultiTimer, public PresetMoveListener, private juce::ChangeListener, private ExtraState::Listener
 {
 public:
     /** A question (check mark and cross) or a notice (check mark alone), shown
@@ -106,9 +107,9 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
     void timerCallback (int timerID) override;
-    /** How often timer 0 looks whether the modified mark changed and, while
-        the browser is open, whether the settings file or the shown folder did. */
-    static constexpr int redDotTickMilliseconds = 500;
+    /** How often timer 0 looks, while the browser is open, whether the
+        settings file or the shown folder changed. */
+    static constexpr int diskTickMilliseconds = 500;
     /** The arrows: the previous or next preset of the current preset's folder. */
     void buttonClicked (juce::Button* button) override;
     void sliderValueChanged (juce::Slider* slider) override;
@@ -272,8 +273,7 @@ private:
     // of their items, so they are freed only from a later message.
     std::vector<std::unique_ptr<MTreeViewItem>> retiredTrees;
 
-    // Whether the modified mark was shown when its area was last repainted.
-    bool requestedRedDot = false;
+    void extraStateChanged (int changes) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

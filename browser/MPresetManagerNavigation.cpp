@@ -26,7 +26,6 @@ void MPresetManager::saveToState (const juce::File& preset)
 void MPresetManager::clearRedDot()
 {
     processor.extraState.clearModifiedMark();
-    startTimer (2, 2000);
 }
 
 void MPresetManager::loadPresetWithOffset (int offset)

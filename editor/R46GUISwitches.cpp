@@ -133,7 +133,7 @@ void R46GUI::tickFrom (EditorClock& clock)
     clock.add (outputGrMeter, 0, meters::GRMeter::tickMilliseconds);
     clock.add (sectionGrMeter, 0, meters::GRMeter::tickMilliseconds);
     clock.add (extraComponent, 0, ExtraComponent::tickMilliseconds);
-    clock.add (presetManager, 0, MPresetManager::redDotTickMilliseconds);
+    clock.add (presetManager, 0, MPresetManager::diskTickMilliseconds);
 }
 
 void R46GUI::timerCallback (int timerID)
@@ -165,9 +165,6 @@ void R46GUI::timerCallback (int timerID)
     }
     else if (timerID == 0)
     {
-        if (processor.extraState.takeChangeForHost())
-            infoDumpBtn.triggerClick();
-
         showTwinsWhereWanted();
 
         for (auto [a, b] : sectionPairs())

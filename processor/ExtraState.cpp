@@ -1,6 +1,7 @@
 #include "processor/ExtraState.h"
 
 #include "presets/PresetFormat.h"
+#include "processor/Globals.h"
 
 namespace
 {
@@ -15,6 +16,65 @@ ExtraState::ExtraState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeSt
       undoManager (undo),
       timers (timersToUse)
 {
+    tree.state.addListener (this);
+    seen = seenNow();
+}
+
+ExtraState::~ExtraState()
+{
+    tree.state.removeListener (this);
+}
+
+//==============================================================================
+void ExtraState::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void ExtraState::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+ExtraState::Seen ExtraState::seenNow() const
+{
+    return { presetName(), redDot.load(), themeSwitch(), themeOption(), layoutSwitch(), meterMode(), abActiveSlot };
+}
+
+// The state may change on any thread (a host restores where it likes) and
+// several times in one go (a load, then its name and mark): listeners hear of
+// it all once, afterwards, on the message thread.
+void ExtraState::handleAsyncUpdate()
+{
+    const auto now = seenNow();
+    int changes = 0;
+
+    const auto differs = [] (const juce::var& a, const juce::var& b) { return a.toString() != b.toString(); };
+
+    if (now.presetName != seen.presetName)
+        changes |= presetNameChange;
+    if (now.modified != seen.modified)
+        changes |= modifiedMarkChange;
+    if (differs (now.theme, seen.theme) || differs (now.themeOption, seen.themeOption))
+        changes |= themeChange;
+    if (differs (now.layout, seen.layout))
+        changes |= layoutChange;
+    if (differs (now.meterMode, seen.meterMode))
+        changes |= meterModeChange;
+    if (now.compareSlot != seen.compareSlot)
+        changes |= compareSlotChange;
+
+    seen = now;
+
+    if (changes != 0)
+        listeners.call ([changes] (Listener& l) { l.extraStateChanged (changes); });
+}
+
+void ExtraState::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier&)
+{
+    // The parameters' own children change with every edit: only entries count.
+    if (child.getType().toString().equalsIgnoreCase (Globals::pEXTRATree))
+        tellListenersSoon();
 }
 
 //==============================================================================
@@ -162,17 +222,32 @@ bool ExtraState::storedModifiedMark() const
     return entry (Globals::pRedDotState).toString().getIntValue() != 0;
 }
 
+void ExtraState::startShowingModifiedMark()
+{
+    redDot.store (storedModifiedMark());
+    tellListenersSoon();
+    grace.startTimer (gracePeriodMilliseconds);
+}
+
+void ExtraState::stopShowingModifiedMark()
+{
+    grace.stopTimer();
+}
+
 void ExtraState::clearModifiedMark()
 {
     setEntry (juce::var (0), Globals::pRedDotState);
     redDot.store (false);
     watchRunning.store (false);
     timers.juce::MultiTimer::stopTimer (0);
+    grace.startTimer (gracePeriodMilliseconds);
     redDotPending.store (false);
+    tellListenersSoon();
 }
 
 void ExtraState::startModifiedWatch()
 {
+    grace.stopTimer();
     timers.juce::MultiTimer::startTimer (0, 1000);
     watchRunning.store (true);
 }
@@ -183,6 +258,7 @@ void ExtraState::modifiedWatchTick()
     {
         setEntry (juce::var (1), Globals::pRedDotState);
         redDot.store (true);
+        tellListenersSoon();
     }
 }
 
@@ -193,15 +269,30 @@ void ExtraState::noteParameterEdit() noexcept
 }
 
 //==============================================================================
-void ExtraState::noteChangeForHostInEveryPreset() noexcept
+void ExtraState::noteChangeForHost()
 {
-    stateChangeIsInPresets = true;
-    stateChangedFlag = true;
+    clickInfoDump (true);
 }
 
-bool ExtraState::takeChangeForHost() noexcept
+void ExtraState::noteChangeForHostInEveryPreset()
 {
-    return std::exchange (stateChangedFlag, false);
+    clickInfoDump (false);
+}
+
+// Hosts that ignore the framework's notice of a state change still record a
+// parameter edit: the hidden switch flips as its button's click would flip it.
+void ExtraState::clickInfoDump (bool marksPreset)
+{
+    auto* infoDump = tree.getParameter (pInfoDump);
+
+    if (infoDump == nullptr)
+        return;
+
+    noticeWithoutEdit.store (! marksPreset);
+    infoDump->beginChangeGesture();
+    infoDump->setValueNotifyingHost (infoDump->getValue() < 0.5f ? 1.0f : 0.0f);
+    infoDump->endChangeGesture();
+    noticeWithoutEdit.store (false);
 }
 
 //==============================================================================

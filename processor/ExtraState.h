@@ -13,16 +13,42 @@
 
     The modified mark lives here whole: the processor's timer 0 (the watch)
     turns a parameter change into the mark, and clearing the mark stops the
-    watch until the browser's grace period after a load has passed.
+    watch until the grace period after a load has passed.
+
+    Listeners hear of a change on the message thread, once for everything that
+    changed in one pass of the message loop, whichever thread changed it.
 
     Message thread, except where a member says otherwise. */
-class ExtraState
+class ExtraState : private juce::ValueTree::Listener, private juce::AsyncUpdater
 {
 public:
+    /** What a listener hears of: a set of these, or-ed together. */
+    enum Change
+    {
+        presetNameChange = 1 << 0,
+        modifiedMarkChange = 1 << 1,
+        themeChange = 1 << 2,
+        layoutChange = 1 << 3,
+        meterModeChange = 1 << 4,
+        compareSlotChange = 1 << 5
+    };
+
+    struct Listener
+    {
+        virtual ~Listener() = default;
+
+        /** changes: the Change values that differ since the last call. */
+        virtual void extraStateChanged (int changes) = 0;
+    };
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
     /** processor: whose state is told to the host and copied into the A/B
         slots; timers: the processor's, whose timer 0 is the watch. */
     ExtraState (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& tree, juce::UndoManager& undo,
                 juce::MultiTimer& timers);
+    ~ExtraState() override;
 
     //==============================================================================
     /** An entry by its identifier: every child tagged treeName (any case) whose
@@ -75,14 +101,25 @@ public:
     void setMeterMode (double storedMode);
 
     //==============================================================================
-    /** True when the state says the preset was modified: the entry's leading
-        integer is not 0 (text without one reads as 0). */
-    bool storedModifiedMark() const;
+    /** The grace period after a load or a save, during which no change marks
+        the preset; then the watch starts. */
+    static constexpr int gracePeriodMilliseconds = 2000;
 
-    /** Clears the mark in the state and on screen and stops the watch. */
+    /** An editor's browser came up on this state: the mark shown is the one
+        the state holds, and the watch (re)starts after a grace period. */
+    void startShowingModifiedMark();
+
+    /** The browser went away: a grace period still running starts no watch. */
+    void stopShowingModifiedMark();
+
+    /** Clears the mark in the state and on screen, stops the watch and starts
+        the grace period. */
     void clearModifiedMark();
 
-    /** Starts the watch: from its next tick on, a parameter change marks the preset. */
+    bool isInGracePeriod() const { return grace.isTimerRunning(); }
+
+    /** Ends the grace period: from the watch's next tick on, a parameter
+        change marks the preset. */
     void startModifiedWatch();
 
     /** The watch's tick (timer 0): a change since the last tick marks the preset. */
@@ -105,23 +142,21 @@ public:
     /** A parameter changed while the watch ran; the next tick turns it into the mark. */
     std::atomic<bool> redDotPending { false };
 
+    /** True when the state says the preset was modified: the entry's leading
+        integer is not 0 (text without one reads as 0). */
+    bool storedModifiedMark() const;
+
     //==============================================================================
-    /** An option outside the parameters changed: the main panel's next tick
-        tells the host by clicking the hidden "InfoDump" switch. */
-    void noteChangeForHost() noexcept { stateChangedFlag = true; }
+    /** An option outside the parameters changed: the host is told by a click
+        of the hidden "InfoDump" switch, which hosts record like any edit. */
+    void noteChangeForHost();
 
     /** The same for an option that every preset file took too, so the click
         marks no preset as modified. */
-    void noteChangeForHostInEveryPreset() noexcept;
+    void noteChangeForHostInEveryPreset();
 
-    /** True once for each noted change; the panel then clicks. */
-    bool takeChangeForHost() noexcept;
-
-    /** True once when the click about to reach the processor is such a notice. */
-    bool takeChangeIsInEveryPreset() noexcept { return stateChangeIsInPresets.exchange (false); }
-
-    bool stateChangedFlag = false;
-    std::atomic<bool> stateChangeIsInPresets { false };
+    /** True while the click of such a notice reaches the processor. Any thread. */
+    bool isNoticeWithoutEdit() const noexcept { return noticeWithoutEdit.load(); }
 
     //==============================================================================
     /** The A/B slots: the state the processor started with in both, and the
@@ -143,11 +178,42 @@ private:
     juce::var entry (const juce::String& id) const;
     void setEntry (const juce::var& value, const juce::String& id);
 
+    void clickInfoDump (bool marksPreset);
+
+    /** What listeners were last told, to find what changed since. */
+    struct Seen
+    {
+        juce::String presetName;
+        bool modified = false;
+        juce::var theme, themeOption, layout, meterMode;
+        int compareSlot = 0;
+    };
+
+    Seen seenNow() const;
+    void tellListenersSoon() { triggerAsyncUpdate(); }
+    void handleAsyncUpdate() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier&) override;
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { tellListenersSoon(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { tellListenersSoon(); }
+    void valueTreeRedirected (juce::ValueTree&) override { tellListenersSoon(); }
+
+    struct GraceTimer : juce::Timer
+    {
+        explicit GraceTimer (ExtraState& o) : owner (o) {}
+        void timerCallback() override { owner.startModifiedWatch(); }
+        ExtraState& owner;
+    };
+
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& tree;
     juce::UndoManager& undoManager;
     juce::MultiTimer& timers;
     std::atomic<bool> watchRunning { false };
+    std::atomic<bool> noticeWithoutEdit { false };
+    GraceTimer grace { *this };
+    juce::ListenerList<Listener> listeners;
+    Seen seen;
 
     JUCE_DECLARE_NON_COPYABLE (ExtraState)
 };

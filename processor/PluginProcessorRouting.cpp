@@ -69,7 +69,7 @@ void PluginProcessor::route (const juce::String& id, float newValue, bool fromMi
 
     // The gain-reduction readout moves by itself: it is no edit of the preset;
     // nor is a notice of a change that every preset file took as well.
-    const auto noEdit = id == pGRMeter || (id == pInfoDump && extraState.takeChangeIsInEveryPreset());
+    const auto noEdit = id == pGRMeter || (id == pInfoDump && extraState.isNoticeWithoutEdit());
 
     if (! replayingParameters.load() && ! noEdit)
         extraState.noteParameterEdit();

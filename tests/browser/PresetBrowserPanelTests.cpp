@@ -1,4 +1,6 @@
 #include "PresetBrowserFixture.h"
+#include "support/MessagePump.h"
+#include "support/RepaintRecorder.h"
 
 #include "browser/BrowserLayout.h"
 #include "presets/PresetFormat.h"
@@ -130,23 +132,72 @@ TEST (PresetBrowserPanel, RedDotFollowsTheStoredMarkAtConstruction)
     }
 }
 
-TEST (PresetBrowserPanel, TimerZeroRepaintsTheDotAndTimerTwoStartsTheWatchOnce)
+TEST (PresetBrowserPanel, OpeningStartsTheGracePeriodAfterWhichTheWatchRuns)
+{
+    BrowserRig rig;
+    auto& processor = rig.startProcessor();
+
+    {
+        auto& browser = rig.open();
+
+        EXPECT_EQ (browser.getTimerInterval (0), 500);
+        EXPECT_TRUE (processor.extraState.isInGracePeriod());
+        EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
+
+        processor.extraState.startModifiedWatch();
+        EXPECT_FALSE (processor.extraState.isInGracePeriod());
+        EXPECT_TRUE (processor.extraState.isModifiedWatchRunning());
+        EXPECT_EQ (processor.getTimerInterval (0), 1000);
+
+        browser.timerCallback (0);
+        EXPECT_TRUE (browser.isTimerRunning (0));
+    }
+
+    // A browser closed within its grace period starts no watch afterwards.
+    processor.stopTimer (0);
+    rig.open();
+    rig.browser.reset();
+    EXPECT_FALSE (processor.extraState.isInGracePeriod());
+}
+
+// The dot is repainted when the mark changes, and only then: the browser
+// hears of it from the state rather than asking on every tick.
+TEST (PresetBrowserPanel, TheDotIsRepaintedWhenTheMarkChanges)
 {
     BrowserRig rig;
     auto& processor = rig.startProcessor();
     auto& browser = rig.open();
+    repainttest::ScreenAnswer onScreen;
+    RepaintRecorder recorder (browser);
+    const auto dot = BrowserLayout (481, 196).redDotArea;
+    const auto settle = [] {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        return testpump::until ([&] { return *reached; });
+    };
+    ASSERT_TRUE (settle());
 
-    EXPECT_EQ (browser.getTimerInterval (0), 500);
-    EXPECT_EQ (browser.getTimerInterval (2), 2000);
-    EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
+    processor.extraState.startModifiedWatch();
+    const auto quiet = recorder.during ([&] {
+        processor.timerCallback (0);
+        browser.timerCallback (0);
+        settle();
+    });
+    EXPECT_FALSE (quiet.intersects (dot)) << "nothing changed";
 
-    browser.timerCallback (2);
-    EXPECT_FALSE (browser.isTimerRunning (2));
-    EXPECT_TRUE (processor.extraState.isModifiedWatchRunning());
-    EXPECT_EQ (processor.getTimerInterval (0), 1000);
+    const auto marked = recorder.during ([&] {
+        rig.setThreshold (-31.0f);
+        processor.timerCallback (0);
+        settle();
+    });
+    EXPECT_TRUE (processor.extraState.redDot.load());
+    EXPECT_TRUE (marked.containsRectangle (dot));
 
-    browser.timerCallback (0);
-    EXPECT_TRUE (browser.isTimerRunning (0));
+    const auto cleared = recorder.during ([&] {
+        browser.clearRedDot();
+        settle();
+    });
+    EXPECT_TRUE (cleared.containsRectangle (dot));
 }
 
 TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
@@ -172,7 +223,6 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         rig.processor->extraState.redDot.store (true);
         rig.processor->extraState.redDotPending.store (true);
         rig.processor->startTimer (0, 1000);
-        browser.stopTimer (2);
 
         browser.saveToState (file);
 
@@ -184,7 +234,7 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         EXPECT_FALSE (rig.processor->extraState.redDot.load());
         EXPECT_FALSE (rig.processor->extraState.redDotPending.load());
         EXPECT_FALSE (rig.processor->extraState.isModifiedWatchRunning());
-        EXPECT_EQ (browser.getTimerInterval (2), 2000);
+        EXPECT_TRUE (rig.processor->extraState.isInGracePeriod());
     }
 }
 
@@ -201,7 +251,7 @@ TEST (PresetBrowserPanel, ChangesMarkThePresetOnlyAfterTheGracePeriod)
     EXPECT_FALSE (processor.extraState.redDot.load());
     EXPECT_EQ (rig.entry (Globals::pRedDotState), "0");
 
-    browser.timerCallback (2);
+    processor.extraState.startModifiedWatch();
     processor.timerCallback (0);
     EXPECT_FALSE (processor.extraState.redDot.load()) << "nothing changed since the watch started";
 

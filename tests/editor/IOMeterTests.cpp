@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/InfoDumpClicks.h"
 
 #include "KnobRig.h"
 #include "presets/PresetFormat.h"
@@ -312,11 +313,13 @@ TEST_F (IOMeterTest, FramesForGainReductionFullScaleAndSilence)
 
 TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
 {
+    InfoDumpClicks clicks (processor);
+
     {
         auto& m = makeMeter();
         EXPECT_TRUE (testpump::until ([] { return false; }, 50) == false);
         EXPECT_EQ (m.mode, 0);
-        EXPECT_FALSE (processor.extraState.stateChangedFlag);
+        EXPECT_EQ (clicks.count, 0);
         EXPECT_EQ (processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree).toString(), "Invalid Tree!!");
     }
 
@@ -325,7 +328,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
         auto& m = makeMeter();
         testpump::until ([] { return false; }, 50);
         EXPECT_EQ (m.mode, 0);
-        EXPECT_FALSE (processor.extraState.stateChangedFlag);
+        EXPECT_EQ (clicks.count, 0);
     }
 
     processor.setEXTRAState (2.0, Globals::pIOMeterMode, Globals::pEXTRATree);
@@ -333,13 +336,13 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     EXPECT_EQ (m.mode, 0);
     ASSERT_TRUE (testpump::until ([&] { return m.mode == 1; }));
     EXPECT_EQ (m.background.getImageNumber(), 52);
-    EXPECT_FALSE (processor.extraState.stateChangedFlag) << "showing the stored mode is no change";
+    EXPECT_EQ (clicks.count, 0) << "showing the stored mode is no change";
 
     setMode (0);
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 1.0);
     setMode (1);
     EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 2.0);
-    EXPECT_TRUE (processor.extraState.stateChangedFlag);
+    EXPECT_EQ (clicks.count, 2) << "one click for each new mode";
     EXPECT_EQ (m.mode, 1);
 }
 

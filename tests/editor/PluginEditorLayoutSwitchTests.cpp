@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/InfoDumpClicks.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 
@@ -40,7 +41,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
 
         for (const auto& [expectedHeight, layoutEntry] : { std::pair { c.switchedHeight, "2" }, std::pair { c.height, "1" } })
         {
-            window.processor->extraState.stateChangedFlag = false;
+            InfoDumpClicks clicks (*window.processor);
             window.clickLayoutSwitch();
 
             EXPECT_EQ (window.entry (Globals::pEasyBtn).toString(), layoutEntry);
@@ -79,7 +80,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
             EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), expectedHeight == 281 || expectedHeight == 421 ? 281 : 411);
             EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), c.width);
             EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pWindowWidth), juce::StringArray (juce::String (c.width)));
-            EXPECT_TRUE (window.processor->extraState.stateChangedFlag);
+            EXPECT_EQ (clicks.count, 1);
             EXPECT_TRUE (easy.hitTest (easy.getWidth() / 2, easy.getHeight() / 2));
         }
     }

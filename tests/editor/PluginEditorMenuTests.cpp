@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/InfoDumpClicks.h"
 #include "presets/PresetFormat.h"
 
 #include <cstdlib>
@@ -135,7 +136,7 @@ TEST (PluginEditorMenu, ThemeChoiceGoesIntoTheStateAndEveryPresetThatHoldsEntrie
     statetest::writePreset (none, statetest::stateText (statetest::paramXml (pReleaseSldr, "5")));
     const auto noneBytes = statetest::fileBytes (none);
 
-    window.processor->extraState.stateChangedFlag = false;
+    InfoDumpClicks clicks (*window.processor);
     window->mainPanel.themeBtn.setToggleState (true, juce::dontSendNotification);
     window->windowMenuHandler (PluginEditor::themeDarkId);
     ASSERT_TRUE (window.waitForPresetWrites());
@@ -145,7 +146,7 @@ TEST (PluginEditorMenu, ThemeChoiceGoesIntoTheStateAndEveryPresetThatHoldsEntrie
     EXPECT_EQ (statetest::entryValues (*statetest::presetXml (others), Globals::pThemeOpt), juce::StringArray ("1"));
     EXPECT_EQ (statetest::fileBytes (none), noneBytes);
     EXPECT_EQ (window.processor->theme, 0); // dark at once
-    EXPECT_TRUE (window.processor->extraState.stateChangedFlag);
+    EXPECT_EQ (clicks.count, 1);
     EXPECT_EQ (tickedText (*window), "Dark");
 
     window->windowMenuHandler (PluginEditor::themeBrightId);
@@ -191,7 +192,7 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
         const auto lowerBefore = statetest::fileBytes (lower);
 
         window->setSize (1443, 616);
-        window.processor->extraState.stateChangedFlag = false;
+        InfoDumpClicks clicks (*window.processor);
         window->windowMenuHandler (PluginEditor::setDefaultSizeId);
 
         if (c.width == nullptr)
@@ -217,7 +218,7 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
         // The live state gets the window's size whatever the file held.
         EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), 1443);
         EXPECT_EQ ((int) window.entry (Globals::pWindowHeight), 616);
-        EXPECT_TRUE (window.processor->extraState.stateChangedFlag);
+        EXPECT_EQ (clicks.count, 1);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "support/InfoDumpClicks.h"
 #include "platform/MessageBox.h"
 #include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
@@ -136,10 +137,11 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
 
     ASSERT_FALSE (processor.extraState.redDot.load());
 
+    InfoDumpClicks clicks (processor);
     window->windowMenuHandler (PluginEditor::themeDarkId);
     ASSERT_TRUE (window.waitForPresetWrites());
+    EXPECT_EQ (clicks.count, 1) << "the host hears of it by a click";
 
-    // The panel tells the host of the change on its next tick, by a click.
     for (int tick = 0; tick < 3; ++tick)
     {
         window->mainPanel.timerCallback (0);

@@ -1,4 +1,5 @@
 #include "KnobRig.h"
+#include "support/InfoDumpClicks.h"
 #include "R46GUITestSupport.h"
 
 #include "platform/Locations.h"
@@ -140,10 +141,10 @@ TEST (R46GUISwitches, StepButtonsThemeAndWindowSize)
     EXPECT_TRUE (testpump::until ([&] { return valueOf (p, pRatioSldr) == 3.0f && valueOf (p, pKneeSldr) == 4.0f; }));
 
     const bool on = panel->themeBtn.getToggleState();
-    p.extraState.stateChangedFlag = false;
+    InfoDumpClicks clicks (p);
     click (panel->themeBtn);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 1 : 2);
-    EXPECT_TRUE (p.extraState.stateChangedFlag);
+    EXPECT_EQ (clicks.count, 1);
     EXPECT_EQ (p.theme, on ? 0 : 1);
     click (panel->themeBtn);
     EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 2 : 1);
@@ -203,17 +204,11 @@ TEST (R46GUITimers, TwinsSnapTheirKnobsWhenTheStepSwitchGoesOn)
     }
 }
 
-TEST (R46GUITimers, ChangeNotificationAndDimming)
+TEST (R46GUITimers, DimmingFollowsTheSwitches)
 {
     Panel panel;
     auto& gui = *panel;
     auto& p = *panel.processor;
-
-    const auto infoDump = valueOf (p, pInfoDump);
-    p.extraState.stateChangedFlag = true;
-    gui.timerCallback (0);
-    EXPECT_FALSE (p.extraState.stateChangedFlag);
-    EXPECT_TRUE (testpump::until ([&] { return valueOf (p, pInfoDump) != infoDump; }));
 
     // OS type follows the oversampling switch.
     setParameter (p, pOSBtn, 0.0f);

@@ -1,5 +1,10 @@
 #include "support/StateTestSupport.h"
 #include "presets/PresetFormat.h"
+#include "processor/CurrentPreset.h"
+#include "support/InfoDumpClicks.h"
+#include "support/MessagePump.h"
+
+#include <thread>
 
 using namespace statetest;
 
@@ -17,6 +22,26 @@ namespace
 
         int count = 0;
     };
+
+    struct Heard : ExtraState::Listener
+    {
+        void extraStateChanged (int changes) override
+        {
+            calls.push_back (changes);
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+
+        std::vector<int> calls;
+        bool onMessageThread = true;
+    };
+
+    // Delivers every message posted so far, and nothing more.
+    void deliverPostedMessages()
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        ASSERT_TRUE (testpump::until ([&] { return *reached; }));
+    }
 }
 
 // Projects and presets hold what the string-keyed writes always stored: the
@@ -114,4 +139,113 @@ TEST (ExtraState, TheCompareSlotsKeepTheStateThatIsNotShown)
     // A shown: a copy goes into B.
     processor.extraState.copyIntoHiddenSlot (false);
     EXPECT_EQ (processor.extraState.abStateB, stateOf (processor));
+}
+
+// A load, an edit, a rename and the rest: each listener hears once, on the
+// message thread, of what changed, even when the change came from elsewhere.
+TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
+{
+    const auto folder = freshPresetsFolder();
+    const auto other = folder.getChildFile ("Other.R46Preset");
+
+    using E = ExtraState;
+    const struct
+    {
+        const char* what;
+        std::function<void (PluginProcessor&)> act;
+        int heard;
+        bool marked = false;
+    } cases[] = {
+        { "a load making another preset current",
+          [&] (PluginProcessor& p) {
+              ASSERT_TRUE (CurrentPreset::loadIntoProcessor (p, other));
+              p.extraState.setPresetName ("Other");
+              p.extraState.clearModifiedMark();
+          },
+          E::presetNameChange | E::modifiedMarkChange | E::themeChange, true },
+        { "an edit while the watch runs",
+          [] (PluginProcessor& p) {
+              p.extraState.startModifiedWatch();
+              setParameterValue (p, pThresholdSldr, -30.0f);
+              p.timerCallback (0);
+          },
+          E::modifiedMarkChange },
+        { "a preset renamed on disk", [] (PluginProcessor& p) { p.extraState.setMovedPresetName ("Drums/New"); }, E::presetNameChange },
+        { "a restore on another thread",
+          [&] (PluginProcessor& p) {
+              juce::MemoryBlock bytes;
+              ASSERT_TRUE (other.loadFileAsData (bytes));
+              std::thread ([&] { p.setStateInformation (bytes.getData(), (int) bytes.getSize()); }).join();
+          },
+          E::presetNameChange | E::themeChange },
+        { "the layout and the meter mode", [] (PluginProcessor& p) { p.extraState.setLayoutSwitch (true); p.extraState.setMeterMode (2.0); },
+          E::layoutChange | E::meterModeChange },
+        { "the other compare slot", [] (PluginProcessor& p) { p.extraState.showCompareSlot (1); }, E::compareSlotChange },
+        { "an entry written again unchanged, and a parameter edit with no watch",
+          [] (PluginProcessor& p) {
+              p.extraState.setPresetName (p.extraState.presetName());
+              setParameterValue (p, pThresholdSldr, -20.0f);
+              p.timerCallback (0);
+          },
+          0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        PluginProcessor processor;
+        writePreset (other, stateText (entryXml (Globals::pPresetName, "Other") + entryXml (Globals::pThemeOpt, "2")));
+
+        if (c.marked)
+        {
+            processor.extraState.startModifiedWatch();
+            setParameterValue (processor, pReleaseSldr, 20.0f);
+            processor.timerCallback (0);
+            ASSERT_TRUE (processor.extraState.redDot.load());
+        }
+
+        deliverPostedMessages();
+
+        Heard first, second;
+        processor.extraState.addListener (&first);
+        processor.extraState.addListener (&second);
+
+        c.act (processor);
+        deliverPostedMessages();
+
+        for (auto* heard : { &first, &second })
+        {
+            EXPECT_EQ (heard->calls, c.heard == 0 ? std::vector<int>() : std::vector<int> { c.heard });
+            EXPECT_TRUE (heard->onMessageThread);
+        }
+
+        processor.extraState.removeListener (&first);
+        processor.extraState.removeListener (&second);
+        processor.stopTimer (0);
+    }
+}
+
+// The host hears of an option outside the parameters by a click of the hidden
+// switch; a click for an option every preset file took marks no preset.
+TEST (ExtraState, TheHostHearsOfOptionsByAClickThatMarksOnlyWhatThePresetLacks)
+{
+    freshPresetsFolder();
+
+    for (const bool inEveryPreset : { false, true })
+    {
+        SCOPED_TRACE (inEveryPreset ? "in every preset" : "in the state only");
+        PluginProcessor processor;
+        InfoDumpClicks clicks (processor);
+        processor.extraState.startModifiedWatch();
+
+        if (inEveryPreset)
+            processor.extraState.noteChangeForHostInEveryPreset();
+        else
+            processor.extraState.noteChangeForHost();
+
+        EXPECT_EQ (clicks.count, 1);
+        processor.timerCallback (0);
+        EXPECT_EQ (processor.extraState.redDot.load(), ! inEveryPreset);
+        processor.stopTimer (0);
+    }
 }
