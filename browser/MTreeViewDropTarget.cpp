@@ -1,5 +1,7 @@
 #include "browser/MTreeViewParts.h"
 
+#include "platform/DiskNames.h"
+
 // The tree takes every drag; the item that a position targets decides whether
 // it accepts it, on entering, on every move and again on release.
 
@@ -11,6 +13,19 @@ namespace
     }
 
     constexpr int insertHighlightHeight = 12;
+
+    // The framework decodes a drop's file names from their URIs into strings
+    // whose bytes it never checked; every one becomes a name as the disk
+    // spells it before anything else touches it.
+    juce::StringArray droppedPaths (const juce::StringArray& files)
+    {
+        juce::StringArray paths;
+
+        for (const auto& file : files)
+            paths.add (platform::textOfUncheckedString (file));
+
+        return paths;
+    }
 }
 
 bool MTreeView::isInterestedIn (MTreeViewItem& item, const juce::StringArray& files, const SourceDetails& details) const
@@ -156,10 +171,10 @@ void MTreeView::hideDragHighlight() noexcept
 
 //==============================================================================
 bool MTreeView::isInterestedInFileDrag (const juce::StringArray&) { return true; }
-void MTreeView::fileDragEnter (const juce::StringArray& files, int x, int y) { handleDrag (files, fileDragDetails (x, y)); }
-void MTreeView::fileDragMove (const juce::StringArray& files, int x, int y) { handleDrag (files, fileDragDetails (x, y)); }
+void MTreeView::fileDragEnter (const juce::StringArray& files, int x, int y) { handleDrag (droppedPaths (files), fileDragDetails (x, y)); }
+void MTreeView::fileDragMove (const juce::StringArray& files, int x, int y) { handleDrag (droppedPaths (files), fileDragDetails (x, y)); }
 void MTreeView::fileDragExit (const juce::StringArray&) { hideDragHighlight(); }
-void MTreeView::filesDropped (const juce::StringArray& files, int x, int y) { handleDrop (files, fileDragDetails (x, y)); }
+void MTreeView::filesDropped (const juce::StringArray& files, int x, int y) { handleDrop (droppedPaths (files), fileDragDetails (x, y)); }
 
 bool MTreeView::isInterestedInDragSource (const SourceDetails&) { return true; }
 void MTreeView::itemDragEnter (const SourceDetails& details) { handleDrag ({}, details); }

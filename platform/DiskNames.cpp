@@ -1,5 +1,7 @@
 #include "platform/DiskNames.h"
 
+#include <cstring>
+
 namespace platform
 {
     namespace
@@ -109,6 +111,14 @@ namespace platform
     juce::String textOfDiskBytes (const std::string& bytes)
     {
         return textOfDiskBytes (bytes.data(), bytes.size());
+    }
+
+    juce::String textOfUncheckedString (const juce::String& unchecked)
+    {
+        // The framework's strings hold UTF-8: the raw form is the bytes it
+        // was made from, up to the first zero byte.
+        const auto* bytes = unchecked.getCharPointer().getAddress();
+        return textOfDiskBytes (bytes, std::strlen (bytes));
     }
 
     std::string bytesOf (const juce::String& text)

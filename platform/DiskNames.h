@@ -25,6 +25,13 @@ namespace platform
     juce::String textOfDiskBytes (const char* bytes, size_t numBytes);
     juce::String textOfDiskBytes (const std::string& bytes);
 
+    /** The text of a path the framework has already made a juce::String of
+        without checking its bytes (the files of a drop from the system, which
+        it decodes from their URIs before any code of ours runs): the bytes are
+        taken as they stand, through none of the framework's string code, and
+        read as a name from the disk. Such a string must reach nothing else. */
+    juce::String textOfUncheckedString (const juce::String& unchecked);
+
     /** The bytes a text made by textOfDiskBytes came from. */
     std::string bytesOf (const juce::String& text);
 
