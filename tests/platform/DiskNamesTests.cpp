@@ -2,6 +2,7 @@
 // list, show, read, move, trash and delete by its exact bytes.
 
 #include "support/BrowserTestSupport.h"
+#include "support/NameBytes.h"
 
 #include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
@@ -10,24 +11,11 @@
 #include "platform/Trash.h"
 #include "platform/UntrustedFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace browsertest;
+using namespace namebytes;
 
 namespace
 {
-    std::string repeated (const std::string& part, int times)
-    {
-        std::string result;
-
-        for (int i = 0; i < times; ++i)
-            result += part;
-
-        return result;
-    }
-
     struct HostileName
     {
         const char* what;
@@ -68,17 +56,6 @@ namespace
         return count;
     }
 
-    // Made with the system's calls, by bytes: the framework's cannot name it.
-    void makeFileWithBytes (const juce::File& folder, const std::string& name, const std::string& content)
-    {
-        folder.createDirectory();
-        const auto path = folder.getFullPathName().toStdString() + "/" + name;
-        const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE (fd, 0) << path;
-        ASSERT_EQ (::write (fd, content.data(), content.size()), (ssize_t) content.size());
-        ::close (fd);
-    }
-
     // The framework's own folder walks (the tests' clean-ups among them) must
     // never meet these names: each test takes them away itself, by bytes, and
     // keeps its Trash to itself.
@@ -101,12 +78,6 @@ namespace
         const juce::File data;
         std::string before;
     };
-
-    bool existsByBytes (const juce::File& folder, const std::string& name)
-    {
-        struct stat info = {};
-        return ::lstat ((folder.getFullPathName().toStdString() + "/" + name).c_str(), &info) == 0;
-    }
 }
 
 TEST (DiskNames, EveryNameComesBackByteForByteAndShowsAStandInPerByteThatIsNoText)

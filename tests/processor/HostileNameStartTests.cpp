@@ -2,6 +2,7 @@
 // the preset folder, and the start-up upkeep's limits.
 
 #include "support/BrowserTestSupport.h"
+#include "support/NameBytes.h"
 #include "support/StateTestSupport.h"
 
 #include "platform/DiskNames.h"
@@ -9,37 +10,13 @@
 #include "presets/PresetFormat.h"
 #include "presets/StateEnvelope.h"
 
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
-#include <unistd.h>
+
+using namespace namebytes;
 
 namespace
 {
-    std::string repeated (const std::string& part, int times)
-    {
-        std::string result;
-
-        for (int i = 0; i < times; ++i)
-            result += part;
-
-        return result;
-    }
-
-    std::string pathOf (const juce::File& folder, const std::string& name)
-    {
-        return folder.getFullPathName().toStdString() + "/" + name;
-    }
-
-    void writeByBytes (const juce::File& folder, const std::string& name, const juce::MemoryBlock& content)
-    {
-        ASSERT_TRUE (folder.createDirectory());
-        const int fd = ::open (pathOf (folder, name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        ASSERT_GE (fd, 0);
-        ASSERT_EQ (::write (fd, content.getData(), content.getSize()), (ssize_t) content.getSize());
-        ::close (fd);
-    }
-
     juce::MemoryBlock stalePreset()
     {
         return statetest::blobOf (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
@@ -56,23 +33,6 @@ namespace
         out << text;
         out.writeByte (0);
         return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock bytesAt (const std::string& path)
-    {
-        juce::MemoryBlock content;
-        const int fd = ::open (path.c_str(), O_RDONLY);
-
-        if (fd < 0)
-            return content;
-
-        char buffer[65536];
-
-        for (ssize_t got; (got = ::read (fd, buffer, sizeof (buffer))) > 0;)
-            content.append (buffer, (size_t) got);
-
-        ::close (fd);
-        return content;
     }
 
     const std::string preset = Globals::PresetExtention.toStdString();
@@ -93,9 +53,9 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
 
     for (const auto& name : names)
     {
-        writeByBytes (presets, name + preset, stalePreset());
-        writeByBytes (presets.getChildFile ("Sub"), name + preset, stalePreset());
-        writeByBytes (presets.getChildFile ("Sub").getChildFile ("Deep\xc1\xbf"), name + preset, stalePreset());
+        makeFileWithBytes (presets, name + preset, stalePreset());
+        makeFileWithBytes (presets.getChildFile ("Sub"), name + preset, stalePreset());
+        makeFileWithBytes (presets.getChildFile ("Sub").getChildFile ("Deep\xc1\xbf"), name + preset, stalePreset());
     }
 
     {
@@ -117,7 +77,7 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
             EXPECT_EQ (listed.count (name + preset), 1u) << name;
 
         // The upkeep named each after its file, by the name's exact bytes.
-        const auto bytes = bytesAt (pathOf (presets, "caf\xe9" + preset));
+        const auto bytes = contentAt (pathOf (presets, "caf\xe9" + preset));
         const auto rewritten = StateEnvelope::parse (bytes.getData(), bytes.getSize());
         ASSERT_NE (rewritten, nullptr);
         const auto entry = statetest::entryValues (*rewritten, Globals::pPresetName);
@@ -148,22 +108,22 @@ TEST (HostileNameStart, TheUpkeepLeavesReadOnlyPresetsAndPresetsItWouldGrowPastT
     for (int i = 0; i < 120; ++i)
         notes << "<NOTE id=\"n" << i << "\" value=\"" << accents << "\"/>";
 
-    writeByBytes (presets, "Grown" + preset,
-                  rawBlob (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
-                                                 + statetest::entryXml (Globals::pPresetName, "stale") + notes)));
-    writeByBytes (presets, "Locked" + preset, stalePreset());
+    makeFileWithBytes (presets, "Grown" + preset,
+                       rawBlob (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
+                                                      + statetest::entryXml (Globals::pPresetName, "stale") + notes)));
+    makeFileWithBytes (presets, "Locked" + preset, stalePreset());
     ASSERT_EQ (::chmod (pathOf (presets, "Locked" + preset).c_str(), 0444), 0);
-    writeByBytes (presets, "Plain" + preset, stalePreset());
+    makeFileWithBytes (presets, "Plain" + preset, stalePreset());
 
-    const auto grownBefore = bytesAt (pathOf (presets, "Grown" + preset));
-    const auto lockedBefore = bytesAt (pathOf (presets, "Locked" + preset));
+    const auto grownBefore = contentAt (pathOf (presets, "Grown" + preset));
+    const auto lockedBefore = contentAt (pathOf (presets, "Locked" + preset));
     ASSERT_GT (grownBefore.getSize(), 7000000u);
 
     PluginProcessor processor;
     processor.stopTimer (0);
     statetest::finishPresetUpkeep (processor);
 
-    EXPECT_EQ (bytesAt (pathOf (presets, "Grown" + preset)), grownBefore);
-    EXPECT_EQ (bytesAt (pathOf (presets, "Locked" + preset)), lockedBefore);
-    EXPECT_NE (bytesAt (pathOf (presets, "Plain" + preset)), stalePreset());
+    EXPECT_EQ (contentAt (pathOf (presets, "Grown" + preset)), grownBefore);
+    EXPECT_EQ (contentAt (pathOf (presets, "Locked" + preset)), lockedBefore);
+    EXPECT_NE (contentAt (pathOf (presets, "Plain" + preset)), stalePreset());
 }
