@@ -1,18 +1,80 @@
 #include "platform/Locations.h"
 #include "presets/StandaloneSettings.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
-// The Standalone application's entry point, compiled into the Standalone
-// alone: the framework's application reads its settings file as it opens the
-// window, so the file is made safe for it before anything else runs.
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
-extern juce::JUCEApplicationBase* juce_CreateApplication();
+// The Standalone application, compiled into the Standalone alone. It is the
+// framework's own application in all but its settings: the framework would
+// read the settings file itself (through a reader that hangs or crashes on
+// some files), so the file is handed over only once it has been made safe, and
+// a file that could not be is never handed over at all.
+
+namespace
+{
+    class StandaloneApplication : public juce::JUCEApplication
+    {
+    public:
+        const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
+        const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+        bool moreThanOneInstanceAllowed() override { return true; }
+        void anotherInstanceStarted (const juce::String&) override {}
+
+        void initialise (const juce::String&) override
+        {
+            juce::PropertiesFile::Options options;
+            options.applicationName = getApplicationName();
+            options.filenameSuffix = ".settings";
+            options.folderName = "~/.config";
+            settings = StandaloneSettings::open (platform::standaloneSettingsFile(), options);
+
+            const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+            window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+            window->setVisible (true);
+        }
+
+        void shutdown() override
+        {
+            window = nullptr;
+            settings->saveIfNeeded();
+        }
+
+        void systemRequestedQuit() override
+        {
+            if (window != nullptr)
+                window->pluginHolder->savePluginState();
+
+            // A box still open gets the chance to close first.
+            if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+            {
+                juce::Timer::callAfterDelay (100, [] {
+                    if (auto* application = juce::JUCEApplicationBase::getInstance())
+                        application->systemRequestedQuit();
+                });
+            }
+            else
+            {
+                quit();
+            }
+        }
+
+    private:
+        std::unique_ptr<juce::PropertiesFile> settings;
+        std::unique_ptr<juce::StandaloneFilterWindow> window;
+    };
+}
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new StandaloneApplication();
+}
 
 int main (int argc, char* argv[])
 {
-    StandaloneSettings::prepare (platform::standaloneSettingsFile());
-
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }

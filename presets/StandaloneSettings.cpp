@@ -26,31 +26,70 @@ namespace StandaloneSettings
         return UntrustedXml::parse (text, std::strlen (text), limits) != nullptr;
     }
 
+    namespace
+    {
+        // What our reader takes from the file, and whether all of it may be
+        // handed to the framework.
+        BrowserSettingsFile::State readSafely (const juce::File& file, juce::StringPairArray& values, bool& safe)
+        {
+            const auto state = BrowserSettingsFile::read (file, &values);
+            safe = state == BrowserSettingsFile::State::readable;
+
+            for (int i = 0; safe && i < values.size(); ++i)
+                safe = isSafeValue (values.getAllValues()[i]);
+
+            return state;
+        }
+
+        Outcome prepare (const juce::File& file, juce::StringPairArray& values, bool& safe)
+        {
+            if (readSafely (file, values, safe) == BrowserSettingsFile::State::missing)
+                return Outcome::none;
+
+            if (safe)
+            {
+                const auto bytes = SettingsFileWriter::write (values);
+                juce::MemoryBlock now;
+
+                if (bytes.has_value()
+                    && ((platform::readUntrustedFile (file, BrowserSettingsFile::maxBytes, now) && now == *bytes)
+                        || platform::writeFileSafely (file, *bytes, true)))
+                    return Outcome::kept;
+            }
+
+            const auto aside = BrowserSettings::unreadableCopyOf (file);
+            return platform::moveWithoutReplacing (file, aside) && ! platform::isOccupied (file) ? Outcome::setAside
+                                                                                                 : Outcome::untouched;
+        }
+    }
+
     Outcome prepare (const juce::File& file)
     {
         juce::StringPairArray values (false);
-        const auto state = BrowserSettingsFile::read (file, &values);
+        bool safe = false;
+        return prepare (file, values, safe);
+    }
 
-        if (state == BrowserSettingsFile::State::missing)
-            return Outcome::none;
+    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file, const juce::PropertiesFile::Options& options)
+    {
+        juce::StringPairArray values (false);
+        bool safe = false;
 
-        bool safe = state == BrowserSettingsFile::State::readable;
+        if (prepare (file, values, safe) != Outcome::untouched)
+            return std::make_unique<juce::PropertiesFile> (file, options);
 
-        for (int i = 0; safe && i < values.size(); ++i)
-            safe = isSafeValue (values.getAllValues()[i]);
+        auto inMemory = options;
+        inMemory.doNotSave = true;
+        auto settings = std::make_unique<juce::PropertiesFile> (juce::File(), inMemory);
 
         if (safe)
         {
-            const auto bytes = SettingsFileWriter::write (values);
-            juce::MemoryBlock now;
+            for (int i = 0; i < values.size(); ++i)
+                settings->setValue (values.getAllKeys()[i], values.getAllValues()[i]);
 
-            if (bytes.has_value()
-                && ((platform::readUntrustedFile (file, BrowserSettingsFile::maxBytes, now) && now == *bytes) || platform::writeFileSafely (file, *bytes, true)))
-                return Outcome::kept;
+            settings->setNeedsToBeSaved (false);
         }
 
-        const auto aside = BrowserSettings::unreadableCopyOf (file);
-        return platform::moveWithoutReplacing (file, aside) && ! platform::isOccupied (file) ? Outcome::setAside
-                                                                                             : Outcome::untouched;
+        return settings;
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
 
 /** The Standalone application's own settings file is read and written by the
     framework, whose reader has inputs it never returns from or crashes on,
@@ -22,6 +24,14 @@ namespace StandaloneSettings
 
     /** Checks the file (and makes it safe) as above. */
     Outcome prepare (const juce::File& file);
+
+    /** The settings to hand the framework's application: the file, once
+        prepare has made it safe. A file that could not be made safe (it stays
+        where it is, in a folder that is read-only or as an unchangeable file)
+        is never given to the framework: it gets settings that live in memory
+        and are never saved, holding the values our reader took from the file
+        when they are safe, and defaults otherwise. */
+    std::unique_ptr<juce::PropertiesFile> open (const juce::File& file, const juce::PropertiesFile::Options& options);
 
     /** True when the framework's writer may parse the value again safely:
         text that is no XML element, or an element tree within the reader's

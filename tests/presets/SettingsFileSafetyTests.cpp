@@ -3,6 +3,7 @@
 // comes back, and no process waits for good on another.
 
 #include "support/BrowserTestSupport.h"
+#include "support/MountedDisk.h"
 #include "support/PeerProcess.h"
 
 #include "platform/DiskNames.h"
@@ -12,6 +13,7 @@
 #include "presets/SettingsFileWriter.h"
 #include "presets/StandaloneSettings.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace browsertest;
@@ -241,4 +243,64 @@ TEST (SettingsFileSafety, TheStandalonesFileReachesTheFrameworkOnlyAsWeWroteItOr
 
     file.deleteFile();
     EXPECT_EQ (StandaloneSettings::prepare (file), StandaloneSettings::Outcome::none);
+}
+
+TEST (SettingsFileSafety, AStandaloneFileThatCannotBeSetAsideIsNeverHandedToTheFramework)
+{
+    testenv::MountedDisk disk (freshFolder ("standalone-read-only").getChildFile ("config"));
+    SKIP_UNLESS_MOUNTED (disk);
+    const auto file = disk.point.getChildFile ("R46 Tarnwell.settings");
+    const auto blockOf = [] (const char* text) { return juce::MemoryBlock (text, std::strlen (text)); };
+
+    // The framework's own binary form, which its reader takes before trying
+    // XML: whatever it holds would reach the application untouched.
+    juce::MemoryOutputStream binary;
+    binary.write ("PROP", 4);
+    binary.writeInt (1);
+    binary.writeString ("shouldMuteInput");
+    binary.writeString ("1");
+
+    const struct
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        juce::StringPairArray handedOver;
+    } cases[] = {
+        { "the framework's binary form", binary.getMemoryBlock(), {} },
+        { "a processing instruction in the text", blockOf ("<PROPERTIES>a<?x?>b</PROPERTIES>"), {} },
+        { "readable, in a form of its own", blockOf ("<PROPERTIES><VALUE name=\"a\" val=\"1\"/></PROPERTIES>"), [] {
+             juce::StringPairArray values (false);
+             values.set ("a", "1");
+             return values;
+         }() },
+    };
+
+    juce::PropertiesFile::Options options;
+    options.millisecondsBeforeSaving = 0;
+
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ (::mount ("tarnwell-test", disk.point.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT, nullptr), 0);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize())) << c.what;
+        ASSERT_EQ (::mount ("tarnwell-test", disk.point.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+        auto settings = StandaloneSettings::open (file, options);
+        EXPECT_EQ (settings->getAllProperties(), c.handedOver) << c.what;
+
+        // Changes live for the run and are never saved anywhere.
+        settings->setValue ("shouldMuteInput", "0");
+        EXPECT_FALSE (settings->saveIfNeeded()) << c.what;
+        settings.reset();
+
+        juce::MemoryBlock now;
+        EXPECT_TRUE (file.loadFileAsData (now));
+        EXPECT_EQ (now, c.bytes) << c.what;
+        EXPECT_EQ (disk.point.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << c.what;
+    }
+
+    // On a disk that takes writes the settings are the file, as always.
+    ASSERT_EQ (::mount ("tarnwell-test", disk.point.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT, nullptr), 0);
+    file.deleteFile();
+    StandaloneSettings::open (file, options)->setValue ("shouldMuteInput", "1");
+    EXPECT_EQ (StandaloneSettings::open (file, options)->getValue ("shouldMuteInput"), "1");
 }
