@@ -25,7 +25,32 @@ namespace PresetNames
         if (! platform::isOccupied (file))
             return file;
 
-        return file.getParentDirectory().getNonexistentChildFile (file.getFileNameWithoutExtension(),
-                                                                  file.getFileExtension(), true);
+        // Numbered as the framework numbers free names, but every candidate is
+        // looked for by its exact bytes: a name that is no text would be
+        // looked for under another spelling by the framework's own check.
+        const auto folder = file.getParentDirectory();
+        const auto suffix = file.getFileExtension();
+        auto prefix = file.getFileNameWithoutExtension();
+        int number = 1;
+
+        // A name that already ends in a bracketed number counts on from it.
+        if (prefix.trim().endsWithChar (')'))
+        {
+            const auto open = prefix.lastIndexOfChar ('('), close = prefix.lastIndexOfChar (')');
+
+            if (open > 0 && close > open && prefix.substring (open + 1, close).containsOnly ("0123456789"))
+            {
+                number = prefix.substring (open + 1, close).getIntValue();
+                prefix = prefix.substring (0, open);
+            }
+        }
+
+        for (;;)
+        {
+            const auto candidate = folder.getChildFile (prefix + "(" + juce::String (++number) + ")" + suffix);
+
+            if (! platform::isOccupied (candidate))
+                return candidate;
+        }
     }
 }

@@ -1,7 +1,10 @@
 #include "support/BrowserTestSupport.h"
 #include "support/FileFaults.h"
+#include "support/NameBytes.h"
 #include "support/StateTestSupport.h"
 
+#include "platform/DiskNames.h"
+#include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetMoving.h"
 #include "presets/PresetNames.h"
@@ -123,6 +126,40 @@ TEST (PresetOperations, SaveAsTellsWhyNothingWasWrittenAndNeverReplaces)
     const auto fresh = PresetSaving::saveAs (tree.root, tree.at ("Sub"), " Fresh. ", bytes ("new"));
     EXPECT_EQ (fresh.outcome, O::saved);
     EXPECT_EQ (fresh.file, tree.at ("Sub/Fresh.R46Preset"));
+}
+
+TEST (PresetOperations, AFreeNameIsFoundByBytesAmongNamesThatAreNoText)
+{
+    using namespace namebytes;
+    const auto root = browsertest::freshFolder ("free-names");
+    const std::string folderName = "Deep\xc1\xbf", name = "caf\xe9";
+    ASSERT_EQ (::mkdir (pathOf (root, folderName).c_str(), 0755), 0);
+    const auto folder = platform::childOfDiskName (root, folderName);
+
+    for (const auto& taken : { name + ".R46Preset", name + "(2).R46Preset" })
+    {
+        makeFileWithBytes (root, taken, std::string ("old"));
+        makeFileWithBytes (root, folderName + "/" + taken, std::string ("old"));
+    }
+
+    // A name of its own beside them, and a plain name in a folder whose name
+    // is no text: each numbered past the taken ones.
+    EXPECT_EQ (platform::pathBytesOf (PresetNames::firstFreeName (platform::childOfDiskName (root, name + ".R46Preset"))),
+               pathOf (root, name + "(3).R46Preset"));
+    EXPECT_EQ (platform::pathBytesOf (PresetNames::firstFreeName (platform::childOfDiskName (root, name + "(2).R46Preset"))),
+               pathOf (root, name + "(3).R46Preset"));
+
+    const auto inFolder = [&] (const std::string& file) { return pathOf (root, folderName + "/" + file); };
+    makeFileWithBytes (root, folderName + "/a.R46Preset", std::string ("old"));
+    makeFileWithBytes (root, folderName + "/a(2).R46Preset", std::string ("old"));
+    const auto saved = PresetSaving::saveAs (root, folder, "a", bytes ("new"));
+    EXPECT_EQ (saved.outcome, PresetSaving::Outcome::saved);
+    EXPECT_EQ (platform::pathBytesOf (saved.file), inFolder ("a(3).R46Preset"));
+    EXPECT_EQ (contentAt (inFolder ("a(3).R46Preset")), bytes ("new"));
+    EXPECT_EQ (contentAt (inFolder ("a(2).R46Preset")), bytes ("old"));
+
+    // The framework's own walks must never meet these names.
+    EXPECT_TRUE (platform::deletePermanently (root));
 }
 
 TEST (PresetOperations, OverwriteReachesOnlyPresetsInsideThePresetFolder)

@@ -22,6 +22,7 @@ namespace namebytes
         return result;
     }
 
+    /** The path of name in folder, where folder's own name is text. */
     inline std::string pathOf (const juce::File& folder, const std::string& name)
     {
         return folder.getFullPathName().toStdString() + "/" + name;
