@@ -1,7 +1,11 @@
 #include "support/BrowserTestSupport.h"
+#include "support/PeerProcess.h"
 
 #include "browser/MListBox.h"
 #include "browser/MListBoxModel.h"
+#include "platform/Locations.h"
+#include "platform/MessageBox.h"
+#include "presets/BrowserSettings.h"
 
 using namespace browsertest;
 
@@ -64,6 +68,36 @@ namespace
         MListBox list;
         juce::Array<juce::File> clicked, starred;
     };
+
+    // Pixels drawn in the colour, at any coverage of the antialiased edges.
+    int countPixels (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        int count = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (pixel.getAlpha() > 0x40 && pixel.withAlpha ((juce::uint8) 0xff) == colour)
+                    ++count;
+            }
+        }
+
+        return count;
+    }
+
+    // What the row's star shows, as drawn.
+    bool paintsFilledStar (MListBoxModel& model, int row)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 40, true);
+        juce::Graphics g (image);
+        model.paintListBoxItem (row, g, 300, 40, false);
+        return countPixels (image, MListBoxModel::starArea (40), juce::Colours::yellow) > 20;
+    }
+
+    const juce::String lockHolder { "PresetList.DISABLED_HoldsTheSettingsLockUntilTold" };
 }
 
 TEST (PresetList, ListsDefaultFirstThenTheExchangeOrder)
@@ -174,24 +208,6 @@ TEST (PresetList, PaintsAFilledStarForAFavouriteAndAHollowOneOtherwise)
     MListBoxModel model;
     model.presetFiles = { juce::File ("/p/Fav" + ext), juce::File ("/p/Plain" + ext) };
     model.favorites.add ("/p/Fav" + ext);
-
-    // Pixels drawn in the colour, at any coverage of the antialiased edges.
-    const auto countPixels = [] (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour) {
-        int count = 0;
-
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-        {
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto pixel = image.getPixelAt (x, y);
-
-                if (pixel.getAlpha() > 0x40 && pixel.withAlpha ((juce::uint8) 0xff) == colour)
-                    ++count;
-            }
-        }
-
-        return count;
-    };
 
     const auto paintRow = [&] (int row, bool selected) {
         juce::Image image (juce::Image::ARGB, 300, 40, true);
@@ -325,4 +341,72 @@ TEST (PresetList, ListBoxKeepsEveryKeyAndDrawsItsFrameOpenOnTheRight)
     EXPECT_GT (image.getPixelAt (50, 0).getBrightness(), inside.getBrightness() + 0.2f);
     EXPECT_GT (image.getPixelAt (50, 49).getBrightness(), inside.getBrightness() + 0.2f);
     EXPECT_EQ (image.getPixelAt (99, 25), inside);
+}
+
+// Not a test of its own: another process that holds the settings' lock until
+// the test says so.
+TEST (PresetList, DISABLED_HoldsTheSettingsLockUntilTold)
+{
+    if (testenv::PeerProcess::role().isEmpty())
+        GTEST_SKIP() << "started by a test only";
+
+    const juce::File signals (testenv::PeerProcess::role());
+    auto& lock = BrowserSettings::processLockFor (platform::browserSettingsFile());
+    ASSERT_TRUE (lock.enter (0));
+    signals.getChildFile ("held").create();
+
+    while (! signals.getChildFile ("release").exists())
+        juce::Thread::sleep (10);
+
+    lock.exit();
+}
+
+TEST (PresetList, AStarThatCannotBeSavedIsNeitherShownNorTakenAwayAndTheListSaysSo)
+{
+    const auto file = platform::browserSettingsFile();
+    file.deleteFile();
+    ListFixture f (3, 40);
+    const auto starred = f.model.presetFiles[0], plain = f.model.presetFiles[1];
+
+    auto settings = BrowserSettings::open();
+    BrowserSettings::changeFavorite (*settings, starred.getFullPathName(), true);
+    f.model.settings = settings.get();
+    f.model.loadFavoritesFromSettings();
+    ASSERT_TRUE (paintsFilledStar (f.model, 0));
+
+    juce::StringArray boxes;
+    platform::setMessageBoxForTesting ([&] (const juce::String& title, const juce::String& message) { boxes.add (title + "|" + message); });
+
+    const auto signals = freshFolder ("lock-signals");
+    testenv::PeerProcess holder;
+    ASSERT_TRUE (holder.start (lockHolder, signals.getFullPathName()));
+    ASSERT_TRUE (testpump::until ([&] { return signals.getChildFile ("held").exists() || ! holder.process.isRunning(); }));
+    ASSERT_TRUE (holder.process.isRunning()) << holder.process.readAllProcessOutput();
+
+    const auto before = file.loadFileAsString();
+    const auto starCentre = MListBoxModel::starArea (40).getCentre().toFloat();
+    f.model.listBoxItemClicked (1, clickOn (*f.rowComponent (1), starCentre));
+    f.model.listBoxItemClicked (0, clickOn (*f.rowComponent (0), starCentre));
+
+    EXPECT_EQ (boxes, juce::StringArray ({ "Favourites|The favourites could not be saved just now, so 'Preset 01' was not starred. Please try again.",
+                                           "Favourites|The favourites could not be saved just now, so 'Preset 00' is still starred. Please try again." }));
+    EXPECT_FALSE (paintsFilledStar (f.model, 1));
+    EXPECT_TRUE (paintsFilledStar (f.model, 0));
+    EXPECT_EQ (file.loadFileAsString(), before);
+
+    signals.getChildFile ("release").create();
+    EXPECT_TRUE (holder.finishedWell()) << holder.output;
+
+    // Once the other process lets go, the same click stars it.
+    boxes.clear();
+    f.model.listBoxItemClicked (1, clickOn (*f.rowComponent (1), starCentre));
+    platform::setMessageBoxForTesting ({});
+
+    EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
+    EXPECT_TRUE (paintsFilledStar (f.model, 1));
+    juce::StringArray both;
+    both.add (starred.getFullPathName());
+    both.add (plain.getFullPathName());
+    EXPECT_EQ (BrowserSettings::readFavorites (*BrowserSettings::open()), both);
+    f.model.settings = nullptr;
 }
