@@ -1,5 +1,7 @@
 #include "look/FilmStrip.h"
 
+#include "look/NearestStretch.h"
+
 #include <cmath>
 #include <utility>
 
@@ -42,6 +44,7 @@ void FilmStrip::release()
     standIn = {};
     changed = false;
     asked.clear();
+    waiting.clear();
     LookChange::leave (*this);
     letGoOfPicture();
 }
@@ -239,7 +242,49 @@ bool FilmStrip::prepare (int index, std::function<void()> whenReady)
         return true;
 
     hold();
-    return PictureStore::getInstance()->prepare (number, index, shownSize, std::move (whenReady));
+    auto* store = PictureStore::getInstance();
+
+    // Called back once per frame however often it is asked for meanwhile: a
+    // meter asks on every tick, and each call back asks again for the frames
+    // still missing, so calls kept per ask would multiply with every arrival.
+    if (const auto found = waiting.find (index); found != waiting.end() && found->second.size == shownSize)
+    {
+        found->second.call = std::move (whenReady);
+
+        if (! store->prepare (number, index, shownSize))
+            return false;
+
+        waiting.erase (found);
+        return true;
+    }
+
+    waiting[index] = { shownSize, std::move (whenReady) };
+
+    const auto arrived = [weak = std::weak_ptr<FilmStrip*> (self), index, size = shownSize] {
+        if (const auto alive = weak.lock())
+            (*alive)->callBack (index, size);
+    };
+
+    if (! store->prepare (number, index, shownSize, arrived))
+        return false;
+
+    waiting.erase (index);
+    return true;
+}
+
+void FilmStrip::callBack (int index, juce::Rectangle<int> size)
+{
+    const auto found = waiting.find (index);
+
+    // Asked for again at another size since: that frame's arrival calls back.
+    if (found == waiting.end() || found->second.size != size)
+        return;
+
+    const auto call = std::move (found->second.call);
+    waiting.erase (found);
+
+    if (call)
+        call();
 }
 
 juce::Rectangle<int> FilmStrip::pixelAreaOf (juce::Rectangle<float> destination, float scale)
@@ -306,7 +351,7 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     }
 
     waitingArea = waitingArea.getUnion (destination.getSmallestIntegerContainer());
-    const Shown* old = nullptr;
+    Shown* old = nullptr;
 
     for (auto& s : standIn)
         if (s.pixels.isValid() && (old == nullptr || s.index == index))
@@ -316,17 +361,15 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
         return false;
 
     // Over the same pixels as the frame it stands for: a picture of the old
-    // look at the same size is copied as it was shown.
-    if (old->pixels.getBounds() == shownSize)
-    {
-        drawPixels (g, old->pixels, area, scale, opacity);
-        return true;
-    }
+    // look at the same size is copied as it was shown. At another size it is
+    // stretched once, to the nearest pixel, and copied from then on: during a
+    // drag every step repaints the whole window with stand-ins, and the
+    // renderer's own scaled drawing of the panel's picture alone took tens of
+    // milliseconds.
+    if (old->pixels.getBounds() != shownSize && old->stretched.getBounds() != shownSize)
+        old->stretched = neareststretch::stretched (old->pixels, shownSize);
 
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (opacity);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (old->pixels, area.toFloat() / scale, juce::RectanglePlacement::stretchToFit);
+    drawPixels (g, old->pixels.getBounds() == shownSize ? old->pixels : old->stretched, area, scale, opacity);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include "resources/ArtworkInventory.h"
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -84,7 +86,8 @@ public:
         decodes what it shows). Otherwise has the frame made off the message
         thread and calls whenReady on the message thread once it can be drawn:
         a control that waits for that before it repaints never decodes in its
-        paint. */
+        paint. Asked again for the same frame before it is there, only the
+        last whenReady is called. */
     bool prepare (int index, std::function<void()> whenReady);
 
     /** Draws the frame into the destination, using the frame made for the
@@ -117,6 +120,7 @@ private:
     void keepAsStandIn();
     void dropStandIn();
     void askFor (int index);
+    void callBack (int index, juce::Rectangle<int> size);
     void repaintTarget();
     void letGoOfPicture();
 
@@ -133,6 +137,7 @@ private:
     {
         int index = -1;
         juce::Image pixels;
+        juce::Image stretched; // a stand-in's pixels at the size shown now
     };
     std::array<Shown, 2> shown;
 
@@ -141,6 +146,14 @@ private:
     std::array<Shown, 2> standIn;
     bool changed = false;
     std::set<int> asked; // frames being made for the current size
+
+    // Whom prepare calls back when a frame arrives: the last caller per frame.
+    struct Waiting
+    {
+        juce::Rectangle<int> size;
+        std::function<void()> call;
+    };
+    std::map<int, Waiting> waiting;
     juce::Rectangle<int> waitingArea; // where the frames waited for are drawn
 
     juce::Component::SafePointer<juce::Component> owner, target;

@@ -35,9 +35,17 @@ void PanelPicture::paint (juce::Graphics& g)
     askedWhole = false;
     askedSpan = {};
 
+    // A size the panel has just come to is painted as it is: while the window
+    // is dragged each step is a size of its own, and a picture made for it
+    // (megabytes allocated, painted into, then copied) would only be thrown
+    // away at the next step. The next whole paint at this size keeps one.
+    const auto pixelSize = bounds.toFloat() * scale;
+    const auto sizeChanged = ! paintedSize.isEmpty() && paintedSize != pixelSize;
+    paintedSize = pixelSize;
+
     // At rest nothing is kept, and asking whether the window is seen is left
     // to the paints that could use a picture.
-    if ((! whole && ! picture.isValid()) || ! canKeepAt (scale))
+    if ((! whole && ! picture.isValid()) || (whole && sizeChanged) || ! canKeepAt (scale))
     {
         releaseResources();
         owner.paintEntireComponent (g, false);

@@ -11,6 +11,9 @@
     component or a control in it asks to repaint is drawn into it first, and
     only that area. At rest nothing is kept, and a repaint draws as usual.
 
+    A whole paint at a size the panel has just come to keeps nothing: a
+    window being resized has a new size at every step.
+
     At a display scale that is not a whole number it keeps nothing (the picture
     would be resampled on its way to the screen); nor while its window is not
     seen (ScreenPresence), when the parts that change only mark their change,
@@ -41,6 +44,7 @@ private:
     const int keepFor;
     juce::Image picture;
     juce::RectangleList<int> valid;
+    juce::Rectangle<float> paintedSize; // the pixel size of the last paint
 
     // What was asked to be repainted since the last paint: the span of the
     // areas, and whether one of them was all of it.

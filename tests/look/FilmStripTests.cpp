@@ -421,12 +421,17 @@ TEST (FilmStrip, AFramePreparedAheadIsMadeOnceOffTheMessageThreadAndItsPaintOnly
     EXPECT_EQ (draw (0), 0);
     EXPECT_EQ (madeOnMessageThread.load(), 1);
 
+    // Asked on every tick while it is made, the frame calls back once, the
+    // last asker: calls kept per ask multiply when each asks again.
+    int toldLast = 0;
     EXPECT_TRUE (strip.prepare (0, tell)) << "already there";
     EXPECT_FALSE (strip.prepare (5, tell));
     EXPECT_FALSE (strip.prepare (5, tell)) << "asked again while being made";
-    EXPECT_EQ (told, 0) << "told from the message loop, never from inside the call";
+    EXPECT_FALSE (strip.prepare (5, [&] { ++toldLast; }));
+    EXPECT_EQ (told + toldLast, 0) << "told from the message loop, never from inside the call";
     ASSERT_TRUE (PictureSeam::waitForPrepared());
-    EXPECT_EQ (told, 2);
+    EXPECT_EQ (told, 0);
+    EXPECT_EQ (toldLast, 1);
     EXPECT_EQ (made.load(), 2);
     EXPECT_EQ (madeOnMessageThread.load(), 1);
 
@@ -438,6 +443,6 @@ TEST (FilmStrip, AFramePreparedAheadIsMadeOnceOffTheMessageThreadAndItsPaintOnly
     EXPECT_FALSE (strip.prepare (6, tell));
     strip.release();
     ASSERT_TRUE (PictureSeam::waitForPrepared());
-    EXPECT_EQ (told, 2);
+    EXPECT_EQ (told + toldLast, 1);
     EXPECT_EQ (seam.cachedFrames(), 0);
 }

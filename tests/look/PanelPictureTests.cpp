@@ -104,6 +104,11 @@ TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAs
     // At a scale that is no whole number, or while unseen, it keeps nothing.
     paintWindow (window, 1.5f);
     EXPECT_FALSE (kept->getPicture().isValid());
+
+    // Nor at a pixel size it has just come to (a window being resized has a
+    // new one at every step), until it is painted whole there again.
+    paintWindow (window, 1.0f);
+    EXPECT_FALSE (kept->getPicture().isValid());
     paintWindow (window, 1.0f);
     EXPECT_TRUE (kept->getPicture().isValid());
     screen.shown = false;

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+/** Stretches pixels to another size by taking, for each pixel, the source
+    pixel under its centre: no filtering, so it costs little more than a
+    copy. For a stand-in shown a moment until the frame made for the size
+    replaces it, where the renderer's own transformed drawing of a whole
+    window's picture would take the message thread tens of milliseconds.
+*/
+namespace neareststretch
+{
+    /** The source at the size, in the source's pixel format; the source
+        itself when it has that size already; invalid for an invalid source or
+        an empty size. */
+    juce::Image stretched (const juce::Image& source, juce::Rectangle<int> size);
+}
