@@ -21,7 +21,10 @@ juce::Image FrameMaker::scaled (const juce::Image& frame, juce::Rectangle<int> s
     if (! frame.isValid() || frame.getBounds() == size)
         return frame;
 
-    juce::Image result (juce::Image::ARGB, size.getWidth(), size.getHeight(), true);
+    // An opaque art stays opaque: three bytes a pixel to keep, and a paint
+    // copies its rows where a frame with alpha is blended pixel by pixel.
+    const auto format = frame.getFormat() == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
+    juce::Image result (format, size.getWidth(), size.getHeight(), true);
     juce::Graphics g (result);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (frame, size.toFloat(), juce::RectanglePlacement::stretchToFit);

@@ -164,13 +164,18 @@ void PictureStore::dropRetired()
 {
     const auto due = sizes.takeRetired (juce::Time::getMillisecondCounter(), (juce::uint32) retireMilliseconds);
 
-    if (! sizes.isRetiring())
-        stopTimer();
+    if (cache.dropIf ([&due] (const Key& key) { return due.count (picturekeys::sizeOf (key)) > 0; }))
+        returnWhenSettled = true;
 
-    if (due.empty())
+    if (sizes.isRetiring())
         return;
 
-    if (cache.dropIf ([&due] (const Key& key) { return due.count (picturekeys::sizeOf (key)) > 0; }))
+    stopTimer();
+
+    // Not while the window is still being resized: the pages given back
+    // would be faulted in again by the next step's frames, on the message
+    // thread among others.
+    if (std::exchange (returnWhenSettled, false))
         returnFreedMemorySoon();
 }
 

@@ -127,6 +127,7 @@ private:
     ShownSizes sizes;
     std::map<int, int> holds;
     std::atomic<bool> memoryToReturn { false };
+    bool returnWhenSettled = false; // frames of sizes left were freed
     std::function<void()> memoryReturner;
     int misses = 0;
     PictureWorkers workers { sizes, [this] { triggerAsyncUpdate(); } };

@@ -14,6 +14,7 @@ void PictureStoreSeam::setFrameMaker (FrameMaker::Substitute substitute)
     store.cache.clear();
     store.workers.forgetAnimations();
     store.sizes.clear();
+    store.returnWhenSettled = false;
     store.stopTimer();
 }
 
