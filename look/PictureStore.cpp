@@ -167,6 +167,9 @@ void PictureStore::dropRetired()
     if (cache.dropIf ([&due] (const Key& key) { return due.count (picturekeys::sizeOf (key)) > 0; }))
         returnWhenSettled = true;
 
+    if (! due.empty())
+        sizes.forgetLeft (workers.preparingSizes());
+
     if (sizes.isRetiring())
         return;
 

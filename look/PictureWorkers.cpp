@@ -98,6 +98,17 @@ int PictureWorkers::preparingCount()
     return (int) preparing.size();
 }
 
+std::set<picturekeys::Size> PictureWorkers::preparingSizes()
+{
+    std::set<picturekeys::Size> found;
+    const std::lock_guard<std::mutex> lock (preparingLock);
+
+    for (auto& entry : preparing)
+        found.insert (picturekeys::sizeOf (entry.first));
+
+    return found;
+}
+
 void PictureWorkers::forgetPrepared()
 {
     const std::lock_guard<std::mutex> lock (preparingLock);

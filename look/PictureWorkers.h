@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <vector>
 
 /** The picture store's two worker threads. One makes the frames asked for
@@ -55,6 +56,9 @@ public:
 
     /** Frames asked for that have not been taken by takeArrived yet. */
     int preparingCount();
+
+    /** The sizes of those frames. */
+    std::set<picturekeys::Size> preparingSizes();
 
     /** Forgets every frame asked for; jobs still queued make nothing that
         reaches anyone (the way frames are made has changed). */

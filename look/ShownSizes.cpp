@@ -54,6 +54,14 @@ std::set<ShownSizes::Size> ShownSizes::takeRetired (juce::uint32 now, juce::uint
     return due;
 }
 
+void ShownSizes::forgetLeft (const std::set<Size>& waitedFor)
+{
+    const std::lock_guard<std::mutex> lock (leftLock);
+
+    for (auto it = left.begin(); it != left.end();)
+        it = retired.count (*it) > 0 || waitedFor.count (*it) > 0 ? std::next (it) : left.erase (it);
+}
+
 void ShownSizes::clear()
 {
     shown.clear();

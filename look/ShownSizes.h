@@ -37,6 +37,11 @@ public:
 
     bool isRetiring() const noexcept { return ! retired.empty(); }
 
+    /** Forgets the left sizes that are neither retiring nor in `waitedFor`
+        (sizes frames are still being made at): nothing can ask about them
+        any more, and a long drag leaves hundreds. */
+    void forgetLeft (const std::set<Size>& waitedFor);
+
     void clear();
 
 private:
