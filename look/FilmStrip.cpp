@@ -182,19 +182,23 @@ void FilmStrip::askFor (int index)
             return;
 
         auto& strip = **alive;
+        const auto current = size == strip.shownSize;
 
-        if (size != strip.shownSize)
-            return;
+        if (current)
+        {
+            // Kept at once, so the budget cannot take it before the repaint.
+            if (auto frame = PictureStore::getInstance()->find (strip.number, index, size); frame.isValid())
+                strip.keepShown (index, frame);
 
-        // Kept at once, so the budget cannot take it before the repaint.
-        if (auto frame = PictureStore::getInstance()->find (strip.number, index, size); frame.isValid())
-            strip.keepShown (index, frame);
+            strip.asked.erase (index);
+        }
 
-        strip.asked.erase (index);
-
+        // A frame of a size left meanwhile (the layout switch resizes the
+        // controls) still ends its wait: the new size's frame is waited for
+        // on its own.
         if (joined && LookChange::isMember (strip))
             LookChange::arrived (strip);
-        else
+        else if (current)
             strip.repaintTarget();
     };
 

@@ -18,12 +18,12 @@ namespace
             strip.setOwner (&component);
         }
 
-        juce::Colour paint()
+        juce::Colour paint (int side = 69)
         {
-            juce::Image canvas (juce::Image::ARGB, 69, 69, true);
+            juce::Image canvas (juce::Image::ARGB, side, side, true);
             juce::Graphics g (canvas);
-            strip.drawFrame (g, 2, { 0.0f, 0.0f, 69.0f, 69.0f });
-            return canvas.getPixelAt (30, 30);
+            strip.drawFrame (g, 2, canvas.getBounds().toFloat());
+            return canvas.getPixelAt (side / 2, side / 2);
         }
 
         juce::Component component;
@@ -90,4 +90,25 @@ TEST (LookChange, AStripLetGoOfOrDestroyedDoesNotHoldUpTheRest)
     ASSERT_TRUE (PictureSeam::waitForPrepared());
     EXPECT_FALSE (LookChange::isPending());
     EXPECT_EQ (a.paint(), PictureSeam::colourOf (114, 2));
+}
+
+TEST (LookChange, AStripDrawnAtANewSizeBeforeItsFrameArrivesDoesNotHoldUpTheChange)
+{
+    // The layout switch resizes the controls while their new frames are made:
+    // the frame of the size left still ends that wait.
+    PictureSeam seam;
+    juce::Component panel;
+    panel.setSize (200, 69);
+    Control a (panel, 33, 0);
+    a.paint();
+
+    LookChange::begin();
+    a.strip.setImage (114);
+    a.paint();
+    a.paint (50);
+    LookChange::end();
+
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_FALSE (LookChange::isPending());
+    EXPECT_EQ (a.paint (50), PictureSeam::colourOf (114, 2));
 }
