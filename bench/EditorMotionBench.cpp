@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "AudioThread.h"
-#include "BenchHome.h"
+#include "EditorWindows.h"
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/LookChange.h"
@@ -11,7 +11,6 @@
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "support/ProcessStatus.h"
-#include "support/XErrors.h"
 
 #include <algorithm>
 #include <atomic>
@@ -41,24 +40,6 @@
 //   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/tarnwell_bench --benchmark_filter=motion
 namespace
 {
-    struct Environment
-    {
-        Environment()
-        {
-            benchhome::useOwnHome ("tarnwell-motion-home");
-            juce::Desktop::getInstance().getDisplays();
-            testenv::ignoreXErrors();
-        }
-
-        juce::ScopedJuceInitialiser_GUI gui;
-    };
-
-    Environment& environment()
-    {
-        static auto* e = new Environment();
-        return *e;
-    }
-
     // Posts a message every 5 ms from a thread of its own and notes how long
     // each waited before the message thread delivered it.
     class MessageWaits
@@ -155,15 +136,12 @@ namespace
 
     void motion (benchmark::State& state, Motion what, float scale)
     {
-        environment();
+        editorwindows::environment ("tarnwell-editor-home");
 
         std::vector<std::unique_ptr<PluginProcessor>> processors;
         auto& processor = *processors.emplace_back (std::make_unique<PluginProcessor>());
-        processor.setPlayConfigDetails (2, 2, 44100.0, 512);
-        processor.prepareToPlay (44100.0, 512);
-        processor.setEXTRAState (3, Globals::pThemeOpt, Globals::pEXTRATree); // follows the switch
+        editorwindows::prepare (processor, 3, false); // the theme follows the switch
         processor.setEXTRAState (1, Globals::pThemeBtn, Globals::pEXTRATree); // off: dark
-        processor.setEXTRAState (1, Globals::pEasyBtn, Globals::pEXTRATree);
 
         Figures figures;
         double rssBefore = 0.0, rssWidest = 0.0, rssAfter = 0.0, storeWidest = 0.0, storeAfter = 0.0, wholeMs = 0.0;
@@ -179,9 +157,7 @@ namespace
             if (scale != 1.0f)
                 editor->setScaleFactor (scale);
 
-            editor->setVisible (true);
-            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            editor->toFront (false);
+            editorwindows::showInWindow (*editor);
 
             // The first paint and the stars' first cycle made ahead.
             loop.runFor (4.0);

@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "AudioThread.h"
-#include "BenchHome.h"
+#include "EditorWindows.h"
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/PictureStore.h"
@@ -11,7 +11,6 @@
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "support/ProcessStatus.h"
-#include "support/XErrors.h"
 
 #include <sys/resource.h>
 
@@ -48,30 +47,6 @@
 //   xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/tarnwell_bench --benchmark_filter=atRest
 namespace
 {
-    struct Environment
-    {
-        Environment()
-        {
-            benchhome::useOwnHome ("tarnwell-rest-home");
-
-            // A plug-in leaves X errors to its host: as the host here, ignore the
-            // harmless ones of a window without a window manager.
-            // (once the framework has loaded the X library and set its own handler)
-            juce::Desktop::getInstance().getDisplays();
-            testenv::ignoreXErrors();
-        }
-
-        juce::ScopedJuceInitialiser_GUI gui;
-    };
-
-    // Never destroyed: at exit the framework's own statics (its list of
-    // objects deleted at shutdown) are gone before a static of ours would be.
-    Environment& environment()
-    {
-        static auto* e = new Environment();
-        return *e;
-    }
-
     // Every thread's context switches so far, voluntary or not: each is a time
     // the thread stopped and later woke again.
     double contextSwitches()
@@ -184,9 +159,7 @@ namespace
         if (window != nullptr)
         {
             window->addAndMakeVisible (probe);
-            window->setVisible (true);
-            window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-            window->toFront (false);
+            editorwindows::showInWindow (*window);
         }
 
         return window;
@@ -194,18 +167,12 @@ namespace
 
     void atRest (benchmark::State& state, Case c)
     {
-        environment();
+        editorwindows::environment ("tarnwell-editor-home");
 
         std::vector<std::unique_ptr<PluginProcessor>> processors;
 
         for (int i = 0; i < c.editors; ++i)
-        {
-            auto& processor = *processors.emplace_back (std::make_unique<PluginProcessor>());
-            processor.setPlayConfigDetails (2, 2, 44100.0, 512);
-            processor.prepareToPlay (44100.0, 512);
-            processor.setEXTRAState (c.theme, Globals::pThemeOpt, Globals::pEXTRATree);
-            processor.setEXTRAState (c.compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
-        }
+            editorwindows::prepare (*processors.emplace_back (std::make_unique<PluginProcessor>()), c.theme, c.compact);
 
         const auto toneGain = c.toneDb > -200.0f ? juce::Decibels::decibelsToGain (c.toneDb) : 0.0f;
         std::array<double, 3> first {}, rest {};
