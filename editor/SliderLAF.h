@@ -108,11 +108,14 @@ namespace LAFs
 
         //==============================================================================
         // Timer ids, and how long the lit strip stays after a change in step mode.
+        // The lit strip's end is a timer of the look's own, so whoever owns the
+        // look can stop it (and it dies with the look); each change restarts it.
         enum
         {
             fadeInTimer = 0,
             fadeOutTimer = 1,
-            hideTimer = 2
+            hideTimer = 2,
+            litStripTimer = 3
         };
 
         static constexpr int litStripMilliseconds = 150;

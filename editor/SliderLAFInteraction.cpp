@@ -101,6 +101,13 @@ namespace LAFs
 
     void SliderLAF::timerCallback (int timerID)
     {
+        if (timerID == litStripTimer)
+        {
+            stopTimer (litStripTimer);
+            endLitStrip();
+            return;
+        }
+
         auto* slider = attachedSlider.getComponent();
 
         if (slider == nullptr || sliderType == stepTwin || ! hasLiveValueLabel())
@@ -172,12 +179,7 @@ namespace LAFs
 
         litStrip = 1;
         setupLAF (sliderType);
-
-        // The look may be gone (editor closed) before the strip goes back.
-        juce::Timer::callAfterDelay (litStripMilliseconds, [safe = juce::Component::SafePointer<SliderLAF> (this)] {
-            if (auto* look = safe.getComponent())
-                look->endLitStrip();
-        });
+        startTimer (litStripTimer, litStripMilliseconds);
     }
 
     void SliderLAF::endLitStrip()

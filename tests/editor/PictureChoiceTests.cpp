@@ -167,6 +167,11 @@ namespace
             for (auto proportion : { 0.0, 0.37, 0.5, 1.0 })
             {
                 slider->setValue (slider->proportionOfLengthToValue (proportion), juce::sendNotificationSync);
+
+                // A lit strip stays lit until the test has seen it.
+                if (auto* look = dynamic_cast<LAFs::SliderLAF*> (&slider->getLookAndFeel()))
+                    look->stopTimer (LAFs::SliderLAF::litStripTimer);
+
                 cells[{ name, juce::String (proportion).toStdString() }] = cellOf (*slider, scale);
             }
 

@@ -272,7 +272,12 @@ TEST (SliderLAFInteraction, StepModeChangeShowsTheLitStripFor150Milliseconds)
     EXPECT_EQ (number, 28);
     EXPECT_EQ (PictureSeam::decodesOnMessageThread(), 1);
 
-    ASSERT_TRUE (testpump::until ([&] { return knob.look.getStripNumber() == 28; }));
+    // Each change restarts the flash's one-shot; when it runs, the plain strip is back.
+    ASSERT_TRUE (knob.look.isTimerRunning (SliderLAF::litStripTimer));
+    EXPECT_EQ (knob.look.getTimerInterval (SliderLAF::litStripTimer), 150);
+    knob.look.timerCallback (SliderLAF::litStripTimer);
+    EXPECT_FALSE (knob.look.isTimerRunning (SliderLAF::litStripTimer));
+    EXPECT_EQ (knob.look.getStripNumber(), 28);
     EXPECT_EQ (knob.look.litStrip, 0);
     knob.draw();
     ASSERT_TRUE (PictureSeam::waitForPrepared());
