@@ -38,6 +38,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
     // Every paint fills the window (the panel its own part), so nothing behind it is drawn.
     setOpaque (true);
+    setConstrainer (&windowShape);
     setupWindow();
 
     menuBtn.setClickingTogglesState (true);
@@ -148,7 +149,6 @@ int PluginEditor::smallestWidth() const
 void PluginEditor::setupWindow()
 {
     setInitialSize();
-    setResizable (true, true);
 
     const auto userArea = workArea();
 
@@ -157,7 +157,13 @@ void PluginEditor::setupWindow()
     const int minW = smallestWidth(), minH = whole (minW / PanelLayout::designWidth * designHeight());
     const int maxW = juce::jmax (minW, (int) (0.9f * (float) userArea.getWidth()));
     const int maxH = juce::jmax (minH, (int) (0.9f * (float) userArea.getHeight()));
-    setResizeLimits (minW, minH, maxW, maxH);
+    windowShape.setSizeLimits (minW, minH, maxW, maxH);
+
+    // As the framework's own limits do: the host may resize the window unless
+    // the limits leave a single size (no screen, as when the plug-in's
+    // description is written), and the current size is held to them.
+    setResizable (minW != maxW || minH != maxH, true);
+    setBoundsConstrained (getBounds());
 
     const auto aspect = PanelLayout::designWidth / designHeight();
     getConstrainer()->setFixedAspectRatio (aspect);
@@ -197,8 +203,9 @@ void PluginEditor::parentHierarchyChanged()
 juce::Rectangle<int> PluginEditor::panelArea() const
 {
     // The window normally has the layout's proportions. A host may keep
-    // another size (one that refuses the resize of a layout switch): the
-    // layout is then drawn whole, as large as fits, at the top of the window.
+    // another size (one that refuses the resize of a layout switch, or lets
+    // the user drag its window freely): the layout is then drawn whole, as
+    // large as fits, in the middle of the window.
     const auto aspect = PanelLayout::designWidth / designHeight();
     const auto w = getWidth(), h = getHeight();
 
@@ -212,7 +219,8 @@ juce::Rectangle<int> PluginEditor::panelArea() const
         return { (w - width) / 2, 0, width, h };
     }
 
-    return { 0, 0, w, whole (w / aspect) };
+    const auto height = whole (w / aspect);
+    return { 0, (h - height) / 2, w, height };
 }
 
 void PluginEditor::resized()

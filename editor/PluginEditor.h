@@ -4,6 +4,7 @@
 
 #include "look/ButtonLAF.h"
 #include "editor/EditorClock.h"
+#include "editor/EditorConstrainer.h"
 #include "editor/R46GUI.h"
 #include "editor/VersionWindowGui.h"
 
@@ -99,6 +100,10 @@ private:
 
     // The Standalone's window is brought inside the work area once, when shown.
     bool windowBroughtInside = false;
+
+    // Limits and proportions, except where a host fits the editor to a window
+    // of its own size.
+    EditorConstrainer windowShape { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -187,3 +187,104 @@ TEST (PluginEditorLayoutSwitch, AHostThatKeepsTheWindowsSizeShowsOneWholeLayout)
                 ASSERT_EQ (shown.getPixelAt (x, y), juce::Colour (0xff1d1f22)) << x << "," << y;
     }
 }
+
+TEST (PluginEditorLayoutSwitch, AHostThatFitsTheEditorToItsKeptWindowShowsTheWholePanelLetterboxed)
+{
+    // The framework's LV2 wrapper (and the Standalone's window) answers every
+    // size of its own window by fitting the editor to it through the editor's
+    // constrainer; a host window that keeps its size then imposes that size,
+    // at the host's display scale too.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (juce::String ("scale ") + juce::String (scale));
+        Window window;
+        auto& editor = *window;
+        auto& overlay = editor.mainPanel.transitionComponent;
+        juce::Component host;
+        editor.setScaleFactor (scale);
+        host.setSize (juce::roundToInt (962 * scale), juce::roundToInt (411 * scale));
+        host.addAndMakeVisible (editor);
+
+        const auto fit = [&] { editor.setBoundsConstrained (editor.getLocalArea (&host, host.getLocalBounds())); };
+
+        // What the host's window shows: where the layout's picture lies, and
+        // whether everything else is the window's dark ground.
+        const auto look = [&] (juce::Rectangle<int>& picture, bool& onlyDarkElsewhere) {
+            juce::Image image;
+
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                image = juce::Image (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
+                juce::Graphics g (image);
+                host.paintEntireComponent (g, true);
+                PictureSeam::waitForNewLook();
+            }
+
+            const auto background = editor.mainPanel.backgroundImage.getImageNumber();
+            picture = {};
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (int number = 0, frame = 0; PictureSeam::identify (image.getPixelAt (x, y), number, frame) && number == background)
+                        picture = picture.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : picture.getUnion ({ x, y, 1, 1 });
+
+            // The framework's resizer sits in the window's corner, over the dark.
+            const auto corner = host.getLocalArea (&editor, editor.getLocalBounds().removeFromBottom (18).removeFromRight (18));
+            onlyDarkElsewhere = true;
+
+            for (int y = 0; y < image.getHeight(); y += 3)
+                for (int x = 0; x < image.getWidth(); x += 5)
+                    if (! picture.expanded (1).contains (x, y) && ! corner.contains (x, y)
+                        && image.getPixelAt (x, y) != juce::Colour (R46GUI::beneathColour))
+                        onlyDarkElsewhere = false;
+        };
+
+        const auto expectWholeAndCentred = [&] (double designHeight) {
+            EXPECT_EQ (host.getLocalArea (&editor, editor.getLocalBounds()), host.getLocalBounds()) << "the editor fills the window";
+
+            juce::Rectangle<int> picture;
+            bool onlyDark = false;
+            look (picture, onlyDark);
+            const auto area = host.getLocalBounds();
+
+            // As large as fits, in the middle, at the layout's own proportions.
+            EXPECT_NEAR ((double) picture.getWidth() / picture.getHeight(), 962.0 / designHeight, 0.02) << picture.toString();
+            EXPECT_TRUE (picture.getWidth() >= area.getWidth() - 2 || picture.getHeight() >= area.getHeight() - 2) << picture.toString();
+            EXPECT_LE (std::abs (picture.getX() - (area.getRight() - picture.getRight())), 2) << picture.toString();
+            EXPECT_LE (std::abs (picture.getY() - (area.getBottom() - picture.getBottom())), 2) << picture.toString();
+            EXPECT_TRUE (onlyDark) << "bars of the dark ground around " << picture.toString();
+
+            // The switch back and the menu stay where the user can reach them.
+            for (juce::Component* c : { (juce::Component*) &editor.mainPanel.easyBtn, (juce::Component*) &editor.menuBtn })
+                EXPECT_TRUE (area.contains (host.getLocalArea (c, c->getLocalBounds()))) << c->getName();
+        };
+
+        for (const char* layout : { "2", "1" })
+        {
+            SCOPED_TRACE (juce::String ("layout ") + layout);
+            window.clickLayoutSwitch();
+
+            for (int guard = 0; guard < 40 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
+            {
+                tickOverlay (overlay);
+
+                // The editor asked for its new size; the host's window stays as it is.
+                if (host.getLocalArea (&editor, editor.getLocalBounds()) != host.getLocalBounds())
+                    fit();
+            }
+
+            expectWholeAndCentred (window.processor->designHeight);
+        }
+
+        // The user enlarges the window, wider and then taller than the panel:
+        // the editor follows it whole, no strip of the window left bare.
+        for (auto size : { juce::Point { 1500, 450 }, juce::Point { 1100, 700 } })
+        {
+            host.setSize (juce::roundToInt ((float) size.x * scale), juce::roundToInt ((float) size.y * scale));
+            fit();
+            expectWholeAndCentred (window.processor->designHeight);
+        }
+
+        host.removeChildComponent (&editor);
+    }
+}
