@@ -29,6 +29,24 @@ namespace
     };
 
     JUCE_IMPLEMENT_SINGLETON (Composites)
+
+    // How tall a face's capital H is, as a share of the face's height; 0 when
+    // it has none (its box would measure the box).
+    float capitalHeight (juce::Typeface& face)
+    {
+        if (! platform::fontHasCharacter (face.getName(), 'H'))
+            return 0.0f;
+
+        juce::Array<int> glyphs;
+        juce::Array<float> offsets;
+        face.getGlyphPositions ("H", glyphs, offsets);
+        juce::Path outline;
+
+        if (glyphs.size() != 1 || ! face.getOutlineForGlyph (glyphs.getFirst(), outline))
+            return 0.0f;
+
+        return outline.getBounds().getHeight();
+    }
 }
 
 FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr lookTypeface)
@@ -36,6 +54,7 @@ FallbackTypeface::FallbackTypeface (juce::Typeface::Ptr lookTypeface)
       look (lookTypeface)
 {
     faces.push_back (look);
+    scales.push_back (1.0f);
 }
 
 juce::Font FallbackTypeface::apply (const juce::Font& lookFont)
@@ -119,7 +138,10 @@ int FallbackTypeface::faceFor (juce::juce_wchar c)
 
             if (fallback != nullptr && fallback->getName() == family)
             {
+                // Within reason: a face whose H is drawn oddly keeps nearly its own size.
+                const auto own = capitalHeight (*fallback), looks = capitalHeight (*look);
                 faces.push_back (fallback);
+                scales.push_back (own > 0.0f && looks > 0.0f ? juce::jlimit (0.5f, 3.0f, looks / own) : 1.0f);
                 face = (int) faces.size() - 1;
             }
         }
@@ -166,14 +188,22 @@ void FallbackTypeface::getGlyphPositions (const juce::String& text, juce::Array<
         juce::Array<float> runOffsets;
         faces[(size_t) face]->getGlyphPositions (juce::String (runStart, (size_t) length), runGlyphs, runOffsets);
 
+        const auto scale = scales[(size_t) face];
+
         for (int i = 0; i < runGlyphs.size(); ++i)
         {
             glyphs.add ((face << faceShift) | (runGlyphs.getUnchecked (i) & glyphMask));
-            xOffsets.add (x + runOffsets[i + 1]);
+            xOffsets.add (x + scale * runOffsets[i + 1]);
         }
 
-        x += runOffsets.getLast();
+        x += scale * runOffsets.getLast();
     }
+}
+
+float FallbackTypeface::scaleOf (int glyphNumber)
+{
+    const juce::ScopedLock guard (lock);
+    return scales[(size_t) juce::jlimit (0, (int) scales.size() - 1, glyphNumber >> faceShift)];
 }
 
 bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
@@ -185,7 +215,16 @@ bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
         face = faces[(size_t) juce::jlimit (0, (int) faces.size() - 1, glyphNumber >> faceShift)];
     }
 
-    return face->getOutlineForGlyph (glyphNumber & glyphMask, path);
+    // Scaled about the baseline, which every face's outlines start from.
+    const auto scale = scaleOf (glyphNumber);
+
+    if (! face->getOutlineForGlyph (glyphNumber & glyphMask, path))
+        return false;
+
+    if (scale != 1.0f)
+        path.applyTransform (juce::AffineTransform::scale (scale));
+
+    return true;
 }
 
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
@@ -197,5 +236,7 @@ juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const 
         face = faces[(size_t) juce::jlimit (0, (int) faces.size() - 1, glyphNumber >> faceShift)];
     }
 
-    return face->getEdgeTableForGlyph (glyphNumber & glyphMask, transform, fontHeight);
+    const auto scale = scaleOf (glyphNumber);
+    return face->getEdgeTableForGlyph (glyphNumber & glyphMask, juce::AffineTransform::scale (scale).followedBy (transform),
+                                       fontHeight * scale);
 }

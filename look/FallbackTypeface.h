@@ -7,7 +7,13 @@
 
 /** The look's typeface, drawing each character it lacks with an installed font
     that has it, so that names in any script show as themselves. Text the look's
-    typeface covers comes out exactly as it would alone. */
+    typeface covers comes out exactly as it would alone.
+
+    A font's height is its ascent plus descent, and fonts for scripts with
+    stacked marks (Thai) have tall ones: at the look's height their letters
+    would come out at about half size. Each other font is scaled so that its
+    capital H is as tall as the look's, which sets its letters beside the
+    look's at the size its designer gave them. */
 class FallbackTypeface : public juce::Typeface
 {
 public:
@@ -33,10 +39,12 @@ public:
 
 private:
     int faceFor (juce::juce_wchar c);
+    float scaleOf (int glyphNumber);
 
     const juce::Typeface::Ptr look;
     juce::CriticalSection lock;
     std::vector<juce::Typeface::Ptr> faces; // the look's first
+    std::vector<float> scales; // of each face's glyphs, the look's 1
     std::map<juce::juce_wchar, int> faceOfCharacter;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FallbackTypeface)

@@ -278,3 +278,78 @@ TEST (PresetNameScripts, TheFallbackFindsEveryHangulLetterAnInstalledFontHas)
 
     EXPECT_GT (found, 0);
 }
+
+// Fonts for scripts with stacked marks have tall ascents and descents, and a
+// font's height is their sum: Thai drawn at the row's font height came out at
+// about half the size of the Latin beside it. Its letters must stand as tall
+// as Latin small letters (in the Thai font's own proportions, a little taller),
+// wherever a name shows.
+TEST (PresetNameScripts, ThaiNamesAreDrawnAtTheSizeOfLatinOnes)
+{
+    const auto thai = utf8 ("\xe0\xb8\x81\xe0\xb8\x99\xe0\xb8\x9a\xe0\xb8\xa1"); // four letters without marks
+
+    if (! installedFontHas (0x0e01))
+        GTEST_SKIP() << "no installed font has Thai";
+
+    BrowserRig rig;
+    auto& browser = rig.open();
+
+    // How many rows of the area hold ink: white letters on nothing in the
+    // rows, black ones on the name bar's light grey.
+    const auto inkHeight = [] (const juce::Image& image, juce::Rectangle<int> area, bool dark) {
+        int top = -1, bottom = -1;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto pixel = image.getPixelAt (x, y);
+
+                if (dark ? pixel.getBrightness() < 0.4f : pixel.getAlpha() > 128)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            }
+        }
+
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+
+    const struct
+    {
+        const char* where;
+        std::function<juce::Image (const juce::String&)> draw;
+        int textLeft; // the list's star and the tree's mark left out; on the bar, its frame all round
+        bool dark;
+    } surfaces[] = {
+        { "list",
+          [] (const juce::String& name) {
+              MListBoxModel model;
+              model.presetFiles.add (juce::File ("/presets/" + name + Globals::PresetExtention));
+              return paintedBy ([&] (juce::Graphics& g) { model.paintListBoxItem (0, g, 300, 24, false); });
+          },
+          MListBoxModel::textX (24), false },
+        { "tree",
+          [] (const juce::String& name) {
+              MTreeViewItem item (juce::File ("/presets/" + name), {});
+              return paintedBy ([&] (juce::Graphics& g) { item.paintItem (g, 300, 24); });
+          },
+          13, false },
+        { "name bar",
+          [&] (const juce::String& name) {
+              browser.presetNameButton.setButtonText (name);
+              return browser.presetNameButton.createComponentSnapshot (browser.presetNameButton.getLocalBounds());
+          },
+          2, true },
+    };
+
+    for (const auto& surface : surfaces)
+    {
+        const auto latinImage = surface.draw ("mono"), thaiImage = surface.draw (thai);
+        const auto area = surface.dark ? latinImage.getBounds().reduced (surface.textLeft) : latinImage.getBounds().withTrimmedLeft (surface.textLeft);
+        const auto latin = inkHeight (latinImage, area, surface.dark), drawn = inkHeight (thaiImage, area, surface.dark);
+        ASSERT_GT (latin, 0) << surface.where;
+        EXPECT_NEAR ((double) drawn / latin, 1.1, 0.25) << surface.where << ": Thai " << drawn << " px, Latin " << latin << " px";
+    }
+}
