@@ -67,20 +67,33 @@ TEST (FontFallback, MissingCharactersAreDrawnByTheFallbackAndTheRestAsBefore)
     for (auto* line : { "AVATAR Track 10", "\xce\xa9mega \xe2\x98\x83" })
         EXPECT_TRUE (samePixels (drawn (font, text (line)), drawn (look, text (line)))) << line;
 
-    // A character the look lacks is the fallback family's own glyph...
-    for (auto c : { (juce::juce_wchar) 0x65e5, (juce::juce_wchar) 0x1f3b8 })
-    {
-        const auto family = platform::fallbackFontFamily (c);
-        const auto line = juce::String::charToString (c);
-        const juce::Font fallback (family, "Regular", look.getHeight());
+    // A character the look lacks is the fallback family's own glyph, at the
+    // size where the family's capital H is as tall as the look's...
+    const auto capitalHeight = [] (const juce::Font& f) {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (f, "H", 0.0f, 0.0f);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds().getHeight();
+    };
 
-        EXPECT_FALSE (samePixels (drawn (font, line), drawn (look, line))) << family;
-        EXPECT_EQ (font.getStringWidth (line), fallback.getStringWidth (line)) << family;
+    const auto fallbackFont = [&] (juce::juce_wchar c) {
+        const juce::Font own (platform::fallbackFontFamily (c), "Regular", look.getHeight());
+        return own.withHeight (look.getHeight() * juce::jlimit (0.5f, 3.0f, capitalHeight (look) / capitalHeight (own)));
+    };
+
+    for (auto c : { (juce::juce_wchar) 0x65e5, (juce::juce_wchar) 0x1f3b8, (juce::juce_wchar) 0x0e01 })
+    {
+        const auto line = juce::String::charToString (c);
+        const auto fallback = fallbackFont (c);
+
+        EXPECT_FALSE (samePixels (drawn (font, line), drawn (look, line))) << fallback.getTypefaceName();
+        EXPECT_NEAR (font.getStringWidthFloat (line), fallback.getStringWidthFloat (line), 0.01f) << fallback.getTypefaceName();
     }
 
     // ...and mixed text keeps its order: the fallback run follows the Latin one.
     const auto mixed = text ("Pad \xe6\x97\xa5\xe6\x9c\xac");
     EXPECT_NEAR (font.getStringWidthFloat (mixed),
-                 look.getStringWidthFloat ("Pad ") + juce::Font (platform::fallbackFontFamily (0x65e5), "Regular", 20.0f).getStringWidthFloat (text ("\xe6\x97\xa5\xe6\x9c\xac")),
+                 look.getStringWidthFloat ("Pad ") + fallbackFont (0x65e5).getStringWidthFloat (text ("\xe6\x97\xa5\xe6\x9c\xac")),
                  0.01f);
 }
