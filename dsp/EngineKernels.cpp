@@ -21,7 +21,7 @@ namespace
     void scalarGains (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
                       int numSamples) noexcept
     {
-        const EngineKernels::RangeFloor floor (rangeDb);
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
 
         for (int i = 0; i < numSamples; ++i)
         {
@@ -35,6 +35,28 @@ namespace
                 levels[i] = ! changing[i] ? 0.0f : within ? g
                                                           : floor.level;
         }
+    }
+
+    void scalarMeterLevels (const float* changes, const bool* changing, double rangeDb, float* levels,
+                            int numSamples) noexcept
+    {
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
+
+        for (int i = 0; i < numSamples; ++i)
+            levels[i] = ! changing[i] ? 0.0f : changes[i] >= floor.deepestChange ? changes[i]
+                                                                                 : floor.level;
+    }
+
+    float clipStage (float v) noexcept
+    {
+        const float square = v * v;
+        return (float) ((double) v * (1.5 - 0.5 * (double) square));
+    }
+
+    void scalarClipStages (const float* in, float* out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = clipStage (clipStage (clipStage (in[i])));
     }
 
     float sineStagesOf (float in) noexcept
@@ -81,7 +103,8 @@ namespace
         }
     }
 
-    constexpr EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarSineStages, scalarRoughSineStages };
+    constexpr EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarMeterLevels, scalarClipStages, scalarSineStages,
+                                            scalarRoughSineStages };
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
     constexpr const EngineKernels* vectorKernels = &VectorKernels<xsimd::default_arch>::set;
@@ -114,6 +137,17 @@ EngineKernels::RangeFloor::RangeFloor (double rangeDb) noexcept
       level (gain > 0.0f ? std::max (20.0f * std::log10 (gain), -100.0f) : -100.0f),
       deepestChange ((float) -rangeDb)
 {
+}
+
+namespace
+{
+    // Made when the library loads, so the audio thread never waits on its set-up.
+    const EngineKernels::RangeFloor usualRangeFloor (50.0);
+}
+
+EngineKernels::RangeFloor EngineKernels::RangeFloor::of (double rangeDb) noexcept
+{
+    return rangeDb == 50.0 ? usualRangeFloor : RangeFloor (rangeDb);
 }
 
 const EngineKernels& EngineKernels::vector() noexcept

@@ -23,6 +23,22 @@ struct EngineKernels
     void (*gains) (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
                    int numSamples) noexcept;
 
+    /** The levels gains gives, without the gains: for a set whose levels
+        are the changes themselves (0 where changing is false, the range
+        floor's level for a deeper change). Null in a set whose levels come
+        from its gains; callers then take the gains. */
+    void (*meterLevels) (const float* changes, const bool* changing, double rangeDb, float* levels,
+                         int numSamples) noexcept;
+
+    /** The clip curve's three stages on samples already limited to [-1, 1]:
+        v -> 1.5 v (1 - v^2 / 3) thrice, each stage in double precision from
+        a single-precision sample and rounded back. Taken as v (1.5 - v^2 / 2),
+        whose steps are exact but for the smallest squares, a stage gives the
+        exact curve rounded once, without a division (the former form, with
+        its three roundings, gives the neighbouring single-precision value
+        for about one input in 4000). */
+    void (*clipStages) (const float* in, float* out, int numSamples) noexcept;
+
     /** The saturator's three sine stages, in single precision:
         a = sin x, b = sin (a + a^8 - 0.1), c = sin (b + b^4 - 0.1), out = c^2 + c - 0.1. */
     void (*sineStages) (const float* in, float* out, int numSamples) noexcept;
@@ -51,6 +67,10 @@ struct EngineKernels
     struct RangeFloor
     {
         explicit RangeFloor (double rangeDb) noexcept;
+
+        /** The same as RangeFloor (rangeDb), without its power and logarithm
+            for the compressors' usual range, which every run of gains asks for. */
+        static RangeFloor of (double rangeDb) noexcept;
 
         float gain, level, deepestChange;
     };

@@ -239,13 +239,97 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             }
         }
 
+        if (gains == nullptr)
+        {
+            noteExtremes (kernels, changes, changing, levels, start, numChannels, length);
+            continue;
+        }
+
         for (int c = 0; c < numChannels; ++c)
             kernels.gains (changes[c], changing[c], rangeDb, gains[c] + start,
                            levels != nullptr ? levels[c] + start : nullptr, length);
     }
 
-    if (numSamples > 0 && numChannels > 0)
+    if (numSamples > 0 && numChannels > 0 && gains != nullptr)
         lastGain = (float) gains[numChannels - 1][numSamples - 1];
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::noteExtremes (const EngineKernels& kernels, const float (*changes)[64],
+                                            const bool (*changing)[64], float* const* levels, int start,
+                                            int numChannels, int length) noexcept
+{
+    auto& e = gainExtremes;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (kernels.meterLevels == nullptr)
+        {
+            // A set whose levels come from its gains: the gains are taken, and
+            // their extremes directly.
+            double runGains[64];
+            kernels.gains (changes[c], changing[c], rangeDb, runGains, levels[c] + start, length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                if (! changing[c][i])
+                    continue;
+
+                const auto g = (SampleType) runGains[i];
+                e.lowest = e.any ? std::min (e.lowest, g) : g;
+                e.highest = e.any ? std::max (e.highest, g) : g;
+                e.any = true;
+            }
+
+            continue;
+        }
+
+        // The gain rises with the change, so the extreme changes give the
+        // extreme gains; a change deeper than the range counts as the deepest.
+        kernels.meterLevels (changes[c], changing[c], rangeDb, levels[c] + start, length);
+        const auto deepest = EngineKernels::RangeFloor::of (rangeDb).deepestChange;
+
+        for (int i = 0; i < length; ++i)
+        {
+            if (! changing[c][i])
+                continue;
+
+            const auto ordered = changes[c][i] >= deepest ? changes[c][i] : -std::numeric_limits<float>::infinity();
+            lowestChange = anyChange ? std::min (lowestChange, ordered) : ordered;
+            highestChange = anyChange ? std::max (highestChange, ordered) : ordered;
+            anyChange = true;
+        }
+    }
+
+    if (length > 0)
+    {
+        lastChange = changes[numChannels - 1][length - 1];
+        lastChanging = changing[numChannels - 1][length - 1];
+    }
+}
+
+template <typename SampleType>
+typename MCompressor<SampleType>::GainExtremes
+    MCompressor<SampleType>::levelsFromTrace (const FollowerTrace& trace, float* const* levels, int numChannels,
+                                              int numSamples) noexcept
+{
+    jassert (numChannels <= 2 && levels != nullptr);
+    gainExtremes = {};
+    anyChange = lastChanging = false;
+    computeGains<Followers::fromTrace> (nullptr, nullptr, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+
+    const float changes[3] = { lowestChange, highestChange, lastChange };
+    const bool changing[3] = { anyChange, anyChange, lastChanging };
+    double gains[3];
+    EngineKernels::active().gains (changes, changing, rangeDb, gains, nullptr, 3);
+
+    if (numSamples > 0 && numChannels > 0)
+        lastGain = (float) gains[2];
+
+    if (anyChange)
+        gainExtremes = { true, (SampleType) gains[0], (SampleType) gains[1] };
+
+    return gainExtremes;
 }
 
 template <typename SampleType>

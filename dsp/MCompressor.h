@@ -71,6 +71,20 @@ public:
     void gainsFromTrace (const FollowerTrace& trace, SampleType* const* gains, float* const* levels,
                          int numChannels, int numSamples) noexcept;
 
+    /** The lowest and the highest gain of a block, where any sample's gain
+        moved from 1. */
+    struct GainExtremes
+    {
+        bool any = false;
+        SampleType lowest = SampleType (1), highest = SampleType (1);
+    };
+
+    /** gainsFromTrace for a block whose gains nobody applies: only the meter
+        levels, the block's extreme gains and lastGain, as gainsFromTrace would
+        leave them, without a power for every sample. */
+    GainExtremes levelsFromTrace (const FollowerTrace& trace, float* const* levels, int numChannels,
+                                  int numSamples) noexcept;
+
     /** Processing thread only: whether this compressor's followers would give
         the same levels as the other's from the same detector. Takes up any new
         settings of either first. */
@@ -199,9 +213,21 @@ private:
         fromTrace
     };
 
+    /** With gains null, only levels and the changes' extremes (below) are
+        written; levels must then be given. */
     template <Followers followers>
     void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                        int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
+
+    // A block without gains: the levels of a run, and its extremes noted in
+    // gainExtremes, or (where the kernels give levels alone) in the changes
+    // below, a change deeper than the range counting as minus infinity.
+    void noteExtremes (const EngineKernels& kernels, const float (*changes)[64], const bool (*changing)[64],
+                       float* const* levels, int start, int numChannels, int length) noexcept;
+
+    GainExtremes gainExtremes;
+    bool anyChange = false, lastChanging = false;
+    float lowestChange = 0.0f, highestChange = 0.0f, lastChange = 0.0f;
 
     /** Takes the levels of a run in dB, unless every one is below the quiet
         level (where the gain computer needs none). */

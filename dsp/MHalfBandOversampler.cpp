@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dsp/WideClones.h"
+
 namespace
 {
     // The framework's highest-quality settings for its first (here only) 2x
@@ -10,6 +12,45 @@ namespace
     constexpr float downTransition = 0.12f * 0.5f, downStopbandDb = -75.0f;
 
     constexpr int run = 32;
+
+    // Output i sees the window history[i .. i + last]; its sum runs over the
+    // tap pairs from the outside in, starting from 0, as a direct convolution
+    // does. A group of outputs is summed side by side, in registers.
+    TARNWELL_WIDE_CLONES
+    void sumTapPairs (const double* taps, int numTaps, int last, const double* history, double* sums,
+                      int numOutputs) noexcept
+    {
+        constexpr int group = 8;
+        int start = 0;
+
+        for (; start + group <= numOutputs; start += group)
+        {
+            double acc[group] {};
+
+            for (int j = 0; j < numTaps; ++j)
+            {
+                const auto tap = taps[j];
+                const auto* a = history + start + j;
+                const auto* b = history + start + last - j;
+
+                for (int r = 0; r < group; ++r)
+                    acc[r] += (a[r] + b[r]) * tap;
+            }
+
+            for (int r = 0; r < group; ++r)
+                sums[start + r] = acc[r];
+        }
+
+        for (; start < numOutputs; ++start)
+        {
+            double acc = 0.0;
+
+            for (int j = 0; j < numTaps; ++j)
+                acc += (history[start + j] + history[start + last - j]) * taps[j];
+
+            sums[start] = acc;
+        }
+    }
 }
 
 void MHalfBandOversampler::HalfBand::design (double transitionWidth, double stopbandDb)
@@ -67,30 +108,7 @@ void MHalfBandOversampler::reset() noexcept
 
 void MHalfBandOversampler::convolve (const HalfBand& filter, const double* history, double* sums, int numOutputs) noexcept
 {
-    // Output i sees the window history[i .. i + w - 1]; its sum runs over the
-    // tap pairs from the outside in, starting from 0, as a direct convolution
-    // does. The outputs of a run are summed side by side.
-    const auto taps = (int) filter.evenTaps.size();
-    const auto last = filter.window() - 1;
-
-    for (int start = 0; start < numOutputs; start += run)
-    {
-        const auto length = std::min (run, numOutputs - start);
-        double acc[run];
-        std::fill (acc, acc + run, 0.0);
-
-        for (int j = 0; j < taps; ++j)
-        {
-            const auto tap = filter.evenTaps[(size_t) j];
-            const auto* a = history + start + j;
-            const auto* b = history + start + last - j;
-
-            for (int r = 0; r < length; ++r)
-                acc[r] += (a[r] + b[r]) * tap;
-        }
-
-        std::copy (acc, acc + length, sums + start);
-    }
+    sumTapPairs (filter.evenTaps.data(), (int) filter.evenTaps.size(), filter.window() - 1, history, sums, numOutputs);
 }
 
 juce::dsp::AudioBlock<double> MHalfBandOversampler::processSamplesUp (const juce::dsp::AudioBlock<const double>& input) noexcept

@@ -2,6 +2,50 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+
+#include "dsp/WideClones.h"
+
+namespace
+{
+    // Output r of a run of a 2x decimator: the sum over k of coeffs[k] times
+    // line[2r + k], in the order of k from 0, with the line given as its even
+    // and odd samples. A group of outputs is summed side by side, in registers.
+    TARNWELL_WIDE_CLONES
+    void sumTwoPhases (const double* coeffs, std::size_t length, const double* even, const double* odd, double* acc,
+                       int count) noexcept
+    {
+        constexpr int group = 8;
+        int start = 0;
+
+        for (; start + group <= count; start += group)
+        {
+            double sums[group] {};
+
+            for (std::size_t k = 0; k < length; ++k)
+            {
+                const auto c = coeffs[k];
+                const auto* x = ((k & 1) == 0 ? even : odd) + start + (int) (k / 2);
+
+                for (int r = 0; r < group; ++r)
+                    sums[r] += c * x[r];
+            }
+
+            for (int r = 0; r < group; ++r)
+                acc[start + r] = sums[r];
+        }
+
+        for (; start < count; ++start)
+        {
+            double sum = 0.0;
+
+            for (std::size_t k = 0; k < length; ++k)
+                sum += coeffs[k] * ((k & 1) == 0 ? even : odd)[start + (int) (k / 2)];
+
+            acc[start] = sum;
+        }
+    }
+}
 
 template <typename SampleType>
 void Decimator<SampleType>::initialize (double newSampleRate, double cutoffHz, unsigned newFactor, unsigned order)
@@ -93,12 +137,34 @@ void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, uns
 
             SampleType acc[maxRun] {};
 
-            for (std::size_t k = 0; k < length; ++k)
+            if constexpr (std::is_same_v<SampleType, double>)
             {
-                const auto c = coeffs[k];
+                if (factor == 2)
+                {
+                    // The line split into its even and odd samples, so that the
+                    // samples a coefficient meets across the run lie side by side.
+                    SampleType phases[2][lineSize / 2];
+                    const auto pairs = (kept + fresh) / 2;
 
-                for (unsigned long r = 0; r < count; ++r)
-                    acc[r] += c * line[r * factor + k];
+                    for (std::size_t m = 0; m < pairs; ++m)
+                    {
+                        phases[0][m] = line[2 * m];
+                        phases[1][m] = line[2 * m + 1];
+                    }
+
+                    sumTwoPhases (coeffs, length, phases[0], phases[1], acc, (int) count);
+                }
+            }
+
+            if (factor != 2 || ! std::is_same_v<SampleType, double>)
+            {
+                for (std::size_t k = 0; k < length; ++k)
+                {
+                    const auto c = coeffs[k];
+
+                    for (unsigned long r = 0; r < count; ++r)
+                        acc[r] += c * line[r * factor + k];
+                }
             }
 
             std::copy (acc, acc + count, output + start);

@@ -141,20 +141,16 @@ void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noe
 
 void R_752::clipCascade (const float* in, float* out, int numSamples) noexcept
 {
-    // Maps [-1, 1] onto itself with v(±1) = ±1.
-    const auto softClip = [] (float v) {
-        const float square = v * v;
-        return static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
-    };
+    // Three stages mapping [-1, 1] onto itself with v(±1) = ±1, then -4 dB.
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = juce::jlimit (-1.0f, 1.0f, in[i]);
+
+    EngineKernels::active().clipStages (out, out, numSamples);
 
     const auto compensation = kGainCompensate;
 
     for (int i = 0; i < numSamples; ++i)
-        out[i] = juce::jlimit (-1.0f, 1.0f, in[i]);
-
-    // Free of branches, so that the compiler runs several samples per instruction.
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = softClip (softClip (softClip (out[i]))) * compensation;
+        out[i] *= compensation;
 }
 
 double R_752::satClipCascade (double x, int) noexcept

@@ -69,7 +69,7 @@ struct VectorKernels
     static void gains (const float* changes, const bool* changing, double rangeDb, double* gains, float* levels,
                        int numSamples) noexcept
     {
-        const EngineKernels::RangeFloor floor (rangeDb);
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
         const Floats deepest (floor.deepestChange), floorGain (floor.gain), floorLevel (floor.level);
         const Floats twentieth (20.0f);
 
@@ -110,6 +110,30 @@ struct VectorKernels
             for (int k = 0; k < count; ++k)
                 levels[i + k] = changing[i + k] ? levelRun[k] : 0.0f;
         }
+    }
+
+    static void meterLevels (const float* changes, const bool* changing, double rangeDb, float* levels,
+                             int numSamples) noexcept
+    {
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
+
+        for (int i = 0; i < numSamples; ++i)
+            levels[i] = ! changing[i] ? 0.0f : changes[i] >= floor.deepestChange ? changes[i]
+                                                                                 : floor.level;
+    }
+
+    [[gnu::always_inline]] static inline float clipStage (float v) noexcept
+    {
+        const float square = v * v;
+        return (float) ((double) v * (1.5 - 0.5 * (double) square));
+    }
+
+    // A plain loop: the compiler spreads it over the registers of the source's
+    // own instruction set.
+    static void clipStages (const float* in, float* out, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = clipStage (clipStage (clipStage (in[i])));
     }
 
     static void sineStages (const float* in, float* out, int numSamples) noexcept
@@ -156,5 +180,5 @@ struct VectorKernels
         }
     }
 
-    static constexpr EngineKernels set { decibels, gains, sineStages, roughSineStages };
+    static constexpr EngineKernels set { decibels, gains, meterLevels, clipStages, sineStages, roughSineStages };
 };

@@ -296,7 +296,14 @@ private:
     // again with its mirror's value.
     void reapply (const juce::String& id, const juce::Atomic<float>& mirror);
     void applyBias();
-    void applyLink (float v, bool fromMirror);
+
+    // Each value derived from several settings is recomputed from their
+    // mirrors in one place, whichever setting moved and on whichever thread.
+    void refreshLink();
+    void refreshAttack();
+    void refreshRelease();
+    void refreshRatios();
+    void refreshOversampling();
 
     /** parameterChanged, for a new value or for a re-application of the value
         the parameter's mirror holds. */
@@ -305,12 +312,8 @@ private:
     void prepareDynamicEqualisers();
     void prepareHissLayer();
     void prepareHissSaturator();
-    void applyAttack (float v);
-    void applyRatio (float v);
     void applyMix();
-    void applyRelease (float v);
     void toSections (SubProcessor::SubProcessorParams entry, float v);
-    void applyOversampling (float v);
     void applyLimiterThreshold (float v);
     void applyLimiterRelease (float v);
     void updateLatency();

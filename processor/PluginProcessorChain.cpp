@@ -94,10 +94,11 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     // The second section always runs, so that its states are warm when
     // OverDrive brings its result in.
+    const auto overDrive = overDriveInPath();
     sectionTwoBuffer.makeCopyOf (mainBuffer, true);
-    subProcessor2.process (sectionTwoBuffer, sidechainBuffer);
+    subProcessor2.process (sectionTwoBuffer, sidechainBuffer, overDrive);
 
-    if (overDriveInPath())
+    if (overDrive)
         mainBuffer.makeCopyOf (sectionTwoBuffer, true);
 
     biasBoostGain->process (mainBuffer);

@@ -1,5 +1,6 @@
 #include "processor/PluginProcessor.h"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +33,32 @@ namespace
     {
         if (! call.fromMirror)
             mirror.exchange (value);
+    }
+
+    // Applies what a derived value's settings now call for, read from their
+    // mirrors, until the mirrors read afterwards still hold what was applied:
+    // a thread whose reading went stale while another changed a setting
+    // applies again, so the last write always matches the settings.
+    template <size_t N, typename Apply>
+    void settle (const std::array<const juce::Atomic<float>*, N>& mirrors, Apply&& apply)
+    {
+        for (;;)
+        {
+            std::array<float, N> values;
+
+            for (size_t k = 0; k < N; ++k)
+                values[k] = mirrors[k]->get();
+
+            apply (values);
+
+            bool same = true;
+
+            for (size_t k = 0; k < N; ++k)
+                same = same && sameBits (mirrors[k]->get(), values[k]);
+
+            if (same)
+                return;
+        }
     }
 
     void setGain (MasterGain& gain, float decibels) noexcept
@@ -81,15 +108,15 @@ void PluginProcessor::route (const juce::String& id, float newValue, bool fromMi
     static const std::pair<const juce::String*, Handler> handlers[] {
         { &pBypassBtn, [] (PluginProcessor& p, float v, Call c) { store (p.bypassMirror, v, c); } },
         { &pPhaseBtn, [] (PluginProcessor& p, float v, Call c) { store (p.phaseMirror, v, c); } },
-        { &pOSBtn, [] (PluginProcessor& p, float v, Call c) { store (p.osMirror, v, c); p.applyOversampling (v); p.updateLatency(); } },
+        { &pOSBtn, [] (PluginProcessor& p, float v, Call c) { store (p.osMirror, v, c); p.refreshOversampling(); } },
         { &pOSTypeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.osTypeMirror, v, c); p.toSections (SubProcessor::OsType, v); p.updateLatency(); } },
-        { &pRatioFeelBtn, [] (PluginProcessor& p, float v, Call c) { store (p.ratioFeelMirror, v, c); p.toSections (SubProcessor::RatioFeel, v); p.reapply (pRatioSldr, p.ratioMirror); } },
+        { &pRatioFeelBtn, [] (PluginProcessor& p, float v, Call c) { store (p.ratioFeelMirror, v, c); p.toSections (SubProcessor::RatioFeel, v); p.refreshRatios(); } },
         { &pScHpfFeelBtn, [] (PluginProcessor& p, float v, Call c) { store (p.scHpfFeelMirror, v, c); p.toSections (SubProcessor::ScHpfFeel, v); } },
-        { &pODSldr, [] (PluginProcessor& p, float v, Call c) { store (p.overDriveMirror, v, c); p.reapply (pRatioSldr, p.ratioMirror); p.reapply (pOSBtn, p.osMirror); } },
-        { &pAttackSldr, [] (PluginProcessor& p, float v, Call c) { store (p.attackMirror, v, c); p.applyAttack (v); } },
+        { &pODSldr, [] (PluginProcessor& p, float v, Call c) { store (p.overDriveMirror, v, c); p.refreshRatios(); p.refreshOversampling(); } },
+        { &pAttackSldr, [] (PluginProcessor& p, float v, Call c) { store (p.attackMirror, v, c); p.refreshAttack(); } },
         { &pThresholdSldr, [] (PluginProcessor& p, float v, Call c) { store (p.thresholdMirror, v, c); p.toSections (SubProcessor::Threshold, v); p.applyThreshold (v); } },
-        { &pRatioSldr, [] (PluginProcessor& p, float v, Call c) { store (p.ratioMirror, v, c); p.applyRatio (v); } },
-        { &pReleaseSldr, [] (PluginProcessor& p, float v, Call c) { store (p.releaseMirror, v, c); p.applyRelease (v); } },
+        { &pRatioSldr, [] (PluginProcessor& p, float v, Call c) { store (p.ratioMirror, v, c); p.refreshRatios(); } },
+        { &pReleaseSldr, [] (PluginProcessor& p, float v, Call c) { store (p.releaseMirror, v, c); p.refreshRelease(); } },
         { &pKneeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.kneeMirror, v, c); p.toSections (SubProcessor::Knee, v); } },
         { &pTxInSldr, [] (PluginProcessor& p, float v, Call c) { store (p.txInMirror, v, c); setGain (*p.txInGain, v); } },
         { &pTrimOutSldr, [] (PluginProcessor& p, float v, Call c) { store (p.trimOutMirror, v, c); setGain (*p.outGain, v); } },
@@ -100,19 +127,19 @@ void PluginProcessor::route (const juce::String& id, float newValue, bool fromMi
         // A limiter threshold from 0 to -20 dB.
         { &pDynamicsSldr, [] (PluginProcessor& p, float v, Call c) { store (p.dynamicsMirror, v, c); p.toSections (SubProcessor::Dynamics, -(v * 20.0f / 100.0f)); } },
         { &pPSISldr, [] (PluginProcessor& p, float v, Call c) { store (p.psiMirror, v, c); p.toSections (SubProcessor::Psi, v); } },
-        { &pLinkSldr, [] (PluginProcessor& p, float v, Call c) { p.applyLink (v, c.fromMirror); } },
-        { &pSoulBtn, [] (PluginProcessor& p, float v, Call c) { store (p.soulMirror, v, c); p.toSections (SubProcessor::SoulSw, v); p.reapply (pOSBtn, p.osMirror); } },
+        { &pLinkSldr, [] (PluginProcessor& p, float v, Call c) { store (p.linkMirror, v, c); p.refreshLink(); } },
+        { &pSoulBtn, [] (PluginProcessor& p, float v, Call c) { store (p.soulMirror, v, c); p.toSections (SubProcessor::SoulSw, v); p.refreshOversampling(); } },
         { &pSCBtn, [] (PluginProcessor& p, float v, Call c) { store (p.scMirror, v, c); p.toSections (SubProcessor::ScSw, v); } },
-        { &pLookAheadBtn, [] (PluginProcessor& p, float v, Call c) { store (p.lookAheadMirror, v, c); p.toSections (SubProcessor::LookAhead, v); p.reapply (pOSBtn, p.osMirror); } },
-        { &pBWLimiterModeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterModeMirror, v, c); p.reapply (pOSBtn, p.osMirror); } },
+        { &pLookAheadBtn, [] (PluginProcessor& p, float v, Call c) { store (p.lookAheadMirror, v, c); p.toSections (SubProcessor::LookAhead, v); p.refreshOversampling(); } },
+        { &pBWLimiterModeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterModeMirror, v, c); p.refreshOversampling(); } },
         { &pBWLimiterThrSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterThrMirror, v, c); p.applyLimiterThreshold (v); } },
         { &pBWLimiterRlsSldr, [] (PluginProcessor& p, float v, Call c) { store (p.limiterRlsMirror, v, c); p.applyLimiterRelease (v); } },
         { &pClipperKneeSldr, [] (PluginProcessor& p, float v, Call c) { store (p.clipperKneeMirror, v, c); p.outputClipper->kneeDb = v; } },
         { &pHWBtn, [] (PluginProcessor& p, float v, Call c) { store (p.hissMirror, v, c); } },
         { &pHammerSldr, [] (PluginProcessor& p, float v, Call c) { store (p.hammerMirror, v, c); } },
-        { &pStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.stepContMirror, v, c); p.reapply (pReleaseSldr, p.releaseMirror); p.reapply (pAttackSldr, p.attackMirror); } },
+        { &pStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.stepContMirror, v, c); p.refreshRelease(); p.refreshAttack(); } },
         { &pSubBtn, [] (PluginProcessor& p, float v, Call c) { store (p.subMirror, v, c); p.toSections (SubProcessor::SubSw, v); } },
-        { &pLinkStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.linkStepMirror, v, c); p.reapply (pLinkSldr, p.linkMirror); } },
+        { &pLinkStepContBtn, [] (PluginProcessor& p, float v, Call c) { store (p.linkStepMirror, v, c); p.refreshLink(); } },
     };
 
     for (const auto& [identifier, handle] : handlers)
@@ -146,10 +173,13 @@ void PluginProcessor::toSections (SubProcessor::SubProcessorParams entry, float 
     subProcessor2.parameterChanged (entry, v);
 }
 
-void PluginProcessor::applyRelease (float v)
+void PluginProcessor::refreshRelease()
 {
-    const auto stepped = Globals::releasePointsArray[Globals::nearestIndex (Globals::releasePointsArray, (float) (int) v)];
-    toSections (SubProcessor::Release, isOn (stepContMirror) ? stepped : v);
+    settle<2> ({ &releaseMirror, &stepContMirror }, [this] (const auto& v) {
+        const auto release = v[0];
+        const auto stepped = Globals::releasePointsArray[Globals::nearestIndex (Globals::releasePointsArray, (float) (int) release)];
+        toSections (SubProcessor::Release, v[1] != 0.0f ? stepped : release);
+    });
 }
 
 void PluginProcessor::applyThreshold (float v)
@@ -158,28 +188,34 @@ void PluginProcessor::applyThreshold (float v)
     highDynamicEq.parameterChanged (R33::detectorThreshold, (float) ((double) v * 1.6180339));
 }
 
-void PluginProcessor::applyAttack (float v)
+void PluginProcessor::refreshAttack()
 {
-    const auto stepped = Globals::attackPointsArray[Globals::nearestIndex (Globals::attackPointsArray, (float) (int) v)];
-    const auto attack = isOn (stepContMirror) ? stepped : v;
-    toSections (SubProcessor::Attack, attack);
+    settle<2> ({ &attackMirror, &stepContMirror }, [this] (const auto& v) {
+        const auto stepped = Globals::attackPointsArray[Globals::nearestIndex (Globals::attackPointsArray, (float) (int) v[0])];
+        const auto attack = v[1] != 0.0f ? stepped : v[0];
+        toSections (SubProcessor::Attack, attack);
 
-    // The low band's detector releases at twice the stepped attack, except for
-    // the fastest attacks.
-    lowDynamicEq.parameterChanged (R33::detectorRelease, attack < 3.0f ? stepped : 2.0f * stepped);
-    lowDynamicEq.parameterChanged (R33::detectorAttack, attack);
+        // The low band's detector releases at twice the stepped attack, except
+        // for the fastest attacks.
+        lowDynamicEq.parameterChanged (R33::detectorRelease, attack < 3.0f ? stepped : 2.0f * stepped);
+        lowDynamicEq.parameterChanged (R33::detectorAttack, attack);
+    });
 }
 
-void PluginProcessor::applyRatio (float v)
+void PluginProcessor::refreshRatios()
 {
-    // The first section looks its ratio up itself; the second one's ratio grows
-    // from 1 with OverDrive.
-    subProcessor1.parameterChanged (SubProcessor::Ratio, v);
+    settle<3> ({ &ratioMirror, &ratioFeelMirror, &overDriveMirror }, [this] (const auto& v) {
+        const auto ratio = v[0];
 
-    const auto& table = isOn (ratioFeelMirror) ? Globals::ratioFeelPointsArray : Globals::ratioPointsArray;
-    subProcessor2.parameterChanged (SubProcessor::Ratio, 1.0f + (table[(int) v] - 1.0f) * overDriveMirror.get() / 100.0f);
+        // The first section looks its ratio up itself; the second one's ratio
+        // grows from 1 with OverDrive.
+        subProcessor1.parameterChanged (SubProcessor::Ratio, ratio);
 
-    lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) v]);
+        const auto& table = v[1] != 0.0f ? Globals::ratioFeelPointsArray : Globals::ratioPointsArray;
+        subProcessor2.parameterChanged (SubProcessor::Ratio, 1.0f + (table[(int) ratio] - 1.0f) * v[2] / 100.0f);
+
+        lowDynamicEq.parameterChanged (R33::detectorRatio, Globals::ratioPointsArray[(int) ratio]);
+    });
 }
 
 void PluginProcessor::applyLimiterThreshold (float v)
@@ -195,21 +231,26 @@ void PluginProcessor::applyLimiterRelease (float v)
     outputLimiter->update();
 }
 
-void PluginProcessor::applyOversampling (float v)
+void PluginProcessor::refreshOversampling()
 {
-    const bool on = (int) v != 0;
+    settle<2> ({ &osMirror, &limiterModeMirror }, [this] (const auto& v) {
+        const bool on = (int) v[0] != 0;
 
-    outputOversampler.enabled = on;
-    outputOversampler.updateOS();
+        outputOversampler.enabled = on;
+        outputOversampler.updateOS();
 
-    // With the limiter mode off the limiter's oversampler keeps its state.
-    if (isOn (limiterModeMirror))
-    {
-        limiterOversampler.enabled = on;
-        limiterOversampler.updateOS();
-    }
+        // With the limiter mode off the limiter's oversampler keeps its state.
+        if (v[1] != 0.0f)
+        {
+            limiterOversampler.enabled = on;
+            limiterOversampler.updateOS();
+        }
 
-    toSections (SubProcessor::OsSw, v);
+        toSections (SubProcessor::OsSw, v[0]);
+    });
+
+    // The latency is picked up from the settings as they then stand.
+    updateLatency();
 }
 
 void PluginProcessor::updateLatency()
@@ -262,17 +303,24 @@ void PluginProcessor::applyBias()
     biasSmoother.requestTarget ((double) biasMirror.get());
 }
 
-void PluginProcessor::applyLink (float v, bool fromMirror)
+void PluginProcessor::refreshLink()
 {
-    const auto link = isOn (linkStepMirror) ? Globals::linksArray[Globals::linkStepIndex (v)] : v;
+    for (;;)
+    {
+        const auto value = linkMirror.get();
+        const auto stepped = isOn (linkStepMirror);
+        const auto link = stepped ? Globals::linksArray[Globals::linkStepIndex (value)] : value;
 
-    // Re-applied, the snapped value replaces only the value it was snapped from.
-    if (fromMirror)
-        linkMirror.compareAndSetBool (link, v);
-    else
-        linkMirror.exchange (link);
+        // The snapped value replaces only the value it was snapped from; a
+        // newer one from another thread is taken up instead.
+        if (! sameBits (link, value) && ! linkMirror.compareAndSetBool (link, value))
+            continue;
 
-    toSections (SubProcessor::Link, link);
+        toSections (SubProcessor::Link, link);
+
+        if (sameBits (linkMirror.get(), link) && isOn (linkStepMirror) == stepped)
+            return;
+    }
 }
 
 //==============================================================================
@@ -323,7 +371,7 @@ void PluginProcessor::setParam (const juce::String& parameterID, int enabled)
         }
     }
     else if (flag == &overDriveEnabled)
-        reapply (pOSBtn, osMirror);
+        refreshOversampling();
     else if (flag == &biasEnabled)
         reapply (pBiasSldr, biasMirror);
     else if (flag == &mixEnabled)

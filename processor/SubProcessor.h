@@ -60,8 +60,10 @@ public:
     void parameterChanged (SubProcessorParams which, float value);
 
     /** Processes main in place; sidechain is only read and must have main's
-        channel count and at least its length. */
-    void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain);
+        channel count and at least its length. With outputHeard false the
+        caller drops what main holds afterwards: the section then keeps every
+        state and meter as it would, but may leave main without its gains. */
+    void process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain, bool outputHeard = true);
 
     /** For a block the section sits out: its look-ahead rings and oversampler
         start from silence when they next run. */
@@ -147,7 +149,8 @@ private:
     void runDrifts() noexcept;
     void buildDetector (const juce::AudioBuffer<double>& sidechain) noexcept;
     void linkDetector() noexcept;
-    BlockLevels compressDirect (juce::AudioBuffer<double>& main) noexcept;
+    BlockLevels compressDirect (juce::AudioBuffer<double>& main, bool applyGains) noexcept;
+    BlockLevels meterTracedGains (int numChannels, int numSamples) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
     void computeGains (int numChannels, int numSamples, float* const* levels) noexcept;
     void updateMeters (BlockLevels levels, int numSamples) noexcept;

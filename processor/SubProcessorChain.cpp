@@ -55,7 +55,7 @@ namespace
     }
 }
 
-void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain)
+void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<double>& sidechain, bool outputHeard)
 {
     // An empty block has nothing to meter or to drift over; leaving at once
     // keeps the meters and every setting exactly as they were.
@@ -108,7 +108,10 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     lookAheadInPath = lookAhead;
 
-    const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main);
+    // Without the saturation after it, nothing of this section keeps a state
+    // that hears its gains.
+    const auto applyGains = outputHeard || isOn (SoulSw);
+    const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main, applyGains);
     updateMeters (levels, main.getNumSamples());
 
     if (borrowing != nullptr)
@@ -160,8 +163,11 @@ void SubProcessor::runDrifts() noexcept
     for (auto& draw : u)
         draw = driftSource.nextDraw();
 
-    const auto elapsedSince = [this] (std::uint64_t last) {
-        return (double) ((std::uint64_t) driftSource.nowMs() - last);
+    // One reading of the clock for the block: each reading is a call into the system's clock.
+    const auto now = (std::uint64_t) driftSource.nowMs();
+
+    const auto elapsedSince = [now] (std::uint64_t last) {
+        return (double) (now - last);
     };
 
     if (elapsedSince (lastRatioDriftMs) >= (1.0 + (double) 0.15f * u[0]) * 39.0)
@@ -172,11 +178,11 @@ void SubProcessor::runDrifts() noexcept
             base = (isOn (RatioFeel) ? Globals::ratioFeelPointsArray : Globals::ratioPointsArray)[(int) base];
 
         compressor->setRatio ((float) ((1.0 + (double) 0.1f * u[1]) * (double) base));
-        lastRatioDriftMs = driftSource.nowMs();
+        lastRatioDriftMs = now;
     }
 
-    const auto driftPeak = [this, &elapsedSince] (MSIIR& peak, std::uint64_t& last, double periodMs,
-                                                  double periodDraw, double gainDraw, double qDraw) {
+    const auto driftPeak = [now, &elapsedSince] (MSIIR& peak, std::uint64_t& last, double periodMs,
+                                                 double periodDraw, double gainDraw, double qDraw) {
         if (elapsedSince (last) < (1.0 + (double) 0.15f * periodDraw) * periodMs)
             return;
 
@@ -184,7 +190,7 @@ void SubProcessor::runDrifts() noexcept
         peak.updateCoefficients();
         peak.q[0] = peak.q[1] = (float) (1.0 + (double) 0.35f * qDraw);
         peak.updateCoefficients();
-        last = driftSource.nowMs();
+        last = now;
     };
 
     driftPeak (*driftPeak800, lastPeak800DriftMs, 16.0, u[2], u[3], u[4]);
@@ -230,12 +236,15 @@ void SubProcessor::linkDetector() noexcept
 }
 
 //==============================================================================
-SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double>& main) noexcept
+SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double>& main, bool applyGains) noexcept
 {
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
 
     compressor->stepReadout (n);
+
+    if (! applyGains && borrowing != nullptr)
+        return meterTracedGains (numChannels, n);
 
     blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
@@ -262,6 +271,35 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
 
     compressor->updateReadout (largestReduction.inDb());
     return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
+}
+
+SubProcessor::BlockLevels SubProcessor::meterTracedGains (int numChannels, int numSamples) noexcept
+{
+    // The readings compressDirect would take, from the levels and the
+    // extreme gains alone.
+    gainLevels.setSize (numChannels, numSamples, false, false, true);
+    const auto extremes = compressor->levelsFromTrace (borrowing->followerTrace(), gainLevels.getArrayOfWritePointers(),
+                                                       numChannels, numSamples);
+    double sums[2] = { 0.0, 0.0 };
+
+    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
+    {
+        const auto* levels = gainLevels.getReadPointer (c);
+
+        for (int s = 0; s < numSamples; ++s)
+            sums[c] += (double) levels[s];
+    }
+
+    LargestReduction largestReduction;
+
+    if (extremes.any)
+    {
+        largestReduction.add (extremes.lowest);
+        largestReduction.add (extremes.highest);
+    }
+
+    compressor->updateReadout (largestReduction.inDb());
+    return { -sums[0] / numSamples, numChannels > 1 ? -sums[1] / numSamples : 0.0 };
 }
 
 SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept

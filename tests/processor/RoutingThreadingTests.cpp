@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 #include "AudioPathRig.h"
 
@@ -93,5 +94,101 @@ TEST (RoutingAcrossThreads, DynamicsControlsMovedWhileRenderingKeepTheOutputFini
             EXPECT_EQ (section->compressor->thresholdDb, (double) p.thresholdMirror.get());
             EXPECT_NEAR (section->dynamicsLimiter->secondStage.thresholdDb, -8.0, 1.0e-5);
         }
+    }
+}
+
+// A value derived from several settings (the second section's ratio from the
+// ratio, its feel and OverDrive; the times from the step switch; the link
+// from its step switch; the limiter's oversampler from "OS SW" and the limiter
+// mode) must end as the settings finally call for when two threads move them
+// at once: each round lets both threads go at the same moment, then compares
+// every derived value with a processor handed, on one thread, the settings
+// the mirrors ended with (a link snapped while its steps were on keeps its
+// snapped value, whichever thread came last).
+TEST (RoutingAcrossThreads, ValuesDerivedFromSettingsMovedAtOnceEndAsTheFinalSettingsCallFor)
+{
+    using Mirror = juce::Atomic<float> PluginProcessor::*;
+
+    struct Move
+    {
+        const juce::String* id;
+        Mirror mirror;
+        float values[2];
+    };
+
+    struct Case
+    {
+        Move first, second;
+    };
+
+    const Case cases[] = {
+        { { &pRatioSldr, &PluginProcessor::ratioMirror, { 2.0f, 5.0f } }, { &pODSldr, &PluginProcessor::overDriveMirror, { 30.0f, 80.0f } } },
+        { { &pRatioSldr, &PluginProcessor::ratioMirror, { 1.0f, 6.0f } }, { &pRatioFeelBtn, &PluginProcessor::ratioFeelMirror, { 0.0f, 1.0f } } },
+        { { &pAttackSldr, &PluginProcessor::attackMirror, { 3.3f, 47.0f } }, { &pStepContBtn, &PluginProcessor::stepContMirror, { 0.0f, 1.0f } } },
+        { { &pReleaseSldr, &PluginProcessor::releaseMirror, { 12.0f, 480.0f } }, { &pStepContBtn, &PluginProcessor::stepContMirror, { 0.0f, 1.0f } } },
+        { { &pLinkSldr, &PluginProcessor::linkMirror, { 37.0f, 63.0f } }, { &pLinkStepContBtn, &PluginProcessor::linkStepMirror, { 0.0f, 1.0f } } },
+        { { &pOSBtn, &PluginProcessor::osMirror, { 0.0f, 1.0f } }, { &pBWLimiterModeSldr, &PluginProcessor::limiterModeMirror, { 1.0f, 2.0f } } },
+    };
+
+    const auto derived = [] (PluginProcessor& p) {
+        std::vector<double> values { p.linkMirror.get(), (double) p.limiterOversampler.enabled.load(),
+                                     (double) p.outputOversampler.enabled.load() };
+
+        for (auto* section : { &p.subProcessor1, &p.subProcessor2 })
+        {
+            for (auto entry : { SubProcessor::Ratio, SubProcessor::Attack, SubProcessor::Release, SubProcessor::Link, SubProcessor::OsSw })
+                values.push_back (section->paramValues[(size_t) entry].load());
+
+            values.push_back (section->compressor->ratio.load());
+            values.push_back (section->compressor->attackMs.load());
+            values.push_back (section->compressor->releaseMs.load());
+        }
+
+        return values;
+    };
+
+    constexpr int rounds = 4000;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.first.id->toStdString() + " with " + c.second.id->toStdString());
+        PluginProcessor p, reference;
+        p.prepareToPlay (48000.0, 256);
+        reference.prepareToPlay (48000.0, 256);
+
+        std::atomic<int> released { -1 }, finished { -1 };
+
+        std::thread other ([&] {
+            for (int round = 0; round < rounds; ++round)
+            {
+                while (released.load() < round)
+                {
+                }
+
+                p.parameterChanged (*c.second.id, c.second.values[(round / 2) % 2]);
+                finished = round;
+            }
+        });
+
+        int stale = 0;
+
+        for (int round = 0; round < rounds; ++round)
+        {
+            released = round;
+            p.parameterChanged (*c.first.id, c.first.values[round % 2]);
+
+            while (finished.load() < round)
+            {
+            }
+
+            reference.parameterChanged (*c.second.id, (p.*c.second.mirror).get());
+            reference.parameterChanged (*c.first.id, (p.*c.first.mirror).get());
+
+            if (derived (p) != derived (reference))
+                ++stale;
+        }
+
+        other.join();
+        EXPECT_EQ (stale, 0) << "of " << rounds << " rounds";
     }
 }

@@ -74,6 +74,18 @@ namespace testsupport
             }
         }
 
+        // With the division the clip curve was written with.
+        void clipStages (const float* in, float* out, int numSamples) noexcept
+        {
+            const auto softClip = [] (float v) {
+                const float square = v * v;
+                return static_cast<float> (1.5 * static_cast<double> (v) * (1.0 - static_cast<double> (square) / 3.0));
+            };
+
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = softClip (softClip (softClip (in[i])));
+        }
+
         void sineStages (const float* in, float* out, int numSamples) noexcept
         {
             for (int i = 0; i < numSamples; ++i)
@@ -87,7 +99,8 @@ namespace testsupport
             }
         }
 
-        const EngineKernels pinned { decibels, gains, sineStages, sineStages };
+        // Its levels come from its gains: no meterLevels.
+        const EngineKernels pinned { decibels, gains, nullptr, clipStages, sineStages, sineStages };
     }
 
     const EngineKernels& pinnedEngineKernels() noexcept
