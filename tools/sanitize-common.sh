@@ -36,7 +36,7 @@ pattern="^([A-Za-z0-9_]+/)?($suites)\\."
 
 unset DISPLAY WAYLAND_DISPLAY
 status=0
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "${TARNWELL_SANITIZE_JOBS:-4}" \
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error -j "${TARNWELL_SANITIZE_JOBS:-3}" \
     -R "$pattern" -E '^(Host|Xvfb)\.' || status=$?
 
 done_at=$(date +%s)
