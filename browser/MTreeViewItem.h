@@ -60,7 +60,6 @@ public:
     static bool parseFilesDrag (const juce::var& description, juce::Array<juce::File>& filesOut);
 
     //==============================================================================
-    MTreeView* getOwnerView() const noexcept { return ownerView; }
     MTreeViewItem* getParentItem() const noexcept { return parentItem; }
     int getNumSubItems() const noexcept { return subItems.size(); }
     MTreeViewItem* getSubItem (int index) const noexcept { return subItems[index]; }

@@ -6,10 +6,12 @@
 #include <xsimd/xsimd.hpp>
 
 template <typename SampleType>
-RIZ5500<SampleType>::RIZ5500 (juce::String bandName) : name (std::move (bandName))
+RIZ5500<SampleType>::RIZ5500 (juce::String bandName, DriftClock clock) : name (std::move (bandName))
 {
     updateCoefficients();
-    startTimer (timerId, static_cast<int> (driftIntervalMs));
+
+    if (clock == DriftClock::ownTimer)
+        startTimer (timerId, static_cast<int> (driftIntervalMs));
 }
 
 template <typename SampleType>

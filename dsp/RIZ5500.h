@@ -18,7 +18,15 @@ template <typename SampleType>
 class RIZ5500 : public juce::MultiTimer
 {
 public:
-    explicit RIZ5500 (juce::String bandName);
+    /** Who draws the drift: the band's own timer, or its owner, which calls
+        driftBy on a clock of its own (and then no timer wakes for the band). */
+    enum class DriftClock
+    {
+        ownTimer,
+        owner
+    };
+
+    explicit RIZ5500 (juce::String bandName, DriftClock clock = DriftClock::ownTimer);
     ~RIZ5500() override;
 
     /** Takes the rate, makes one silent state per channel and recomputes the filter. */

@@ -24,19 +24,13 @@ void EditorClock::runDue (size_t i, double nowMs)
 {
     // Ticks that start in one refresh are due together from it on, so
     // periods that meet (30 and 60 ms, say) run in the same refresh.
-    if (ticks[i].dueMs < 0.0)
+    if (! ticks[i].due.isStarted())
     {
-        ticks[i].dueMs = nowMs + ticks[i].periodMs;
+        ticks[i].due.start (nowMs, ticks[i].periodMs);
         return;
     }
 
-    if (nowMs - ticks[i].dueMs >= longestCatchUp * ticks[i].periodMs)
-        ticks[i].dueMs = nowMs;
-
     // By index, not by reference: a tick may add ticks.
-    while (ticks[i].dueMs <= nowMs)
-    {
-        ticks[i].dueMs += ticks[i].periodMs;
+    for (auto runs = ticks[i].due.takeDue (nowMs); runs > 0; --runs)
         ticks[i].target->timerCallback (ticks[i].timerID);
-    }
 }

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "platform/DueTime.h"
+
 #include <vector>
 
 /** Runs the editor's periodic ticks (meters, lamps, the stars, the panel's
@@ -22,17 +24,14 @@ public:
     /** Runs every tick that has come due by `nowMs` (on the millisecond counter). */
     void advanceTo (double nowMs);
 
-    /** Ticks this many periods late or more are not caught up but started afresh. */
-    static constexpr int longestCatchUp = 4;
-
 private:
     struct Tick
     {
         juce::MultiTimer* target;
         int timerID;
         int periodMs;
-        // Below zero until the first refresh after the tick was added.
-        double dueMs = -1.0;
+        // Started by the first refresh after the tick was added.
+        platform::DueTime<double> due;
     };
 
     void runDue (size_t index, double nowMs);

@@ -66,8 +66,6 @@ public:
     void disableParam (juce::Component& a, juce::Component& b);
     void enableParam (juce::Component& a, juce::Component& b);
 
-    bool isCompact() const { return easyBtn.getToggleState(); }
-
     /** Hands every periodic tick of the panel, its meters, the stars and the
         browser to the window's clock. */
     void tickFrom (EditorClock&);

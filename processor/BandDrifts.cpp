@@ -13,33 +13,14 @@ void BandDrifts::restart (std::uint32_t nowMs) noexcept
     for (int i = 0; i < count; ++i)
     {
         auto& drift = drifts[(size_t) i];
-        drift.intervalMs = (std::uint32_t) std::max (1, (int) drift.band->driftIntervalMs);
-        drift.dueMs = nowMs + drift.intervalMs;
+        drift.due.start (nowMs, (std::uint32_t) std::max (1, (int) drift.band->driftIntervalMs));
     }
-
-    started = true;
 }
 
 void BandDrifts::advanceTo (std::uint32_t nowMs) noexcept
 {
-    if (! started)
-        return;
-
+    // One draw a block however many came due: only the last would be heard.
     for (int i = 0; i < count; ++i)
-    {
-        auto& drift = drifts[(size_t) i];
-
-        // The 32-bit counter wraps: time is measured as an unsigned distance.
-        const auto lateMs = nowMs - drift.dueMs;
-
-        if (lateMs > 0x7fffffffu)
-            continue; // not due yet
-
-        drift.band->driftBy (drift.source->nextDraw());
-
-        // The next time counts from this one's due time, so the rate holds
-        // whatever the block length; after a long pause it starts afresh.
-        drift.dueMs = lateMs >= longestCatchUp * drift.intervalMs ? nowMs + drift.intervalMs
-                                                                  : drift.dueMs + drift.intervalMs;
-    }
+        if (auto& drift = drifts[(size_t) i]; drift.due.takeDue (nowMs) > 0)
+            drift.band->driftBy (drift.source->nextDraw());
 }

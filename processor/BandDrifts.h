@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/RIZ5500.h"
+#include "platform/DueTime.h"
 #include "processor/DriftSource.h"
 
 #include <array>
@@ -22,8 +23,6 @@ public:
     /** Draws once for each band that has come due by nowMs. Audio thread. */
     void advanceTo (std::uint32_t nowMs) noexcept;
 
-    /** Bands this many intervals late or more are not caught up but started afresh. */
-    static constexpr std::uint32_t longestCatchUp = 4;
     static constexpr int maximumBands = 4;
 
 private:
@@ -31,11 +30,10 @@ private:
     {
         RIZ5500<double>* band = nullptr;
         DriftSource* source = nullptr;
-        std::uint32_t intervalMs = 0;
-        std::uint32_t dueMs = 0;
+        // On the 32-bit counter, which wraps.
+        platform::DueTime<std::uint32_t> due;
     };
 
     std::array<Drift, maximumBands> drifts {};
     int count = 0;
-    bool started = false;
 };

@@ -34,7 +34,6 @@ public:
     double getTargetValue() const noexcept;
     bool isSmoothing() const noexcept;
     int getRampSteps() const noexcept { return rampSteps.load (std::memory_order_relaxed); }
-    float getFloor() const noexcept { return floor; }
 
 private:
     struct State

@@ -31,17 +31,10 @@ PluginProcessor::PluginProcessor()
         if (apvts.getParameter (id) != nullptr)
             apvts.addParameterListener (id, this);
 
-    gainReductionJob = periodicWork.add ([this] { timerCallback (9); });
-
     // The bands drift with the blocks rather than on timers of their own.
     for (auto* section : { &subProcessor1, &subProcessor2 })
-    {
         for (auto* band : { &section->txtrBand, &section->txhpBand })
-        {
-            band->stopTimer (band->timerId);
             bandDrifts.add (*band, section->driftSource);
-        }
-    }
 
     maintainPresetFolder();
 
@@ -53,6 +46,8 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    // Before the members go: the "GR" readout reads the sections.
+    stopTimer (9);
     stopTimer (0);
 }
 

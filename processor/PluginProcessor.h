@@ -17,7 +17,6 @@
 #include "processor/Globals.h"
 #include "processor/LatencyHandOver.h"
 #include "processor/MeterPeakLevel.h"
-#include "processor/PeriodicWork.h"
 #include "processor/SharedSmoothedValue.h"
 #include "processor/SubProcessor.h"
 
@@ -209,11 +208,6 @@ public:
     // output, which replaces the signal only while OverDrive is active.
     SubProcessor subProcessor1 { sampleRateContext, "processor1" };
     SubProcessor subProcessor2 { sampleRateContext, "processor2" };
-
-    // The processor's periodic work on one timer of its own: the "GR" readout
-    // under AAX (timer 9's work). Destroyed before the sections.
-    PeriodicWork periodicWork;
-    int gainReductionJob = -1;
 
     // The sections' bands drift as blocks are processed, on the drift clock.
     BandDrifts bandDrifts;

@@ -92,7 +92,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     replayingParameters.store (false);
 
     if (wrapperTypeName.equalsIgnoreCase ("AAX"))
-        periodicWork.start (gainReductionJob, 50);
+        startTimer (9, 50);
 }
 
 void PluginProcessor::prepareDynamicEqualisers()

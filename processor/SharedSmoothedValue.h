@@ -51,17 +51,6 @@ public:
         return value.getCurrentValue();
     }
 
-    /** Rises at once to a larger value, otherwise glides toward it over the ramp. */
-    void riseOrFallTo (double v) noexcept
-    {
-        if (v > value.getCurrentValue())
-            value.setCurrentAndTargetValue (v);
-        else
-            value.setTargetValue (v);
-
-        publish();
-    }
-
     //==============================================================================
     // Any thread.
     void requestTarget (double v) noexcept
@@ -71,7 +60,6 @@ public:
     }
 
     bool hasRequestedTarget() const noexcept { return targetRequested.load (std::memory_order_acquire); }
-    double getRequestedTarget() const noexcept { return requestedTarget.load (std::memory_order_relaxed); }
     double getCurrentValue() const noexcept { return current.load (std::memory_order_relaxed); }
     double getTargetValue() const noexcept { return target.load (std::memory_order_relaxed); }
 

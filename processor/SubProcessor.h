@@ -117,8 +117,8 @@ public:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> grMeterLeft, grMeterRight, grMeterMean;
     int channelCount = 1;
     int sectionIndex = 0;
-    RIZ5500<double> txtrBand { "TXTR" };
-    RIZ5500<double> txhpBand { "TXHP" };
+    RIZ5500<double> txtrBand { "TXTR", RIZ5500<double>::DriftClock::owner };
+    RIZ5500<double> txhpBand { "TXHP", RIZ5500<double>::DriftClock::owner };
     Soul inputSoul;
     std::unique_ptr<R_752> inputSaturator;
     std::unique_ptr<M_OS> oversampler;

@@ -176,12 +176,15 @@ namespace
         }
     }
 
-    TEST (RIZ5500, StartsItsDriftTimerAtTenSeconds)
+    TEST (RIZ5500, StartsItsDriftTimerAtTenSecondsUnlessItsOwnerDrawsTheDrift)
     {
         Band band ("TXHP");
         EXPECT_TRUE (band.isTimerRunning (band.timerId));
         EXPECT_EQ (band.getTimerInterval (band.timerId), 10000);
         EXPECT_EQ (band.name, "TXHP");
+
+        Band owned ("TXTR", Band::DriftClock::owner);
+        EXPECT_FALSE (owned.isTimerRunning (owned.timerId));
     }
 
     TEST (RIZ5500, SnapToZeroClearsTinyAndNonFiniteStatesOnly)

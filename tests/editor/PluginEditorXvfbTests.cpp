@@ -267,7 +267,8 @@ TEST (PluginEditorXvfb, TheOpenMetersReadsLetThePeaksFallWithoutATimerOfTheProce
     auto& level = processor.inputPeakLevels[0];
 
     OnScreen screen (*window);
-    EXPECT_EQ (processor.periodicWork.tickPeriod(), 0);
+    for (int id = 1; id < 10; ++id)
+        EXPECT_FALSE (processor.isTimerRunning (id)) << id;
 
     level.pushReading (0.0f);
     level.pushReading (-100.0f);

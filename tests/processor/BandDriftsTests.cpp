@@ -13,15 +13,12 @@ TEST (BandDrifts, EachBandDrawsOncePerIntervalOnTheClockWhateverTheBlockLength)
     for (const std::uint32_t blockMs : { 1u, 10u, 23u })
     {
         SCOPED_TRACE (blockMs);
-        RIZ5500<double> fast ("fast"), slow ("slow");
+        RIZ5500<double> fast ("fast", RIZ5500<double>::DriftClock::owner), slow ("slow", RIZ5500<double>::DriftClock::owner);
         fast.driftIntervalMs = 30.0;
         slow.driftIntervalMs = 60.0;
 
         for (auto* band : { &fast, &slow })
-        {
-            band->stopTimer (band->timerId);
             band->driftAmount = 1.6;
-        }
 
         DriftSource source;
         source.setSeed (7);
@@ -91,6 +88,10 @@ TEST (BandDrifts, TheProcessorsBandsDriftAsItProcessesBlocksWithoutAllocating)
                 for (auto* band : bands (member))
                     band->driftGain = 0.0;
         };
+
+        for (auto member : { &SubProcessor::txtrBand, &SubProcessor::txhpBand })
+            for (auto* band : bands (member))
+                EXPECT_FALSE (band->isTimerRunning (band->timerId)) << "no timer wakes for a band";
 
         const auto drifted = [&] (auto member) {
             auto count = 0;

@@ -295,7 +295,7 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     {
         PluginProcessor p;
         p.prepareToPlay (44100.0, 512);
-        EXPECT_FALSE (p.periodicWork.isRunning (p.gainReductionJob));
+        EXPECT_FALSE (p.isTimerRunning (9));
     }
 
     std::unique_ptr<PluginProcessor> p;
@@ -305,7 +305,8 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     }
 
     p->prepareToPlay (44100.0, 512);
-    EXPECT_TRUE (p->periodicWork.isRunning (p->gainReductionJob));
+    EXPECT_TRUE (p->isTimerRunning (9));
+    EXPECT_EQ (p->getTimerInterval (9), 50);
 
     // Hard compression in both sections, then OverDrive on and off.
     p->parameterChanged (pODSldr, 100.0f);
