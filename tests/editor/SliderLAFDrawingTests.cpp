@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "KnobRig.h"
+#include "resources/ArtworkInventory.h"
 #include "support/RepaintRecorder.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 using knobrig::Knob;
 using knobrig::Type;
@@ -113,41 +115,54 @@ TEST (SliderLAFDrawing, DetentPictureShowsOnlyAtTheRestingValue)
 
 TEST (SliderLAFDrawing, EveryTypeAsksForItsPicturesInEachThemeAndLitState)
 {
+    using P = artwork::Picture;
+
+    // What each type shows, by the art's own names: a wrong number in the
+    // look's table names another picture, another theme or another frame count.
     struct Row
     {
-        int type;
-        int dark, bright, litDark, litBright, detentDark, detentBright, frames;
+        Type type;
+        P strip;
+        std::optional<P> lit, detent;
     };
 
-    // Lit and detent columns 0: the normal strip stays, no detent picture.
     const Row rows[] = {
-        { 0, 0, 0, 0, 0, 0, 0, 100 },
-        { 10, 84, 84, 0, 0, 0, 0, 3 },
-        { 14, 95, 95, 0, 0, 0, 0, 121 },
-        { 15, 100, 100, 0, 0, 0, 0, 121 },
-        { 16, 28, 99, 27, 97, 0, 0, 101 },
-        { 17, 45, 136, 44, 134, 0, 0, 101 },
-        { 18, 37, 121, 0, 0, 0, 0, 141 },
-        { 19, 36, 120, 0, 0, 0, 0, 7 },
-        { 20, 31, 112, 0, 0, 30, 113, 121 },
-        { 21, 33, 114, 0, 0, 32, 115, 121 },
-        { 22, 35, 116, 0, 0, 34, 117, 81 },
-        { 23, 21, 107, 0, 0, 0, 0, 121 },
-        { 24, 19, 76, 17, 75, 0, 0, 61 },
-        { 25, 24, 108, 0, 0, 23, 109, 121 },
-        { 26, 29, 110, 0, 0, 26, 111, 121 },
-        { 27, 43, 133, 0, 0, 0, 0, 101 },
-        { 28, 41, 131, 0, 0, 0, 0, 5 },
-        { 29, 40, 130, 0, 0, 0, 0, 101 },
-        { 30, 46, 137, 0, 0, 0, 0, 10 },
-        { 31, 82, 82, 0, 0, 0, 0, 3 },
-        { 32, 20, 78, 0, 0, 0, 0, 2 },
-        { 33, 94, 94, 0, 0, 0, 0, 3 },
-        { 34, 96, 96, 0, 0, 0, 0, 121 },
-        { 35, 12, 67, 0, 0, 11, 66, 121 },
-        { 36, 6, 61, 0, 0, 5, 60, 121 },
-        { 38, 10, 65, 0, 0, 9, 64, 121 },
-        { 39, 8, 63, 0, 0, 7, 62, 121 },
+        { SliderLAF::osType, P::osTypeSwitch, {}, {} },
+        { SliderLAF::limiterThreshold, P::limiterThreshold, {}, {} },
+        { SliderLAF::limiterRelease, P::limiterRelease, {}, {} },
+        { SliderLAF::attack, P::attack, P::attackLit, {} },
+        { SliderLAF::release, P::release, P::releaseLit, {} },
+        { SliderLAF::threshold, P::threshold, {}, {} },
+        { SliderLAF::ratio, P::ratio, {}, {} },
+        { SliderLAF::overDrive, P::overdrive, {}, P::overdriveDetent },
+        { SliderLAF::txIn, P::txIn, {}, P::txInDetent },
+        { SliderLAF::out, P::out, {}, P::outDetent },
+        { SliderLAF::bias, P::bias, {}, {} },
+        { SliderLAF::link, P::link, P::linkLit, {} },
+        { SliderLAF::makeup, P::makeup, {}, P::makeupDetent },
+        { SliderLAF::mix, P::mix, {}, P::mixDetent },
+        { SliderLAF::psi, P::psi, {}, {} },
+        { SliderLAF::knee, P::knee, {}, {} },
+        { SliderLAF::dynamics, P::dynamics, {}, {} },
+        { SliderLAF::scHpf, P::scHpf, {}, {} },
+        { SliderLAF::hammer, P::hammerSwitch, {}, {} },
+        { SliderLAF::meterMode, P::meterModeSwitch, {}, {} },
+        { SliderLAF::limiterMode, P::limiterModeSwitch, {}, {} },
+        { SliderLAF::clipperKnee, P::clipperKnee, {}, {} },
+        { SliderLAF::txInCompact, P::txInCompact, {}, P::txInCompactDetent },
+        { SliderLAF::makeupCompact, P::makeupCompact, {}, P::makeupCompactDetent },
+        { SliderLAF::scHpfCompact, P::scHpfCompact, {}, P::scHpfCompactDetent },
+        { SliderLAF::mixCompact, P::mixCompact, {}, P::mixCompactDetent },
+    };
+
+    // The art's picture of that kind in that theme, or 0.
+    const auto pictureOf = [] (P picture, int theme) {
+        for (const auto& entry : artwork::ArtworkInventory::all())
+            if (entry.picture == picture
+                && (entry.theme == artwork::Theme::shared || entry.theme == (theme == 1 ? artwork::Theme::bright : artwork::Theme::dark)))
+                return &entry;
+
+        return static_cast<const artwork::ImageEntry*> (nullptr);
     };
 
     PictureSeam seam;
@@ -158,31 +173,38 @@ TEST (SliderLAFDrawing, EveryTypeAsksForItsPicturesInEachThemeAndLitState)
         {
             for (int lit : { 0, 1 })
             {
-                const auto type = (Type) row.type;
-                Knob knob (type);
+                Knob knob (row.type);
                 knob.look.theme = theme;
                 knob.look.litStrip = lit;
-                knob.look.setupLAF (type);
+                knob.look.setupLAF (row.type);
 
-                const auto normal = theme == 1 ? row.bright : row.dark;
-                const auto litNumber = theme == 1 ? row.litBright : row.litDark;
-                const auto expected = lit == 1 && litNumber != 0 ? litNumber : normal;
-                const auto where = juce::String ("type ") + juce::String (row.type) + " theme " + juce::String (theme)
+                const auto where = juce::String ("type ") + juce::String ((int) row.type) + " theme " + juce::String (theme)
                                    + " lit " + juce::String (lit);
+                const auto* strip = pictureOf (lit == 1 && row.lit ? *row.lit : row.strip, theme);
+                ASSERT_NE (strip, nullptr) << where;
 
-                EXPECT_EQ (knob.look.getStripNumber(), expected) << where;
-                EXPECT_EQ (knob.look.getDetentNumber(), theme == 1 ? row.detentBright : row.detentDark) << where;
-                EXPECT_EQ (knob.look.frameCount, (float) row.frames) << where;
+                EXPECT_EQ (knob.look.getStripNumber(), strip->number) << where;
+                EXPECT_EQ (knob.look.frameCount, (float) strip->frames) << where;
+                const auto* detent = row.detent ? pictureOf (*row.detent, theme) : nullptr;
+                EXPECT_EQ (knob.look.getDetentNumber(), detent != nullptr ? detent->number : 0) << where;
 
                 // The paint draws exactly that picture (in the middle of the range, off any detent).
                 knob.slider.setValue (3.0);
                 int number = 0, frame = 0;
                 const auto drawn = knob.drawnAt ({ 35, 5 }, number, frame);
-                EXPECT_EQ (drawn ? number : 0, expected) << where;
+                EXPECT_EQ (drawn ? number : 0, strip->number) << where;
             }
         }
 
         FilmStrip::releaseUnused();
+    }
+
+    // A step twin has no strip.
+    {
+        Knob twin (SliderLAF::stepTwin);
+        EXPECT_EQ (twin.look.getStripNumber(), 0);
+        EXPECT_EQ (twin.look.getDetentNumber(), 0);
+        EXPECT_EQ (twin.look.frameCount, 100.0f);
     }
 
     // The stepped switches' positions; a compact picture set keeps the look's own type.
