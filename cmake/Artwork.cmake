@@ -5,29 +5,54 @@
 # picture is ever committed.
 
 set(TARNWELL_ARTWORK_INVENTORY ${CMAKE_CURRENT_SOURCE_DIR}/resources/ArtworkInventory.cpp)
+set(TARNWELL_ARTWORK_LIST ${CMAKE_CURRENT_SOURCE_DIR}/resources/Artwork.list)
 set(TARNWELL_ARTWORK_FRAME_PACK
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/FramePack.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/resources/BlockChanges.cpp)
 set(TARNWELL_ARTWORK_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork)
+set(TARNWELL_ARTWORK_TABLE_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork-table)
 
-# The inventory is the one list of pictures: every entry line starts with its
-# number and ends with the picture it shares pixels with (0 for its own). Only
-# pictures with pixels of their own are drawn and embedded.
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWELL_ARTWORK_INVENTORY})
-file(STRINGS ${TARNWELL_ARTWORK_INVENTORY} tarnwell_artwork_lines REGEX "^ *\\{ *[0-9]+,.*, +0 },")
+# resources/Artwork.list is the one list of pictures: the inventory's table is
+# made from it here, and the same lines name the pictures to draw and embed
+# (those with pixels of their own). A line that is not a whole entry, or a
+# number listed twice, stops the build rather than dropping a picture.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TARNWELL_ARTWORK_LIST})
+file(STRINGS ${TARNWELL_ARTWORK_LIST} tarnwell_artwork_lines)
+set(tarnwell_artwork_entry "^ *([0-9]+) +([A-Za-z][A-Za-z0-9]*) +([SDB]) +([0-9]+) +([0-9]+) +([0-9]+) +([0-9]+) *$")
 set(TARNWELL_ARTWORK_PNGS "")
 set(TARNWELL_ARTWORK_PACKS "")
+set(tarnwell_artwork_numbers "")
+set(tarnwell_artwork_table "// Made by the build from resources/Artwork.list: edit that file.\n// clang-format off\n")
+set(line_number 0)
 foreach(line IN LISTS tarnwell_artwork_lines)
-    string(REGEX REPLACE "^ *\\{ *([0-9]+),.*" "\\1" number "${line}")
-    math(EXPR number "${number}")
-    if(number LESS 10)
-        set(number "00${number}")
-    elseif(number LESS 100)
-        set(number "0${number}")
+    math(EXPR line_number "${line_number} + 1")
+    if(line MATCHES "^ *(#.*)?$")
+        continue()
     endif()
-    list(APPEND TARNWELL_ARTWORK_PNGS ${TARNWELL_ARTWORK_DIR}/img${number}.png)
-    list(APPEND TARNWELL_ARTWORK_PACKS ${TARNWELL_ARTWORK_DIR}/img${number}.frames)
+    if(NOT line MATCHES "${tarnwell_artwork_entry}")
+        message(FATAL_ERROR "resources/Artwork.list:${line_number}: not an entry (number picture theme width height frames sameAs): ${line}")
+    endif()
+    set(number ${CMAKE_MATCH_1})
+    if(number IN_LIST tarnwell_artwork_numbers)
+        message(FATAL_ERROR "resources/Artwork.list:${line_number}: picture ${number} is listed twice")
+    endif()
+    list(APPEND tarnwell_artwork_numbers ${number})
+    string(APPEND tarnwell_artwork_table
+        "{ ${CMAKE_MATCH_1}, P::${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}, ${CMAKE_MATCH_4}, ${CMAKE_MATCH_5}, ${CMAKE_MATCH_6}, ${CMAKE_MATCH_7} },\n")
+    if(CMAKE_MATCH_7 EQUAL 0)
+        math(EXPR number "${number}")
+        if(number LESS 10)
+            set(number "00${number}")
+        elseif(number LESS 100)
+            set(number "0${number}")
+        endif()
+        list(APPEND TARNWELL_ARTWORK_PNGS ${TARNWELL_ARTWORK_DIR}/img${number}.png)
+        list(APPEND TARNWELL_ARTWORK_PACKS ${TARNWELL_ARTWORK_DIR}/img${number}.frames)
+    endif()
 endforeach()
+string(APPEND tarnwell_artwork_table "// clang-format on\n")
+# Written only when it changed, so that a configure run rebuilds nothing.
+file(CONFIGURE OUTPUT ${TARNWELL_ARTWORK_TABLE_DIR}/ArtworkTable.inc CONTENT "${tarnwell_artwork_table}" @ONLY)
 
 file(GLOB TARNWELL_ARTWORK_GENERATOR_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork/*.cpp)
@@ -39,7 +64,8 @@ target_sources(TarnwellArtworkGenerator PRIVATE
     ${TARNWELL_ARTWORK_FRAME_PACK})
 target_include_directories(TarnwellArtworkGenerator PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}
-    ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork
+    ${TARNWELL_ARTWORK_TABLE_DIR})
 target_compile_definitions(TarnwellArtworkGenerator PRIVATE
     JUCE_USE_CURL=0
     JUCE_WEB_BROWSER=0

@@ -99,6 +99,8 @@ set(TARNWELL_STANDALONE_ENTRY editor/StandaloneEntry.cpp)
 
 tarnwell_add_floor(platform  tarnwell_platform)
 tarnwell_add_floor(resources tarnwell_resources)
+# The inventory's table, made from resources/Artwork.list (cmake/Artwork.cmake).
+target_include_directories(tarnwell_resources PRIVATE ${TARNWELL_ARTWORK_TABLE_DIR})
 tarnwell_add_floor(dsp       tarnwell_dsp       tarnwell_platform)
 tarnwell_add_floor(presets   tarnwell_presets   tarnwell_platform)
 tarnwell_add_floor(processor tarnwell_engine    tarnwell_dsp tarnwell_presets tarnwell_platform)

@@ -3,7 +3,8 @@
 # a floor below it, that the floors that draw nothing (the signal path, the
 # preset files and the processor) include no framework GUI module themselves,
 # that the preset files' floor includes no audio module, and that above presets/ only source files include its headers, so that a
-# change to presets/ rebuilds only the files that use it themselves.
+# change to presets/ rebuilds only the files that use it themselves, and that
+# no files include each other in a circle.
 #
 #   tools/check-floor-includes.sh <source root> <floors, lowest first...>
 #
@@ -58,5 +59,49 @@ for ((i = 0; i < ${#floors[@]}; ++i)); do
     done
 done
 
-[ $status -eq 0 ] && echo "Includes run downward through: ${floors[*]}"
+# No circle of includes between files: headers that include each other, by
+# any number of steps, are one job split over files that cannot be read apart.
+if ! python3 - "$root" "${floors[@]}" <<'PY'
+import os, re, sys
+
+root, floors = sys.argv[1], sys.argv[2:]
+include = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+edges = {}
+
+for floor in floors:
+    for folder, _, names in os.walk(os.path.join(root, floor)):
+        for name in names:
+            if name.endswith((".h", ".cpp")):
+                path = os.path.relpath(os.path.join(folder, name), root)
+                with open(os.path.join(root, path), errors="replace") as f:
+                    edges[path] = [i for i in include.findall(f.read()) if os.path.isfile(os.path.join(root, i))]
+
+state, stack, circles = {}, [], []
+
+def visit(node):
+    state[node] = "open"
+    stack.append(node)
+    for target in edges.get(node, []):
+        if state.get(target) == "open":
+            circles.append(stack[stack.index(target):] + [target])
+        elif target not in state:
+            visit(target)
+    stack.pop()
+    state[node] = "done"
+
+for node in sorted(edges):
+    if node not in state:
+        visit(node)
+
+for circle in circles:
+    print("include circle: " + " -> ".join(circle))
+
+sys.exit(1 if circles else 0)
+PY
+then
+    echo "^ files that include each other"
+    status=1
+fi
+
+[ $status -eq 0 ] && echo "Includes run downward through: ${floors[*]}, without circles"
 exit $status
