@@ -31,6 +31,6 @@ void EditorClock::runDue (size_t i, double nowMs)
     }
 
     // By index, not by reference: a tick may add ticks.
-    for (auto runs = ticks[i].due.takeDue (nowMs); runs > 0; --runs)
+    while (ticks[i].due.takeRun (nowMs))
         ticks[i].target->timerCallback (ticks[i].timerID);
 }

@@ -4,10 +4,10 @@
 
 namespace platform
 {
-    /** When a periodic job is next due on a millisecond clock, and how many of
-        its runs have come due. A late clock catches up; a job this many periods
-        behind (a window that stalled, a pause in processing) starts afresh with
-        one run instead of a burst.
+    /** When a periodic job is next due on a millisecond clock, and whether a
+        run of it has come due. A late job catches up one run at a time; a job
+        this many periods behind (a window that stalled, a pause in processing)
+        starts afresh with one run instead of a burst.
 
         Time is a double (a clock with fractions of a millisecond) or an unsigned
         counter, whose wrap is harmless: distances are taken modulo its range.
@@ -28,21 +28,18 @@ namespace platform
 
         bool isStarted() const noexcept { return started; }
 
-        /** The runs due by nowMs (none before start); the due time moves past them. */
-        int takeDue (Time nowMs) noexcept
+        /** Whether a run is due by nowMs (never before start). If so, the due
+            time moves one period on, or to one period from now when it was
+            longestCatchUp periods behind; a caller that runs every run due asks
+            again until the answer is false. */
+        bool takeRun (Time nowMs) noexcept
         {
-            if (! started)
-                return 0;
+            if (! started || lateness (nowMs, dueMs) < 0.0)
+                return false;
 
-            if (lateness (nowMs, dueMs) >= (double) longestCatchUp * (double) periodMs)
-                dueMs = nowMs;
-
-            int runs = 0;
-
-            for (; lateness (nowMs, dueMs) >= 0.0; ++runs)
-                dueMs += periodMs;
-
-            return runs;
+            const auto farBehind = lateness (nowMs, dueMs) >= (double) longestCatchUp * (double) periodMs;
+            dueMs = (farBehind ? nowMs : dueMs) + periodMs;
+            return true;
         }
 
     private:

@@ -19,8 +19,9 @@ void BandDrifts::restart (std::uint32_t nowMs) noexcept
 
 void BandDrifts::advanceTo (std::uint32_t nowMs) noexcept
 {
-    // One draw a block however many came due: only the last would be heard.
+    // At most one draw a block: a band that fell behind catches up over the
+    // blocks that follow.
     for (int i = 0; i < count; ++i)
-        if (auto& drift = drifts[(size_t) i]; drift.due.takeDue (nowMs) > 0)
+        if (auto& drift = drifts[(size_t) i]; drift.due.takeRun (nowMs))
             drift.band->driftBy (drift.source->nextDraw());
 }
