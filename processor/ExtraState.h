@@ -116,8 +116,6 @@ public:
         the grace period. */
     void clearModifiedMark();
 
-    bool isInGracePeriod() const { return grace.isTimerRunning(); }
-
     /** Ends the grace period: from the watch's next tick on, a parameter
         change marks the preset. */
     void startModifiedWatch();
@@ -134,17 +132,12 @@ public:
 
     /** Kept by the processor's own timer calls, so that any thread can ask. */
     void setWatchRunning (bool running) noexcept { watchRunning.store (running); }
-    bool isModifiedWatchRunning() const noexcept { return watchRunning.load(); }
 
     /** The mark the browser shows. Any thread. */
     std::atomic<bool> redDot { false };
 
     /** A parameter changed while the watch ran; the next tick turns it into the mark. */
     std::atomic<bool> redDotPending { false };
-
-    /** True when the state says the preset was modified: the entry's leading
-        integer is not 0 (text without one reads as 0). */
-    bool storedModifiedMark() const;
 
     //==============================================================================
     /** An option outside the parameters changed: the host is told by a click
@@ -175,6 +168,12 @@ public:
     void copyIntoHiddenSlot (bool bShown);
 
 private:
+    friend class ExtraStateSeam;
+
+    /** True when the state says the preset was modified: the entry's leading
+        integer is not 0 (text without one reads as 0). */
+    bool storedModifiedMark() const;
+
     juce::var entry (const juce::String& id) const;
     void setEntry (const juce::var& value, const juce::String& id);
 

@@ -1,4 +1,5 @@
 #include "PresetBrowserFixture.h"
+#include "processor/ExtraStateSeam.h"
 #include "support/MessagePump.h"
 #include "support/RepaintRecorder.h"
 
@@ -141,12 +142,12 @@ TEST (PresetBrowserPanel, OpeningStartsTheGracePeriodAfterWhichTheWatchRuns)
         auto& browser = rig.open();
 
         EXPECT_EQ (browser.getTimerInterval (0), 500);
-        EXPECT_TRUE (processor.extraState.isInGracePeriod());
-        EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
+        EXPECT_TRUE (ExtraStateSeam::isInGracePeriod (processor.extraState));
+        EXPECT_FALSE (ExtraStateSeam::isWatchRunning (processor.extraState));
 
         processor.extraState.startModifiedWatch();
-        EXPECT_FALSE (processor.extraState.isInGracePeriod());
-        EXPECT_TRUE (processor.extraState.isModifiedWatchRunning());
+        EXPECT_FALSE (ExtraStateSeam::isInGracePeriod (processor.extraState));
+        EXPECT_TRUE (ExtraStateSeam::isWatchRunning (processor.extraState));
         EXPECT_EQ (processor.getTimerInterval (0), 1000);
 
         browser.timerCallback (0);
@@ -157,7 +158,7 @@ TEST (PresetBrowserPanel, OpeningStartsTheGracePeriodAfterWhichTheWatchRuns)
     processor.stopTimer (0);
     rig.open();
     rig.browser.reset();
-    EXPECT_FALSE (processor.extraState.isInGracePeriod());
+    EXPECT_FALSE (ExtraStateSeam::isInGracePeriod (processor.extraState));
 }
 
 // The dot is repainted when the mark changes, and only then: the browser
@@ -233,8 +234,8 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         EXPECT_EQ (rig.entry (Globals::pRedDotState), "0");
         EXPECT_FALSE (rig.processor->extraState.redDot.load());
         EXPECT_FALSE (rig.processor->extraState.redDotPending.load());
-        EXPECT_FALSE (rig.processor->extraState.isModifiedWatchRunning());
-        EXPECT_TRUE (rig.processor->extraState.isInGracePeriod());
+        EXPECT_FALSE (ExtraStateSeam::isWatchRunning (rig.processor->extraState));
+        EXPECT_TRUE (ExtraStateSeam::isInGracePeriod (rig.processor->extraState));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/StateTestSupport.h"
+#include "processor/ExtraStateSeam.h"
 
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
@@ -73,13 +74,13 @@ TEST (CurrentPreset, StoredModifiedMarkReadsTheEntrysLeadingInteger)
     for (const auto& [text, marked] : cases)
     {
         processor.setEXTRAState (text, Globals::pRedDotState, Globals::pEXTRATree);
-        EXPECT_EQ (processor.extraState.storedModifiedMark(), marked) << text;
+        EXPECT_EQ (ExtraStateSeam::storedModifiedMark (processor.extraState), marked) << text;
     }
 
     auto blob = blobOf (stateText (""));
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
     ASSERT_EQ (entryText (processor, Globals::pRedDotState), "Invalid Tree!!");
-    EXPECT_FALSE (processor.extraState.storedModifiedMark());
+    EXPECT_FALSE (ExtraStateSeam::storedModifiedMark (processor.extraState));
 }
 
 TEST (CurrentPreset, LoadingAReadablePresetMakesItTheState)
@@ -157,7 +158,7 @@ TEST (CurrentPreset, ClearingTheMarkStopsTheWatchUntilItIsStartedAgain)
 
     processor.extraState.clearModifiedMark();
     EXPECT_FALSE (processor.extraState.redDotPending.load());
-    EXPECT_FALSE (processor.extraState.isModifiedWatchRunning());
+    EXPECT_FALSE (ExtraStateSeam::isWatchRunning (processor.extraState));
     EXPECT_EQ (entryText (processor, Globals::pRedDotState), "0");
 
     setParameterValue (processor, pThresholdSldr, -21.0f);
