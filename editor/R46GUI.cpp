@@ -181,19 +181,38 @@ R46GUI::R46GUI (PluginProcessor& p)
     nameControls();
     collectPlaceables();
 
-    // 1-3: animation, theme switch, layout switch (which applies the layout at once).
+    // Children are added in this order, which is their order on screen.
+    addAnimationThemeAndLayout();
+    addTopRow();
+    addSectionSwitches();
+    addDynamicsKnobs();
+    addTrimBiasAndMix();
+    addLinkAndSoul();
+    addWindowSizeAndStartTimers();
+    addMetersAndOutputStage();
+
+    // The browser above everything, then the pictures of theme and layout.
+    addAndMakeVisible (presetManager);
+    checkBackgroundImg();
+}
+
+void R46GUI::addAnimationThemeAndLayout()
+{
     addAndMakeVisible (extraComponent);
 
     themeBtn.setToggleState (PanelTheme::themeSwitchStartsOn (processor.extraState.themeSwitch()),
                              juce::dontSendNotification);
     setupButton (themeBtn, themeLAF);
 
+    // The layout switch applies its layout at once.
     easyBtn.setToggleState (PanelTheme::compactSwitchStartsOn (processor.extraState.layoutSwitch()),
                             juce::dontSendNotification);
     setupButton (easyBtn, easyLAF);
     buttonClicked (&easyBtn);
+}
 
-    // 4-6
+void R46GUI::addTopRow()
+{
     addAndMakeVisible (sectionGrMeter);
     sectionGrMeter.fullScale = 50.0f;
 
@@ -206,16 +225,21 @@ R46GUI::R46GUI (PluginProcessor& p)
     setupButton (abStoreBtn, abStoreLAF);
     abBtn.setToggleState (processor.extraState.abActiveSlot != 0, juce::dontSendNotification);
     abStoreLAF.changeImageOfLAF (button (8), processor.extraState.abActiveSlot);
+}
 
-    // 7-8
+void R46GUI::addSectionSwitches()
+{
     setupButton (stepContBtn, stepContLAF);
     setupButton (scBtn, scLAF);
     setupSlider (psiSldr, psiLAF);
     setupButton (lookAheadBtn, lookAheadLAF);
     lookAheadBtn.hitArea = { 0.0f, 0.0f, 1.0f, 0.6f };
     setupSlider (dynamicsSldr, dynamicsLAF);
+}
 
-    // 9: attack, knee, release, threshold, ratio.
+void R46GUI::addDynamicsKnobs()
+{
+    // Attack, knee, release, threshold, ratio.
     const auto allTwins = twins();
     prepareTwin (allTwins[1], attackStpLAF, (double) 1.2f);
 
@@ -230,8 +254,10 @@ R46GUI::R46GUI (PluginProcessor& p)
     setupSlider (ratioSldr, ratioLAF);
     setupButton (ratioFeelBtn, ratioFeelLAF);
     setupButtonArray (ratioStepBtns, "ratio", Globals::ratioStepValues);
+}
 
-    // 10
+void R46GUI::addTrimBiasAndMix()
+{
     setupSlider (mixSldr, mixLAF);
     setupSlider (scHpfFreqSldr, scHpfFreqLAF);
     setupButton (scHpfFeelBtn, scHpfFeelLAF);
@@ -241,14 +267,19 @@ R46GUI::R46GUI (PluginProcessor& p)
     setupSlider (biasSldr, biasLAF);
     setupSlider (makeupSldr, makeupLAF);
     setupSlider (odSldr, odLAF);
+}
 
-    // 11: link pair, its step switch, Soul.
-    prepareTwin (allTwins[2], linkStepLAF, 1.0);
+void R46GUI::addLinkAndSoul()
+{
+    prepareTwin (twins()[2], linkStepLAF, 1.0);
     setupButton (linkStepContBtn, linkStepContLAF);
     setupButton (soulBtn, soulLAF);
     soulBtn.hitArea = { 0.0f, 0.0f, 1.0f, 0.6f };
+}
 
-    // 12-13: mouse forwarding from the twins, window size, timers.
+void R46GUI::addWindowSizeAndStartTimers()
+{
+    // The twins' mouse events reach the panel, which shows them on their knobs.
     addMouseListener (this, true);
     setupButton (saveSizeBtn, saveSizeLAF);
 
@@ -256,8 +287,10 @@ R46GUI::R46GUI (PluginProcessor& p)
     startTimer (4, 30);
     timerCallback (4);
     timerCallback (0);
+}
 
-    // 14-16
+void R46GUI::addMetersAndOutputStage()
+{
     addAndMakeVisible (ioMeter);
     addAndMakeVisible (outputGrMeter);
 
@@ -270,10 +303,6 @@ R46GUI::R46GUI (PluginProcessor& p)
     setupButton (hissBtn, hissLAF);
     setupSlider (hammerSldr, hammerLAF);
     setupButton (subBtn, subLAF);
-
-    // 17-18: the browser above everything, then the pictures of theme and layout.
-    addAndMakeVisible (presetManager);
-    checkBackgroundImg();
 }
 
 R46GUI::~R46GUI()

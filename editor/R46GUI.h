@@ -227,6 +227,17 @@ private:
     void forwardMouse (const juce::MouseEvent&, int kind);
     void nameControls();
     void collectPlaceables();
+
+    // The constructor's steps, in the order the children stack on screen.
+    void addAnimationThemeAndLayout();
+    void addTopRow();
+    void addSectionSwitches();
+    void addDynamicsKnobs();
+    void addTrimBiasAndMix();
+    void addLinkAndSoul();
+    void addWindowSizeAndStartTimers();
+    void addMetersAndOutputStage();
+
     void setupButton (juce::Button&, LAFs::ButtonLAF&);
     void prepareTwin (const Twin&, LAFs::SliderLAF& twinLAF, double skew);
     void followKnob (const Twin&);
