@@ -44,10 +44,27 @@ namespace platform
             if (text.size() <= maxBytes)
                 return text;
 
+            // A character cut in two goes whole; bytes that are no text are
+            // cut where they stand (a run of stray continuation bytes must
+            // not take the whole name with it).
             auto end = maxBytes;
 
-            while (end > 0 && (((unsigned char) text[end]) & 0xc0) == 0x80)
-                --end;
+            for (auto p = end; p > 0 && end - p < 3;)
+            {
+                const auto byte = (unsigned char) text[--p];
+
+                if ((byte & 0xc0) == 0x80)
+                    continue;
+
+                const size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3
+                                                     : byte >= 0xc0   ? 2
+                                                                      : 1;
+
+                if (p + length > end)
+                    end = p;
+
+                break;
+            }
 
             return text.substr (0, end);
         }

@@ -41,6 +41,7 @@ namespace
               0 },
             { "valid UTF-8", "Kl\xc3\xa4nge \xe2\x98\x85 \xf0\x9f\x8e\xb9", 0 },
             { "255 bytes", repeated ("\xc3\xa9", 122) + "\xe9" + ".R46Preset", 1 },
+            { "255 bytes that are no text", "\x90" + repeated ("\x95", 254), 255 },
         };
 
         return names;
