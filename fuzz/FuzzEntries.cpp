@@ -10,6 +10,8 @@
 #include "presets/StateEnvelope.h"
 #include "presets/UntrustedXml.h"
 
+#include <cctype>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -116,6 +118,42 @@ namespace fuzzentries
         return BrowserSettings::readFavorites (*BrowserSettings::open (file)).contains ("/fuzz/Starred.R46Preset");
     }
 
+    namespace
+    {
+        // Dropped from a file manager: the path escaped into a URI as file
+        // managers send it, decoded by the framework's own steps (those its
+        // X11 peer takes before any code of ours runs), then taken by its
+        // bytes. The framework trims white space off the end of each path,
+        // so what comes back may be a shorter prefix; nothing else changes.
+        bool comesBackFromADrop (const std::string& path)
+        {
+            static const char* hex = "0123456789ABCDEF";
+            juce::String uri ("file://");
+
+            for (const auto c : path)
+            {
+                const auto byte = (unsigned char) c;
+
+                if (std::isalnum (byte) || std::strchr ("-._~/", byte) != nullptr)
+                    uri << juce::String::charToString ((juce::juce_wchar) byte);
+                else
+                    uri << "%" << juce::String::charToString ((juce::juce_wchar) hex[byte >> 4])
+                        << juce::String::charToString ((juce::juce_wchar) hex[byte & 15]);
+            }
+
+            juce::StringArray files;
+            files.add (juce::URL::removeEscapeChars (uri.replace ("+", "%2B").replace ("file://", juce::String(), true)));
+            files.trim();
+            files.removeEmptyStrings();
+
+            if (files.size() != 1)
+                return false;
+
+            const auto back = platform::bytesOf (platform::textOfUncheckedString (files[0]));
+            return back == path || (back.size() < path.size() && path.compare (0, back.size(), back) == 0);
+        }
+    }
+
     bool nameBytes (const uint8_t* data, size_t size)
     {
         // A name on disk holds no separator and no zero byte, and at most 255 bytes.
@@ -145,6 +183,9 @@ namespace fuzzentries
             return true;
 
         ::close (fd);
+
+        if (! comesBackFromADrop (path))
+            return false;
 
         // Listed by its bytes.
         const auto listed = platform::listFolder (folder, folder);
