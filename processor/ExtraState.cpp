@@ -3,31 +3,51 @@
 #include "presets/PresetFormat.h"
 #include "processor/Globals.h"
 
+#include <mutex>
+
 namespace
 {
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
 }
 
+struct ExtraState::Delivery
+{
+    std::recursive_mutex lock;
+    ExtraState* owner = nullptr; // null once the state is going away
+    std::atomic<bool> queued { false };
+};
+
 ExtraState::ExtraState (juce::AudioProcessor& p, juce::AudioProcessorValueTreeState& t, juce::UndoManager& undo,
                         juce::MultiTimer& timersToUse)
     : processor (p),
       tree (t),
       undoManager (undo),
-      timers (timersToUse)
+      timers (timersToUse),
+      delivery (std::make_shared<Delivery>())
 {
+    delivery->owner = this;
     tree.state.addListener (this);
     seen = seenNow();
 }
 
 ExtraState::~ExtraState()
 {
+    {
+        const std::lock_guard<std::recursive_mutex> held (delivery->lock);
+        delivery->owner = nullptr;
+    }
+
     tree.state.removeListener (this);
 }
 
 //==============================================================================
 void ExtraState::addListener (Listener* listener)
 {
+    // Nobody listened: what was seen is what is there now.
+    if (listeners.isEmpty())
+        seen = seenNow();
+
     listeners.add (listener);
 }
 
@@ -44,8 +64,30 @@ ExtraState::Seen ExtraState::seenNow() const
 // The state may change on any thread (a host restores where it likes) and
 // several times in one go (a load, then its name and mark): listeners hear of
 // it all once, afterwards, on the message thread.
-void ExtraState::handleAsyncUpdate()
+void ExtraState::tellListenersSoon()
 {
+    if (delivery->queued.exchange (true))
+        return;
+
+    const auto posted = juce::MessageManager::callAsync ([shared = delivery] {
+        const std::lock_guard<std::recursive_mutex> held (shared->lock);
+        shared->queued.store (false);
+
+        if (shared->owner != nullptr)
+            shared->owner->tellListeners();
+    });
+
+    if (! posted)
+        delivery->queued.store (false);
+}
+
+void ExtraState::tellListeners()
+{
+    // Without listeners the state may be changing on the host's thread
+    // meanwhile: it is read only for a listener, which comes with an editor.
+    if (listeners.isEmpty())
+        return;
+
     const auto now = seenNow();
     int changes = 0;
 

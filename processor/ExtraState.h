@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
 
 /** The plug-in's own state outside the parameters: the extra entries of the
     state (preset name, modified mark, version, window size, theme, layout and
@@ -16,10 +17,14 @@
     watch until the grace period after a load has passed.
 
     Listeners hear of a change on the message thread, once for everything that
-    changed in one pass of the message loop, whichever thread changed it.
+    changed in one pass of the message loop, whichever thread changed it. With
+    no listener the message thread never reads the state, and the state going
+    away on another thread waits for a delivery in progress: a host may restore
+    or destroy the plug-in on a thread of its own while the plug-in's message
+    thread runs.
 
     Message thread, except where a member says otherwise. */
-class ExtraState : private juce::ValueTree::Listener, private juce::AsyncUpdater
+class ExtraState : private juce::ValueTree::Listener
 {
 public:
     /** What a listener hears of: a set of these, or-ed together. */
@@ -189,8 +194,8 @@ private:
     };
 
     Seen seenNow() const;
-    void tellListenersSoon() { triggerAsyncUpdate(); }
-    void handleAsyncUpdate() override;
+    void tellListenersSoon();
+    void tellListeners();
 
     void valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier&) override;
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { tellListenersSoon(); }
@@ -213,6 +218,11 @@ private:
     GraceTimer grace { *this };
     juce::ListenerList<Listener> listeners;
     Seen seen;
+
+    // What the message thread's delivery shares with this state; it outlives
+    // the state for deliveries still queued.
+    struct Delivery;
+    std::shared_ptr<Delivery> delivery;
 
     JUCE_DECLARE_NON_COPYABLE (ExtraState)
 };

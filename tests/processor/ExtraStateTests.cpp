@@ -4,7 +4,11 @@
 #include "support/InfoDumpClicks.h"
 #include "support/MessagePump.h"
 
+#include <fstream>
 #include <thread>
+
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace statetest;
 
@@ -223,6 +227,66 @@ TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
         processor.extraState.removeListener (&second);
         processor.stopTimer (0);
     }
+}
+
+// A host destroys the plug-in on a thread of its own while the plug-in's
+// message thread may be telling listeners: the state goes away only after the
+// delivery in progress, which meanwhile reads a state that is still whole.
+TEST (ExtraState, GoingAwayOnAnotherThreadWaitsForADeliveryInProgress)
+{
+    freshPresetsFolder();
+    PluginProcessor processor;
+    processor.extraState.setPresetName ("Kept");
+
+    // True while the thread sleeps (blocked), not while it runs or waits for a core.
+    const auto isBlocked = [] (pid_t thread) {
+        std::ifstream stat ("/proc/self/task/" + std::to_string (thread) + "/stat");
+        std::string line;
+        std::getline (stat, line);
+        const auto end = line.rfind (')');
+        return end != std::string::npos && end + 2 < line.size() && (line[end + 2] == 'S' || line[end + 2] == 'D');
+    };
+
+    struct Destroyer : ExtraState::Listener
+    {
+        void extraStateChanged (int) override
+        {
+            destroyer = std::thread ([this] {
+                id.store ((pid_t) syscall (SYS_gettid));
+                delete state;
+                gone.store (true);
+            });
+
+            // The destruction has begun and either finished or stopped to wait.
+            while (id.load() == 0 || ! (gone.load() || waits (id.load())))
+                std::this_thread::yield();
+
+            goneDuringDelivery = gone.load();
+
+            if (! goneDuringDelivery)
+                nameDuringDelivery = state->presetName();
+        }
+
+        ExtraState* state = nullptr;
+        std::function<bool (pid_t)> waits;
+        std::thread destroyer;
+        std::atomic<pid_t> id { 0 };
+        std::atomic<bool> gone { false };
+        bool goneDuringDelivery = true;
+        juce::String nameDuringDelivery;
+    } destroyer;
+
+    destroyer.waits = isBlocked;
+    destroyer.state = new ExtraState (processor, processor.apvts, processor.undoManager, processor);
+    destroyer.state->addListener (&destroyer);
+    destroyer.state->setThemeSwitch (true);
+    deliverPostedMessages();
+
+    ASSERT_TRUE (destroyer.destroyer.joinable());
+    destroyer.destroyer.join();
+    EXPECT_FALSE (destroyer.goneDuringDelivery);
+    EXPECT_EQ (destroyer.nameDuringDelivery, "Kept");
+    EXPECT_TRUE (destroyer.gone.load());
 }
 
 // The host hears of an option outside the parameters by a click of the hidden
