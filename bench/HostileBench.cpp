@@ -47,14 +47,10 @@ namespace
         return home;
     }
 
-    void HostileInstanceCreationOverTopLevelPresets (benchmark::State& state)
+    // Creation alone: a host keeps the instance, so closing it (which waits
+    // for the upkeep's file in hand) is left out of the time.
+    void timeCreations (benchmark::State& state)
     {
-        const auto count = (int) state.range (0);
-        const auto home = homeWithPresets (count);
-        juce::ScopedJuceInitialiser_GUI gui;
-
-        // Creation alone: a host keeps the instance, so closing it (which waits
-        // for the upkeep's file in hand) is left out of the time.
         for (auto _ : state)
         {
             auto processor = std::make_unique<PluginProcessor>();
@@ -64,6 +60,15 @@ namespace
             processor.reset();
             state.ResumeTiming();
         }
+    }
+
+    void HostileInstanceCreationOverTopLevelPresets (benchmark::State& state)
+    {
+        const auto count = (int) state.range (0);
+        const auto home = homeWithPresets (count);
+        juce::ScopedJuceInitialiser_GUI gui;
+
+        timeCreations (state);
 
         state.counters["presets"] = count;
         home.deleteRecursively();
@@ -88,15 +93,7 @@ namespace
 
         juce::ScopedJuceInitialiser_GUI gui;
 
-        for (auto _ : state)
-        {
-            auto processor = std::make_unique<PluginProcessor>();
-            benchmark::DoNotOptimize (processor->presetFiles.size());
-
-            state.PauseTiming();
-            processor.reset();
-            state.ResumeTiming();
-        }
+        timeCreations (state);
 
         state.counters["presets in sub-folders"] = count;
         home.deleteRecursively();
