@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dsp/DoubleQuads.h"
 #include "dsp/WideClones.h"
 
 namespace
@@ -15,31 +16,39 @@ namespace
 
     // Output i sees the window history[i .. i + last]; its sum runs over the
     // tap pairs from the outside in, starting from 0, as a direct convolution
-    // does. A group of outputs is summed side by side, in registers.
+    // does. Outputs start .. start + 4 * quads - 1 are summed side by side, in
+    // registers, each quad waiting only on its own sums.
+    template <int quads>
+    [[gnu::always_inline]] inline void sumTapPairsGroup (const double* taps, int numTaps, int last, const double* history,
+                                                         double* sums, int start) noexcept
+    {
+        DoubleQuad acc[(std::size_t) quads] {};
+
+        for (int j = 0; j < numTaps; ++j)
+        {
+            const auto tap = taps[j];
+            const auto* a = history + start + j;
+            const auto* b = history + start + last - j;
+
+            for (int q = 0; q < quads; ++q)
+                acc[q] += (quadAt (a + 4 * q) + quadAt (b + 4 * q)) * tap;
+        }
+
+        for (int q = 0; q < quads; ++q)
+            quadAt (sums + start + 4 * q) = acc[q];
+    }
+
     TARNWELL_WIDE_CLONES
     void sumTapPairs (const double* taps, int numTaps, int last, const double* history, double* sums,
                       int numOutputs) noexcept
     {
-        constexpr int group = 8;
         int start = 0;
 
-        for (; start + group <= numOutputs; start += group)
-        {
-            double acc[group] {};
+        for (; start + 32 <= numOutputs; start += 32)
+            sumTapPairsGroup<8> (taps, numTaps, last, history, sums, start);
 
-            for (int j = 0; j < numTaps; ++j)
-            {
-                const auto tap = taps[j];
-                const auto* a = history + start + j;
-                const auto* b = history + start + last - j;
-
-                for (int r = 0; r < group; ++r)
-                    acc[r] += (a[r] + b[r]) * tap;
-            }
-
-            for (int r = 0; r < group; ++r)
-                sums[start + r] = acc[r];
-        }
+        for (; start + 8 <= numOutputs; start += 8)
+            sumTapPairsGroup<2> (taps, numTaps, last, history, sums, start);
 
         for (; start < numOutputs; ++start)
         {

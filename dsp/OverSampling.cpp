@@ -4,36 +4,46 @@
 #include <cmath>
 #include <type_traits>
 
+#include "dsp/DoubleQuads.h"
 #include "dsp/WideClones.h"
 
 namespace
 {
-    // Output r of a run of a 2x decimator: the sum over k of coeffs[k] times
-    // line[2r + k], in the order of k from 0, with the line given as its even
-    // and odd samples. A group of outputs is summed side by side, in registers.
+    // Outputs start .. start + 4 * quads - 1 of a run of a 2x decimator:
+    // output r is the sum over k of coeffs[k] times line[2r + k], in the order
+    // of k from 0, with the line given as its even and odd samples. Each
+    // quad's sums wait only on themselves, so the more quads the fewer
+    // additions stand in line behind one another.
+    template <int quads>
+    [[gnu::always_inline]] inline void sumTwoPhasesGroup (const double* coeffs, std::size_t length, const double* even,
+                                                          const double* odd, double* acc, int start) noexcept
+    {
+        DoubleQuad sums[(std::size_t) quads] {};
+
+        for (std::size_t k = 0; k < length; ++k)
+        {
+            const auto c = coeffs[k];
+            const auto* x = ((k & 1) == 0 ? even : odd) + start + (int) (k / 2);
+
+            for (int q = 0; q < quads; ++q)
+                sums[q] += c * quadAt (x + 4 * q);
+        }
+
+        for (int q = 0; q < quads; ++q)
+            quadAt (acc + start + 4 * q) = sums[q];
+    }
+
     TARNWELL_WIDE_CLONES
     void sumTwoPhases (const double* coeffs, std::size_t length, const double* even, const double* odd, double* acc,
                        int count) noexcept
     {
-        constexpr int group = 8;
         int start = 0;
 
-        for (; start + group <= count; start += group)
-        {
-            double sums[group] {};
+        for (; start + 32 <= count; start += 32)
+            sumTwoPhasesGroup<8> (coeffs, length, even, odd, acc, start);
 
-            for (std::size_t k = 0; k < length; ++k)
-            {
-                const auto c = coeffs[k];
-                const auto* x = ((k & 1) == 0 ? even : odd) + start + (int) (k / 2);
-
-                for (int r = 0; r < group; ++r)
-                    sums[r] += c * x[r];
-            }
-
-            for (int r = 0; r < group; ++r)
-                acc[start + r] = sums[r];
-        }
+        for (; start + 8 <= count; start += 8)
+            sumTwoPhasesGroup<2> (coeffs, length, even, odd, acc, start);
 
         for (; start < count; ++start)
         {
@@ -114,7 +124,7 @@ void Decimator<SampleType>::decimate (SampleType* input, SampleType* output, uns
     // input are laid out in one line, and the run's sums are taken side by
     // side, each over the same products in the same order as alone.
     constexpr std::size_t lineSize = 1024;
-    constexpr unsigned long maxRun = 16;
+    constexpr unsigned long maxRun = 64;
     const auto kept = length - factor;
 
     if (length + factor <= lineSize)

@@ -54,6 +54,45 @@ TEST (Decimator, ConsumesFactorInputsPerOutputAndDelaysByHalfTheFilter)
     EXPECT_EQ (output[49], 0.0);
 }
 
+TEST (Decimator, EveryOutputIsTheDirectSumInCoefficientOrderWhateverTheCallLengths)
+{
+    Decimator<double> decimator;
+    decimator.initialize (48000.0, 0.43 * 48000.0, 2, 80);
+    const auto length = (int) decimator.length;
+
+    // Lengths around the sizes of the runs and the groups summed side by side.
+    const int calls[] = { 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 200, 3, 512 };
+    int total = 0;
+
+    for (auto n : calls)
+        total += n;
+
+    std::vector<double> stream ((size_t) (2 * total));
+    juce::Random random (7);
+
+    for (auto& x : stream)
+        x = random.nextDouble() * 2.0 - 1.0;
+
+    std::vector<double> output ((size_t) total);
+
+    for (int done = 0, call = 0; done < total; done += calls[call++])
+        decimator.decimate (stream.data() + 2 * done, output.data() + done, (unsigned long) calls[call], false);
+
+    for (int i = 0; i < total; ++i)
+    {
+        // Coefficient 0 meets the oldest of the last `length` inputs; before the stream, silence.
+        double expected = 0.0;
+
+        for (int k = 0; k < length; ++k)
+        {
+            const auto at = 2 * i + 2 - length + k;
+            expected += decimator.coefficients[(size_t) k] * (at >= 0 ? stream[(size_t) at] : 0.0);
+        }
+
+        ASSERT_EQ (output[(size_t) i], expected) << "output " << i;
+    }
+}
+
 TEST (OverSampling, PrepareMakesOneHoldStatePerChannelAndADecimatorPerStereoChannel)
 {
     OverSampling mono;
