@@ -105,7 +105,11 @@ namespace BrowserSettings
             if (plain)
                 return path;
 
+            // Room for every byte escaped, made once: the framework's strings
+            // grow by exactly what is appended, so a long path copied itself
+            // once per character.
             juce::String line (escapeMark);
+            line.preallocateBytes (path.getNumBytesAsUTF8() * 3 + 1);
 
             for (auto p = path.getCharPointer(); ! p.isEmpty();)
             {
