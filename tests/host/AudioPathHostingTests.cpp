@@ -134,11 +134,14 @@ TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
         for (size_t i = 0; i < channel.size(); ++i)
             ASSERT_TRUE (std::isfinite (channel[i])) << "sample " << i;
 
-    // A format may announce the new latency through the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-
     const juce::dsp::Oversampling<double> twoTimes (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
     const auto expectedLatency = 2 * (int) twoTimes.getLatencyInSamples() + (int) (c.sampleRate * 0.002f);
+
+    // A format may announce the new latency through the message thread, which
+    // gets to it late on a busy machine: run it until the figure arrives.
+    for (int i = 0; i < 1000 && instance->getLatencySamples() != expectedLatency; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     EXPECT_EQ (instance->getLatencySamples(), expectedLatency);
 
     findParameter (*instance, "Bypass")->setValueNotifyingHost (1.0f);
