@@ -4,6 +4,7 @@
 
 #include "look/ButtonLAF.h"
 #include "platform/FileOperations.h"
+#include "platform/SaveDialog.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
 #include "browser/MListBox.h"
@@ -204,7 +205,7 @@ public:
     TreeEditorLAF editorLook;
     SaveAsInlinePanel saveAsPanel;
     SaveAsInlinePanel renamePanel;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<platform::SaveDialog> fileChooser;
     juce::TextButton cutButton { "Cut" };
     juce::TextButton pasteButton { "Paste" };
     juce::File cutItem;

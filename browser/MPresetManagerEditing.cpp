@@ -107,7 +107,7 @@ void MPresetManager::saveCurrentPreset()
 void MPresetManager::askUserToSavePreset()
 {
     juce::File start;
-    const auto last = settingsFile != nullptr ? settingsFile->getValue (BrowserSettings::lastStateFileKey) : juce::String();
+    const auto last = settingsFile != nullptr ? BrowserSettings::readLastStateFile (*settingsFile) : juce::String();
 
     if (juce::File::isAbsolutePath (last))
         start = juce::File (last);
@@ -131,9 +131,7 @@ void MPresetManager::onSaveDialogChosen (const juce::File& chosen)
         return;
 
     if (settingsFile != nullptr)
-        BrowserSettings::change (*settingsFile, [&chosen] (juce::PropertiesFile& settings) {
-            settings.setValue (BrowserSettings::lastStateFileKey, chosen.getFullPathName());
-        });
+        BrowserSettings::changeLastStateFile (*settingsFile, chosen.getFullPathName());
 
     const auto saved = PresetSaving::saveChosen (chosen, stateToWrite());
 

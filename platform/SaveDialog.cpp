@@ -1,5 +1,8 @@
 #include "platform/SaveDialog.h"
 
+#include "platform/OwnSaveDialog.h"
+#include "platform/SystemSaveDialog.h"
+
 namespace platform
 {
     namespace
@@ -11,8 +14,12 @@ namespace platform
         }
     }
 
-    void chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const juce::String& title,
-                           const juce::File& start, const juce::String& pattern, SaveDialogCallback onChosen)
+    // The framework's file chooser is never used: it makes its strings of
+    // the chosen path, and of every name in the folders its own browser
+    // lists, with a conversion that overruns its buffer on bytes that are no
+    // UTF-8.
+    void chooseFileToSave (std::unique_ptr<SaveDialog>& holder, const juce::String& title, const juce::File& start,
+                           const juce::String& pattern, SaveDialogCallback onChosen)
     {
         holder.reset();
 
@@ -22,15 +29,22 @@ namespace platform
             return;
         }
 
-        holder = std::make_unique<juce::FileChooser> (title, start, pattern, true);
+        holder = SystemSaveDialog::open (title, start, pattern, onChosen);
 
-        const auto flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                           | juce::FileBrowserComponent::warnAboutOverwriting;
+        if (holder != nullptr)
+            return;
 
-        holder->launchAsync (flags, [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser) {
-            if (onChosen)
-                onChosen (chooser.getResult());
-        });
+        // Without a screen there is nowhere to ask: the answer is no choice.
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        {
+            juce::MessageManager::callAsync ([onChosen = std::move (onChosen)] {
+                if (onChosen)
+                    onChosen ({});
+            });
+            return;
+        }
+
+        holder = std::make_unique<OwnSaveDialog> (title, start, pattern, std::move (onChosen));
     }
 
     void setSaveDialogForTesting (SaveDialogFunction function)

@@ -1,21 +1,31 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <memory>
 
 namespace platform
 {
+    /** An open save dialog. Deleting it closes the dialog without an answer:
+        its callback never comes. */
+    class SaveDialog
+    {
+    public:
+        virtual ~SaveDialog() = default;
+    };
+
     /** Receives the chosen file; an empty file when the dialog was cancelled. */
     using SaveDialogCallback = std::function<void (const juce::File& chosen)>;
 
-    /** Asks where to save one file: the system's dialog, which asks itself before
-        a chosen file is overwritten. Returns at once. holder owns the dialog while
-        it is open (a new dialog replaces the one held; resetting holder cancels
-        it), and the callback comes on the message thread. */
-    void chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const juce::String& title,
-                           const juce::File& start, const juce::String& pattern, SaveDialogCallback onChosen);
+    /** Asks where to save one file, in a dialog that asks itself before a
+        chosen file is overwritten: the system's (zenity or kdialog, run by us)
+        when there is one, otherwise our own. Names of any bytes come back
+        exact (platform/DiskNames.h). Returns at once. holder owns the dialog
+        while it is open (a new dialog replaces the one held; resetting holder
+        cancels it), and the callback comes on the message thread. */
+    void chooseFileToSave (std::unique_ptr<SaveDialog>& holder, const juce::String& title, const juce::File& start,
+                           const juce::String& pattern, SaveDialogCallback onChosen);
 
     using SaveDialogFunction = std::function<void (const juce::String& title, const juce::File& start,
                                                    const juce::String& pattern, SaveDialogCallback onChosen)>;

@@ -355,6 +355,16 @@ namespace BrowserSettings
         });
     }
 
+    juce::String readLastStateFile (const juce::PropertiesFile& settings)
+    {
+        return pathOf (settings.getValue (lastStateFileKey, {}));
+    }
+
+    bool changeLastStateFile (juce::PropertiesFile& settings, const juce::String& path)
+    {
+        return change (settings, [&path] (juce::PropertiesFile& fresh) { fresh.setValue (lastStateFileKey, storedForm (path)); });
+    }
+
     bool isFavorite (const juce::StringArray& favorites, const juce::String& path)
     {
         return favorites.contains (path, ignoreCase());

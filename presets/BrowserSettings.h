@@ -77,6 +77,13 @@ namespace BrowserSettings
         list as stored now. Returns the list as now stored. */
     juce::StringArray changeFavorites (juce::PropertiesFile& settings, const std::function<void (juce::StringArray&)>& edit);
 
+    /** The path stored under "lastStateFile", escaped as a favourite is where
+        it must be; empty when none. */
+    juce::String readLastStateFile (const juce::PropertiesFile& settings);
+
+    /** One change (see change) storing path under "lastStateFile". */
+    bool changeLastStateFile (juce::PropertiesFile& settings, const juce::String& path);
+
     /** True when the list holds the path, compared as the file system compares names. */
     bool isFavorite (const juce::StringArray& favorites, const juce::String& path);
 }

@@ -1,11 +1,18 @@
 #include "support/FileFaults.h"
 #include "PresetBrowserFixture.h"
 #include "presets/PresetFormat.h"
+#include "support/MessagePump.h"
+#include "support/NameBytes.h"
 #include "support/SaveDialogRecorder.h"
+#include "support/SystemDialogStandIn.h"
+
+#include "platform/DiskNames.h"
+#include "platform/FolderListing.h"
 
 #include "platform/Trash.h"
 #include "presets/BrowserSettings.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -487,4 +494,44 @@ TEST (PresetBrowserFileOps, CutAndPasteCheckEverythingBeforeMoving)
     EXPECT_FALSE (browser.hasCutItem);
 
     EXPECT_EQ (rig.boxes.boxes, (Boxes { { "Cut Folder", "Cannot cut the main preset folder." }, { "Paste", "That preset is already in this folder." }, { "Paste Preset", "An item with the same name already exists here." }, { "Paste", "Destination is not a folder." }, { "Paste", "Destination is not a folder." }, { "Paste Preset", "Move failed. Check permissions or disk." }, { "Paste Folder", "Cannot paste a folder into itself or its subfolder." }, { "Paste", "The item you cut no longer exists." } }));
+}
+
+TEST (PresetBrowserFileOps, ThroughTheSystemsDialogAPresetSavesInAFolderNamedByNoTextUnderItsExactBytes)
+{
+    FileOpsRig rig;
+    testenv::SystemDialogStandIn program;
+    auto& browser = rig.browserRef();
+    const auto elsewhere = browsertest::freshFolder ("dialog-bytes");
+    const auto folderBytes = namebytes::pathOf (elsewhere, namebytes::repeated ("\xc1\xbf", 60));
+    ASSERT_EQ (::mkdir (folderBytes.c_str(), 0755), 0);
+
+    const auto chosen = folderBytes + "/caf\xe9";
+    program.answer (chosen + "\n");
+    rig.setThreshold (-42.0f);
+    browser.askUserToSavePreset();
+
+    const auto written = chosen + ".R46Preset";
+    ASSERT_TRUE (testpump::until ([&] { return namebytes::contentAt (written).getSize() > 0; }));
+    const auto hostileFolder = juce::File (platform::textOfDiskBytes (folderBytes));
+    EXPECT_EQ (platform::listFolder (hostileFolder).files.size(), 1);
+    EXPECT_EQ (BrowserSettings::readLastStateFile (*browser.settingsFile), platform::textOfDiskBytes (chosen));
+    EXPECT_EQ (BrowserSettings::readLastStateFile (*BrowserSettings::open()), platform::textOfDiskBytes (chosen)) << "as read from the disk";
+    EXPECT_TRUE (rig.boxes.boxes.empty());
+
+    // The next dialog starts at the choice, by its bytes; cancelling it writes nothing.
+    ::unlink (program.folder.getChildFile ("args").getFullPathName().toRawUTF8());
+    program.answer ("", 1);
+    browser.askUserToSavePreset();
+    ASSERT_TRUE (testpump::until ([&] { return program.arguments().size() == 6; }));
+    EXPECT_EQ (program.arguments().back(), "--filename=" + chosen);
+
+    // A folder that is not there: the save is refused and said so, nothing is made.
+    program.answer (folderBytes + "/gone\x80/x\n");
+    browser.askUserToSavePreset();
+    ASSERT_TRUE (testpump::until ([&] { return ! rig.boxes.boxes.empty(); }));
+    EXPECT_EQ (rig.boxes.boxes, (Boxes { { "Error whilst saving", "Couldn't write to the specified file!" } }));
+    EXPECT_EQ (platform::listFolder (hostileFolder).files.size(), 1);
+    EXPECT_TRUE (platform::listFolder (hostileFolder).folders.isEmpty());
+
+    EXPECT_TRUE (platform::deletePermanently (elsewhere));
 }

@@ -1,0 +1,57 @@
+#include "platform/OwnSaveDialog.h"
+
+namespace platform
+{
+    OwnSaveDialog::OwnSaveDialog (const juce::String& title, const juce::File& start, const juce::String& pattern,
+                                  SaveDialogCallback callback)
+        : juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
+          content (start, pattern),
+          onChosen (std::move (callback))
+    {
+        content.onSave = [this] (const juce::File& chosen) { finish (chosen); };
+        content.onCancel = [this] { finish ({}); };
+
+        setUsingNativeTitleBar (true);
+        setContentNonOwned (&content, true);
+        setResizable (true, false);
+        setResizeLimits (360, 260, 1600, 1200);
+        centreWithSize (getWidth(), getHeight());
+        setVisible (true);
+        enterModalState (true);
+        content.findChildWithID ("name")->grabKeyboardFocus();
+    }
+
+    OwnSaveDialog::~OwnSaveDialog()
+    {
+        exitModalState (0);
+        clearContentComponent();
+    }
+
+    void OwnSaveDialog::closeButtonPressed()
+    {
+        finish ({});
+    }
+
+    // The answer comes from the message loop, not from inside the click that
+    // gave it: the receiver may delete the dialog.
+    void OwnSaveDialog::finish (const juce::File& chosen)
+    {
+        if (answered)
+            return;
+
+        answered = true;
+        exitModalState (0);
+        setVisible (false);
+
+        juce::MessageManager::callAsync ([safeThis = SafePointer<juce::Component> (this), chosen] {
+            auto* self = dynamic_cast<OwnSaveDialog*> (safeThis.getComponent());
+
+            if (self == nullptr || ! self->onChosen)
+                return;
+
+            const auto callback = std::move (self->onChosen);
+            self->onChosen = nullptr;
+            callback (chosen);
+        });
+    }
+}

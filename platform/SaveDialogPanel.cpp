@@ -1,0 +1,287 @@
+#include "platform/SaveDialogPanel.h"
+
+#include "platform/DiskNames.h"
+#include "platform/FolderListing.h"
+#include "platform/MessageBox.h"
+#include "platform/UntrustedFile.h"
+
+#include <algorithm>
+
+namespace platform
+{
+    namespace
+    {
+        const juce::Colour ground = juce::Colours::darkgrey, text = juce::Colours::whitesmoke;
+        const juce::Colour listGround { 0xff3c3c3c }, selectedRow { 0xff6e6e6e }, folderMark { 0xffc8b070 };
+
+        // The last part of a path the listing made: string steps on a text
+        // already checked, never a look at the disk.
+        juce::String lastPartOf (const juce::File& file)
+        {
+            return file.getFullPathName().fromLastOccurrenceOf ("/", false, false);
+        }
+
+        void drawFolderMark (juce::Graphics& g, juce::Rectangle<float> area)
+        {
+            juce::Path mark;
+            const auto box = area.withSizeKeepingCentre (14.0f, 10.0f);
+            mark.addRoundedRectangle (box.withTrimmedTop (2.0f), 1.5f);
+            mark.addRoundedRectangle (box.withWidth (6.0f).withHeight (4.0f), 1.0f);
+            g.setColour (folderMark);
+            g.fillPath (mark);
+        }
+    }
+
+    SaveDialogPanel::SaveDialogPanel (const juce::File& start, const juce::String& filePattern)
+        : pattern (filePattern),
+          up (TRANS ("Up")),
+          saveButton (TRANS ("Save")),
+          cancelButton (TRANS ("Cancel")),
+          nameLabel ({}, TRANS ("File name:"))
+    {
+        path.setComponentID ("path");
+        path.setColour (juce::Label::textColourId, text);
+        path.setMinimumHorizontalScale (1.0f);
+
+        up.setComponentID ("up");
+        up.onClick = [this] { showFolder (folder.getParentDirectory()); };
+
+        list.setComponentID ("entries");
+        list.setModel (this);
+        list.setRowHeight (20);
+        list.setColour (juce::ListBox::backgroundColourId, listGround);
+
+        nameLabel.setColour (juce::Label::textColourId, text);
+        nameField.setComponentID ("name");
+        nameField.onReturnKey = [this] { save(); };
+        nameField.onEscapeKey = [this] {
+            if (onCancel)
+                onCancel();
+        };
+        nameField.onTextChange = [this] { saveButton.setEnabled (nameField.getText().isNotEmpty()); };
+
+        saveButton.setComponentID ("save");
+        saveButton.onClick = [this] { save(); };
+        cancelButton.setComponentID ("cancel");
+        cancelButton.onClick = [this] {
+            if (onCancel)
+                onCancel();
+        };
+
+        for (auto* part : std::initializer_list<juce::Component*> { &path, &up, &list, &nameLabel, &nameField, &saveButton, &cancelButton })
+            addAndMakeVisible (part);
+
+        // A folder opens as it is; a file is suggested in its folder; a place
+        // that is gone suggests its name in the home folder.
+        auto place = start.getFullPathName().isNotEmpty() ? start : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+        if (! isFolder (place))
+        {
+            exactName = lastPartOf (place);
+            place = place.getParentDirectory();
+
+            if (! isFolder (place))
+                place = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        }
+
+        nameField.setText (shown (exactName), juce::dontSendNotification);
+        saveButton.setEnabled (exactName.isNotEmpty());
+        showFolder (place);
+        setSize (460, 340);
+    }
+
+    SaveDialogPanel::~SaveDialogPanel()
+    {
+        list.setModel (nullptr);
+    }
+
+    void SaveDialogPanel::showFolder (const juce::File& shownNow)
+    {
+        folder = shownNow;
+        entries.clear();
+
+        const auto listed = listFolder (folder);
+
+        for (const auto& sub : listed.folders)
+            entries.push_back ({ sub, lastPartOf (sub), true });
+
+        for (const auto& file : listed.files)
+            if (lastPartOf (file).matchesWildcard (pattern, false))
+                entries.push_back ({ file, lastPartOf (file), false });
+
+        // Hidden items stay hidden, as in the system's own dialogs.
+        entries.erase (std::remove_if (entries.begin(), entries.end(), [] (const Entry& e) { return e.name.startsWithChar ('.'); }),
+                       entries.end());
+
+        // Sorted by what the listing gave: no comparison asks the disk.
+        std::sort (entries.begin(), entries.end(), [] (const Entry& a, const Entry& b) {
+            if (a.isFolder != b.isFolder)
+                return a.isFolder;
+
+            return a.name.compareNatural (b.name) < 0;
+        });
+
+        path.setText (shown (folder.getFullPathName()), juce::dontSendNotification);
+        up.setEnabled (folder.getParentDirectory() != folder);
+        list.deselectAllRows();
+        list.updateContent();
+        list.scrollToEnsureRowIsOnscreen (0);
+        list.repaint();
+    }
+
+    juce::StringArray SaveDialogPanel::shownRows() const
+    {
+        juce::StringArray rows;
+
+        for (const auto& entry : entries)
+            rows.add (shown (entry.name));
+
+        return rows;
+    }
+
+    void SaveDialogPanel::openRow (int row)
+    {
+        if (row < 0 || row >= (int) entries.size())
+            return;
+
+        const auto entry = entries[(size_t) row];
+
+        if (entry.isFolder)
+        {
+            showFolder (entry.file);
+            return;
+        }
+
+        pick (entry);
+        save();
+    }
+
+    void SaveDialogPanel::pick (const Entry& entry)
+    {
+        exactName = entry.name;
+        nameField.setText (shown (exactName), juce::sendNotification);
+    }
+
+    juce::File SaveDialogPanel::target() const
+    {
+        const auto typed = nameField.getText();
+
+        if (typed.isEmpty())
+            return {};
+
+        return folder.getChildFile (exactName.isNotEmpty() && typed == shown (exactName) ? exactName : typed);
+    }
+
+    void SaveDialogPanel::save()
+    {
+        const auto chosen = target();
+
+        if (chosen.getFullPathName().isEmpty())
+            return;
+
+        if (isFolder (chosen))
+        {
+            exactName.clear();
+            nameField.clear();
+            saveButton.setEnabled (false);
+            showFolder (chosen);
+            return;
+        }
+
+        if (! existsOnDisk (chosen))
+        {
+            if (onSave)
+                onSave (chosen);
+
+            return;
+        }
+
+        const auto message = TRANS ("There's already a file called: FLNM").replace ("FLNM", shown (chosen.getFullPathName()))
+                             + "\n\n" + TRANS ("Are you sure you want to overwrite it?");
+
+        askQuestion (TRANS ("File already exists"), message, [safeThis = SafePointer<SaveDialogPanel> (this), chosen] (bool yes) {
+            if (auto* self = safeThis.getComponent(); self != nullptr && yes && self->onSave)
+                self->onSave (chosen);
+        });
+    }
+
+    void SaveDialogPanel::paint (juce::Graphics& g)
+    {
+        g.fillAll (ground);
+    }
+
+    void SaveDialogPanel::resized()
+    {
+        auto area = getLocalBounds().reduced (10);
+
+        auto top = area.removeFromTop (24);
+        up.setBounds (top.removeFromLeft (44));
+        path.setBounds (top.withTrimmedLeft (6));
+
+        auto buttons = area.removeFromBottom (26);
+        saveButton.setBounds (buttons.removeFromRight (80));
+        buttons.removeFromRight (8);
+        cancelButton.setBounds (buttons.removeFromRight (80));
+
+        area.removeFromBottom (8);
+        auto name = area.removeFromBottom (24);
+        nameLabel.setBounds (name.removeFromLeft (76));
+        nameField.setBounds (name);
+
+        area.removeFromBottom (8);
+        area.removeFromTop (6);
+        list.setBounds (area);
+    }
+
+    bool SaveDialogPanel::keyPressed (const juce::KeyPress& key)
+    {
+        if (key == juce::KeyPress::escapeKey)
+        {
+            if (onCancel)
+                onCancel();
+
+            return true;
+        }
+
+        return false;
+    }
+
+    int SaveDialogPanel::getNumRows()
+    {
+        return (int) entries.size();
+    }
+
+    void SaveDialogPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+    {
+        if (row < 0 || row >= (int) entries.size())
+            return;
+
+        const auto& entry = entries[(size_t) row];
+
+        if (selected)
+            g.fillAll (selectedRow);
+
+        if (entry.isFolder)
+            drawFolderMark (g, { 4.0f, 0.0f, 16.0f, (float) height });
+
+        g.setColour (text);
+        g.setFont ((float) height * 0.7f);
+        g.drawText (shown (entry.name), 26, 0, width - 30, height, juce::Justification::centredLeft, true);
+    }
+
+    void SaveDialogPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
+    {
+        if (row >= 0 && row < (int) entries.size() && ! entries[(size_t) row].isFolder)
+            pick (entries[(size_t) row]);
+    }
+
+    void SaveDialogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+    {
+        openRow (row);
+    }
+
+    void SaveDialogPanel::returnKeyPressed (int row)
+    {
+        openRow (row);
+    }
+}
