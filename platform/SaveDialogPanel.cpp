@@ -121,12 +121,42 @@ namespace platform
             return a.name.compareNatural (b.name) < 0;
         });
 
-        path.setText (shown (folder.getFullPathName()), juce::dontSendNotification);
+        showPath();
         up.setEnabled (folder.getParentDirectory() != folder);
         list.deselectAllRows();
         list.updateContent();
         list.scrollToEnsureRowIsOnscreen (0);
         list.repaint();
+    }
+
+    // A long path keeps its end, where the folder's own name is.
+    void SaveDialogPanel::showPath()
+    {
+        const auto whole = shown (folder.getFullPathName());
+        const auto font = path.getFont();
+        const auto room = (float) path.getWidth() - (float) path.getBorderSize().getLeftAndRight() - 2.0f;
+        auto fits = [&] (int from) { return font.getStringWidthFloat ((from > 0 ? "..." : "") + whole.substring (from)) <= room; };
+
+        int from = 0;
+
+        if (room > 0 && ! fits (0))
+        {
+            int low = 1, high = whole.length();
+
+            while (low < high)
+            {
+                const int middle = (low + high) / 2;
+
+                if (fits (middle))
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+
+            from = low;
+        }
+
+        path.setText ((from > 0 ? "..." : "") + whole.substring (from), juce::dontSendNotification);
     }
 
     juce::StringArray SaveDialogPanel::shownRows() const
@@ -217,6 +247,7 @@ namespace platform
         auto top = area.removeFromTop (24);
         up.setBounds (top.removeFromLeft (44));
         path.setBounds (top.withTrimmedLeft (6));
+        showPath();
 
         auto buttons = area.removeFromBottom (26);
         saveButton.setBounds (buttons.removeFromRight (80));

@@ -52,6 +52,7 @@ namespace platform
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
         void returnKeyPressed (int row) override;
 
+        void showPath();
         void pick (const Entry&);
         void save();
         juce::File target() const;

@@ -6,7 +6,9 @@
 // in the tree onto a folder that already holds one of its name, the drop
 // arriving as the framework delivers it at the mouse release, with the drag
 // image's snapshot fading out over the tree: the box, and no drag image left
-// behind (build/review/browser-box-drop-{dark,bright}.png).
+// behind (build/review/browser-box-drop-{dark,bright}.png); our own save
+// dialog over folders named by bytes that are no text
+// (build/review/browser-box-save-dialog.png).
 // The other disk and the file that will not go are played by the file layer's
 // fault seam, as in the tests.
 
@@ -20,6 +22,7 @@
 #include "processor/PluginProcessor.h"
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace
 {
@@ -134,6 +137,36 @@ namespace
         editor.removeChildComponent (&dragImage);
     }
 
+    // Our own save dialog, where the system has no dialog program, over a
+    // folder whose sub-folders and presets include names that are no text.
+    void drawOwnSaveDialog (const juce::File& out, int backgroundNumber, const juce::String& fileName)
+    {
+        const auto presets = platform::presetsFolder();
+        presets.deleteRecursively();
+        review::writePresetFixture (presets, { "Drums/Kick Punch", "Drums/Snare Crack", "Drums/Rooms/Wide", "Drums/Tight" });
+        const auto drums = presets.getChildFile ("Drums").getFullPathName().toStdString();
+
+        for (const char* name : { "/Caf\xe9 Takes", "/Old \xc1\xbf\xc1\xbf Kits", "/Kl\xc3\xa4nge" })
+            ::mkdir ((drums + name).c_str(), 0755);
+
+        const auto nowhere = juce::File::createTempFile ("no-dialog-programs");
+        nowhere.createDirectory();
+        const std::string path = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+        ::setenv ("PATH", nowhere.getFullPathName().toRawUTF8(), 1);
+
+        {
+            BrowserOnScreen screen (backgroundNumber);
+            screen.browser->onFolderSelected (presets.getChildFile ("Drums"));
+            screen.browser->askUserToSavePreset();
+            review::pump (600);
+            review::photographDesktop (out, fileName);
+        }
+
+        ::setenv ("PATH", path.c_str(), 1);
+        nowhere.deleteRecursively();
+        platform::deletePermanently (presets);
+    }
+
     const review::Registration registration ("browser-box", [] (const juce::File& output) {
         if (std::getenv ("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().displays.isEmpty())
         {
@@ -147,5 +180,6 @@ namespace
         drawKeptInBoth (output, 71, "browser-box-keptinboth-bright.png");
         drawDropEndingInABox (output, 16, "browser-box-drop-dark.png");
         drawDropEndingInABox (output, 71, "browser-box-drop-bright.png");
+        drawOwnSaveDialog (output, 16, "browser-box-save-dialog.png");
     });
 }
