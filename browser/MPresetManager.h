@@ -4,7 +4,7 @@
 
 #include "look/ButtonLAF.h"
 #include "platform/FileOperations.h"
-#include "platform/SaveDialog.h"
+#include "platform/FileDialog.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
 #include "browser/MListBox.h"
@@ -205,7 +205,7 @@ public:
     TreeEditorLAF editorLook;
     SaveAsInlinePanel saveAsPanel;
     SaveAsInlinePanel renamePanel;
-    std::unique_ptr<platform::SaveDialog> fileChooser;
+    std::unique_ptr<platform::FileDialog> fileChooser;
     juce::TextButton cutButton { "Cut" };
     juce::TextButton pasteButton { "Paste" };
     juce::File cutItem;

@@ -2,7 +2,7 @@
 
 #include "platform/FolderListing.h"
 #include "platform/MessageBox.h"
-#include "platform/SaveDialog.h"
+#include "platform/FileDialog.h"
 #include "platform/UserDocuments.h"
 #include "presets/BrowserSettings.h"
 #include "presets/PresetFormat.h"

@@ -1,3 +1,4 @@
+#include "editor/StandaloneWindow.h"
 #include "platform/Locations.h"
 #include "presets/StandaloneSettings.h"
 
@@ -6,13 +7,12 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_extra/juce_gui_extra.h>
 
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
-
 // The Standalone application, compiled into the Standalone alone. It is the
-// framework's own application in all but its settings: the framework would
-// read the settings file itself (through a reader that hangs or crashes on
-// some files), so the file is handed over only once it has been made safe, and
-// a file that could not be is never handed over at all.
+// framework's own application in all but its settings and its state files:
+// the framework would read the settings file itself (through a reader that
+// hangs or crashes on some files), so the file is handed over only once it
+// has been made safe, and a file that could not be is never handed over at
+// all; state files are picked in our own file dialogs (StandaloneWindow).
 
 namespace
 {
@@ -33,7 +33,7 @@ namespace
             settings = StandaloneSettings::open (platform::standaloneSettingsFile(), options);
 
             const auto background = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
-            window = std::make_unique<juce::StandaloneFilterWindow> (getApplicationName(), background, settings.get(), false);
+            window = std::make_unique<StandaloneWindow> (getApplicationName(), background, settings.get());
             window->setVisible (true);
         }
 
@@ -64,7 +64,7 @@ namespace
 
     private:
         std::unique_ptr<juce::PropertiesFile> settings;
-        std::unique_ptr<juce::StandaloneFilterWindow> window;
+        std::unique_ptr<StandaloneWindow> window;
     };
 }
 

@@ -10,7 +10,7 @@
 
 #include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
-#include "platform/OwnSaveDialog.h"
+#include "platform/OwnFileDialog.h"
 #include "presets/BrowserSettings.h"
 
 #include <sys/stat.h>
@@ -24,12 +24,12 @@ namespace
         return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
     }
 
-    platform::OwnSaveDialog* openDialog()
+    platform::OwnFileDialog* openDialog()
     {
         auto& desktop = juce::Desktop::getInstance();
 
         for (int i = desktop.getNumComponents(); --i >= 0;)
-            if (auto* dialog = dynamic_cast<platform::OwnSaveDialog*> (desktop.getComponent (i)); dialog != nullptr && dialog->isVisible())
+            if (auto* dialog = dynamic_cast<platform::OwnFileDialog*> (desktop.getComponent (i)); dialog != nullptr && dialog->isVisible())
                 return dialog;
 
         return nullptr;
@@ -40,14 +40,14 @@ namespace
         return platform::shown (platform::textOfDiskBytes (bytes));
     }
 
-    void click (platform::OwnSaveDialog& dialog, const char* id)
+    void click (platform::OwnFileDialog& dialog, const char* id)
     {
         auto* button = dynamic_cast<juce::Button*> (dialog.panel().findChildWithID (id));
         ASSERT_NE (button, nullptr) << id;
         button->triggerClick();
     }
 
-    void type (platform::OwnSaveDialog& dialog, const juce::String& name)
+    void type (platform::OwnFileDialog& dialog, const juce::String& name)
     {
         auto* field = dynamic_cast<juce::TextEditor*> (dialog.panel().findChildWithID ("name"));
         ASSERT_NE (field, nullptr);
@@ -99,7 +99,7 @@ TEST (SaveDialogXvfb, OurOwnDialogEntersAndSavesIntoFoldersNamedByNoTextAsksBefo
     panel.showFolder (panel.shownFolder());
     type (*dialog, "Kick");
     rig.setThreshold (-42.0f);
-    click (*dialog, "save");
+    click (*dialog, "choose");
 
     const auto kick = pathOf (set, hostile[0]) + "/Kick.R46Preset";
     ASSERT_TRUE (testpump::until ([&] { return contentAt (kick).getSize() > 0; }));

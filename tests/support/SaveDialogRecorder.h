@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SaveDialog.h"
+#include "platform/FileDialog.h"
 
 namespace testenv
 {

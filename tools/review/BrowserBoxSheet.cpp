@@ -139,7 +139,7 @@ namespace
 
     // Our own save dialog, where the system has no dialog program, over a
     // folder whose sub-folders and presets include names that are no text.
-    void drawOwnSaveDialog (const juce::File& out, int backgroundNumber, const juce::String& fileName)
+    void drawOwnFileDialog (const juce::File& out, int backgroundNumber, const juce::String& fileName)
     {
         const auto presets = platform::presetsFolder();
         presets.deleteRecursively();
@@ -180,6 +180,6 @@ namespace
         drawKeptInBoth (output, 71, "browser-box-keptinboth-bright.png");
         drawDropEndingInABox (output, 16, "browser-box-drop-dark.png");
         drawDropEndingInABox (output, 71, "browser-box-drop-bright.png");
-        drawOwnSaveDialog (output, 16, "browser-box-save-dialog.png");
+        drawOwnFileDialog (output, 16, "browser-box-save-dialog.png");
     });
 }

@@ -1,4 +1,4 @@
-#include "platform/SaveDialogPanel.h"
+#include "platform/FileDialogPanel.h"
 
 #include "platform/DiskNames.h"
 #include "platform/FolderListing.h"
@@ -32,10 +32,11 @@ namespace platform
         }
     }
 
-    SaveDialogPanel::SaveDialogPanel (const juce::File& start, const juce::String& filePattern)
-        : pattern (filePattern),
+    FileDialogPanel::FileDialogPanel (FileDialog::Purpose dialogPurpose, const juce::File& start, const juce::String& filePattern)
+        : purpose (dialogPurpose),
+          pattern (filePattern),
           up (TRANS ("Up")),
-          saveButton (TRANS ("Save")),
+          chooseButton (dialogPurpose == FileDialog::Purpose::save ? TRANS ("Save") : TRANS ("Open")),
           cancelButton (TRANS ("Cancel")),
           nameLabel ({}, TRANS ("File name:"))
     {
@@ -53,22 +54,22 @@ namespace platform
 
         nameLabel.setColour (juce::Label::textColourId, text);
         nameField.setComponentID ("name");
-        nameField.onReturnKey = [this] { save(); };
+        nameField.onReturnKey = [this] { choose(); };
         nameField.onEscapeKey = [this] {
             if (onCancel)
                 onCancel();
         };
-        nameField.onTextChange = [this] { saveButton.setEnabled (nameField.getText().isNotEmpty()); };
+        nameField.onTextChange = [this] { chooseButton.setEnabled (nameField.getText().isNotEmpty()); };
 
-        saveButton.setComponentID ("save");
-        saveButton.onClick = [this] { save(); };
+        chooseButton.setComponentID ("choose");
+        chooseButton.onClick = [this] { choose(); };
         cancelButton.setComponentID ("cancel");
         cancelButton.onClick = [this] {
             if (onCancel)
                 onCancel();
         };
 
-        for (auto* part : std::initializer_list<juce::Component*> { &path, &up, &list, &nameLabel, &nameField, &saveButton, &cancelButton })
+        for (auto* part : std::initializer_list<juce::Component*> { &path, &up, &list, &nameLabel, &nameField, &chooseButton, &cancelButton })
             addAndMakeVisible (part);
 
         // A folder opens as it is; a file is suggested in its folder; a place
@@ -85,17 +86,17 @@ namespace platform
         }
 
         nameField.setText (shown (exactName), juce::dontSendNotification);
-        saveButton.setEnabled (exactName.isNotEmpty());
+        chooseButton.setEnabled (exactName.isNotEmpty());
         showFolder (place);
         setSize (460, 340);
     }
 
-    SaveDialogPanel::~SaveDialogPanel()
+    FileDialogPanel::~FileDialogPanel()
     {
         list.setModel (nullptr);
     }
 
-    void SaveDialogPanel::showFolder (const juce::File& shownNow)
+    void FileDialogPanel::showFolder (const juce::File& shownNow)
     {
         folder = shownNow;
         entries.clear();
@@ -130,7 +131,7 @@ namespace platform
     }
 
     // A long path keeps its end, where the folder's own name is.
-    void SaveDialogPanel::showPath()
+    void FileDialogPanel::showPath()
     {
         const auto whole = shown (folder.getFullPathName());
         const auto font = path.getFont();
@@ -159,7 +160,7 @@ namespace platform
         path.setText ((from > 0 ? "..." : "") + whole.substring (from), juce::dontSendNotification);
     }
 
-    juce::StringArray SaveDialogPanel::shownRows() const
+    juce::StringArray FileDialogPanel::shownRows() const
     {
         juce::StringArray rows;
 
@@ -169,7 +170,7 @@ namespace platform
         return rows;
     }
 
-    void SaveDialogPanel::openRow (int row)
+    void FileDialogPanel::openRow (int row)
     {
         if (row < 0 || row >= (int) entries.size())
             return;
@@ -183,16 +184,16 @@ namespace platform
         }
 
         pick (entry);
-        save();
+        choose();
     }
 
-    void SaveDialogPanel::pick (const Entry& entry)
+    void FileDialogPanel::pick (const Entry& entry)
     {
         exactName = entry.name;
         nameField.setText (shown (exactName), juce::sendNotification);
     }
 
-    juce::File SaveDialogPanel::target() const
+    juce::File FileDialogPanel::target() const
     {
         const auto typed = nameField.getText();
 
@@ -202,7 +203,7 @@ namespace platform
         return folder.getChildFile (exactName.isNotEmpty() && typed == shown (exactName) ? exactName : typed);
     }
 
-    void SaveDialogPanel::save()
+    void FileDialogPanel::choose()
     {
         const auto chosen = target();
 
@@ -213,15 +214,15 @@ namespace platform
         {
             exactName.clear();
             nameField.clear();
-            saveButton.setEnabled (false);
+            chooseButton.setEnabled (false);
             showFolder (chosen);
             return;
         }
 
-        if (! existsOnDisk (chosen))
+        if (purpose == FileDialog::Purpose::open || ! existsOnDisk (chosen))
         {
-            if (onSave)
-                onSave (chosen);
+            if (onChosen && (purpose == FileDialog::Purpose::save || isRegularFile (chosen)))
+                onChosen (chosen);
 
             return;
         }
@@ -229,18 +230,18 @@ namespace platform
         const auto message = TRANS ("There's already a file called: FLNM").replace ("FLNM", shown (chosen.getFullPathName()))
                              + "\n\n" + TRANS ("Are you sure you want to overwrite it?");
 
-        askQuestion (TRANS ("File already exists"), message, [safeThis = SafePointer<SaveDialogPanel> (this), chosen] (bool yes) {
-            if (auto* self = safeThis.getComponent(); self != nullptr && yes && self->onSave)
-                self->onSave (chosen);
+        askQuestion (TRANS ("File already exists"), message, [safeThis = SafePointer<FileDialogPanel> (this), chosen] (bool yes) {
+            if (auto* self = safeThis.getComponent(); self != nullptr && yes && self->onChosen)
+                self->onChosen (chosen);
         });
     }
 
-    void SaveDialogPanel::paint (juce::Graphics& g)
+    void FileDialogPanel::paint (juce::Graphics& g)
     {
         g.fillAll (ground);
     }
 
-    void SaveDialogPanel::resized()
+    void FileDialogPanel::resized()
     {
         auto area = getLocalBounds().reduced (10);
 
@@ -250,7 +251,7 @@ namespace platform
         showPath();
 
         auto buttons = area.removeFromBottom (26);
-        saveButton.setBounds (buttons.removeFromRight (80));
+        chooseButton.setBounds (buttons.removeFromRight (80));
         buttons.removeFromRight (8);
         cancelButton.setBounds (buttons.removeFromRight (80));
 
@@ -264,7 +265,7 @@ namespace platform
         list.setBounds (area);
     }
 
-    bool SaveDialogPanel::keyPressed (const juce::KeyPress& key)
+    bool FileDialogPanel::keyPressed (const juce::KeyPress& key)
     {
         if (key == juce::KeyPress::escapeKey)
         {
@@ -277,12 +278,12 @@ namespace platform
         return false;
     }
 
-    int SaveDialogPanel::getNumRows()
+    int FileDialogPanel::getNumRows()
     {
         return (int) entries.size();
     }
 
-    void SaveDialogPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
+    void FileDialogPanel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
     {
         if (row < 0 || row >= (int) entries.size())
             return;
@@ -300,18 +301,18 @@ namespace platform
         g.drawText (shown (entry.name), 26, 0, width - 30, height, juce::Justification::centredLeft, true);
     }
 
-    void SaveDialogPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
+    void FileDialogPanel::listBoxItemClicked (int row, const juce::MouseEvent&)
     {
         if (row >= 0 && row < (int) entries.size() && ! entries[(size_t) row].isFolder)
             pick (entries[(size_t) row]);
     }
 
-    void SaveDialogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
+    void FileDialogPanel::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
     {
         openRow (row);
     }
 
-    void SaveDialogPanel::returnKeyPressed (int row)
+    void FileDialogPanel::returnKeyPressed (int row)
     {
         openRow (row);
     }

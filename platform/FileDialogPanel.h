@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileDialog.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -7,20 +9,21 @@
 
 namespace platform
 {
-    /** What our own save dialog shows: the folder's path, a step up, the
+    /** What our own file dialog shows: the folder's path, a step up, the
         folder's sub-folders and the files the pattern takes, a name field,
-        Save and Cancel. Folders are listed by our own strict listing and
+        Save (or Open) and Cancel. Folders are listed by our own strict listing and
         every name is shown as platform::shown makes it, so a name of any
-        bytes shows, and is entered or saved under, by its exact bytes.
-        Saving over a file that is there asks first. */
-    class SaveDialogPanel : public juce::Component, private juce::ListBoxModel
+        bytes shows, and is entered, chosen or saved under, by its exact
+        bytes. Saving over a file that is there asks first; opening takes
+        only a file that is there. */
+    class FileDialogPanel : public juce::Component, private juce::ListBoxModel
     {
     public:
-        SaveDialogPanel (const juce::File& start, const juce::String& pattern);
-        ~SaveDialogPanel() override;
+        FileDialogPanel (FileDialog::Purpose, const juce::File& start, const juce::String& pattern);
+        ~FileDialogPanel() override;
 
-        /** The file to save, after any question about overwriting it. */
-        std::function<void (const juce::File& chosen)> onSave;
+        /** The file chosen, after any question about overwriting it. */
+        std::function<void (const juce::File& chosen)> onChosen;
         std::function<void()> onCancel;
 
         /** Lists folder and shows it. */
@@ -30,8 +33,8 @@ namespace platform
         /** The name of each row as shown, folders first. */
         juce::StringArray shownRows() const;
 
-        /** Enters the row's folder, or picks the row's file as the name to save
-            under (as a double click or Return on the row does). */
+        /** Enters the row's folder, or chooses the row's file (as a double
+            click or Return on the row does). */
         void openRow (int row);
 
         void paint (juce::Graphics&) override;
@@ -54,23 +57,24 @@ namespace platform
 
         void showPath();
         void pick (const Entry&);
-        void save();
+        void choose();
         juce::File target() const;
 
+        const FileDialog::Purpose purpose;
         juce::File folder;
         const juce::String pattern;
         std::vector<Entry> entries;
 
         // The exact name the field stands for while it shows it unchanged, so
-        // a name that is no text saves under its own bytes.
+        // a name that is no text is chosen by its own bytes.
         juce::String exactName;
 
         juce::Label path;
-        juce::TextButton up, saveButton, cancelButton;
+        juce::TextButton up, chooseButton, cancelButton;
         juce::ListBox list;
         juce::Label nameLabel;
         juce::TextEditor nameField;
 
-        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SaveDialogPanel)
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FileDialogPanel)
     };
 }

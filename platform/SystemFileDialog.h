@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SaveDialog.h"
+#include "platform/FileDialog.h"
 
 #include <string>
 #include <vector>
@@ -9,18 +9,19 @@ namespace platform
 {
     class ProgramRun;
 
-    /** The system's own save dialog, zenity or kdialog found on PATH, run as a
+    /** The system's own file dialog, zenity or kdialog found on PATH, run as a
         program of its own: the start place goes to it and the answer comes
         back as bytes, so a path that is no text reaches nothing that takes it
-        for text. Both programs ask themselves before a file is overwritten. */
-    class SystemSaveDialog : public SaveDialog
+        for text. Both programs, saving, ask themselves before a file is
+        overwritten. */
+    class SystemFileDialog : public FileDialog
     {
     public:
         /** The dialog, open; null when neither program is there. */
-        static std::unique_ptr<SaveDialog> open (const juce::String& title, const juce::File& start,
+        static std::unique_ptr<FileDialog> open (Purpose, const juce::String& title, const juce::File& start,
                                                  const juce::String& pattern, SaveDialogCallback onChosen);
 
-        ~SystemSaveDialog() override;
+        ~SystemFileDialog() override;
 
         /** The program's process id while it runs (tests look for it). */
         int processId() const;
@@ -30,7 +31,7 @@ namespace platform
         static juce::File fileOfAnswer (const std::string& output);
 
     private:
-        explicit SystemSaveDialog (std::unique_ptr<ProgramRun>);
+        explicit SystemFileDialog (std::unique_ptr<ProgramRun>);
 
         std::unique_ptr<ProgramRun> run;
     };

@@ -1,14 +1,14 @@
-#include "platform/OwnSaveDialog.h"
+#include "platform/OwnFileDialog.h"
 
 namespace platform
 {
-    OwnSaveDialog::OwnSaveDialog (const juce::String& title, const juce::File& start, const juce::String& pattern,
+    OwnFileDialog::OwnFileDialog (Purpose purpose, const juce::String& title, const juce::File& start, const juce::String& pattern,
                                   SaveDialogCallback callback)
         : juce::DocumentWindow (title, juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
-          content (start, pattern),
+          content (purpose, start, pattern),
           onChosen (std::move (callback))
     {
-        content.onSave = [this] (const juce::File& chosen) { finish (chosen); };
+        content.onChosen = [this] (const juce::File& chosen) { finish (chosen); };
         content.onCancel = [this] { finish ({}); };
 
         setUsingNativeTitleBar (true);
@@ -21,20 +21,20 @@ namespace platform
         content.findChildWithID ("name")->grabKeyboardFocus();
     }
 
-    OwnSaveDialog::~OwnSaveDialog()
+    OwnFileDialog::~OwnFileDialog()
     {
         exitModalState (0);
         clearContentComponent();
     }
 
-    void OwnSaveDialog::closeButtonPressed()
+    void OwnFileDialog::closeButtonPressed()
     {
         finish ({});
     }
 
     // The answer comes from the message loop, not from inside the click that
     // gave it: the receiver may delete the dialog.
-    void OwnSaveDialog::finish (const juce::File& chosen)
+    void OwnFileDialog::finish (const juce::File& chosen)
     {
         if (answered)
             return;
@@ -44,7 +44,7 @@ namespace platform
         setVisible (false);
 
         juce::MessageManager::callAsync ([safeThis = SafePointer<juce::Component> (this), chosen] {
-            auto* self = dynamic_cast<OwnSaveDialog*> (safeThis.getComponent());
+            auto* self = dynamic_cast<OwnFileDialog*> (safeThis.getComponent());
 
             if (self == nullptr || ! self->onChosen)
                 return;

@@ -7,12 +7,18 @@
 
 namespace platform
 {
-    /** An open save dialog. Deleting it closes the dialog without an answer:
+    /** An open file dialog. Deleting it closes the dialog without an answer:
         its callback never comes. */
-    class SaveDialog
+    class FileDialog
     {
     public:
-        virtual ~SaveDialog() = default;
+        virtual ~FileDialog() = default;
+
+        enum class Purpose
+        {
+            save,
+            open
+        };
     };
 
     /** Receives the chosen file; an empty file when the dialog was cancelled. */
@@ -24,13 +30,20 @@ namespace platform
         exact (platform/DiskNames.h). Returns at once. holder owns the dialog
         while it is open (a new dialog replaces the one held; resetting holder
         cancels it), and the callback comes on the message thread. */
-    void chooseFileToSave (std::unique_ptr<SaveDialog>& holder, const juce::String& title, const juce::File& start,
+    void chooseFileToSave (std::unique_ptr<FileDialog>& holder, const juce::String& title, const juce::File& start,
+                           const juce::String& pattern, SaveDialogCallback onChosen);
+
+    /** Asks for one file to open, in the same way. */
+    void chooseFileToOpen (std::unique_ptr<FileDialog>& holder, const juce::String& title, const juce::File& start,
                            const juce::String& pattern, SaveDialogCallback onChosen);
 
     using SaveDialogFunction = std::function<void (const juce::String& title, const juce::File& start,
                                                    const juce::String& pattern, SaveDialogCallback onChosen)>;
 
-    /** Replaces the dialog (headless tests answer it themselves); an empty
-        function restores the real one. Message thread only. */
+    /** Replaces the save dialog (headless tests answer it themselves); an
+        empty function restores the real one. Message thread only. */
     void setSaveDialogForTesting (SaveDialogFunction replacement);
+
+    /** Replaces the open dialog as setSaveDialogForTesting does the save dialog. */
+    void setOpenDialogForTesting (SaveDialogFunction replacement);
 }

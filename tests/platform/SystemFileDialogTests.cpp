@@ -7,7 +7,7 @@
 
 #include "platform/DiskNames.h"
 #include "platform/FileOperations.h"
-#include "platform/SaveDialog.h"
+#include "platform/FileDialog.h"
 
 #include <sys/stat.h>
 
@@ -23,10 +23,11 @@ namespace
         juce::File chosen;
     };
 
-    std::unique_ptr<platform::SaveDialog> open (Answer& answer, const juce::File& start)
+    std::unique_ptr<platform::FileDialog> open (Answer& answer, const juce::File& start, bool saving = true)
     {
-        std::unique_ptr<platform::SaveDialog> holder;
-        platform::chooseFileToSave (holder, "Save Current Preset", start, "*.R46Preset", [&answer] (const juce::File& chosen) {
+        std::unique_ptr<platform::FileDialog> holder;
+        const auto choose = saving ? platform::chooseFileToSave : platform::chooseFileToOpen;
+        choose (holder, "Save Current Preset", start, "*.R46Preset", [&answer] (const juce::File& chosen) {
             ++answer.calls;
             answer.chosen = chosen;
         });
@@ -42,7 +43,7 @@ namespace
     }
 }
 
-TEST (SystemSaveDialog, TheStartGoesOutAndTheAnswerComesBackByTheirExactBytes)
+TEST (SystemFileDialog, TheStartGoesOutAndTheAnswerComesBackByTheirExactBytes)
 {
     const auto folder = browsertest::freshFolder ("save-start");
     const auto hostile = hostileFolderIn (folder);
@@ -53,10 +54,13 @@ TEST (SystemSaveDialog, TheStartGoesOutAndTheAnswerComesBackByTheirExactBytes)
         const char* program;
         juce::File start;
         std::vector<std::string> arguments;
+        bool saving = true;
     } cases[] = {
         { "zenity", hostileFolder, { "--file-selection", "--save", "--confirm-overwrite", "--title=Save Current Preset", "--file-filter=*.R46Preset", "--filename=" + hostile + "/" } },
         { "zenity", platform::childOfDiskName (hostileFolder, "old\xe9"), { "--file-selection", "--save", "--confirm-overwrite", "--title=Save Current Preset", "--file-filter=*.R46Preset", "--filename=" + hostile + "/old\xe9" } },
         { "kdialog", platform::childOfDiskName (hostileFolder, "old\xe9"), { "--title=Save Current Preset", "--getsavefilename", hostile + "/old\xe9", "(*.R46Preset)" } },
+        { "zenity", hostileFolder, { "--file-selection", "--title=Save Current Preset", "--file-filter=*.R46Preset", "--filename=" + hostile + "/" }, false },
+        { "kdialog", hostileFolder, { "--title=Save Current Preset", "--getopenfilename", hostile + "/", "(*.R46Preset)" }, false },
     };
 
     for (const auto& c : cases)
@@ -66,7 +70,7 @@ TEST (SystemSaveDialog, TheStartGoesOutAndTheAnswerComesBackByTheirExactBytes)
         program.answer (chosen + "\n");
 
         Answer answer;
-        const auto holder = open (answer, c.start);
+        const auto holder = open (answer, c.start, c.saving);
         ASSERT_NE (holder, nullptr);
         ASSERT_TRUE (testpump::until ([&] { return answer.calls > 0; })) << c.program;
 
@@ -78,7 +82,7 @@ TEST (SystemSaveDialog, TheStartGoesOutAndTheAnswerComesBackByTheirExactBytes)
     EXPECT_TRUE (platform::deletePermanently (folder));
 }
 
-TEST (SystemSaveDialog, AnythingButOneAbsolutePathIsNoChoice)
+TEST (SystemFileDialog, AnythingButOneAbsolutePathIsNoChoice)
 {
     testenv::SystemDialogStandIn program;
 
@@ -113,7 +117,7 @@ TEST (SystemSaveDialog, AnythingButOneAbsolutePathIsNoChoice)
     }
 }
 
-TEST (SystemSaveDialog, ResettingTheHolderEndsTheProgramLeavesNoProcessAndNoAnswerComes)
+TEST (SystemFileDialog, ResettingTheHolderEndsTheProgramLeavesNoProcessAndNoAnswerComes)
 {
     testenv::SystemDialogStandIn program;
     program.behave ("wait");

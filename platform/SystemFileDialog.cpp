@@ -1,4 +1,4 @@
-#include "platform/SystemSaveDialog.h"
+#include "platform/SystemFileDialog.h"
 
 #include "platform/DiskNames.h"
 #include "platform/UntrustedFile.h"
@@ -51,7 +51,7 @@ namespace platform
         }
     }
 
-    std::unique_ptr<SaveDialog> SystemSaveDialog::open (const juce::String& title, const juce::File& start,
+    std::unique_ptr<FileDialog> SystemFileDialog::open (Purpose purpose, const juce::String& title, const juce::File& start,
                                                         const juce::String& pattern, SaveDialogCallback onChosen)
     {
         // kdialog in a KDE session or where zenity is missing, as the system's
@@ -63,6 +63,7 @@ namespace platform
         if (kdialog.empty() && zenity.empty())
             return {};
 
+        const bool saving = purpose == Purpose::save;
         std::vector<std::string> arguments, environment;
         const auto windowId = activeWindowId();
 
@@ -73,11 +74,16 @@ namespace platform
             if (windowId != 0)
                 arguments.insert (arguments.end(), { "--attach", std::to_string (windowId) });
 
-            arguments.insert (arguments.end(), { "--getsavefilename", startPlace (start), "(" + pattern.toStdString() + ")" });
+            arguments.insert (arguments.end(), { saving ? "--getsavefilename" : "--getopenfilename", startPlace (start), "(" + pattern.toStdString() + ")" });
         }
         else
         {
-            arguments = { "zenity", "--file-selection", "--save", "--confirm-overwrite", "--title=" + title.toStdString() };
+            arguments = { "zenity", "--file-selection" };
+
+            if (saving)
+                arguments.insert (arguments.end(), { "--save", "--confirm-overwrite" });
+
+            arguments.push_back ("--title=" + title.toStdString());
 
             if (pattern.isNotEmpty() && pattern != "*" && pattern != "*.*")
                 arguments.push_back ("--file-filter=" + pattern.toStdString());
@@ -98,10 +104,10 @@ namespace platform
         if (run == nullptr)
             return {};
 
-        return std::unique_ptr<SaveDialog> (new SystemSaveDialog (std::move (run)));
+        return std::unique_ptr<FileDialog> (new SystemFileDialog (std::move (run)));
     }
 
-    juce::File SystemSaveDialog::fileOfAnswer (const std::string& output)
+    juce::File SystemFileDialog::fileOfAnswer (const std::string& output)
     {
         auto line = output;
 
@@ -114,14 +120,14 @@ namespace platform
         return juce::File (textOfDiskBytes (line));
     }
 
-    SystemSaveDialog::SystemSaveDialog (std::unique_ptr<ProgramRun> r)
+    SystemFileDialog::SystemFileDialog (std::unique_ptr<ProgramRun> r)
         : run (std::move (r))
     {
     }
 
-    SystemSaveDialog::~SystemSaveDialog() = default;
+    SystemFileDialog::~SystemFileDialog() = default;
 
-    int SystemSaveDialog::processId() const
+    int SystemFileDialog::processId() const
     {
         return run != nullptr ? run->processId() : -1;
     }
