@@ -3,6 +3,7 @@
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
 #include "platform/UntrustedFile.h"
+#include "platform/UserDocuments.h"
 #include "presets/StateEnvelope.h"
 
 namespace
@@ -23,7 +24,7 @@ juce::File StandaloneStateFiles::lastFile() const
     if (juce::File::isAbsolutePath (last))
         return juce::File (last);
 
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    return platform::userDocumentsFolder();
 }
 
 void StandaloneStateFiles::remember (const juce::File& chosen)

@@ -4,6 +4,7 @@
 #include "platform/FolderListing.h"
 #include "platform/MessageBox.h"
 #include "platform/UntrustedFile.h"
+#include "platform/UserFolders.h"
 
 #include <algorithm>
 
@@ -74,7 +75,7 @@ namespace platform
 
         // A folder opens as it is; a file is suggested in its folder; a place
         // that is gone suggests its name in the home folder.
-        auto place = start.getFullPathName().isNotEmpty() ? start : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        auto place = start.getFullPathName().isNotEmpty() ? start : homeFolder();
 
         if (! isFolder (place))
         {
@@ -82,7 +83,7 @@ namespace platform
             place = place.getParentDirectory();
 
             if (! isFolder (place))
-                place = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+                place = homeFolder();
         }
 
         nameField.setText (shown (exactName), juce::dontSendNotification);

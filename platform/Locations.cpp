@@ -1,5 +1,7 @@
 #include "platform/Locations.h"
 
+#include "platform/UserFolders.h"
+
 namespace platform
 {
     namespace
@@ -13,18 +15,22 @@ namespace platform
 #if JUCE_MAC
         return juce::File::getSpecialLocation (juce::File::commonDocumentsDirectory);
 #else
-        const auto xdg = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+        const auto xdg = environmentText ("XDG_DATA_HOME");
 
         if (xdg.isNotEmpty() && juce::File::isAbsolutePath (xdg))
             return juce::File (xdg);
 
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share");
+        return homeFolder().getChildFile (".local/share");
 #endif
     }
 
     juce::File applicationSupportFolder()
     {
+#if JUCE_LINUX || JUCE_BSD
+        return xdgUserFolder ("XDG_CONFIG_HOME", ".config");
+#else
         return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+#endif
     }
 
     juce::File makerFolder()
@@ -47,7 +53,7 @@ namespace platform
         juce::Array<juce::File> folders { userGuidesFolder() };
 
 #if ! JUCE_MAC
-        auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+        auto dirs = environmentText ("XDG_DATA_DIRS");
 
         if (dirs.isEmpty())
             dirs = "/usr/local/share:/usr/share";
@@ -72,7 +78,7 @@ namespace platform
     juce::File standaloneSettingsFile()
     {
 #if JUCE_LINUX || JUCE_BSD
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+        return homeFolder()
             .getChildFile (".config")
             .getChildFile (juce::String (pluginFolderName) + ".settings");
 #else

@@ -2,6 +2,7 @@
 
 #include "platform/DiskNames.h"
 #include "platform/UntrustedFile.h"
+#include "platform/UserFolders.h"
 #include "platform/ProgramRun.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -33,7 +34,7 @@ namespace platform
         std::string startPlace (const juce::File& start)
         {
             if (start.getFullPathName().isEmpty())
-                return pathBytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)) + "/";
+                return pathBytesOf (homeFolder()) + "/";
 
             if (isFolder (start))
                 return pathBytesOf (start) + "/";
@@ -41,7 +42,7 @@ namespace platform
             if (isFolder (start.getParentDirectory()))
                 return pathBytesOf (start);
 
-            return pathBytesOf (juce::File::getSpecialLocation (juce::File::userHomeDirectory)) + "/" + lastPartOf (start);
+            return pathBytesOf (homeFolder()) + "/" + lastPartOf (start);
         }
 
         bool isKdeSession()
