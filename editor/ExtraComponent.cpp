@@ -1,6 +1,7 @@
 #include "editor/ExtraComponent.h"
 
 #include "editor/MeterScale.h"
+#include "look/NearestStretch.h"
 #include "look/ScreenPresence.h"
 
 #include <cmath>
@@ -60,12 +61,23 @@ void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
     // What is on screen stands in for the new size; the frames of the old
     // size are let go before any of the new ones are made.
     if (canvas.isValid() && canvasFrame >= 0)
+    {
         standIn = canvas;
+        standInStretched = {};
+    }
 
     made.reset();
     canvas = {};
     canvasFrame = -1;
     requestedFrame = -1;
+
+    // Dragged through sizes: the stand-in stays until the size holds still.
+    if (standIn.isValid() && SizeSettle::isMoving())
+    {
+        SizeSettle::waitFor (*this);
+        return;
+    }
+
     made = PictureStore::getInstance()->animation (frames.getImageNumber(), frames.getNumFrames(),
                                                    pixelSize, juce::jmax (0, currentFrame()));
 }
@@ -82,13 +94,20 @@ void ExtraComponent::release()
     canvas = {};
     canvasFrame = -1;
     standIn = {};
+    standInStretched = {};
     waitingInChange = false;
     LookChange::leave (*this);
+    SizeSettle::leave (*this);
 }
 
 void ExtraComponent::lookChanged()
 {
     waitingInChange = false;
+    repaint();
+}
+
+void ExtraComponent::sizeSettled()
+{
     repaint();
 }
 
@@ -157,7 +176,12 @@ void ExtraComponent::paint (juce::Graphics& g)
     useSize (size);
 
     if (made == nullptr)
+    {
+        if (standIn.isValid())
+            drawStandIn (g, size, scale);
+
         return;
+    }
 
     const auto inChange = waitingInChange && LookChange::isMember (*this);
 
@@ -172,6 +196,7 @@ void ExtraComponent::paint (juce::Graphics& g)
         if (canvas.isValid() && canvasFrame >= 0)
         {
             standIn = {};
+            standInStretched = {};
             FilmStrip::drawPixels (g, canvas, size, scale);
             return;
         }
@@ -195,19 +220,30 @@ void ExtraComponent::paint (juce::Graphics& g)
         // Nothing was shown before: this paint makes the frame it shows, so
         // that the window's first paint is whole; the worker's frames replace it.
         standIn = PictureStore::getInstance()->makeNow (frames.getImageNumber(), frame, size);
+        standInStretched = {};
 
         if (! standIn.isValid())
             return;
     }
 
+    drawStandIn (g, size, scale);
+}
+
+void ExtraComponent::drawStandIn (juce::Graphics& g, juce::Rectangle<int> size, float scale)
+{
     if (standIn.getBounds() == size)
     {
         FilmStrip::drawPixels (g, standIn, size, scale);
         return;
     }
 
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (standIn, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    // Stretched once per size and copied from then on: while the window is
+    // dragged every step repaints the stars whole, and the renderer's own
+    // scaled drawing costs several times a copy.
+    if (standInStretched.getBounds() != size)
+        standInStretched = neareststretch::stretched (standIn, size);
+
+    FilmStrip::drawPixels (g, standInStretched, size, scale);
 }
 
 void ExtraComponent::visibilityChanged()

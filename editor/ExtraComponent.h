@@ -3,6 +3,7 @@
 #include "look/AnimationFrames.h"
 #include "look/FilmStrip.h"
 #include "look/LookChange.h"
+#include "look/SizeSettle.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,10 +23,11 @@
 
     A paint never waits for the worker. Until the frames at a new size are
     made the frame shown before is drawn scaled, and replaced on the first
-    tick that finds the new one made; a first paint with nothing shown before
-    makes its frame itself.
+    tick that finds the new one made; while the window is dragged to new
+    sizes nothing is made until the size holds still. A first paint with
+    nothing shown before makes its frame itself.
 */
-class ExtraComponent : public juce::Component, public juce::MultiTimer, private LookChange::Member
+class ExtraComponent : public juce::Component, public juce::MultiTimer, private LookChange::Member, private SizeSettle::Member
 {
 public:
     explicit ExtraComponent (std::function<float()> source);
@@ -66,6 +68,8 @@ private:
     juce::Rectangle<int> pixelSizeAt (float scale) const;
     void release();
     void lookChanged() override;
+    void sizeSettled() override;
+    void drawStandIn (juce::Graphics&, juce::Rectangle<int> size, float scale);
 
     std::shared_ptr<const AnimationFrames> made;
     juce::Image canvas;
@@ -74,6 +78,7 @@ private:
     // The last picture shown at another size (or made by a first paint),
     // drawn scaled until the canvas can show the frame at this size.
     juce::Image standIn;
+    juce::Image standInStretched; // the stand-in at the size last drawn
     bool waitingInChange = false;
 
     // The display scale of the last paint; 0 before any.

@@ -3,6 +3,7 @@
 #include "editor/MainInput.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTheme.h"
+#include "look/SizeSettle.h"
 #include "platform/Locations.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
@@ -69,6 +70,8 @@ PluginEditor::~PluginEditor()
     juce::PopupMenu::dismissAllActiveMenus();
 
     stopTimer (4);
+    stopTimer (settleTimer);
+    SizeSettle::settled (this);
     removeMouseListener (this);
 
     // The overlay belongs to the panel but may hang in this window, fading, with
@@ -225,6 +228,11 @@ juce::Rectangle<int> PluginEditor::panelArea() const
 
 void PluginEditor::resized()
 {
+    // A window dragged larger or smaller resizes the editor at every step:
+    // new frames are made once it holds still.
+    SizeSettle::moved (this);
+    startTimer (settleTimer, SizeSettle::holdStillMilliseconds);
+
     const auto panel = panelArea();
     mainPanel.setBounds (panel);
 
@@ -239,6 +247,13 @@ void PluginEditor::resized()
 //==============================================================================
 void PluginEditor::timerCallback (int timerID)
 {
+    if (timerID == settleTimer)
+    {
+        stopTimer (settleTimer);
+        SizeSettle::settled (this);
+        return;
+    }
+
     if (timerID != 4)
         return;
 

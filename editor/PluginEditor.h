@@ -49,6 +49,9 @@ public:
 
     R46GUI& getPanel() noexcept { return mainPanel; }
 
+    /** Tells the pictures that the size has held still since its last change. */
+    static constexpr int settleTimer = 5;
+
     enum MenuIds
     {
         aboutId = 1,

@@ -45,7 +45,9 @@ void FilmStrip::release()
     changed = false;
     asked.clear();
     waiting.clear();
+    drawnWhileMoving = false;
     LookChange::leave (*this);
+    SizeSettle::leave (*this);
     letGoOfPicture();
 }
 
@@ -240,57 +242,6 @@ juce::Image FilmStrip::getFrame (int index, juce::Rectangle<int> pixelSize)
     return PictureStore::getInstance()->fetch (number, index, pixelSize);
 }
 
-bool FilmStrip::prepare (int index, std::function<void()> whenReady)
-{
-    if (index < 0 || index >= frameCount || shownSize.isEmpty() || shownFrame (index).isValid())
-        return true;
-
-    hold();
-    auto* store = PictureStore::getInstance();
-
-    // Called back once per frame however often it is asked for meanwhile: a
-    // meter asks on every tick, and each call back asks again for the frames
-    // still missing, so calls kept per ask would multiply with every arrival.
-    if (const auto found = waiting.find (index); found != waiting.end() && found->second.size == shownSize)
-    {
-        found->second.call = std::move (whenReady);
-
-        if (! store->prepare (number, index, shownSize))
-            return false;
-
-        waiting.erase (found);
-        return true;
-    }
-
-    waiting[index] = { shownSize, std::move (whenReady) };
-
-    const auto arrived = [weak = std::weak_ptr<FilmStrip*> (self), index, size = shownSize] {
-        if (const auto alive = weak.lock())
-            (*alive)->callBack (index, size);
-    };
-
-    if (! store->prepare (number, index, shownSize, arrived))
-        return false;
-
-    waiting.erase (index);
-    return true;
-}
-
-void FilmStrip::callBack (int index, juce::Rectangle<int> size)
-{
-    const auto found = waiting.find (index);
-
-    // Asked for again at another size since: that frame's arrival calls back.
-    if (found == waiting.end() || found->second.size != size)
-        return;
-
-    const auto call = std::move (found->second.call);
-    waiting.erase (found);
-
-    if (call)
-        call();
-}
-
 juce::Rectangle<int> FilmStrip::pixelAreaOf (juce::Rectangle<float> destination, float scale)
 {
     const auto left = (int) std::lround (destination.getX() * scale);
@@ -336,6 +287,10 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
             drawPixels (g, frame, area, scale, opacity);
             return true;
         }
+    }
+    else if (waitsForStillSize())
+    {
+        drawnWhileMoving = true;
     }
     else if (isShowingStandIn() || LookChange::isPending())
     {

@@ -2,6 +2,7 @@
 
 #include "look/LookChange.h"
 #include "look/PictureStore.h"
+#include "look/SizeSettle.h"
 #include "resources/ArtworkInventory.h"
 
 #include <array>
@@ -28,9 +29,11 @@
     thread and meanwhile draws what it showed before, scaled; the control it
     is shown on is repainted when the new frame is there. While a change of
     the whole look is under way (LookChange), the old frames stay until every
-    picture of the new look is there.
+    picture of the new look is there; while the window is dragged to new
+    sizes (SizeSettle), what was shown before stays, stretched, until the size
+    holds still.
 */
-class FilmStrip : private juce::ComponentListener, private LookChange::Member
+class FilmStrip : private juce::ComponentListener, private LookChange::Member, private SizeSettle::Member
 {
 public:
     FilmStrip() = default;
@@ -112,6 +115,9 @@ private:
     void componentVisibilityChanged (juce::Component&) override;
     void componentBeingDeleted (juce::Component&) override;
     void lookChanged() override;
+    void sizeSettled() override;
+    bool waitsForStillSize();
+    bool request (int index);
 
     struct Shown;
     juce::Image shownFrame (int index) const;
@@ -152,9 +158,11 @@ private:
     {
         juce::Rectangle<int> size;
         std::function<void()> call;
+        bool requested = false; // the store makes it and calls back
     };
     std::map<int, Waiting> waiting;
     juce::Rectangle<int> waitingArea; // where the frames waited for are drawn
+    bool drawnWhileMoving = false; // a paint drew a stand-in for a still size
 
     juce::Component::SafePointer<juce::Component> owner, target;
     std::shared_ptr<FilmStrip*> self { std::make_shared<FilmStrip*> (this) };

@@ -3,6 +3,7 @@
 #include "editor/ExtraComponent.h"
 #include "look/PictureStoreSeam.h"
 #include "look/Resampler.h"
+#include "look/SizeSettle.h"
 #include "resources/ImageRegistry.h"
 #include "support/MessagePump.h"
 #include "support/PictureSeam.h"
@@ -360,4 +361,56 @@ TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFra
     EXPECT_EQ (frameShown(), animation.currentFrame());
     EXPECT_FALSE (animation.isShowingStandIn());
     EXPECT_TRUE (waitForAnimations (1));
+}
+
+TEST (ExtraComponent, DraggedThroughSizesItShowsTheFrameShownBeforeAndMakesNothingUntilTheSizeHoldsStill)
+{
+    PictureSeam seam;
+    repainttest::ScreenAnswer screen;
+    juce::Component panel;
+    panel.setSize (400, 100);
+    ExtraComponent animation (nullptr);
+    animation.stopTimer (0);
+    panel.addAndMakeVisible (animation);
+    animation.setBounds (0, 0, 200, 50);
+    RepaintRecorder recorder (panel);
+
+    const auto frameShown = [&] {
+        int number = 0, frame = -1;
+        const auto pixel = paintAtScale (animation, 1.0f).getPixelAt (animation.getWidth() - 3, animation.getHeight() - 3);
+        return PictureSeam::identify (pixel, number, frame) && number == 58 ? frame : -1;
+    };
+
+    for (int tick = 0; tick < 10; ++tick)
+        animation.timerCallback (0);
+
+    const auto frame = animation.currentFrame();
+    EXPECT_EQ (frameShown(), frame);
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+    EXPECT_EQ (frameShown(), frame);
+
+    int window = 0;
+    SizeSettle::moved (&window);
+    SizeSettle::moved (&window);
+
+    for (auto width : { 240, 320, 400 })
+    {
+        animation.setBounds (0, 0, width, width / 4);
+        animation.timerCallback (0);
+        EXPECT_EQ (frameShown(), frame) << width;
+        EXPECT_EQ (animation.getFrames(), nullptr) << "nothing made for a size the drag passes through";
+    }
+
+    EXPECT_TRUE (waitForAnimations (0)) << "the frames of the size before are let go";
+
+    recorder.clear();
+    SizeSettle::settled (&window);
+    EXPECT_TRUE (recorder.all().containsRectangle (animation.getBounds())) << "repainted once the size holds still";
+    EXPECT_EQ (frameShown(), frame) << "the stand-in until the new size's frame is made";
+    ASSERT_NE (animation.getFrames(), nullptr);
+    EXPECT_EQ (animation.getFrames()->getPixelSize(), juce::Rectangle<int> (400, 100));
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+    animation.timerCallback (0);
+    EXPECT_EQ (frameShown(), animation.currentFrame());
+    EXPECT_FALSE (animation.isShowingStandIn());
 }

@@ -1,4 +1,5 @@
 #include "EditorTestSupport.h"
+#include "look/SizeSettle.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 #include "R46GUITestSupport.h"
@@ -99,6 +100,32 @@ TEST (PluginEditorWindow, TimerFourAppliesTheAboutBoxAndTheHissSwitch)
     Window mono ([] (PluginProcessor& p) { paneltest::useMainLayout (p, juce::AudioChannelSet::mono()); });
     mono->timerCallback (4);
     EXPECT_FALSE (mono->mainPanel.hissBtn.isVisible());
+}
+
+TEST (PluginEditorWindow, ResizedAgainBeforeItsSizeHeldStillItIsDraggedUntilItsTimerSaysStill)
+{
+    {
+        Window window;
+        auto& w = *window;
+        w.timerCallback (PluginEditor::settleTimer); // opening resizes it too
+        EXPECT_FALSE (SizeSettle::isMoving());
+
+        w.setSize (w.getWidth() + 19, w.getHeight() + 8);
+        EXPECT_FALSE (SizeSettle::isMoving()) << "resized once: frames are made at once";
+        EXPECT_EQ (w.getTimerInterval (PluginEditor::settleTimer), SizeSettle::holdStillMilliseconds);
+
+        w.setSize (w.getWidth() + 19, w.getHeight() + 8);
+        EXPECT_TRUE (SizeSettle::isMoving());
+        w.timerCallback (PluginEditor::settleTimer);
+        EXPECT_FALSE (SizeSettle::isMoving());
+        EXPECT_FALSE (w.isTimerRunning (PluginEditor::settleTimer));
+
+        w.setSize (w.getWidth() - 19, w.getHeight() - 8);
+        w.setSize (w.getWidth() - 19, w.getHeight() - 8);
+        EXPECT_TRUE (SizeSettle::isMoving());
+    }
+
+    EXPECT_FALSE (SizeSettle::isMoving()) << "an editor closed mid-drag holds nothing back";
 }
 
 TEST (PluginEditorWindow, PaintDrawsTheBackgroundOrTheBlurredSnapshotAndNeverDividesByZero)

@@ -2,6 +2,7 @@
 
 #include "look/FilmStrip.h"
 #include "look/PictureStoreSeam.h"
+#include "look/SizeSettle.h"
 #include "support/MessagePump.h"
 #include "support/PictureSeam.h"
 #include "support/RepaintRecorder.h"
@@ -221,6 +222,53 @@ TEST (FilmStrip, AtANewSizeTheFrameShownBeforeIsDrawnScaledUntilTheNewOneIsMadeO
     ASSERT_TRUE (PictureSeam::waitForPrepared());
     EXPECT_TRUE (testpump::until ([&] { return ! store->find (33, 8, { 100, 100 }).isValid(); }));
     EXPECT_TRUE (store->find (33, 8, { 138, 138 }).isValid());
+}
+
+TEST (FilmStrip, DraggedThroughSizesItShowsWhatItShowedAndHasNothingMadeUntilTheSizeHoldsStill)
+{
+    PictureSeam seam;
+    juce::Component parent, control;
+    parent.setSize (300, 300);
+    control.setBounds (0, 0, 300, 300);
+    parent.addAndMakeVisible (control);
+    RepaintRecorder recorder (parent);
+    FilmStrip knob (33);
+    knob.setOwner (&control);
+
+    const auto draw = [&] (int frame, float side) {
+        juce::Image canvas (juce::Image::ARGB, 300, 300, true);
+        juce::Graphics g (canvas);
+        EXPECT_TRUE (knob.drawFrame (g, frame, { 0.0f, 0.0f, side, side }));
+        return canvas.getPixelAt ((int) side - 2, (int) side - 2);
+    };
+
+    EXPECT_EQ (draw (7, 69.0f), PictureSeam::colourOf (33, 7));
+
+    int window = 0;
+    SizeSettle::moved (&window);
+    SizeSettle::moved (&window);
+
+    // The knob moves on and a meter's tick asks ahead while the window is dragged.
+    int told = 0;
+
+    for (auto side : { 80.0f, 100.0f, 138.0f })
+    {
+        EXPECT_EQ (draw (8, side), PictureSeam::colourOf (33, 7)) << side;
+        EXPECT_FALSE (knob.prepare (9, [&] { ++told; }));
+    }
+
+    EXPECT_TRUE (knob.isShowingStandIn());
+    EXPECT_EQ (PictureStoreSeam::preparingCount(), 0) << "nothing asked of the workers during the drag";
+
+    recorder.clear();
+    SizeSettle::settled (&window);
+    EXPECT_TRUE (recorder.all().containsRectangle ({ 0, 0, 138, 138 })) << "repainted once the size holds still";
+    EXPECT_EQ (draw (8, 138.0f), PictureSeam::colourOf (33, 7)) << "a paint still never waits";
+    ASSERT_TRUE (PictureSeam::waitForPrepared());
+    EXPECT_EQ (told, 1) << "the tick's frame, made at the size the drag ended at";
+    EXPECT_EQ (draw (8, 138.0f), PictureSeam::colourOf (33, 8));
+    EXPECT_FALSE (knob.isShowingStandIn());
+    EXPECT_EQ (seam.decodes (33), 3) << "frame 7 at the first size, 8 and 9 at the last only";
 }
 
 TEST (FilmStrip, APictureNobodyHoldsKeepsNoFrame)
