@@ -1,5 +1,7 @@
 #include "dsp/R33.h"
 
+#include "dsp/StereoBiquad.h"
+
 #include <cmath>
 
 namespace
@@ -143,6 +145,65 @@ void R33::beginBlock (juce::AudioBuffer<double>& main, const juce::AudioBuffer<d
 
     blockChannels = numChannels;
     blockSamples = numSamples;
+}
+
+bool R33::beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& main) noexcept
+{
+    const auto numSamples = main.getNumSamples();
+
+    // A buffer marked clear is copied by other rules than its samples.
+    if (main.getNumChannels() != 2 || main.hasBeenCleared())
+        return false;
+
+    bool ready = true;
+
+    for (auto* eq : { &first, &second })
+    {
+        ready &= eq->sideChainWork.getNumChannels() >= 2 && eq->sideChainWork.getNumSamples() >= numSamples;
+
+        // Every filter is asked, so each takes any response handed over meanwhile.
+        for (auto* f : { &eq->peakFilter, &eq->lowPassFilter, &eq->highPassFilter })
+            ready &= ! f->bypassed.load() & f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
+    }
+
+    if (! ready)
+        return false;
+
+    using vexcore::Stereo;
+    using vexcore::StereoBiquad;
+
+    const auto pairOf = [] (MSIIR& f) { return StereoBiquad (f.filter[0], f.filter[1]); };
+    auto firstPeak = pairOf (first.peakFilter), firstLowPass = pairOf (first.lowPassFilter),
+         firstHighPass = pairOf (first.highPassFilter);
+    auto secondPeak = pairOf (second.peakFilter), secondLowPass = pairOf (second.lowPassFilter),
+         secondHighPass = pairOf (second.highPassFilter);
+
+    auto* left = main.getWritePointer (0);
+    auto* right = main.getWritePointer (1);
+    auto* firstLeft = first.sideChainWork.getWritePointer (0);
+    auto* firstRight = first.sideChainWork.getWritePointer (1);
+    auto* secondLeft = second.sideChainWork.getWritePointer (0);
+    auto* secondRight = second.sideChainWork.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto x = Stereo::of (left[i], right[i]);
+        firstHighPass.step (firstLowPass.step (x)).storeTo (firstLeft + i, firstRight + i);
+        const auto y = firstPeak.step (x);
+        secondHighPass.step (secondLowPass.step (y)).storeTo (secondLeft + i, secondRight + i);
+        secondPeak.step (y).storeTo (left + i, right + i);
+    }
+
+    for (auto* pair : { &firstPeak, &firstLowPass, &firstHighPass, &secondPeak, &secondLowPass, &secondHighPass })
+        pair->keep();
+
+    for (auto* eq : { &first, &second })
+    {
+        eq->blockChannels = 2;
+        eq->blockSamples = numSamples;
+    }
+
+    return true;
 }
 
 void R33::detectTogether (std::initializer_list<R33*> equalisers) noexcept

@@ -52,6 +52,13 @@ public:
     static void detectTogether (std::initializer_list<R33*> equalisers) noexcept;
     void endBlock (juce::AudioBuffer<double>& main) noexcept;
 
+    /** first.beginBlock and then second.beginBlock on a stereo main, each
+        with a copy of main as it reaches that equaliser for its side-chain,
+        in one pass: every sample goes through all six filters before the
+        next. The same samples. Returns false, before anything is filtered,
+        where a filter is bypassed or gliding or the block does not fit. */
+    static bool beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& main) noexcept;
+
     /** Whether endBlock replaces main with the side-chain. */
     bool listens() const noexcept { return params[listen].load() != 0.0f; }
 

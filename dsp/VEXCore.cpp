@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -222,10 +223,28 @@ namespace vexcore
     //==============================================================================
     namespace
     {
+        // The same values bit for bit. A loop rather than memcmp: these runs
+        // are a handful of values, compared every block, where a library call
+        // costs more than the comparison.
+        bool sameBits (const double* a, const double* b, std::size_t count) noexcept
+        {
+            bool same = true;
+
+            for (std::size_t k = 0; k < count; ++k)
+            {
+                std::uint64_t x, y;
+                std::memcpy (&x, a + k, sizeof x);
+                std::memcpy (&y, b + k, sizeof y);
+                same &= x == y;
+            }
+
+            return same;
+        }
+
         // Every coefficient exactly on its target, compared bit for bit.
         bool onTargets (const double* current, const double* target, int count) noexcept
         {
-            return std::memcmp (current, target, sizeof (double) * (std::size_t) count) == 0;
+            return sameBits (current, target, (std::size_t) count);
         }
 
         // One step of an order 1 to 3 section on fixed coefficients c: b(k) in
@@ -501,10 +520,6 @@ namespace vexcore
         if (order != other.order || coefficients.size() != other.coefficients.size())
             return false;
 
-        const auto sameBits = [] (const double* a, const double* b, std::size_t count) {
-            return std::memcmp (a, b, count * sizeof (double)) == 0;
-        };
-
         if (! sameBits (coefficients.getRawDataPointer(), other.coefficients.getRawDataPointer(),
                         (std::size_t) coefficients.size()))
             return false;
@@ -520,11 +535,11 @@ namespace vexcore
     bool Filter::hasSameStateAs (const Filter& other) const noexcept
     {
         if (order != other.order
-            || std::memcmp (state.get(), other.state.get(), std::min (stateCapacity, other.stateCapacity) * sizeof (double)) != 0)
+            || ! sameBits (state.get(), other.state.get(), std::min (stateCapacity, other.stateCapacity)))
             return false;
 
         for (int k = 0; k < (int) std::size (smoother); ++k)
-            if (std::memcmp (&smoother[k].current, &other.smoother[k].current, sizeof (double)) != 0)
+            if (! sameBits (&smoother[k].current, &other.smoother[k].current, 1))
                 return false;
 
         return true;

@@ -76,10 +76,14 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         // Each equaliser's detectors hear the signal as it reaches that
         // equaliser; what they find shapes only the next block, so the four
         // followers can step side by side once both have filtered this one.
-        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-        highDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
-        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-        lowDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+        if (! R33::beginInSeries (highDynamicEq, lowDynamicEq, mainBuffer))
+        {
+            equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+            highDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+            equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
+            lowDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+        }
+
         R33::detectTogether ({ &highDynamicEq, &lowDynamicEq });
         highDynamicEq.endBlock (mainBuffer);
         lowDynamicEq.endBlock (mainBuffer);

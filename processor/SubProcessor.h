@@ -149,6 +149,11 @@ private:
     void runDrifts() noexcept;
     void buildDetector (const juce::AudioBuffer<double>& sidechain) noexcept;
     void linkDetector() noexcept;
+
+    /** buildDetector and linkDetector in one pass over a stereo side-chain,
+        with scPeak45 after them when withPeak; false, where that cannot be
+        done, before anything is filtered. */
+    bool buildDetectorInOnePass (const juce::AudioBuffer<double>& sidechain, bool withPeak) noexcept;
     BlockLevels compressDirect (juce::AudioBuffer<double>& main, bool applyGains) noexcept;
     BlockLevels meterTracedGains (int numChannels, int numSamples) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;

@@ -2,6 +2,8 @@
 
 #include "processor/Globals.h"
 
+#include "dsp/DetectorFilterPass.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,18 +85,25 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     if (borrowing == nullptr)
     {
-        buildDetector (sidechain);
-        linkDetector();
+        const auto limiting = detectorLimiterRuns();
+        const auto onePass = buildDetectorInOnePass (sidechain, ! limiting);
 
-        if (detectorLimiterRuns())
+        if (! onePass)
         {
-            juce::dsp::AudioBlock<double> block (detectorBuffer);
-            juce::dsp::ProcessContextReplacing<double> limiting (block);
-            dynamicsLimiter->firstStage.process (limiting);
-            dynamicsLimiter->secondStage.process (limiting);
+            buildDetector (sidechain);
+            linkDetector();
         }
 
-        scPeak45->process (detectorBuffer);
+        if (limiting)
+        {
+            juce::dsp::AudioBlock<double> block (detectorBuffer);
+            juce::dsp::ProcessContextReplacing<double> limiter (block);
+            dynamicsLimiter->firstStage.process (limiter);
+            dynamicsLimiter->secondStage.process (limiter);
+        }
+
+        if (! onePass || limiting)
+            scPeak45->process (detectorBuffer);
     }
 
     // The stages' readouts belong to this thread; the editor's lamp reads this copy.
@@ -216,6 +225,34 @@ void SubProcessor::buildDetector (const juce::AudioBuffer<double>& sidechain) no
     }
 
     MSIIR::processInSeries ({ scHighShelf700.get(), scHighShelf45.get(), scLowShelf9000.get() }, detectorBuffer);
+}
+
+bool SubProcessor::buildDetectorInOnePass (const juce::AudioBuffer<double>& sidechain, bool withPeak) noexcept
+{
+    // A buffer marked clear is copied and added by other rules than its
+    // samples; such blocks take the filters one by one.
+    if (sidechain.getNumChannels() != 2 || sidechain.hasBeenCleared())
+        return false;
+
+    DetectorFilterPass pass;
+    pass.highPass = stored (ScHpf) > 0.0f && scHpfEnabled.load() != 0 ? scHighPass.get() : nullptr;
+    pass.bandA = scBand666.get();
+    pass.bandB = scBand2530.get();
+    pass.shelves[0] = scHighShelf700.get();
+    pass.shelves[1] = scHighShelf45.get();
+    pass.shelves[2] = scLowShelf9000.get();
+    pass.linked = linkEnabled.load() != 0 && channelCount == 2;
+    pass.link = (double) stored (Link) / 100.0;
+    pass.closing = withPeak ? scPeak45.get() : nullptr;
+
+    const auto numSamples = sidechain.getNumSamples();
+    detectorBuffer.setSize (2, numSamples, false, false, true);
+    auto* left = detectorBuffer.getWritePointer (0);
+    auto* right = detectorBuffer.getWritePointer (1);
+    std::copy (sidechain.getReadPointer (0), sidechain.getReadPointer (0) + numSamples, left);
+    std::copy (sidechain.getReadPointer (1), sidechain.getReadPointer (1) + numSamples, right);
+
+    return pass.run (left, right, numSamples);
 }
 
 void SubProcessor::linkDetector() noexcept

@@ -269,3 +269,82 @@ TEST (R33, ProcessesBlocksOfAnyLengthWithoutAllocating)
     eq.process (shortMain, shortSide);
     EXPECT_EQ (counter.count(), 0);
 }
+
+//==============================================================================
+namespace
+{
+    // Two equalisers in series as the processor sets them up, each channel of
+    // the first at its own peak gain.
+    struct EqualiserPair
+    {
+        EqualiserPair()
+        {
+            for (auto* eq : { &first, &second })
+                eq->prepare ({ rate, (juce::uint32) blockSize, 2 });
+
+            first.parameterChanged (R33::peakFrequency, 6012.7f);
+            first.parameterChanged (R33::peakQ, 10.0f);
+            first.parameterChanged (R33::peakGainDb, 2.0f);
+            first.parameterChanged (R33::detectorHighPass, 60.0f);
+            first.parameterChanged (R33::detectorLowPass, 20000.0f);
+            first.peakFilter.gain[1] = 0.8f;
+            first.peakFilter.updateCoefficients();
+            second.parameterChanged (R33::peakFrequency, 130.155f);
+            second.parameterChanged (R33::peakGainDb, -3.0f);
+            second.parameterChanged (R33::detectorHighPass, 60.0f);
+            second.parameterChanged (R33::detectorLowPass, 320.31f);
+        }
+
+        void beginInTurn (juce::AudioBuffer<double>& main)
+        {
+            juce::AudioBuffer<double> sideChain;
+            sideChain.makeCopyOf (main);
+            first.beginBlock (main, sideChain);
+            sideChain.makeCopyOf (main);
+            second.beginBlock (main, sideChain);
+        }
+
+        // What each equaliser's side-chain holds, through listening.
+        juce::AudioBuffer<double> sideChainOf (R33& eq)
+        {
+            juce::AudioBuffer<double> heard (2, blockSize);
+            eq.params[R33::listen] = 1.0f;
+            eq.endBlock (heard);
+            eq.params[R33::listen] = 0.0f;
+            return heard;
+        }
+
+        R33 first, second;
+    };
+}
+
+TEST (R33, TwoInSeriesBeginInOnePassAsTheyWouldInTurn)
+{
+    EqualiserPair inTurn, inOnePass;
+
+    for (int b = 0; b < 120; ++b)
+        for (auto* pair : { &inTurn, &inOnePass })
+        {
+            auto block = testsignal::stereoNoise (blockSize, b);
+            pair->beginInTurn (block);
+        }
+
+    auto expected = testsignal::stereoNoise (blockSize, 500);
+    auto actual = expected;
+    inTurn.beginInTurn (expected);
+    ASSERT_TRUE (R33::beginInSeries (inOnePass.first, inOnePass.second, actual));
+
+    EXPECT_TRUE (testsignal::sameBits (actual, expected));
+    EXPECT_TRUE (testsignal::sameBits (inOnePass.sideChainOf (inOnePass.first), inTurn.sideChainOf (inTurn.first)));
+    EXPECT_TRUE (testsignal::sameBits (inOnePass.sideChainOf (inOnePass.second), inTurn.sideChainOf (inTurn.second)));
+
+    EXPECT_TRUE (inOnePass.first.peakFilter.filtersLike (inTurn.first.peakFilter));
+    EXPECT_TRUE (inOnePass.second.highPassFilter.filtersLike (inTurn.second.highPassFilter));
+
+    // A bypassed peak leaves the block to the equalisers one by one.
+    inOnePass.second.parameterChanged (R33::peakOn, 0.0f);
+    const auto original = testsignal::stereoNoise (blockSize, 501);
+    auto block = original;
+    EXPECT_FALSE (R33::beginInSeries (inOnePass.first, inOnePass.second, block));
+    EXPECT_TRUE (testsignal::sameBits (block, original));
+}

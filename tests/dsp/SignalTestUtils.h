@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -17,6 +18,32 @@ namespace testsignal
                     return false;
 
         return true;
+    }
+
+    /** The same channels and samples, bit for bit. */
+    inline bool sameBits (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int ch = 0; ch < a.getNumChannels(); ++ch)
+            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (double) * (size_t) a.getNumSamples()) != 0)
+                return false;
+
+        return true;
+    }
+
+    /** Seeded white noise, louder on the left than on the right. */
+    inline juce::AudioBuffer<double> stereoNoise (int length, int seed)
+    {
+        juce::AudioBuffer<double> buffer (2, length);
+        juce::Random random (seed);
+
+        for (int i = 0; i < length; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.setSample (ch, i, (ch == 0 ? 0.9 : 0.4) * (random.nextDouble() * 2.0 - 1.0));
+
+        return buffer;
     }
 
     inline void fill (juce::AudioBuffer<double>& buffer, const std::function<double (int channel, int index)>& f)

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "dsp/VEXCore.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vexcore
+{
+    /** A left and a right sample side by side: one register where the build
+        has SSE2, two doubles otherwise. Each lane's arithmetic is the scalar
+        arithmetic of that lane, so results are the same to the bit. */
+#if defined(__SSE2__)
+    struct Stereo
+    {
+        __m128d v;
+
+        static Stereo of (double left, double right) noexcept { return { _mm_set_pd (right, left) }; }
+        static Stereo both (double value) noexcept { return { _mm_set1_pd (value) }; }
+
+        double left() const noexcept { return _mm_cvtsd_f64 (v); }
+        double right() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
+
+        void storeTo (double* left, double* right) const noexcept
+        {
+            _mm_storel_pd (left, v);
+            _mm_storeh_pd (right, v);
+        }
+
+        /** The right sample on the left and the left on the right. */
+        Stereo swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
+
+        friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
+        friend Stereo operator- (Stereo a, Stereo b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
+        friend Stereo operator* (Stereo a, Stereo b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
+        friend Stereo operator/ (Stereo a, Stereo b) noexcept { return { _mm_div_pd (a.v, b.v) }; }
+    };
+#else
+    struct Stereo
+    {
+        double l, r;
+
+        static Stereo of (double left, double right) noexcept { return { left, right }; }
+        static Stereo both (double value) noexcept { return { value, value }; }
+
+        double left() const noexcept { return l; }
+        double right() const noexcept { return r; }
+
+        void storeTo (double* left, double* right) const noexcept
+        {
+            *left = l;
+            *right = r;
+        }
+
+        Stereo swapped() const noexcept { return { r, l }; }
+
+        friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { a.l + b.l, a.r + b.r }; }
+        friend Stereo operator- (Stereo a, Stereo b) noexcept { return { a.l - b.l, a.r - b.r }; }
+        friend Stereo operator* (Stereo a, Stereo b) noexcept { return { a.l * b.l, a.r * b.r }; }
+        friend Stereo operator/ (Stereo a, Stereo b) noexcept { return { a.l / b.l, a.r / b.r }; }
+    };
+#endif
+
+    /** A biquad per channel on its target coefficients, both recursions in
+        one register, for loops that run several filters over a sample before
+        the next: recursions that do not feed each other then overlap instead
+        of waiting for each other. The same operations in the same order as a
+        Filter's own step, so the same samples.
+
+        Both filters must be readyForTargets(). The states are read when it is
+        made and written back (and snapped, as after a Filter's block) by keep().
+    */
+    class StereoBiquad
+    {
+    public:
+        StereoBiquad (Filter& leftFilter, Filter& rightFilter) noexcept
+            : left (leftFilter),
+              right (rightFilter)
+        {
+            const auto* cl = left.coefficients.getRawDataPointer();
+            const auto* cr = right.coefficients.getRawDataPointer();
+            b0 = Stereo::of (cl[0], cr[0]);
+            b1 = Stereo::of (cl[1], cr[1]);
+            b2 = Stereo::of (cl[2], cr[2]);
+            a1 = Stereo::of (cl[3], cr[3]);
+            a2 = Stereo::of (cl[4], cr[4]);
+            s0 = Stereo::of (left.getState()[0], right.getState()[0]);
+            s1 = Stereo::of (left.getState()[1], right.getState()[1]);
+        }
+
+        Stereo step (Stereo x) noexcept
+        {
+            const auto y = b0 * x + s0;
+            s0 = (b1 * x - a1 * y) + s1;
+            s1 = b2 * x - a2 * y;
+            return y;
+        }
+
+        void keep() noexcept
+        {
+            s0.storeTo (left.getState(), right.getState());
+            s1.storeTo (left.getState() + 1, right.getState() + 1);
+            left.snapToZero();
+            right.snapToZero();
+        }
+
+    private:
+        Filter& left;
+        Filter& right;
+        Stereo b0, b1, b2, a1, a2, s0, s1;
+    };
+}
