@@ -156,6 +156,8 @@ void MSIIR::updateCoefficients()
         if (design (type, f, fs, static_cast<double> (q[ch].load()), static_cast<double> (gain[ch].load()), raw))
             filter[ch].setCoefficients (raw);
     }
+
+    designs.fetch_add (1, std::memory_order_acq_rel);
 }
 
 void MSIIR::filterChannels (double* const* channels, int numChannels, int numSamples) noexcept

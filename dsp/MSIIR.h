@@ -40,6 +40,9 @@ public:
     /** Recomputes both channels from the fields; safe from any thread. */
     void updateCoefficients();
 
+    /** How many times updateCoefficients has finished, on any thread. */
+    unsigned int designsMade() const noexcept { return designs.load (std::memory_order_acquire); }
+
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (juce::dsp::AudioBlock<double>& block) noexcept;
 
@@ -72,6 +75,9 @@ private:
 
     // The rate updateCoefficients() works with, readable from any thread.
     std::atomic<double> designRate { 44100.0 };
+
+    // Counted once a response has been handed over, after its publication.
+    std::atomic<unsigned int> designs { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (MSIIR)
 };

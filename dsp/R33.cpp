@@ -3,6 +3,7 @@
 #include "dsp/StereoBiquad.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,6 +25,11 @@ namespace
     {
         field[0].store (value);
         field[1].store (value);
+    }
+
+    bool sameBits (float a, float b) noexcept
+    {
+        return std::memcmp (&a, &b, sizeof a) == 0;
     }
 
     float detectorMove (float gainDb) noexcept
@@ -247,9 +253,6 @@ void R33::detectTogether (std::initializer_list<R33*> equalisers) noexcept
 
 void R33::endBlock (juce::AudioBuffer<double>& main) noexcept
 {
-    const auto numChannels = blockChannels;
-    const auto numSamples = blockSamples;
-
     const auto g1 = detectorMove (detector1.gainDb);
     const auto g2 = detectorMove (detector2.gainDb);
     const auto staticGainDb = params[peakGainDb].load();
@@ -258,10 +261,34 @@ void R33::endBlock (juce::AudioBuffer<double>& main) noexcept
     const auto lin1 = dbToGain (cuts ? staticGainDb + g1 : staticGainDb - g1);
     const auto lin2 = dbToGain (cuts ? staticGainDb + g2 : staticGainDb - g2);
 
-    // These gains shape the next block; this one was filtered above.
+    // These gains shape the next block; this one was filtered above. The
+    // same gains with no design handed over by anyone else since ours would
+    // design the response the filter has already been given.
+    const auto right = lin2 > 0.0f ? lin2 : lin1;
+    const auto designsBefore = peakFilter.designsMade();
+
+    if (peakDesignSeen && designsBefore == peakDesignsSeen && sameBits (peakFilter.gain[0].load(), lin1)
+        && sameBits (peakFilter.gain[1].load(), right))
+    {
+        listenIfAsked (main);
+        return;
+    }
+
     peakFilter.gain[0].store (lin1);
-    peakFilter.gain[1].store (lin2 > 0.0f ? lin2 : lin1);
+    peakFilter.gain[1].store (right);
     peakFilter.updateCoefficients();
+
+    // Ours is counted as designsBefore + 1; a higher count may come from a
+    // design on another thread that read the gains before they were stored.
+    peakDesignsSeen = designsBefore + 1;
+    peakDesignSeen = true;
+    listenIfAsked (main);
+}
+
+void R33::listenIfAsked (juce::AudioBuffer<double>& main) noexcept
+{
+    const auto numChannels = blockChannels;
+    const auto numSamples = blockSamples;
 
     if (listens())
     {

@@ -71,8 +71,15 @@ public:
     MCompressor_v2<double> detector2;
 
 private:
+    void listenIfAsked (juce::AudioBuffer<double>& main) noexcept;
+
     juce::AudioBuffer<double> sideChainWork;
     int blockChannels = 0, blockSamples = 0;
+
+    // The peak filter's count of designs after endBlock last made one, while
+    // no other design could have been handed over since it read the fields.
+    unsigned int peakDesignsSeen = 0;
+    bool peakDesignSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE (R33)
 };

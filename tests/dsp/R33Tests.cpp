@@ -143,6 +143,43 @@ TEST (R33, IdleDetectorsLeaveTheStaticPeakFilter)
     }
 }
 
+TEST (R33, AResponseDesignedElsewhereFromGainsSinceReplacedIsMendedAtTheNextBlock)
+{
+    // Another thread read the peak gains before this thread stored the same
+    // ones again, and handed over a response from the older gains after this
+    // thread's own: the next block's gains are unchanged, yet the filter must
+    // not keep the older response.
+    R33 eq, undisturbed;
+
+    for (auto* e : { &eq, &undisturbed })
+    {
+        setUp (*e);
+        e->parameterChanged (R33::peakGainDb, 6.0f);
+    }
+
+    const auto quiet = sine (2, blockSize, 0.001, 0);
+
+    for (auto* e : { &eq, &undisturbed })
+    {
+        auto main = quiet;
+        e->process (main, quiet);
+    }
+
+    eq.peakFilter.gain[0] = gainOf (1.0f);
+    eq.peakFilter.updateCoefficients();
+    eq.peakFilter.gain[0] = gainOf (6.0f);
+
+    for (int b = 1; b < 3; ++b)
+        for (auto* e : { &eq, &undisturbed })
+        {
+            auto main = quiet;
+            e->process (main, quiet);
+        }
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (eq.peakFilter.filter[ch].hasSameResponseAs (undisturbed.peakFilter.filter[ch])) << ch;
+}
+
 TEST (R33, BypassedPeakPassesMainWhileDetectorsKeepRunning)
 {
     R33 eq;
