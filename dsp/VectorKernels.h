@@ -136,6 +136,24 @@ struct VectorKernels
             out[i] = clipStage (clipStage (clipStage (in[i])));
     }
 
+    // xsimd's single-precision sine, to the bit. Where every lane lies within
+    // [-pi/4, pi/4], as the saturators' arguments nearly always do, its
+    // reduction leaves the argument as it is and its cosine goes unused: there
+    // its sine polynomial is taken alone, with its coefficients and its steps
+    // (a multiply and an add where it names a fused one, as on registers
+    // without fused operations), on the magnitude, the sign put back after.
+    [[gnu::always_inline]] static inline Floats sine (Floats x) noexcept
+    {
+        const auto magnitude = xsimd::abs (x);
+
+        if (! xsimd::all (magnitude <= xsimd::constants::pio4<Floats>()))
+            return xsimd::sin (x);
+
+        const auto z = magnitude * magnitude;
+        const auto y = z * (z * Floats (-0x1.9943f2p-13f) + Floats (0x1.11073ap-7f)) + Floats (-0x1.555544p-3f);
+        return ((y * z) * magnitude + magnitude) ^ xsimd::bitofsign (x);
+    }
+
     static void sineStages (const float* in, float* out, int numSamples) noexcept
     {
         const Floats tenth (0.1f);
@@ -143,11 +161,11 @@ struct VectorKernels
         for (int i = 0; i < numSamples; i += floatWidth)
         {
             const auto count = numSamples - i < floatWidth ? numSamples - i : floatWidth;
-            const auto a = xsimd::sin (loadPadded<Floats> (in + i, count));
+            const auto a = sine (loadPadded<Floats> (in + i, count));
             const auto a2 = a * a, a4 = a2 * a2;
-            const auto b = xsimd::sin (a + a4 * a4 - tenth);
+            const auto b = sine (a + a4 * a4 - tenth);
             const auto b2 = b * b;
-            const auto c = xsimd::sin (b + b2 * b2 - tenth);
+            const auto c = sine (b + b2 * b2 - tenth);
             storePartial (c * c + c - tenth, out + i, count);
         }
     }
