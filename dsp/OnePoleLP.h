@@ -19,17 +19,20 @@ public:
     void setCutoff (float fc);
 
     /** One low-pass step on d; returns the DC-blocked value d - z. */
-    float block (float d) noexcept
+    float block (float d) noexcept { return blockWith (state, coefficient, d); }
+
+    /** block() on a state and pole held elsewhere, as a caller stepping
+        several blockers side by side keeps them: in registers of its own. */
+    static float blockWith (float& z, float a, float d) noexcept
     {
         // a·z in single precision, the sum in double, the state back in single.
-        state = static_cast<float> (static_cast<double> (coefficient * state)
-                                    + (1.0 - static_cast<double> (coefficient)) * static_cast<double> (d));
+        z = static_cast<float> (static_cast<double> (a * z) + (1.0 - static_cast<double> (a)) * static_cast<double> (d));
 
         // A state that is no longer finite would keep the output silent for good.
-        if (! std::isfinite (state))
-            state = 0.0f;
+        if (! std::isfinite (z))
+            z = 0.0f;
 
-        return d - state;
+        return d - z;
     }
 
     stk::Stk& context;

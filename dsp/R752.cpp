@@ -13,15 +13,25 @@ namespace
     const float kGainCompensate = std::pow (10.0f, -0.2f);
     const float kAltGainCompensate = std::pow (10.0f, 0.2f);
 
-    // The volume ramp steps sample after sample; what it drives can then run
-    // over the whole run at once.
+    // The volume ramp steps sample after sample while it glides; once there,
+    // it gives its target, and what it drives can run over the whole run at once.
     void rampAndDrive (juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>& smoother, const double* x,
                        float* mix, float* driven, int length) noexcept
     {
-        for (int i = 0; i < length; ++i)
+        int i = 0;
+
+        for (; i < length && smoother.isSmoothing(); ++i)
         {
             mix[i] = static_cast<float> (smoother.getNextValue());
             driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
+        }
+
+        const auto settled = static_cast<float> (smoother.getTargetValue());
+
+        for (; i < length; ++i)
+        {
+            mix[i] = settled;
+            driven[i] = static_cast<float> (static_cast<double> (settled) * x[i]);
         }
     }
 
@@ -115,9 +125,14 @@ void R_752::renderBlock (double* samples, int numSamples, int channel) noexcept
 
     // One dispatch per block instead of two indirect calls per sample.
     if (stage == &R_752::satStageCascade)
-        saturateStagesBlock (samples, numSamples, channel);
+    {
+        const Lane lane { this, channel, samples };
+        saturateStagesInLanes<1> (&lane, numSamples);
+    }
     else
+    {
         saturateClipBlock (samples, numSamples, channel);
+    }
 }
 
 void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noexcept
@@ -171,28 +186,6 @@ double R_752::satStageCascade (double x, int channel) noexcept
     return static_cast<double> (r * kAltGainCompensate);
 }
 
-void R_752::saturateStagesBlock (double* samples, int numSamples, int channel) noexcept
-{
-    constexpr int run = 64;
-    auto& smoother = volumeSmoother[channel];
-    auto& blocker = dcBlocker[channel];
-    float mix[run], driven[run], shaped[run];
-    const auto& kernels = EngineKernels::active();
-    const auto stages = roughSines ? kernels.roughSineStages : kernels.sineStages;
-
-    for (int start = 0; start < numSamples; start += run)
-    {
-        const auto length = std::min (run, numSamples - start);
-        auto* x = samples + start;
-
-        rampAndDrive (smoother, x, mix, driven, length);
-        stages (driven, shaped, length);
-
-        for (int i = 0; i < length; ++i)
-            x[i] = dryPlusWet (x[i], mix[i], static_cast<double> (blocker.block (shaped[i]) * kAltGainCompensate));
-    }
-}
-
 bool R_752::rendersStages (int channel) const noexcept
 {
     return render == &R_752::satRender && stage == &R_752::satStageCascade && (channel == 0 || channel == 1);
@@ -200,59 +193,99 @@ bool R_752::rendersStages (int channel) const noexcept
 
 void R_752::renderChannels (double* const* channels, int numChannels, int numSamples) noexcept
 {
-    int first = 0;
+    Lane lanes[2];
+    const auto numLanes = std::min (numChannels, 2);
 
-    if (numChannels >= 2 && rendersStages (0))
-    {
-        saturateStagesSideBySide (*this, 0, channels[0], *this, 1, channels[1], numSamples);
-        first = 2;
-    }
+    for (int c = 0; c < numLanes; ++c)
+        lanes[c] = { this, c, channels[c] };
 
-    for (int c = first; c < numChannels; ++c)
+    renderLanes (lanes, numLanes, numSamples);
+
+    for (int c = numLanes; c < numChannels; ++c)
         renderBlock (channels[c], numSamples, c);
 }
 
-void R_752::renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept
+void R_752::renderLanes (const Lane* lanes, int numLanes, int numSamples) noexcept
 {
-    if (a.rendersStages (channel) && b.rendersStages (channel))
+    constexpr int widest = 4;
+    Lane stages[widest];
+    int waiting = 0;
+
+    using Render = void (*) (const Lane*, int) noexcept;
+    static constexpr Render sideBySide[] = { nullptr, &saturateStagesInLanes<1>, &saturateStagesInLanes<2>,
+                                             &saturateStagesInLanes<3>, &saturateStagesInLanes<4> };
+
+    const auto flush = [&stages, &waiting, numSamples] {
+        if (waiting > 0)
+            sideBySide[waiting](stages, numSamples);
+
+        waiting = 0;
+    };
+
+    for (int l = 0; l < numLanes; ++l)
     {
-        saturateStagesSideBySide (a, channel, x, b, channel, y, numSamples);
-        return;
+        const auto& lane = lanes[l];
+
+        if (! lane.saturator->rendersStages (lane.channel))
+        {
+            lane.saturator->renderBlock (lane.samples, numSamples, lane.channel);
+            continue;
+        }
+
+        stages[waiting++] = lane;
+
+        if (waiting == widest)
+            flush();
     }
 
-    a.renderBlock (x, numSamples, channel);
-    b.renderBlock (y, numSamples, channel);
+    flush();
 }
 
-void R_752::saturateStagesSideBySide (R_752& a, int channelA, double* left, R_752& b, int channelB, double* right,
-                                      int numSamples) noexcept
+template <int count>
+void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
 {
     constexpr int run = 64;
-    auto &leftSmoother = a.volumeSmoother[channelA], &rightSmoother = b.volumeSmoother[channelB];
-    auto &leftBlocker = a.dcBlocker[channelA], &rightBlocker = b.dcBlocker[channelB];
-    float leftMix[run], rightMix[run], leftDriven[run], rightDriven[run], leftShaped[run], rightShaped[run];
+    constexpr auto width = (std::size_t) count, runLength = (std::size_t) run;
+    float mix[width][runLength], driven[width][runLength], shaped[width][runLength];
+    decltype (EngineKernels::sineStages) stages[width];
+    float state[width], pole[width];
+    OnePoleLP* blockers[width];
+    double* samples[width];
+
     const auto& kernels = EngineKernels::active();
-    const auto leftStages = a.roughSines ? kernels.roughSineStages : kernels.sineStages;
-    const auto rightStages = b.roughSines ? kernels.roughSineStages : kernels.sineStages;
+
+    for (int l = 0; l < count; ++l)
+    {
+        stages[l] = lanes[l].saturator->roughSines ? kernels.roughSineStages : kernels.sineStages;
+        blockers[l] = &lanes[l].saturator->dcBlocker[lanes[l].channel];
+        samples[l] = lanes[l].samples;
+
+        // Held here so that no lane's step waits on another's store.
+        state[l] = blockers[l]->state;
+        pole[l] = blockers[l]->coefficient;
+    }
 
     for (int start = 0; start < numSamples; start += run)
     {
         const auto length = std::min (run, numSamples - start);
-        auto* x = left + start;
-        auto* y = right + start;
 
-        rampAndDrive (leftSmoother, x, leftMix, leftDriven, length);
-        rampAndDrive (rightSmoother, y, rightMix, rightDriven, length);
-
-        leftStages (leftDriven, leftShaped, length);
-        rightStages (rightDriven, rightShaped, length);
+        for (int l = 0; l < count; ++l)
+        {
+            rampAndDrive (lanes[l].saturator->volumeSmoother[lanes[l].channel], lanes[l].samples + start, mix[l], driven[l], length);
+            stages[l](driven[l], shaped[l], length);
+        }
 
         for (int i = 0; i < length; ++i)
         {
-            const auto l = static_cast<double> (leftBlocker.block (leftShaped[i]) * kAltGainCompensate);
-            const auto r = static_cast<double> (rightBlocker.block (rightShaped[i]) * kAltGainCompensate);
-            x[i] = dryPlusWet (x[i], leftMix[i], l);
-            y[i] = dryPlusWet (y[i], rightMix[i], r);
+            for (int l = 0; l < count; ++l)
+            {
+                auto& x = samples[l][start + i];
+                const auto wet = static_cast<double> (OnePoleLP::blockWith (state[l], pole[l], shaped[l][i]) * kAltGainCompensate);
+                x = dryPlusWet (x, mix[l][i], wet);
+            }
         }
     }
+
+    for (int l = 0; l < count; ++l)
+        blockers[l]->state = state[l];
 }

@@ -56,9 +56,19 @@ public:
         blockers of a stereo pair step side by side, the same samples sooner. */
     void renderChannels (double* const* channels, int numChannels, int numSamples) noexcept;
 
-    /** a's renderBlock on x and b's on y, both for the given channel; where
-        both use the sine-stage curve, their blockers step side by side. */
-    static void renderSideBySide (R_752& a, double* x, R_752& b, double* y, int numSamples, int channel) noexcept;
+    /** One channel of a saturator over a run of samples. */
+    struct Lane
+    {
+        R_752* saturator;
+        int channel;
+        double* samples;
+    };
+
+    /** renderBlock on each lane, in place: the same samples as rendering each
+        alone. The blockers of lanes on the sine-stage curve step side by side,
+        up to four at a time, each waiting only on its own last step. No two
+        lanes may be the same channel of the same saturator. */
+    static void renderLanes (const Lane* lanes, int numLanes, int numSamples) noexcept;
 
     double satClipCascade (double x, int channel) noexcept;
     double satStageCascade (double x, int channel) noexcept;
@@ -75,16 +85,13 @@ private:
 
     void saturateClipBlock (double* samples, int numSamples, int channel) noexcept;
 
-    /** The sine-stage curve over a block: the stages first, in runs whose
-        samples do not wait on each other, then the blocker through the run. */
-    void saturateStagesBlock (double* samples, int numSamples, int channel) noexcept;
-
     bool rendersStages (int channel) const noexcept;
 
-    /** saturateStagesBlock of a's channel on x and b's channel on y at once:
-        each blocker waits on its own last step, so two of them overlap. */
-    static void saturateStagesSideBySide (R_752& a, int channelA, double* x, R_752& b, int channelB, double* y,
-                                          int numSamples) noexcept;
+    /** The sine-stage curve on `count` lanes at once: for each run, the
+        stages first, whose samples do not wait on each other, then every
+        lane's blocker through the run, side by side. */
+    template <int count>
+    static void saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept;
 
     /** The clip curve's three cubic stages and its -4 dB over a run. */
     static void clipCascade (const float* in, float* out, int numSamples) noexcept;

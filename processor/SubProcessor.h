@@ -161,7 +161,7 @@ private:
     void updateMeters (BlockLevels levels, int numSamples) noexcept;
     void runPostChain (juce::AudioBuffer<double>& main);
     void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
-    void saturateDifference (double* samples, int numSamples, int channel) noexcept;
+    void saturateDifference (juce::dsp::AudioBlock<double>& block) noexcept;
 
     // The compressor's gain for every sample of a block, and its meter level.
     juce::AudioBuffer<double> blockGains;

@@ -457,43 +457,61 @@ void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
     driftPeak2520->process (main);
     outputSoul.process (main);
 
-    for (int c = 0; c < main.getNumChannels(); ++c)
-        saturateDifference (main.getWritePointer (c), main.getNumSamples(), c);
+    juce::dsp::AudioBlock<double> block (main);
+    saturateDifference (block);
 }
 
 void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    const auto numChannels = (int) block.getNumChannels();
-    const auto numSamples = (int) block.getNumSamples();
-
     driftPeak800->process (block);
     driftPeak2520->process (block);
 
     outputSoul.process (block);
 
-    for (int c = 0; c < numChannels; ++c)
-        saturateDifference (block.getChannelPointer ((size_t) c), numSamples, c);
+    saturateDifference (block);
 }
 
-void SubProcessor::saturateDifference (double* samples, int numSamples, int channel) noexcept
+void SubProcessor::saturateDifference (juce::dsp::AudioBlock<double>& block) noexcept
 {
     constexpr int run = 128;
-    double upper[run], lower[run];
+    double upper[2][run], lower[2][run];
+    const auto numChannels = (int) block.getNumChannels();
+    const auto numSamples = (int) block.getNumSamples();
 
     for (int start = 0; start < numSamples; start += run)
     {
         const auto length = std::min (run, numSamples - start);
-        auto* x = samples + start;
 
-        std::copy (x, x + length, upper);
-        diffClipUpper->renderBlock (upper, length, channel);
+        for (int first = 0; first < numChannels; first += 2)
+        {
+            const auto pair = std::min (2, numChannels - first);
+            R_752::Lane stages[4];
 
-        std::copy (x, x + length, lower);
-        diffClipLower->renderBlock (lower, length, channel);
+            for (int k = 0; k < pair; ++k)
+            {
+                const auto c = first + k;
+                const auto* x = block.getChannelPointer ((size_t) c) + start;
 
-        R_752::renderSideBySide (*diffStageUpper, upper, *diffStageLower, lower, length, channel);
+                std::copy (x, x + length, upper[k]);
+                diffClipUpper->renderBlock (upper[k], length, c);
 
-        for (int i = 0; i < length; ++i)
-            x[i] = (double) diffGain * ((upper[i] - lower[i]) + x[i]);
+                std::copy (x, x + length, lower[k]);
+                diffClipLower->renderBlock (lower[k], length, c);
+
+                stages[2 * k] = { diffStageUpper.get(), c, upper[k] };
+                stages[2 * k + 1] = { diffStageLower.get(), c, lower[k] };
+            }
+
+            // A stereo pair's upper and lower stages at once: four blockers side by side.
+            R_752::renderLanes (stages, 2 * pair, length);
+
+            for (int k = 0; k < pair; ++k)
+            {
+                auto* x = block.getChannelPointer ((size_t) (first + k)) + start;
+
+                for (int i = 0; i < length; ++i)
+                    x[i] = (double) diffGain * ((upper[k][i] - lower[k][i]) + x[i]);
+            }
+        }
     }
 }

@@ -220,7 +220,8 @@ namespace
 
                 int offset = 0;
 
-                for (int length : { 1, 64, 130, 512, 7 })
+                // The volume glide (2400 samples) ends inside the block of 2000.
+                for (int length : { 1, 64, 130, 512, 7, 2000, 100 })
                 {
                     juce::AudioBuffer<double> expected (2, length), actual (2, length), paired (2, length);
                     testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
@@ -247,48 +248,61 @@ namespace
             }
     }
 
-    TEST (R_752, TwoSaturatorsSideBySideGiveTheSamplesOfEachInTurn)
+    TEST (R_752, LanesRenderedSideBySideGiveTheSamplesOfEachInTurn)
     {
-        // Different volumes, sines and curves; where one uses the clip curve,
-        // each renders on its own.
+        // Up to five lanes of three saturators on both channels, with different
+        // volumes, sines and curves; lanes on the clip curve render on their
+        // own, the others' blockers step side by side, four at most at a time.
         stk::Stk context;
         context.setSampleRate (48000.0);
 
         for (int otherMode : { 1, 0 })
-        {
-            R_752 a (context), b (context), aAlone (context), bAlone (context);
-
-            for (auto* sat : { &a, &b, &aAlone, &bAlone })
-                sat->prepare (specAt (48000.0));
-
-            for (auto* sat : { &a, &aAlone })
+            for (int numLanes : { 1, 2, 3, 4, 5 })
             {
-                sat->setSatMode (1);
-                sat->setVolume (0.4f);
+                R_752 a (context), b (context), c (context), aAlone (context), bAlone (context), cAlone (context);
+
+                for (auto* sat : { &a, &b, &c, &aAlone, &bAlone, &cAlone })
+                    sat->prepare (specAt (48000.0));
+
+                for (auto* sat : { &a, &aAlone, &c, &cAlone })
+                {
+                    sat->setSatMode (1);
+                    sat->setVolume (sat == &a || sat == &aAlone ? 0.4f : 0.03f);
+                }
+
+                for (auto* sat : { &b, &bAlone })
+                {
+                    sat->setSatMode (otherMode);
+                    sat->setRoughSines (true);
+                    sat->setVolume (0.9f);
+                }
+
+                R_752* together[] = { &a, &b, &a, &b, &c };
+                R_752* alone[] = { &aAlone, &bAlone, &aAlone, &bAlone, &cAlone };
+                const int channels[] = { 1, 1, 0, 0, 1 };
+
+                // Past the end of the volume glide (2400 samples), inside a block.
+                for (int length : { 200, 2300, 64 })
+                {
+                    juce::AudioBuffer<double> lanes (numLanes, length);
+                    testsignal::fill (lanes, [] (int lane, int i) { return 0.8 * std::sin (0.07 * i * (lane + 1) + lane); });
+                    juce::AudioBuffer<double> each (lanes);
+                    R_752::Lane sideBySide[5];
+
+                    for (int l = 0; l < numLanes; ++l)
+                        sideBySide[l] = { together[l], channels[l], lanes.getWritePointer (l) };
+
+                    R_752::renderLanes (sideBySide, numLanes, length);
+
+                    for (int l = 0; l < numLanes; ++l)
+                        alone[l]->renderBlock (each.getWritePointer (l), length, channels[l]);
+
+                    for (int l = 0; l < numLanes; ++l)
+                        for (int i = 0; i < length; ++i)
+                            ASSERT_EQ (lanes.getSample (l, i), each.getSample (l, i))
+                                << "other mode " << otherMode << ", " << numLanes << " lanes, lane " << l << ", sample " << i;
+                }
             }
-
-            for (auto* sat : { &b, &bAlone })
-            {
-                sat->setSatMode (otherMode);
-                sat->setRoughSines (true);
-                sat->setVolume (0.9f);
-            }
-
-            for (const int channel : { 1, 0 })
-            {
-                juce::AudioBuffer<double> together (2, 200);
-                testsignal::fill (together, [channel] (int ch, int i) { return 0.8 * std::sin (0.07 * i * (ch + 1) + channel); });
-                juce::AudioBuffer<double> alone (together);
-
-                R_752::renderSideBySide (a, together.getWritePointer (0), b, together.getWritePointer (1), 200, channel);
-                aAlone.renderBlock (alone.getWritePointer (0), 200, channel);
-                bAlone.renderBlock (alone.getWritePointer (1), 200, channel);
-
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 200; ++i)
-                        ASSERT_EQ (together.getSample (ch, i), alone.getSample (ch, i)) << "other mode " << otherMode << ", channel " << channel << ", lane " << ch << ", sample " << i;
-            }
-        }
     }
 
     //==============================================================================
