@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dsp/DoubleQuads.h"
+#include "dsp/DoubleLanes.h"
 #include "dsp/WideClones.h"
 
 namespace
@@ -16,13 +16,13 @@ namespace
 
     // Output i sees the window history[i .. i + last]; its sum runs over the
     // tap pairs from the outside in, starting from 0, as a direct convolution
-    // does. Outputs start .. start + 4 * quads - 1 are summed side by side, in
-    // registers, each quad waiting only on its own sums.
-    template <int quads>
+    // does. Outputs start .. start + 8 * sets - 1 are summed side by side, in
+    // registers, each set waiting only on its own sums.
+    template <int sets>
     [[gnu::always_inline]] inline void sumTapPairsGroup (const double* taps, int numTaps, int last, const double* history,
                                                          double* sums, int start) noexcept
     {
-        DoubleQuad acc[(std::size_t) quads] {};
+        DoubleLanes acc[(std::size_t) sets] {};
 
         for (int j = 0; j < numTaps; ++j)
         {
@@ -30,12 +30,12 @@ namespace
             const auto* a = history + start + j;
             const auto* b = history + start + last - j;
 
-            for (int q = 0; q < quads; ++q)
-                acc[q] += (quadAt (a + 4 * q) + quadAt (b + 4 * q)) * tap;
+            for (int q = 0; q < sets; ++q)
+                acc[q] += (lanesAt (a + doublesPerLanes * q) + lanesAt (b + doublesPerLanes * q)) * tap;
         }
 
-        for (int q = 0; q < quads; ++q)
-            quadAt (sums + start + 4 * q) = acc[q];
+        for (int q = 0; q < sets; ++q)
+            lanesAt (sums + start + doublesPerLanes * q) = acc[q];
     }
 
     TARNWELL_WIDE_CLONES
@@ -45,10 +45,10 @@ namespace
         int start = 0;
 
         for (; start + 32 <= numOutputs; start += 32)
-            sumTapPairsGroup<8> (taps, numTaps, last, history, sums, start);
+            sumTapPairsGroup<4> (taps, numTaps, last, history, sums, start);
 
         for (; start + 8 <= numOutputs; start += 8)
-            sumTapPairsGroup<2> (taps, numTaps, last, history, sums, start);
+            sumTapPairsGroup<1> (taps, numTaps, last, history, sums, start);
 
         for (; start < numOutputs; ++start)
         {

@@ -4,33 +4,33 @@
 #include <cmath>
 #include <type_traits>
 
-#include "dsp/DoubleQuads.h"
+#include "dsp/DoubleLanes.h"
 #include "dsp/WideClones.h"
 
 namespace
 {
-    // Outputs start .. start + 4 * quads - 1 of a run of a 2x decimator:
+    // Outputs start .. start + 8 * sets - 1 of a run of a 2x decimator:
     // output r is the sum over k of coeffs[k] times line[2r + k], in the order
     // of k from 0, with the line given as its even and odd samples. Each
-    // quad's sums wait only on themselves, so the more quads the fewer
+    // set's sums wait only on themselves, so the more sets the fewer
     // additions stand in line behind one another.
-    template <int quads>
+    template <int sets>
     [[gnu::always_inline]] inline void sumTwoPhasesGroup (const double* coeffs, std::size_t length, const double* even,
                                                           const double* odd, double* acc, int start) noexcept
     {
-        DoubleQuad sums[(std::size_t) quads] {};
+        DoubleLanes sums[(std::size_t) sets] {};
 
         for (std::size_t k = 0; k < length; ++k)
         {
             const auto c = coeffs[k];
             const auto* x = ((k & 1) == 0 ? even : odd) + start + (int) (k / 2);
 
-            for (int q = 0; q < quads; ++q)
-                sums[q] += c * quadAt (x + 4 * q);
+            for (int q = 0; q < sets; ++q)
+                sums[q] += c * lanesAt (x + doublesPerLanes * q);
         }
 
-        for (int q = 0; q < quads; ++q)
-            quadAt (acc + start + 4 * q) = sums[q];
+        for (int q = 0; q < sets; ++q)
+            lanesAt (acc + start + doublesPerLanes * q) = sums[q];
     }
 
     TARNWELL_WIDE_CLONES
@@ -40,10 +40,10 @@ namespace
         int start = 0;
 
         for (; start + 32 <= count; start += 32)
-            sumTwoPhasesGroup<8> (coeffs, length, even, odd, acc, start);
+            sumTwoPhasesGroup<4> (coeffs, length, even, odd, acc, start);
 
         for (; start + 8 <= count; start += 8)
-            sumTwoPhasesGroup<2> (coeffs, length, even, odd, acc, start);
+            sumTwoPhasesGroup<1> (coeffs, length, even, odd, acc, start);
 
         for (; start < count; ++start)
         {
