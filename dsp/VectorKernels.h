@@ -2,6 +2,7 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include "dsp/ClipCurveStages.h"
 #include "dsp/EngineKernels.h"
 
 /** The vector forms of the engine's kernels for one set of vector registers
@@ -122,18 +123,9 @@ struct VectorKernels
                                                                                  : floor.level;
     }
 
-    [[gnu::always_inline]] static inline float clipStage (float v) noexcept
-    {
-        const float square = v * v;
-        return (float) ((double) v * (1.5 - 0.5 * (double) square));
-    }
-
-    // A plain loop: the compiler spreads it over the registers of the source's
-    // own instruction set.
     static void clipStages (const float* in, float* out, int numSamples) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = clipStage (clipStage (clipStage (in[i])));
+        clipCurveStages (in, out, numSamples);
     }
 
     // xsimd's single-precision sine, to the bit. Where every lane lies within
