@@ -49,7 +49,15 @@ void Soul::processChannels (Channels&& channelPointer, int numChannels, int numS
 
     stageSaturator->renderChannels (shaped, std::min (numChannels, 2), numSamples);
 
-    const auto gain = trimDb > -100.0f ? std::pow (10.0f, 0.05f * trimDb) : 0.0f;
+    // The power only when the trim has moved: at small blocks it costs as
+    // much as the samples.
+    if (! (trimDb == trimOfGain))
+    {
+        trimGain = trimDb > -100.0f ? std::pow (10.0f, 0.05f * trimDb) : 0.0f;
+        trimOfGain = trimDb;
+    }
+
+    const auto gain = trimGain;
 
     for (int ch = 0; ch < numChannels; ++ch)
     {

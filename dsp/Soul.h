@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <limits>
 #include <memory>
 
 #include "dsp/R752.h"
@@ -33,6 +34,10 @@ private:
     void processChannels (Channels&& channelPointer, int numChannels, int numSamples) noexcept;
 
     stk::Stk& context;
+
+    // The trim's gain and the trim it was made for (none yet).
+    float trimGain = 0.0f;
+    float trimOfGain = std::numeric_limits<float>::quiet_NaN();
 
     JUCE_DECLARE_NON_COPYABLE (Soul)
 };

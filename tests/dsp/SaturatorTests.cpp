@@ -359,15 +359,21 @@ namespace
         stk::Stk context;
         Soul soul (context);
         soul.prepare (specAt (44100.0));
-        soul.trimDb = -100.0f;
 
-        juce::AudioBuffer<double> buffer (2, 32);
-        testsignal::fill (buffer, [] (int, int) { return 0.7; });
-        soul.process (buffer);
+        // A trim moved between blocks takes effect at the next block.
+        for (const auto trim : { -0.1f, -100.0f, -6.0f })
+        {
+            soul.trimDb = trim;
+            juce::AudioBuffer<double> buffer (2, 32);
+            testsignal::fill (buffer, [] (int, int) { return 0.7; });
+            soul.process (buffer);
 
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 32; ++i)
-                ASSERT_EQ (buffer.getSample (ch, i), 0.0);
+            const auto gain = trim > -100.0f ? (double) std::pow (10.0f, 0.05f * trim) : 0.0;
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 32; ++i)
+                    ASSERT_NEAR (buffer.getSample (ch, i), 0.7 * gain, 1.0e-7) << "trim " << trim;
+        }
     }
 
     TEST (R_752, InstancesPreparedOnSeveralThreadsShareTheCutOffSafely)
