@@ -42,6 +42,7 @@ void FilmStrip::release()
 {
     shown = {};
     standIn = {};
+    stretchBuffers = {};
     changed = false;
     asked.clear();
     waiting.clear();
@@ -141,6 +142,7 @@ void FilmStrip::keepAsStandIn()
 void FilmStrip::dropStandIn()
 {
     standIn = {};
+    stretchBuffers = {};
     changed = false;
 }
 
@@ -324,9 +326,9 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
     // stretched once, to the nearest pixel, and copied from then on: during a
     // drag every step repaints the whole window with stand-ins, and the
     // renderer's own scaled drawing of the panel's picture alone took tens of
-    // milliseconds.
+    // milliseconds. Into the same pixels at every step of a drag.
     if (old->pixels.getBounds() != shownSize && old->stretched.getBounds() != shownSize)
-        old->stretched = neareststretch::stretched (old->pixels, shownSize);
+        old->stretched = neareststretch::stretchedInto (old->pixels, shownSize, stretchBuffers[(size_t) (old - standIn.data())]);
 
     drawPixels (g, old->pixels.getBounds() == shownSize ? old->pixels : old->stretched, area, scale, opacity);
     return true;

@@ -150,6 +150,7 @@ private:
     // What was on screen before the size or the picture changed, drawn scaled
     // until the new frames are there; `changed` when the picture did.
     std::array<Shown, 2> standIn;
+    std::array<juce::Image, 2> stretchBuffers; // each stand-in's stretched pixels, kept through a drag
     bool changed = false;
     std::set<int> asked; // frames being made for the current size
 

@@ -3,18 +3,11 @@
 #include <cstring>
 #include <vector>
 
-namespace neareststretch
+namespace
 {
-    juce::Image stretched (const juce::Image& source, juce::Rectangle<int> size)
+    void stretch (const juce::Image& source, juce::Image& result)
     {
-        if (! source.isValid() || size.isEmpty())
-            return {};
-
-        if (source.getBounds() == size.withZeroOrigin())
-            return source;
-
-        const auto width = size.getWidth(), height = size.getHeight();
-        juce::Image result (source.getFormat(), width, height, false);
+        const auto width = result.getWidth(), height = result.getHeight();
         const juce::Image::BitmapData from (source, juce::Image::BitmapData::readOnly);
         juce::Image::BitmapData to (result, juce::Image::BitmapData::writeOnly);
         const auto stride = (size_t) from.pixelStride;
@@ -59,7 +52,40 @@ namespace neareststretch
                     std::memcpy (target + stride * (size_t) x, line + columns[(size_t) x], stride);
             }
         }
+    }
+}
 
+namespace neareststretch
+{
+    juce::Image stretched (const juce::Image& source, juce::Rectangle<int> size)
+    {
+        if (! source.isValid() || size.isEmpty())
+            return {};
+
+        if (source.getBounds() == size.withZeroOrigin())
+            return source;
+
+        juce::Image result (source.getFormat(), size.getWidth(), size.getHeight(), false);
+        stretch (source, result);
+        return result;
+    }
+
+    juce::Image stretchedInto (const juce::Image& source, juce::Rectangle<int> size, juce::Image& buffer)
+    {
+        if (! source.isValid() || size.isEmpty())
+            return {};
+
+        if (source.getBounds() == size.withZeroOrigin())
+            return source;
+
+        const auto width = size.getWidth(), height = size.getHeight();
+
+        if (buffer.getFormat() != source.getFormat() || buffer.getWidth() < width || buffer.getHeight() < height)
+            buffer = juce::Image (source.getFormat(), juce::jmax (buffer.getWidth(), width + width / 2),
+                                  juce::jmax (buffer.getHeight(), height + height / 2), false);
+
+        auto result = buffer.getClippedImage ({ width, height });
+        stretch (source, result);
         return result;
     }
 }

@@ -14,4 +14,11 @@ namespace neareststretch
         itself when it has that size already; invalid for an invalid source or
         an empty size. */
     juce::Image stretched (const juce::Image& source, juce::Rectangle<int> size);
+
+    /** The same pixels written into the top left corner of `buffer`, which is
+        made anew (with room to grow by half) only when it is too small or of
+        another format; the result shares its pixels. A window dragged larger
+        has a stand-in stretched anew at every step, and the pages of a fresh
+        picture cost more than the stretch itself. */
+    juce::Image stretchedInto (const juce::Image& source, juce::Rectangle<int> size, juce::Image& buffer);
 }
