@@ -10,6 +10,7 @@
 #include "look/PictureStore.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 #include "support/ProcessStatus.h"
 
 #include <algorithm>
@@ -141,7 +142,7 @@ namespace
         std::vector<std::unique_ptr<PluginProcessor>> processors;
         auto& processor = *processors.emplace_back (std::make_unique<PluginProcessor>());
         editorwindows::prepare (processor, 3, false); // the theme follows the switch
-        processor.setEXTRAState (1, Globals::pThemeBtn, Globals::pEXTRATree); // off: dark
+        PluginProcessorSeam::setEXTRAState (processor, 1, Globals::pThemeBtn, Globals::pEXTRATree); // off: dark
 
         Figures figures;
         double rssBefore = 0.0, rssWidest = 0.0, rssAfter = 0.0, storeWidest = 0.0, storeAfter = 0.0, wholeMs = 0.0;

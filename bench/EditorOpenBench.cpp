@@ -10,6 +10,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 #include "support/ProcessStatus.h"
 
 #include <sys/resource.h>
@@ -79,8 +80,8 @@ namespace
         {
             processor.setPlayConfigDetails (2, 2, 44100.0, 512);
             processor.prepareToPlay (44100.0, 512);
-            processor.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
-            processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (processor, themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (processor, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
         }
 
         PluginProcessor processor;

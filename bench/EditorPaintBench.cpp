@@ -9,6 +9,7 @@
 #include "look/ScreenPresence.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,7 +73,7 @@ namespace
         PluginProcessor processor;
         processor.setPlayConfigDetails (2, 2, 44100.0, 512);
         processor.prepareToPlay (44100.0, 512);
-        processor.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         auto& window = dynamic_cast<PluginEditor&> (*editor);

@@ -5,6 +5,7 @@
 #include "BenchHome.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 #include "support/XErrors.h"
 
 // What the benchmarks of editor windows share: the framework started once
@@ -43,8 +44,8 @@ namespace editorwindows
     {
         processor.setPlayConfigDetails (2, 2, 44100.0, 512);
         processor.prepareToPlay (44100.0, 512);
-        processor.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
-        processor.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
     }
 
     inline void showInWindow (juce::Component& window)

@@ -8,6 +8,7 @@
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace juce
 {
@@ -54,7 +55,7 @@ namespace
         for (auto _ : state)
         {
             auto processor = std::make_unique<PluginProcessor>();
-            benchmark::DoNotOptimize (processor->presetFiles.size());
+            benchmark::DoNotOptimize (PluginProcessorSeam::presetFiles (*processor).size());
 
             state.PauseTiming();
             processor.reset();

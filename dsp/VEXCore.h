@@ -117,7 +117,6 @@ namespace vexcore
             its own targets; a filter of another order is left as it is. */
         void takeStateFrom (const Filter& other) noexcept;
 
-        std::size_t getOrder() const noexcept { return order; }
         double* getState() noexcept { return state.get(); }
 
         /** Target coefficients; owned by the processing side. */

@@ -33,7 +33,6 @@ public:
     double getCurrentValue() const noexcept;
     double getTargetValue() const noexcept;
     bool isSmoothing() const noexcept;
-    int getRampSteps() const noexcept { return rampSteps.load (std::memory_order_relaxed); }
 
 private:
     struct State

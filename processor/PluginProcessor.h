@@ -33,6 +33,7 @@ public:
     ~PluginProcessor() override;
 
     //==============================================================================
+    // What hosts call, through the framework's wrappers.
     const juce::String getName() const override;
 
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
@@ -62,11 +63,35 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    // What the browser and the editor ask of the processor besides the host
+    // interface; the plug-in's own state outside the parameters is
+    // extraState's (below).
+
     /** True when setStateInformation would take these bytes (the same test it
         makes); changes nothing. Lets a caller report a preset it cannot load. */
     bool acceptsState (const void* data, int sizeInBytes) const;
 
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    /** Writes an entry into the "Default" preset file (the editor's layout
+        and default window size). */
+    void setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName);
+
+    // Per-control enable flags, selected by the control's parameter identifier
+    // (compared ignoring case). Identifiers without a flag read as enabled.
+    bool getParam (const juce::String& parameterID) const;
+    void setParam (const juce::String& parameterID, int enabled);
+
+    /** Moves the peak levels' fall on by one step of timer 5 per 50 ms since
+        the last step, counted when they are read rather than by a timer of
+        its own: a fall that nobody reads wakes nothing. From preparation on;
+        message thread, before reading the peak levels. */
+    void catchUpPeakFall() noexcept;
+
+private:
+    // Tests, benchmarks and tools reach the inside through this seam alone.
+    friend class PluginProcessorSeam;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback (int timerID) override;
@@ -83,17 +108,11 @@ public:
                     std::function<float (const juce::String&)> textToValue = nullptr);
 
     //==============================================================================
-    // Plug-in state, extra entries and options written to preset files
+    // String-keyed extra entries; other floors go through extraState's typed
+    // reads and writes.
     void setEXTRAState (juce::var value, juce::String id, juce::String treeName);
     juce::var getEXTRAState (juce::String id, juce::String treeName);
     void setGlobalOption (juce::var value, juce::String id, juce::String treeName, juce::var initialValue);
-    void setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName);
-
-    //==============================================================================
-    // Per-control enable flags, selected by the control's parameter identifier
-    // (compared ignoring case). Identifiers without a flag read as enabled.
-    bool getParam (const juce::String& parameterID) const;
-    void setParam (const juce::String& parameterID, int enabled);
 
     //==============================================================================
     // Timers. Timer 0 is the watch for changes that mark the preset as
@@ -103,16 +122,10 @@ public:
     void stopTimer (int timerID) noexcept;
 
     //==============================================================================
-    // Meters
+    // Meters: written on the audio thread, read by the editor.
     void calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer, int channel, Globals::LevelType type);
     void io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
                     juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
-
-    /** Moves the peak levels' fall on by one step of timer 5 per 50 ms since
-        the last step, counted when they are read rather than by a timer of
-        its own: a fall that nobody reads wakes nothing. From preparation on;
-        message thread, before reading the peak levels. */
-    void catchUpPeakFall() noexcept;
 
     /** The host's "GR" value for a gain reduction in positive dB. */
     static float gainReductionParameterValue (double reductionDb) noexcept;
@@ -135,11 +148,17 @@ public:
 
     juce::StringArray parameterIds;
 
+public:
     // Mirrors: the last value of every parameter, read by the audio path. Their
-    // initial values are the parameter defaults the layout takes.
+    // initial values are the parameter defaults the layout takes. The editor
+    // reads two: the meters rest while bypassed, and the input trim moves the
+    // input meter's trimmed strip.
     // clang-format off
-    juce::Atomic<float> infoDumpMirror      { 0.0f };
     juce::Atomic<float> bypassMirror        { 0.0f };
+    juce::Atomic<float> txInMirror          { 0.0f };
+
+private:
+    juce::Atomic<float> infoDumpMirror      { 0.0f };
     juce::Atomic<float> phaseMirror         { 0.0f };
     juce::Atomic<float> osMirror            { 0.0f };
     juce::Atomic<float> osTypeMirror        { 0.0f };
@@ -154,7 +173,6 @@ public:
     juce::Atomic<float> releaseMirror       { 13.0f };
     juce::Atomic<float> kneeMirror          { 0.0f };
     juce::Atomic<float> dynamicsMirror      { 0.0f };
-    juce::Atomic<float> txInMirror          { 0.0f };
     juce::Atomic<float> trimOutMirror       { 0.0f };
     juce::Atomic<float> biasMirror          { 0.0f };
     juce::Atomic<float> mixMirror           { 0.0f };
@@ -175,40 +193,63 @@ public:
     juce::Atomic<float> subMirror           { 0.0f };
     // clang-format on
 
+public:
+    // The editor lays its panel out against this height and stores the
+    // layout's own in it, so that a reopened editor keeps the layout.
     double designHeight = 100.0;
+
+private:
     juce::String wrapperTypeName;
 
+public:
     juce::File presetsFolder;
 
+private:
+    std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
+
+public:
     /** Writes options chosen in the editor into the preset files, off the
         message thread. Held apart so that this header needs none of presets/. */
-    std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
     PresetOptionWorker& presetOptionWorker;
+
+private:
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;
 
     juce::UndoManager undoManager;
+
+public:
+    // The editor's attachments hold the parameter tree.
     juce::AudioProcessorValueTreeState apvts;
 
+private:
     // The latency reaches the host from the message thread only.
     LatencyHandOver latencyHandOver { apvts.state, [this] { setLatencySamples (computeLatency()); } };
 
+public:
     /** The plug-in's own state outside the parameters: entries, modified
         mark, A/B slots and the notices to the host. */
     ExtraState extraState { *this, apvts, undoManager, *this };
 
+private:
     juce::AudioBuffer<double> bypassBuffer;
     juce::dsp::ProcessSpec processSpec { 44100.0, 512, 2 };
 
+public:
     /** processSpec's channel count for readers on other threads (the meters):
         a host may prepare while the editor polls. */
     std::atomic<juce::uint32> preparedChannels { 2 };
+
+private:
     juce::AudioBuffer<double> mainBuffer;
 
+public:
     // The two processing sections: the second works on a copy of the first's
-    // output, which replaces the signal only while OverDrive is active.
+    // output, which replaces the signal only while OverDrive is active. The
+    // editor's gain-reduction meters read them.
     SubProcessor subProcessor1 { sampleRateContext, "processor1" };
     SubProcessor subProcessor2 { sampleRateContext, "processor2" };
 
+private:
     // The sections' bands drift as blocks are processed, on the drift clock.
     BandDrifts bandDrifts;
 
@@ -228,6 +269,7 @@ public:
     // Low-pass applied above 48 kHz.
     MSIIR outputLowPass { MSIIR::lowPass };
 
+public:
     // Meters. The audio thread writes them, timer 5's steps make the peaks fall
     // (see catchUpPeakFall), the editor reads them and takes the windowed
     // levels (resetting them).
@@ -239,6 +281,11 @@ public:
     double rmsLastShown[4] { -90.0, -90.0, -90.0, -90.0 };
     std::atomic<bool> rmsFresh[4] { { false }, { false }, { false }, { false } };
     float rmsResetValue = -60.0f;
+
+    // Output-stage gain reduction in positive dB, shown by the editor.
+    SharedSmoothedValue outputGrSmoother { 0.0 };
+
+private:
     juce::Array<float, juce::DummyCriticalSection, 0> rmsWindows[4];
     int rmsWindowLength = 8;
 
@@ -252,9 +299,7 @@ public:
 
     juce::AudioBuffer<double> sidechainBuffer;
 
-    // Output-stage gain reduction in positive dB, shown by the editor.
     std::unique_ptr<MLimiter<double>> outputLimiter = std::make_unique<MLimiter<double>>();
-    SharedSmoothedValue outputGrSmoother { 0.0 };
     std::unique_ptr<MClipper> outputClipper = std::make_unique<MClipper>();
 
     // The hiss layer. Mode 4 is the one in use.
@@ -275,15 +320,17 @@ public:
     std::atomic<int> biasEnabled { 1 };
     std::atomic<int> mixEnabled { 1 };
 
+public:
+    // The theme the editor shows, kept here so that a reopened editor shows it.
     int theme = 0;
 
+private:
     // Bias in dB. The routing hands it new targets; the audio path advances it.
     SharedSmoothedValue biasSmoother { 0.0 };
 
     // The wet share the routing last handed the dry/wet mixer.
     std::atomic<double> wetMixProportion { 1.0 };
 
-private:
     std::atomic<int>* enableFlagFor (const juce::String& parameterID) noexcept;
 
     // Routing helpers: a re-applied parameter passes through parameterChanged

@@ -59,7 +59,6 @@ public:
         targetRequested.store (true, std::memory_order_release);
     }
 
-    bool hasRequestedTarget() const noexcept { return targetRequested.load (std::memory_order_acquire); }
     double getCurrentValue() const noexcept { return current.load (std::memory_order_relaxed); }
     double getTargetValue() const noexcept { return target.load (std::memory_order_relaxed); }
 

@@ -77,9 +77,6 @@ public:
         states. Anything apart, and it computes its own. */
     void lookAtDetectorOf (SubProcessor& first) noexcept;
 
-    /** Whether the last block took the first section's follower levels. */
-    bool tookDetectorLevels() const noexcept { return borrowedLastBlock; }
-
     void timerCallback (int) override {}
 
     /** Meter readings in positive dB, safe to read from any thread. */
@@ -133,6 +130,8 @@ public:
     DriftSource driftSource;
 
 private:
+    friend class SubProcessorSeam;
+
     struct BlockLevels
     {
         double left = 0.0, right = 0.0;

@@ -7,6 +7,7 @@
 
 #include "presets/BrowserSettings.h"
 #include "browser/MPresetManager.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <memory>
 
@@ -27,7 +28,7 @@ namespace browsertest
             browser.reset();
 
             if (processor != nullptr)
-                processor->stopTimer (0);
+                PluginProcessorSeam::stopTimer (*processor, 0);
         }
 
         /** Writes a preset whose threshold tells it apart. */
@@ -66,12 +67,12 @@ namespace browsertest
 
         void setEntry (const juce::String& id, const juce::var& value)
         {
-            processor->setEXTRAState (value, id, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (*processor, value, id, Globals::pEXTRATree);
         }
 
         juce::String entry (const juce::String& id) const
         {
-            return processor->getEXTRAState (id, Globals::pEXTRATree).toString();
+            return PluginProcessorSeam::getEXTRAState (*processor, id, Globals::pEXTRATree).toString();
         }
 
         float threshold() const { return statetest::parameterValue (*processor, pThresholdSldr); }

@@ -5,6 +5,7 @@
 
 #include "browser/BrowserLayout.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace browsertest;
 
@@ -155,7 +156,7 @@ TEST (PresetBrowserPanel, OpeningStartsTheGracePeriodAfterWhichTheWatchRuns)
     }
 
     // A browser closed within its grace period starts no watch afterwards.
-    processor.stopTimer (0);
+    PluginProcessorSeam::stopTimer (processor, 0);
     rig.open();
     rig.browser.reset();
     EXPECT_FALSE (ExtraStateSeam::isInGracePeriod (processor.extraState));
@@ -180,7 +181,7 @@ TEST (PresetBrowserPanel, TheDotIsRepaintedWhenTheMarkChanges)
 
     processor.extraState.startModifiedWatch();
     const auto quiet = recorder.during ([&] {
-        processor.timerCallback (0);
+        PluginProcessorSeam::timerCallback (processor, 0);
         browser.timerCallback (0);
         settle();
     });
@@ -188,7 +189,7 @@ TEST (PresetBrowserPanel, TheDotIsRepaintedWhenTheMarkChanges)
 
     const auto marked = recorder.during ([&] {
         rig.setThreshold (-31.0f);
-        processor.timerCallback (0);
+        PluginProcessorSeam::timerCallback (processor, 0);
         settle();
     });
     EXPECT_TRUE (processor.extraState.redDot.load());
@@ -223,7 +224,7 @@ TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)
         rig.setEntry (Globals::pRedDotState, 1);
         rig.processor->extraState.redDot.store (true);
         rig.processor->extraState.redDotPending.store (true);
-        rig.processor->startTimer (0, 1000);
+        PluginProcessorSeam::startTimer (*rig.processor, 0, 1000);
 
         browser.saveToState (file);
 
@@ -247,17 +248,17 @@ TEST (PresetBrowserPanel, ChangesMarkThePresetOnlyAfterTheGracePeriod)
     browser.saveToState (rig.preset ("A", -11.0f));
 
     rig.setThreshold (-30.0f);
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     browser.timerCallback (0);
     EXPECT_FALSE (processor.extraState.redDot.load());
     EXPECT_EQ (rig.entry (Globals::pRedDotState), "0");
 
     processor.extraState.startModifiedWatch();
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     EXPECT_FALSE (processor.extraState.redDot.load()) << "nothing changed since the watch started";
 
     rig.setThreshold (-31.0f);
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     EXPECT_TRUE (processor.extraState.redDot.load());
     EXPECT_EQ (rig.entry (Globals::pRedDotState), "1");
 }

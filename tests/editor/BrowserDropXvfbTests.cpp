@@ -3,6 +3,7 @@
 // without a display it skips.
 
 #include "presets/PresetFormat.h"
+#include "support/OnScreen.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
@@ -13,11 +14,6 @@
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-    }
-
     // The centre of the tree row that shows folder, in the window's coordinates.
     juce::Point<float> rowCentre (PluginEditor& editor, MPresetManager& browser, const juce::File& folder)
     {
@@ -33,7 +29,7 @@ namespace
 
 TEST (PluginEditorXvfb, ADropThatEndsInABoxLeavesNoDragImageBehind)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     testenv::ignoreXErrors();
@@ -44,14 +40,7 @@ TEST (PluginEditorXvfb, ADropThatEndsInABoxLeavesNoDragImageBehind)
     });
 
     auto& editor = *window;
-    editor.addToDesktop (0);
-    editor.setTopLeftPosition (40, 40);
-    editor.setVisible (true);
-    testpump::until ([] { return false; }, 300);
-
-    auto& browser = editor.mainPanel.presetManager;
-    browser.presetNameButton.onClick();
-    testpump::until ([] { return false; }, 100);
+    auto& browser = testenv::showWithBrowserOpen (editor);
 
     const auto root = browser.presetsRoot;
     auto* archive = MPresetManager::findItemForDir (browser.tree.getRootItem(), root.getChildFile ("Archive"));

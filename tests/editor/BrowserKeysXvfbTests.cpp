@@ -3,6 +3,7 @@
 // Runs with the other on-screen tests under xvfb-run; without a display it skips.
 
 #include "presets/PresetFormat.h"
+#include "support/OnScreen.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
@@ -11,11 +12,6 @@
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-    }
-
     enum class Focus
     {
         tree,
@@ -147,7 +143,7 @@ namespace
 
 TEST (PluginEditorXvfb, TheBrowsersCommandKeysActWhereverTheFocusIsExceptInANameField)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     const auto command = juce::ModifierKeys::commandModifier;

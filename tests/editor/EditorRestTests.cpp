@@ -4,6 +4,7 @@
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
+#include "processor/PluginProcessorSeam.h"
 
 using editortest::Window;
 
@@ -62,8 +63,8 @@ TEST (EditorAtRest, NothingRepaintsInEitherThemeOrLayoutWhileNothingChanges)
         for (bool compact : { false, true })
         {
             Window window ([&] (PluginProcessor& p) {
-                p.setEXTRAState (theme, Globals::pThemeOpt, Globals::pEXTRATree);
-                p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, theme, Globals::pThemeOpt, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
             });
             RepaintRecorder recorder (*window);
 
@@ -94,8 +95,8 @@ TEST (EditorAtRest, TheFirstTicksAfterTheFirstPaintRepaintNothing)
                     Case { 2, false, true } })
     {
         Window window ([&] (PluginProcessor& p) {
-            p.setEXTRAState (c.theme, Globals::pThemeOpt, Globals::pEXTRATree);
-            p.setEXTRAState (c.compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, c.theme, Globals::pThemeOpt, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, c.compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
 
             if (c.offTheSteps)
             {

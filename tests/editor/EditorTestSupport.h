@@ -10,6 +10,7 @@
 #include "editor/PluginEditor.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ namespace editortest
             easy.setToggleState (! easy.getToggleState(), juce::sendNotificationSync);
         }
 
-        juce::var entry (const juce::String& id) { return processor->getEXTRAState (id, Globals::pEXTRATree); }
+        juce::var entry (const juce::String& id) { return PluginProcessorSeam::getEXTRAState (*processor, id, Globals::pEXTRATree); }
 
         /** Lets the preset option writer finish and its report arrive. */
         bool waitForPresetWrites()

@@ -10,6 +10,7 @@
 #include "support/RepaintRecorder.h"
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cmath>
 #include <limits>
@@ -320,10 +321,10 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
         EXPECT_TRUE (testpump::until ([] { return false; }, 50) == false);
         EXPECT_EQ (m.mode, 0);
         EXPECT_EQ (clicks.count, 0);
-        EXPECT_EQ (processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree).toString(), "Invalid Tree!!");
+        EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pIOMeterMode, Globals::pEXTRATree).toString(), "Invalid Tree!!");
     }
 
-    processor.setEXTRAState (1.0, Globals::pIOMeterMode, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, 1.0, Globals::pIOMeterMode, Globals::pEXTRATree);
     {
         auto& m = makeMeter();
         testpump::until ([] { return false; }, 50);
@@ -331,7 +332,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
         EXPECT_EQ (clicks.count, 0);
     }
 
-    processor.setEXTRAState (2.0, Globals::pIOMeterMode, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, 2.0, Globals::pIOMeterMode, Globals::pEXTRATree);
     auto& m = makeMeter();
     EXPECT_EQ (m.mode, 0);
     ASSERT_TRUE (testpump::until ([&] { return m.mode == 1; }));
@@ -339,9 +340,9 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     EXPECT_EQ (clicks.count, 0) << "showing the stored mode is no change";
 
     setMode (0);
-    EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 1.0);
+    EXPECT_EQ ((double) PluginProcessorSeam::getEXTRAState (processor, Globals::pIOMeterMode, Globals::pEXTRATree), 1.0);
     setMode (1);
-    EXPECT_EQ ((double) processor.getEXTRAState (Globals::pIOMeterMode, Globals::pEXTRATree), 2.0);
+    EXPECT_EQ ((double) PluginProcessorSeam::getEXTRAState (processor, Globals::pIOMeterMode, Globals::pEXTRATree), 2.0);
     EXPECT_EQ (clicks.count, 2) << "one click for each new mode";
     EXPECT_EQ (m.mode, 1);
 }

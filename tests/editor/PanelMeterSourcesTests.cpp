@@ -3,6 +3,7 @@
 #include "R46GUITestSupport.h"
 #include "editor/PanelMeterSources.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <atomic>
 #include <cmath>
@@ -209,7 +210,7 @@ TEST (PanelMeterSources, PollingWhileTheProcessorRendersOnAnotherThread)
             ASSERT_TRUE (std::isfinite (v));
 
         highest = juce::jmax (highest, values[0]);
-        f.processor.timerCallback (5);
+        PluginProcessorSeam::timerCallback (f.processor, 5);
         ++polls;
         std::this_thread::yield();
     }

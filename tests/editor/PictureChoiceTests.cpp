@@ -2,6 +2,7 @@
 
 #include "presets/PresetFormat.h"
 #include "resources/ArtworkInventory.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cstdio>
 #include <map>
@@ -118,7 +119,7 @@ namespace
 
     Cells observe (int theme, bool compact, float scale)
     {
-        Panel panel ([theme] (PluginProcessor& p) { p.setEXTRAState (theme == 1 ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree); });
+        Panel panel ([theme] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, theme == 1 ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree); });
         auto& gui = *panel;
 
         // Only the test moves what moves: the messages delivered while frames

@@ -4,6 +4,7 @@
 #include "look/PictureStoreSeam.h"
 #include "editor/SliderLAF.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <functional>
 
@@ -60,8 +61,8 @@ namespace
 
     void chooseLook (PluginProcessor& p, int themeOption, bool compact)
     {
-        p.setEXTRAState (themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
-        p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (p, themeOption, Globals::pThemeOpt, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (p, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
     }
 
     bool anyFrameOfTheme (artwork::Theme theme)

@@ -2,6 +2,7 @@
 #include "support/InfoDumpClicks.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <map>
 
@@ -34,7 +35,7 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
 
     for (const auto& c : { Case { 1443, 616, 421 }, Case { 962, 411, 281 } })
     {
-        Window window ([&] (PluginProcessor& p) { p.setEXTRAState (c.width, Globals::pWindowWidth, Globals::pEXTRATree); });
+        Window window ([&] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, c.width, Globals::pWindowWidth, Globals::pEXTRATree); });
         auto& overlay = window->mainPanel.transitionComponent;
         const auto defaultFile = window.presets.getChildFile ("Default.R46Preset");
         ASSERT_EQ (window->getHeight(), c.height);
@@ -134,8 +135,8 @@ TEST (PluginEditorLayoutSwitch, AHostThatKeepsTheWindowsSizeShowsOneWholeLayout)
     // width the host keeps.
     auto drawnAlone = [] (const char* layout, int width) {
         Window alone ([&] (PluginProcessor& p) {
-            p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree);
-            p.setEXTRAState (width, Globals::pWindowWidth, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, layout, Globals::pEasyBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, width, Globals::pWindowWidth, Globals::pEXTRATree);
         });
         return alone.paint();
     };

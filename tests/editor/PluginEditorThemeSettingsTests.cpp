@@ -4,6 +4,7 @@
 #include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <map>
 
@@ -130,7 +131,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
 
     for (int tick = 0; tick < 3; ++tick)
     {
-        processor.timerCallback (0);
+        PluginProcessorSeam::timerCallback (processor, 0);
         window->mainPanel.timerCallback (0);
         testpump::until ([] { return false; }, 50);
     }
@@ -146,7 +147,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     {
         window->mainPanel.timerCallback (0);
         testpump::until ([] { return false; }, 50);
-        processor.timerCallback (0);
+        PluginProcessorSeam::timerCallback (processor, 0);
     }
 
     EXPECT_FALSE (processor.extraState.redDot.load()) << "the file holds the choice too";
@@ -160,6 +161,6 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
 
     // A knob turned afterwards still marks it.
     processor.apvts.getParameter (pReleaseSldr)->setValueNotifyingHost (0.3f);
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     EXPECT_TRUE (processor.extraState.redDot.load());
 }

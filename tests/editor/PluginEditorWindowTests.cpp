@@ -3,6 +3,7 @@
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 #include "R46GUITestSupport.h"
+#include "processor/PluginProcessorSeam.h"
 
 using editortest::Window;
 
@@ -182,12 +183,12 @@ TEST (PluginEditorWindow, FirstPaintAfterALoadAlignsTwinsAndRestoresStoredSwitch
         statetest::setParameterValue (p, pReleaseSldr, 2.9f);
         statetest::setParameterValue (p, pLinkSldr, 30.0f);
         window->setSize (1100, 470);
-        p.setEXTRAState (1443, Globals::pWindowWidth, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (p, 1443, Globals::pWindowWidth, Globals::pEXTRATree);
 
         if (c.themeEntry != nullptr)
-            p.setEXTRAState (c.themeEntry, Globals::pThemeBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, c.themeEntry, Globals::pThemeBtn, Globals::pEXTRATree);
 
-        p.setEXTRAState (2, Globals::pIOMeterMode, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (p, 2, Globals::pIOMeterMode, Globals::pEXTRATree);
         panel.themeBtn.setToggleState (! c.themeOn, juce::dontSendNotification);
         panel.presetManager.presetJustLoaded = 1;
 

@@ -3,6 +3,7 @@
 // they skip.
 
 #include "presets/PresetFormat.h"
+#include "support/OnScreen.h"
 #include "support/XErrors.h"
 #include "support/XQueue.h"
 #include "EditorTestSupport.h"
@@ -11,6 +12,7 @@
 #include "editor/PanelLayout.h"
 #include "look/ScreenPresence.h"
 #include "platform/WindowVisibility.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cstdlib>
 #include <map>
@@ -19,11 +21,6 @@ using editortest::Window;
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-    }
-
     void pump (int ms)
     {
         testpump::until ([] { return false; }, ms);
@@ -70,14 +67,14 @@ namespace
 
 TEST (PluginEditorXvfb, LimitsComeFromTheScreensUserArea)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     const auto area = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
 
     for (const char* layout : { "1", "2" })
     {
-        Window window ([&] (PluginProcessor& p) { p.setEXTRAState (layout, Globals::pEasyBtn, Globals::pEXTRATree); });
+        Window window ([&] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, layout, Globals::pEasyBtn, Globals::pEXTRATree); });
         auto* limits = window->getConstrainer();
         EXPECT_EQ (limits->getMinimumWidth(), 962);
         EXPECT_EQ (limits->getMinimumHeight(), juce::String (layout) == "2" ? 281 : 411);
@@ -96,7 +93,7 @@ TEST (PluginEditorXvfb, LimitsComeFromTheScreensUserArea)
 
 TEST (PluginEditorXvfb, APressOutsideTheAboutBoxsLinkClosesIt)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window;
@@ -116,7 +113,7 @@ TEST (PluginEditorXvfb, APressOutsideTheAboutBoxsLinkClosesIt)
 
 TEST (PluginEditorXvfb, APressOnTheAboutBoxsLinkKeepsItOpen)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window;
@@ -160,7 +157,7 @@ TEST (PluginEditorXvfb, APressOnTheAboutBoxsLinkKeepsItOpen)
 
 TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window;
@@ -179,7 +176,7 @@ TEST (PluginEditorXvfb, APressOnTheBrowsersBorderClosesIt)
 
 TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window;
@@ -207,7 +204,7 @@ TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
 
 TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTimers)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window;
@@ -259,7 +256,7 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
 
 TEST (PluginEditorXvfb, TheOpenMetersReadsLetThePeaksFallWithoutATimerOfTheProcessor)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     Window window ([] (PluginProcessor& p) { p.prepareToPlay (44100.0, 512); });
@@ -316,7 +313,7 @@ namespace
 
 TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNoErrorHandler)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "no display";
 
     ShownWindow shown;
@@ -341,7 +338,7 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
 
 TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSeenAtOnce)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "no display";
 
     testenv::ignoreXErrors();
@@ -375,7 +372,7 @@ TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSee
 
 TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheRunLoop)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "no display";
 
     testenv::ignoreXErrors();
@@ -417,7 +414,7 @@ TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheR
 
 TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReachable)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     // The desktop's scaling at 2, as the Standalone takes it from the desktop
@@ -448,10 +445,10 @@ TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReac
     {
         SCOPED_TRACE (juce::String ("layout ") + c.layout + " width " + (c.savedWidth != nullptr ? c.savedWidth : "none"));
         Window window ([&] (PluginProcessor& p) {
-            p.setEXTRAState (c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, c.layout, Globals::pEasyBtn, Globals::pEXTRATree);
 
             if (c.savedWidth != nullptr)
-                p.setEXTRAState (c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, c.savedWidth, Globals::pWindowWidth, Globals::pEXTRATree);
         });
 
         // As the Standalone shows it: the editor in a window with a title bar, centred.

@@ -1,5 +1,6 @@
 #include "R46GUITestSupport.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;
@@ -23,9 +24,9 @@ TEST (R46GUIConstruction, StartUpSwitchesFollowTheStoredEntries)
     {
         Panel panel ([&r] (PluginProcessor& p) {
             if (r.theme != nullptr)
-                p.setEXTRAState (juce::String (r.theme).getIntValue(), Globals::pThemeBtn, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, juce::String (r.theme).getIntValue(), Globals::pThemeBtn, Globals::pEXTRATree);
             if (r.layout != nullptr)
-                p.setEXTRAState (juce::String (r.layout).getIntValue(), Globals::pEasyBtn, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, juce::String (r.layout).getIntValue(), Globals::pEasyBtn, Globals::pEXTRATree);
         });
 
         SCOPED_TRACE (r.theme == nullptr ? "missing" : r.theme);
@@ -95,7 +96,7 @@ TEST (R46GUIConstruction, ComponentTreeNamesAndAttachments)
     // Every one of the 34 parameters moves its control: the attachments exist.
     int attached = 0;
 
-    for (auto& id : panel.processor->parameterIds)
+    for (auto& id : PluginProcessorSeam::parameterIds (*panel.processor))
     {
         if (id == pGRMeter)
             continue;

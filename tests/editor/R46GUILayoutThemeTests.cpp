@@ -3,6 +3,7 @@
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;
@@ -69,8 +70,8 @@ TEST (R46GUITheme, OptionAndSwitchDecideTheThemeAndTheSwitchVisibility)
     {
         Panel panel ([&r] (PluginProcessor& p) {
             if (r.option != 0)
-                p.setEXTRAState (r.option, Globals::pThemeOpt, Globals::pEXTRATree);
-            p.setEXTRAState (r.switchOn ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree);
+                PluginProcessorSeam::setEXTRAState (p, r.option, Globals::pThemeOpt, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, r.switchOn ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree);
         });
 
         SCOPED_TRACE (juce::String (r.option) + " " + juce::String ((int) r.switchOn));

@@ -4,6 +4,7 @@
 
 #include "platform/Locations.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;
@@ -74,13 +75,13 @@ TEST (R46GUISwitches, ComparingToAPresetNameOutsideTheFolderRecordsNothing)
     Panel panel;
     auto& p = *panel.processor;
 
-    p.setEXTRAState ("../../x", Globals::pPresetName, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (p, "../../x", Globals::pPresetName, Globals::pEXTRATree);
     click (panel->abStoreBtn);
     panel->presetManager.presetJustLoaded = 0;
 
     click (panel->abBtn);
 
-    EXPECT_EQ (p.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "../../x");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (p, Globals::pPresetName, Globals::pEXTRATree).toString(), "../../x");
     EXPECT_EQ (panel->presetManager.presetJustLoaded, 0);
     EXPECT_EQ (panel->presetManager.listModel.currentFolder, platform::presetsFolder());
 
@@ -88,7 +89,7 @@ TEST (R46GUISwitches, ComparingToAPresetNameOutsideTheFolderRecordsNothing)
     const auto preset = platform::presetsFolder().getChildFile ("Drums/Tight" + Globals::PresetExtention);
     statetest::writePreset (preset, statetest::stateText (""));
     statetest::writePreset (preset.getSiblingFile ("Airy" + Globals::PresetExtention), statetest::stateText (""));
-    p.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (p, "Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
     click (panel->abStoreBtn);
     click (panel->abBtn);
 
@@ -143,16 +144,16 @@ TEST (R46GUISwitches, StepButtonsThemeAndWindowSize)
     const bool on = panel->themeBtn.getToggleState();
     InfoDumpClicks clicks (p);
     click (panel->themeBtn);
-    EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 1 : 2);
+    EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (p, Globals::pThemeBtn, Globals::pEXTRATree), on ? 1 : 2);
     EXPECT_EQ (clicks.count, 1);
     EXPECT_EQ (p.theme, on ? 0 : 1);
     click (panel->themeBtn);
-    EXPECT_EQ ((int) p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree), on ? 2 : 1);
+    EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (p, Globals::pThemeBtn, Globals::pEXTRATree), on ? 2 : 1);
 
     p.extraState.redDotPending = false;
     click (panel->saveSizeBtn);
-    EXPECT_EQ ((int) p.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), 1200);
-    EXPECT_EQ ((int) p.getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), 513);
+    EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (p, Globals::pWindowWidth, Globals::pEXTRATree), 1200);
+    EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (p, Globals::pWindowHeight, Globals::pEXTRATree), 513);
     EXPECT_TRUE (p.extraState.redDotPending.load());
 }
 

@@ -1,5 +1,6 @@
 #include "R46GUITestSupport.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using paneltest::Panel;
 using paneltest::setParameter;
@@ -41,7 +42,7 @@ TEST (R46GUITwins, ShownExactlyWhereTheirKnobIsAndTheirSwitchIsOn)
                 for (const bool linkSteps : { false, true })
                 {
                     Panel panel ([&] (PluginProcessor& p) {
-                        p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+                        PluginProcessorSeam::setEXTRAState (p, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
                         setParameter (p, pStepContBtn, releaseAttackSteps ? 1.0f : 0.0f);
                         setParameter (p, pLinkStepContBtn, linkSteps ? 1.0f : 0.0f);
 

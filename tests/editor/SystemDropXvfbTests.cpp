@@ -7,6 +7,7 @@
 #include "support/MessagePump.h"
 #include "support/NameBytes.h"
 #include "support/SystemFileDrop.h"
+#include "support/OnScreen.h"
 #include "support/XErrors.h"
 #include "EditorTestSupport.h"
 
@@ -24,11 +25,6 @@ using namespace namebytes;
 
 namespace
 {
-    bool hasDisplay()
-    {
-        return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
-    }
-
     std::set<std::string> namesByBytes (const juce::File& folder)
     {
         std::set<std::string> names;
@@ -48,20 +44,13 @@ namespace
 
 TEST (PluginEditorXvfb, PresetsDroppedFromTheSystemAreCopiedInUnderTheirExactNames)
 {
-    if (! hasDisplay())
+    if (! testenv::hasDisplay())
         GTEST_SKIP() << "needs a display";
 
     testenv::ignoreXErrors();
     editortest::Window window;
     auto& editor = *window;
-    editor.addToDesktop (0);
-    editor.setTopLeftPosition (40, 40);
-    editor.setVisible (true);
-    testpump::until ([] { return false; }, 300);
-
-    auto& browser = editor.mainPanel.presetManager;
-    browser.presetNameButton.onClick();
-    testpump::until ([] { return false; }, 100);
+    auto& browser = testenv::showWithBrowserOpen (editor);
 
     const auto root = browser.presetsRoot;
     auto* rootRow = MPresetManager::findItemForDir (browser.tree.getRootItem(), root);

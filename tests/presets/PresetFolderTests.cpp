@@ -4,6 +4,7 @@
 #include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace statetest;
 
@@ -82,15 +83,15 @@ TEST (PresetMaintenance, FirstStartCreatesTheDefaultPresetAndFillsBothSlots)
 
     const auto defaultFile = preset (folder, "Default");
     ASSERT_TRUE (defaultFile.existsAsFile());
-    EXPECT_EQ (namesOf (processor.presetFiles), juce::StringArray ("Default.R46Preset"));
+    EXPECT_EQ (namesOf (PluginProcessorSeam::presetFiles (processor)), juce::StringArray ("Default.R46Preset"));
 
     auto xml = presetXml (defaultFile);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray ("Default"));
     EXPECT_EQ (entryValues (*xml, Globals::pWindowWidth), juce::StringArray ("962.0"));
 
-    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, "EXTRA").toString(), "Default");
-    EXPECT_EQ ((double) processor.getEXTRAState (Globals::pWindowWidth, "EXTRA"), 962.0);
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pPresetName, "EXTRA").toString(), "Default");
+    EXPECT_EQ ((double) PluginProcessorSeam::getEXTRAState (processor, Globals::pWindowWidth, "EXTRA"), 962.0);
 
     const auto live = stateOf (processor);
     EXPECT_EQ (processor.extraState.abStateA, live);
@@ -120,7 +121,7 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
     finishPresetUpkeep (processor);
 
     EXPECT_FALSE (preset (folder, ".unsaved").exists());
-    EXPECT_EQ (namesOf (processor.presetFiles),
+    EXPECT_EQ (namesOf (PluginProcessorSeam::presetFiles (processor)),
                juce::StringArray ({ "Default.R46Preset", "A.R46Preset", "a2.R46Preset", "b.R46Preset", "c.R46Preset" }));
 
     struct Expected
@@ -225,7 +226,7 @@ TEST (PresetMaintenance, UnreadableAndForeignFilesStayByteIdentical)
     PluginProcessor processor;
     expectUntouched ("start-up");
 
-    processor.setGlobalOption (2, Globals::pThemeOpt, "EXTRA", 0);
+    PluginProcessorSeam::setGlobalOption (processor, 2, Globals::pThemeOpt, "EXTRA", 0);
     expectUntouched ("setGlobalOption");
 
     // A plain preset holds entries after start-up, so the option reaches it.
@@ -240,13 +241,13 @@ TEST (PresetMaintenance, AnUnwritableFolderRaisesNothing)
     writeBytes (folder, "not a folder");
 
     PluginProcessor processor;
-    processor.setGlobalOption (2, Globals::pThemeOpt, "EXTRA", 0);
+    PluginProcessorSeam::setGlobalOption (processor, 2, Globals::pThemeOpt, "EXTRA", 0);
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
 
     EXPECT_TRUE (folder.existsAsFile());
     EXPECT_TRUE (processor.extraState.abStateA.isEmpty());
     EXPECT_TRUE (processor.extraState.abStateB.isEmpty());
-    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, "EXTRA").toString(), "Default");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pPresetName, "EXTRA").toString(), "Default");
 }
 
 TEST (PresetMaintenance, ReadOnlyPresetsRaiseNothing)
@@ -259,7 +260,7 @@ TEST (PresetMaintenance, ReadOnlyPresetsRaiseNothing)
 
     {
         PluginProcessor processor;
-        processor.setGlobalOption (2, Globals::pThemeOpt, "EXTRA", 0);
+        PluginProcessorSeam::setGlobalOption (processor, 2, Globals::pThemeOpt, "EXTRA", 0);
         processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
         EXPECT_FALSE (processor.extraState.abStateA.isEmpty());
     }
@@ -283,7 +284,7 @@ TEST (OptionWriters, GlobalOptionReachesOnlyPresetsThatHoldEntries)
     writePreset (preset (folder, "valuefirst"), presetText ("<EXTRA value=\"1\" id=\"" + id + "\"/>"));
     const auto bareBefore = fileBytes (preset (folder, "bare"));
 
-    processor.setGlobalOption (2, id, "EXTRA", 0);
+    PluginProcessorSeam::setGlobalOption (processor, 2, id, "EXTRA", 0);
 
     EXPECT_EQ (fileBytes (preset (folder, "bare")), bareBefore);
 

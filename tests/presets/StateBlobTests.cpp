@@ -1,6 +1,7 @@
 #include "support/StateTestSupport.h"
 #include "presets/PresetFormat.h"
 #include "presets/StateEnvelope.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace statetest;
 
@@ -17,8 +18,8 @@ namespace
     {
         setParameterValue (processor, pThresholdSldr, -20.0f);
         setParameterValue (processor, pRatioSldr, 5.0f);
-        processor.setEXTRAState (3, Globals::pThemeBtn, Globals::pEXTRATree);
-        processor.setEXTRAState ("some name", Globals::pPresetName, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, 3, Globals::pThemeBtn, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, "some name", Globals::pPresetName, Globals::pEXTRATree);
     }
 }
 
@@ -56,7 +57,7 @@ TEST (StateBlob, SaveWritesMagicLengthOneLineOfXmlAndFinalZero)
 
     EXPECT_EQ (ids.size(), processor.getParameters().size());
 
-    for (const auto& id : processor.parameterIds)
+    for (const auto& id : PluginProcessorSeam::parameterIds (processor))
         if (processor.apvts.getParameter (id) != nullptr)
         {
             EXPECT_TRUE (ids.contains (id)) << id;
@@ -78,8 +79,8 @@ TEST (StateBlob, SaveRestoreSaveGivesIdenticalBytes)
     EXPECT_EQ (stateOf (second), saved);
     EXPECT_FLOAT_EQ (parameterValue (second, pThresholdSldr), -20.0f);
     EXPECT_FLOAT_EQ (parameterValue (second, pRatioSldr), 5.0f);
-    EXPECT_EQ (second.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "3");
-    EXPECT_FALSE (second.undoManager.canUndo());
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (second, Globals::pThemeBtn, Globals::pEXTRATree).toString(), "3");
+    EXPECT_FALSE (PluginProcessorSeam::undoManager (second).canUndo());
 }
 
 TEST (StateBlob, RestoreIgnoresEverythingThatIsNotOurState)
@@ -113,14 +114,14 @@ TEST (StateBlob, RestoreIgnoresEverythingThatIsNotOurState)
     {
         PluginProcessor processor;
         makeDistinct (processor);
-        ASSERT_TRUE (processor.undoManager.canUndo());
+        ASSERT_TRUE (PluginProcessorSeam::undoManager (processor).canUndo());
         const auto before = stateOf (processor);
 
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
         EXPECT_EQ (stateOf (processor), before) << name;
         EXPECT_FLOAT_EQ (parameterValue (processor, pThresholdSldr), -20.0f) << name;
-        EXPECT_TRUE (processor.undoManager.canUndo()) << name;
+        EXPECT_TRUE (PluginProcessorSeam::undoManager (processor).canUndo()) << name;
     }
 }
 
@@ -129,7 +130,7 @@ TEST (StateBlob, LongAlternatingAutomationLeavesTheUndoHistoryFlat)
     PluginProcessor processor;
     auto* threshold = processor.apvts.getParameter (pThresholdSldr);
     auto* release = processor.apvts.getParameter (pReleaseSldr);
-    auto& undo = processor.undoManager;
+    auto& undo = PluginProcessorSeam::undoManager (processor);
 
     // Two controls automated in turn, the host reading the state after every
     // change, which writes the values into the tree.
@@ -170,14 +171,14 @@ TEST (StateBlob, RestoreReplacesTheExtraEntriesWhole)
 
     processor.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "Invalid Tree!!");
-    EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pThemeBtn, Globals::pEXTRATree).toString(), "Invalid Tree!!");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
 
     const auto withoutEntries = blobOf (stateText (paramXml (pRatioSldr, "3.0")));
     processor.setStateInformation (withoutEntries.getData(), (int) withoutEntries.getSize());
 
     EXPECT_EQ (stateXml (processor)->getChildByName ("EXTRA"), nullptr);
-    EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "Invalid Tree!!");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pVersion, Globals::pEXTRATree).toString(), "Invalid Tree!!");
 }
 
 TEST (StateBlob, NonFiniteParameterValueLeavesThatParameterUnchanged)
@@ -193,7 +194,7 @@ TEST (StateBlob, NonFiniteParameterValueLeavesThatParameterUnchanged)
 
         EXPECT_FLOAT_EQ (parameterValue (processor, pThresholdSldr), -20.0f) << bad;
         EXPECT_FLOAT_EQ (parameterValue (processor, pRatioSldr), 5.0f) << bad;
-        EXPECT_EQ (processor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree).toString(), "2") << bad;
+        EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pThemeOpt, Globals::pEXTRATree).toString(), "2") << bad;
 
         // The state the host saves next holds the value the parameter kept.
         auto xml = stateXml (processor);

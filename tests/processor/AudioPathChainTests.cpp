@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AudioPathRig.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -121,7 +122,7 @@ TEST (OutputStage, LowPassOnlyAboveFortyEightKilohertz)
         AudioPathRig plain, filterless;
         plain.prepare (sampleRate, block);
         filterless.prepare (sampleRate, block);
-        filterless.processor().outputLowPass.bypassed = true;
+        PluginProcessorSeam::outputLowPass (filterless.processor()).bypassed = true;
 
         const bool same = plain.run (input, block) == filterless.run (input, block);
         EXPECT_EQ (same, sampleRate <= 48000.0);
@@ -138,8 +139,8 @@ TEST (OutputStage, LimiterReadoutIsBothStagesRisingAtOnceAndFallingOverHalfASeco
 
     rig.run (sine (2, block, 100.0, rate, 0.99), block);
 
-    const auto sum = (double) ((float) p.outputLimiter->firstStage.gainReductionDb.getCurrentValue()
-                               + (float) p.outputLimiter->secondStage.gainReductionDb.getCurrentValue());
+    const auto sum = (double) ((float) PluginProcessorSeam::outputLimiter (p)->firstStage.gainReductionDb.getCurrentValue()
+                               + (float) PluginProcessorSeam::outputLimiter (p)->secondStage.gainReductionDb.getCurrentValue());
     const auto peak = p.outputGrSmoother.getCurrentValue();
     ASSERT_GT (peak, 1.0);
     EXPECT_EQ (peak, sum) << "a rise shows at once";
@@ -160,13 +161,13 @@ TEST (OutputStage, ClipperReadoutFeedsTheMeterAndBypassReleasesIt)
     auto& p = rig.processor();
 
     rig.run (sine (2, block, 100.0, rate, 0.99), block);
-    const auto clip = (float) p.outputClipper->gainReductionDb.getCurrentValue();
+    const auto clip = (float) PluginProcessorSeam::outputClipper (p)->gainReductionDb.getCurrentValue();
     ASSERT_GT (clip, 1.0f);
     EXPECT_EQ (p.outputGrSmoother.getCurrentValue(), (double) clip);
 
     rig.set (pBypassBtn, 1.0f);
     rig.run (sine (2, block, 100.0, rate, 0.99), block);
-    EXPECT_EQ (p.outputClipper->gainReductionDb.getTargetValue(), 0.0);
+    EXPECT_EQ (PluginProcessorSeam::outputClipper (p)->gainReductionDb.getTargetValue(), 0.0);
 }
 
 TEST (OutputStage, HissLayerCrossesChannelsInStereoOnly)
@@ -243,9 +244,9 @@ TEST (Bias, GainsMirrorEachOtherAndVolumeFollowsTheMagnitude)
         rig.run (silence (2, block), block);
 
         auto& p = rig.processor();
-        EXPECT_NEAR (p.biasBoostGain->targetGain.load(), juce::Decibels::decibelsToGain (c.boostDb), 1.0e-6);
-        EXPECT_NEAR (p.biasCutGain->targetGain.load(), juce::Decibels::decibelsToGain (-c.boostDb), 1.0e-6);
-        EXPECT_FLOAT_EQ ((float) p.outputSaturator->volumeSmoother[0].getTargetValue(), c.volume);
+        EXPECT_NEAR (PluginProcessorSeam::biasBoostGain (p)->targetGain.load(), juce::Decibels::decibelsToGain (c.boostDb), 1.0e-6);
+        EXPECT_NEAR (PluginProcessorSeam::biasCutGain (p)->targetGain.load(), juce::Decibels::decibelsToGain (-c.boostDb), 1.0e-6);
+        EXPECT_FLOAT_EQ ((float) PluginProcessorSeam::outputSaturator (p)->volumeSmoother[0].getTargetValue(), c.volume);
     }
 }
 
@@ -291,7 +292,7 @@ TEST (BlockEntry, ExtraChannelsComeBackSilentAndEmptyBlocksChangeNothing)
             ASSERT_EQ (buffer.getSample (c, i), 0.0);
 
     const auto peakBefore = p.inputPeakLevels[0].getCurrentValue();
-    const auto biasBefore = p.biasSmoother.getCurrentValue();
+    const auto biasBefore = PluginProcessorSeam::biasSmoother (p).getCurrentValue();
 
     juce::AudioBuffer<float> emptyFloat (4, 0);
     juce::AudioBuffer<double> emptyDouble (4, 0);
@@ -299,7 +300,7 @@ TEST (BlockEntry, ExtraChannelsComeBackSilentAndEmptyBlocksChangeNothing)
     p.processBlock (emptyDouble, midi);
 
     EXPECT_EQ (p.inputPeakLevels[0].getCurrentValue(), peakBefore);
-    EXPECT_EQ (p.biasSmoother.getCurrentValue(), biasBefore);
+    EXPECT_EQ (PluginProcessorSeam::biasSmoother (p).getCurrentValue(), biasBefore);
 }
 
 TEST (BlockEntry, MonoLayoutProcessesAndBypassesOneChannel)

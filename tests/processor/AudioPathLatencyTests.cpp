@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioPathRig.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -101,7 +102,7 @@ TEST (HostBypass, LeavesOutTheSectionsWhenSoulIsOff)
     rig.prepare (44100.0, 256);
 
     auto& p = rig.processor();
-    const auto expected = p.outputOversampler.latency + p.limiterOversampler.latency;
+    const auto expected = PluginProcessorSeam::outputOversampler (p).latency + PluginProcessorSeam::limiterOversampler (p).latency;
     ASSERT_GT (p.subProcessor1.oversampler->latency, 0);
     EXPECT_EQ (p.getLatencySamples(), expected);
 

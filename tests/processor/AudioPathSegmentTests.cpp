@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioPathRig.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -38,7 +39,7 @@ TEST (Hammer, SegmentLengthFollowsTheBlockSize)
         rig.run (Signal (2, std::vector<double> (8820, 1.0)), 441);
 
         rig.set (pTrimOutSldr, -6.0f);
-        const double target = rig.processor().outGain->targetGain.load();
+        const double target = PluginProcessorSeam::outGain (rig.processor())->targetGain.load();
         ASSERT_NEAR (target, 0.5, 0.01);
         const auto out = rig.run (Signal (2, std::vector<double> ((size_t) c.blockSize, 1.0)), c.blockSize);
 

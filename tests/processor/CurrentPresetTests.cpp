@@ -3,6 +3,7 @@
 
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cstring>
 
@@ -14,7 +15,7 @@ namespace
 
     juce::String entryText (PluginProcessor& processor, const juce::String& id)
     {
-        return processor.getEXTRAState (id, Globals::pEXTRATree).toString();
+        return PluginProcessorSeam::getEXTRAState (processor, id, Globals::pEXTRATree).toString();
     }
 
     juce::MemoryBlock textBytes (const char* text)
@@ -73,7 +74,7 @@ TEST (CurrentPreset, StoredModifiedMarkReadsTheEntrysLeadingInteger)
 
     for (const auto& [text, marked] : cases)
     {
-        processor.setEXTRAState (text, Globals::pRedDotState, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, text, Globals::pRedDotState, Globals::pEXTRATree);
         EXPECT_EQ (ExtraStateSeam::storedModifiedMark (processor.extraState), marked) << text;
     }
 
@@ -91,7 +92,7 @@ TEST (CurrentPreset, LoadingAReadablePresetMakesItTheState)
                                   + entryXml (Globals::pPresetName, "Drums/Tight")));
 
     PluginProcessor processor;
-    processor.setEXTRAState ("1.1.5", Globals::pVersion, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, "1.1.5", Globals::pVersion, Globals::pEXTRATree);
 
     ASSERT_TRUE (CurrentPreset::loadIntoProcessor (processor, file));
 
@@ -125,8 +126,8 @@ TEST (CurrentPreset, APresetThatCannotBeLoadedChangesNothing)
     };
 
     PluginProcessor processor;
-    processor.setEXTRAState ("1.1.5", Globals::pVersion, Globals::pEXTRATree);
-    processor.setEXTRAState ("Keep/Me", Globals::pPresetName, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, "1.1.5", Globals::pVersion, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, "Keep/Me", Globals::pPresetName, Globals::pEXTRATree);
     const auto before = stateOf (processor);
 
     for (const auto& c : cases)
@@ -162,14 +163,14 @@ TEST (CurrentPreset, ClearingTheMarkStopsTheWatchUntilItIsStartedAgain)
     EXPECT_EQ (entryText (processor, Globals::pRedDotState), "0");
 
     setParameterValue (processor, pThresholdSldr, -21.0f);
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     EXPECT_FALSE (processor.extraState.redDot.load());
 
     processor.extraState.startModifiedWatch();
     setParameterValue (processor, pThresholdSldr, -22.0f);
-    processor.timerCallback (0);
+    PluginProcessorSeam::timerCallback (processor, 0);
     EXPECT_TRUE (processor.extraState.redDot.load());
     EXPECT_EQ (entryText (processor, Globals::pRedDotState), "1");
 
-    processor.stopTimer (0);
+    PluginProcessorSeam::stopTimer (processor, 0);
 }

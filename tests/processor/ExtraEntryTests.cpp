@@ -1,5 +1,6 @@
 #include "support/StateTestSupport.h"
 #include "presets/PresetFormat.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace statetest;
 
@@ -24,7 +25,7 @@ namespace
 
     juce::String read (PluginProcessor& processor, const juce::String& id, const juce::String& tag = "EXTRA")
     {
-        return processor.getEXTRAState (id, tag).toString();
+        return PluginProcessorSeam::getEXTRAState (processor, id, tag).toString();
     }
 }
 
@@ -34,18 +35,18 @@ TEST (ExtraEntries, SettingAMissingEntryAppendsOneChildAndOtherLetterCaseUpdates
     restore (processor, stateText ({}));
     const auto before = countExtraChildren (processor);
 
-    processor.setEXTRAState (2, Globals::pThemeBtn, "EXTRA");
+    PluginProcessorSeam::setEXTRAState (processor, 2, Globals::pThemeBtn, "EXTRA");
     EXPECT_EQ (countExtraChildren (processor), before + 1);
     const auto last = processor.apvts.state.getChild (processor.apvts.state.getNumChildren() - 1);
     EXPECT_EQ (last.getProperty ("id").toString(), Globals::pThemeBtn);
-    EXPECT_TRUE (processor.undoManager.canUndo());
+    EXPECT_TRUE (PluginProcessorSeam::undoManager (processor).canUndo());
 
-    processor.setEXTRAState (1, Globals::pThemeBtn.toUpperCase(), "extra");
+    PluginProcessorSeam::setEXTRAState (processor, 1, Globals::pThemeBtn.toUpperCase(), "extra");
     EXPECT_EQ (countExtraChildren (processor), before + 1);
     EXPECT_EQ (read (processor, Globals::pThemeBtn), "1");
     EXPECT_EQ (read (processor, Globals::pThemeBtn.toUpperCase()), "1");
 
-    processor.undoManager.undo();
+    PluginProcessorSeam::undoManager (processor).undo();
     EXPECT_EQ (countExtraChildren (processor), before);
 }
 
@@ -55,9 +56,9 @@ TEST (ExtraEntries, ReadingAMissingEntryGivesInvalidTree)
     restore (processor, stateText (paramXml (pRatioSldr, "3.0")));
 
     EXPECT_EQ (read (processor, Globals::pVersion), "Invalid Tree!!");
-    EXPECT_EQ ((int) processor.getEXTRAState (Globals::pVersion, "EXTRA"), 0);
+    EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (processor, Globals::pVersion, "EXTRA"), 0);
 
-    processor.setEXTRAState ("1.1.5", Globals::pVersion, "EXTRA");
+    PluginProcessorSeam::setEXTRAState (processor, "1.1.5", Globals::pVersion, "EXTRA");
 
     EXPECT_EQ (read (processor, Globals::pThemeOpt), "Invalid Tree!!");
     EXPECT_EQ (read (processor, Globals::pVersion), "1.1.5");
@@ -73,7 +74,7 @@ TEST (ExtraEntries, TwoChildrenWithOneIdentifierAreBothSetAndTheFirstIsRead)
 
     EXPECT_EQ (read (processor, Globals::pPresetName), "first");
 
-    processor.setEXTRAState ("both", Globals::pPresetName, "EXTRA");
+    PluginProcessorSeam::setEXTRAState (processor, "both", Globals::pPresetName, "EXTRA");
 
     EXPECT_EQ (countExtraChildren (processor), 2);
 

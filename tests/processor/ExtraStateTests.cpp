@@ -3,6 +3,7 @@
 #include "processor/CurrentPreset.h"
 #include "support/InfoDumpClicks.h"
 #include "support/MessagePump.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <fstream>
 #include <thread>
@@ -61,24 +62,24 @@ TEST (ExtraState, TypedWritesStoreWhatTheEntriesAlwaysHeld)
         std::function<void (PluginProcessor&)> byName;
     } cases[] = {
         { "preset name", [] (ExtraState& s) { s.setPresetName ("Drums/Tight"); },
-          [] (PluginProcessor& p) { p.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, "Drums/Tight", Globals::pPresetName, Globals::pEXTRATree); } },
         { "version", [] (ExtraState& s) { s.setVersion ("1.1.5"); },
-          [] (PluginProcessor& p) { p.setEXTRAState ("1.1.5", Globals::pVersion, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, "1.1.5", Globals::pVersion, Globals::pEXTRATree); } },
         { "window size", [] (ExtraState& s) { s.setWindowSize (962, 411); },
           [] (PluginProcessor& p) {
-              p.setEXTRAState (962, Globals::pWindowWidth, Globals::pEXTRATree);
-              p.setEXTRAState (411, Globals::pWindowHeight, Globals::pEXTRATree);
+              PluginProcessorSeam::setEXTRAState (p, 962, Globals::pWindowWidth, Globals::pEXTRATree);
+              PluginProcessorSeam::setEXTRAState (p, 411, Globals::pWindowHeight, Globals::pEXTRATree);
           } },
         { "theme switch", [] (ExtraState& s) { s.setThemeSwitch (true); },
-          [] (PluginProcessor& p) { p.setEXTRAState (2, Globals::pThemeBtn, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, 2, Globals::pThemeBtn, Globals::pEXTRATree); } },
         { "theme option", [] (ExtraState& s) { s.setThemeOption (1); },
-          [] (PluginProcessor& p) { p.setEXTRAState (1, Globals::pThemeOpt, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, 1, Globals::pThemeOpt, Globals::pEXTRATree); } },
         { "layout switch", [] (ExtraState& s) { s.setLayoutSwitch (false); },
-          [] (PluginProcessor& p) { p.setEXTRAState (1, Globals::pEasyBtn, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, 1, Globals::pEasyBtn, Globals::pEXTRATree); } },
         { "meter mode", [] (ExtraState& s) { s.setMeterMode (2.0); },
-          [] (PluginProcessor& p) { p.setEXTRAState (juce::var (2.0), Globals::pIOMeterMode, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, juce::var (2.0), Globals::pIOMeterMode, Globals::pEXTRATree); } },
         { "modified mark cleared", [] (ExtraState& s) { s.clearModifiedMark(); },
-          [] (PluginProcessor& p) { p.setEXTRAState (juce::var (0), Globals::pRedDotState, Globals::pEXTRATree); } },
+          [] (PluginProcessor& p) { PluginProcessorSeam::setEXTRAState (p, juce::var (0), Globals::pRedDotState, Globals::pEXTRATree); } },
     };
 
     for (const auto& c : cases)
@@ -92,7 +93,7 @@ TEST (ExtraState, TypedWritesStoreWhatTheEntriesAlwaysHeld)
         c.typed (typed.extraState);
         c.byName (byName);
         EXPECT_EQ (stateOf (typed), stateOf (byName)) << c.what;
-        typed.stopTimer (0);
+        PluginProcessorSeam::stopTimer (typed, 0);
     }
 
     PluginProcessor processor;
@@ -115,7 +116,7 @@ TEST (ExtraState, APresetMovedOnDiskTellsTheHostOnlyWhenItsNameChanged)
 
     processor.extraState.setMovedPresetName ("Drums/New");
     EXPECT_EQ (notices.count, 1);
-    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "Drums/New");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pPresetName, Globals::pEXTRATree).toString(), "Drums/New");
 
     processor.removeListener (&notices);
 }
@@ -171,7 +172,7 @@ TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
           [] (PluginProcessor& p) {
               p.extraState.startModifiedWatch();
               setParameterValue (p, pThresholdSldr, -30.0f);
-              p.timerCallback (0);
+              PluginProcessorSeam::timerCallback (p, 0);
           },
           E::modifiedMarkChange },
         { "a preset renamed on disk", [] (PluginProcessor& p) { p.extraState.setMovedPresetName ("Drums/New"); }, E::presetNameChange },
@@ -189,7 +190,7 @@ TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
           [] (PluginProcessor& p) {
               p.extraState.setPresetName (p.extraState.presetName());
               setParameterValue (p, pThresholdSldr, -20.0f);
-              p.timerCallback (0);
+              PluginProcessorSeam::timerCallback (p, 0);
           },
           0 },
     };
@@ -204,7 +205,7 @@ TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
         {
             processor.extraState.startModifiedWatch();
             setParameterValue (processor, pReleaseSldr, 20.0f);
-            processor.timerCallback (0);
+            PluginProcessorSeam::timerCallback (processor, 0);
             ASSERT_TRUE (processor.extraState.redDot.load());
         }
 
@@ -225,7 +226,7 @@ TEST (ExtraState, ListenersHearOnceOfWhatChangedOnTheMessageThread)
 
         processor.extraState.removeListener (&first);
         processor.extraState.removeListener (&second);
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
     }
 }
 
@@ -277,7 +278,7 @@ TEST (ExtraState, GoingAwayOnAnotherThreadWaitsForADeliveryInProgress)
     } destroyer;
 
     destroyer.waits = isBlocked;
-    destroyer.state = new ExtraState (processor, processor.apvts, processor.undoManager, processor);
+    destroyer.state = new ExtraState (processor, processor.apvts, PluginProcessorSeam::undoManager (processor), processor);
     destroyer.state->addListener (&destroyer);
     destroyer.state->setThemeSwitch (true);
     deliverPostedMessages();
@@ -308,8 +309,8 @@ TEST (ExtraState, TheHostHearsOfOptionsByAClickThatMarksOnlyWhatThePresetLacks)
             processor.extraState.noteChangeForHost();
 
         EXPECT_EQ (clicks.count, 1);
-        processor.timerCallback (0);
+        PluginProcessorSeam::timerCallback (processor, 0);
         EXPECT_EQ (processor.extraState.redDot.load(), ! inEveryPreset);
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/FileOperations.h"
 #include "presets/PresetFormat.h"
 #include "presets/StateEnvelope.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <set>
 #include <sys/stat.h>
@@ -60,13 +61,13 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
 
     {
         PluginProcessor processor;
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         statetest::finishPresetUpkeep (processor);
 
         // Every top-level preset is listed under its exact bytes, and reads.
         std::set<std::string> listed;
 
-        for (const auto& file : processor.presetFiles)
+        for (const auto& file : PluginProcessorSeam::presetFiles (processor))
         {
             listed.insert (platform::bytesOf (file.getFileName()));
             juce::MemoryBlock content;
@@ -88,9 +89,9 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
     // A second instance starts the same way.
     {
         PluginProcessor again;
-        again.stopTimer (0);
+        PluginProcessorSeam::stopTimer (again, 0);
         statetest::finishPresetUpkeep (again);
-        EXPECT_EQ (again.presetFiles.size(), (int) names.size() + 1);
+        EXPECT_EQ (PluginProcessorSeam::presetFiles (again).size(), (int) names.size() + 1);
     }
 
     EXPECT_TRUE (platform::deletePermanently (presets));
@@ -120,7 +121,7 @@ TEST (HostileNameStart, TheUpkeepLeavesReadOnlyPresetsAndPresetsItWouldGrowPastT
     ASSERT_GT (grownBefore.getSize(), 7000000u);
 
     PluginProcessor processor;
-    processor.stopTimer (0);
+    PluginProcessorSeam::stopTimer (processor, 0);
     statetest::finishPresetUpkeep (processor);
 
     EXPECT_EQ (contentAt (pathOf (presets, "Grown" + preset)), grownBefore);

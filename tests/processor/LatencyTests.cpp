@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 #include "support/MessagePump.h"
 
 #include <atomic>
@@ -34,12 +35,12 @@ namespace
 
     void apply (PluginProcessor& p, const Settings& s)
     {
-        p.parameterChanged (pOSTypeSldr, s.osType);
-        p.parameterChanged (pBWLimiterModeSldr, s.limiterMode);
-        p.parameterChanged (pLookAheadBtn, s.lookAhead);
-        p.parameterChanged (pSoulBtn, s.soul);
-        p.parameterChanged (pODSldr, s.overDrive);
-        p.parameterChanged (pOSBtn, s.os);
+        PluginProcessorSeam::parameterChanged (p, pOSTypeSldr, s.osType);
+        PluginProcessorSeam::parameterChanged (p, pBWLimiterModeSldr, s.limiterMode);
+        PluginProcessorSeam::parameterChanged (p, pLookAheadBtn, s.lookAhead);
+        PluginProcessorSeam::parameterChanged (p, pSoulBtn, s.soul);
+        PluginProcessorSeam::parameterChanged (p, pODSldr, s.overDrive);
+        PluginProcessorSeam::parameterChanged (p, pOSBtn, s.os);
     }
 }
 
@@ -52,7 +53,7 @@ TEST (Latency, LookAheadAloneIsTwoMillisecondsTruncated)
         apply (p, { 0, 1, 1, 0, 0, 0 });
         EXPECT_EQ (p.getLatencySamples(), expected) << rate;
 
-        p.parameterChanged (pLookAheadBtn, 0.0f);
+        PluginProcessorSeam::parameterChanged (p, pLookAheadBtn, 0.0f);
         EXPECT_EQ (p.getLatencySamples(), 0) << rate;
     }
 }
@@ -90,9 +91,9 @@ TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
         if (c.section2)
             expected += p.subProcessor2.oversampler->latency.load();
         if (c.output)
-            expected += p.outputOversampler.latency.load();
+            expected += PluginProcessorSeam::outputOversampler (p).latency.load();
         if (c.limiter)
-            expected += p.limiterOversampler.latency.load();
+            expected += PluginProcessorSeam::limiterOversampler (p).latency.load();
         if (c.lookAhead)
             expected += 88;
 
@@ -118,7 +119,7 @@ TEST (Latency, SectionTwoCountsOnlyWhileOverDriveIsInThePath)
     // second section's share, at once.
     p.setParam (pODSldr, 0);
     EXPECT_EQ (p.getLatencySamples(), withSectionTwo - sectionTwo);
-    p.parameterChanged (pODSldr, 60.0f);
+    PluginProcessorSeam::parameterChanged (p, pODSldr, 60.0f);
     EXPECT_EQ (p.getLatencySamples(), withSectionTwo - sectionTwo);
 
     p.setParam (pODSldr, 1);
@@ -131,22 +132,22 @@ TEST (Latency, SumsTheOversamplersInUse)
     p.prepareToPlay (44100.0, 512);
 
     apply (p, { 1, 1, 0, 0, 0, 0 });
-    const auto outputShare = p.outputOversampler.latency.load();
-    const auto limiterShare = p.limiterOversampler.latency.load();
+    const auto outputShare = PluginProcessorSeam::outputOversampler (p).latency.load();
+    const auto limiterShare = PluginProcessorSeam::limiterOversampler (p).latency.load();
     ASSERT_GT (outputShare, 0);
     ASSERT_GT (limiterShare, 0);
     EXPECT_EQ (p.getLatencySamples(), outputShare + limiterShare);
 
     // Limiter mode off drops the limiter oversampler's share at once; the clipper
     // (mode 2) runs through the same oversampler.
-    p.parameterChanged (pBWLimiterModeSldr, 0.0f);
+    PluginProcessorSeam::parameterChanged (p, pBWLimiterModeSldr, 0.0f);
     EXPECT_EQ (p.getLatencySamples(), outputShare);
-    p.parameterChanged (pBWLimiterModeSldr, 2.0f);
+    PluginProcessorSeam::parameterChanged (p, pBWLimiterModeSldr, 2.0f);
     EXPECT_EQ (p.getLatencySamples(), outputShare + limiterShare);
 
-    p.parameterChanged (pOSBtn, 0.0f);
+    PluginProcessorSeam::parameterChanged (p, pOSBtn, 0.0f);
     EXPECT_EQ (p.getLatencySamples(), 0);
-    EXPECT_EQ (p.outputOversampler.latency.load(), 0);
+    EXPECT_EQ (PluginProcessorSeam::outputOversampler (p).latency.load(), 0);
 }
 
 TEST (Latency, HostHearsOfAChangeOnlyOnce)
@@ -161,10 +162,10 @@ TEST (Latency, HostHearsOfAChangeOnlyOnce)
 
     // The same settings again, through every handler that ends in the latency rule.
     apply (p, { 1, 1, 0, 0, 0, 0 });
-    p.parameterChanged (pBWLimiterModeSldr, 1.0f);
+    PluginProcessorSeam::parameterChanged (p, pBWLimiterModeSldr, 1.0f);
     EXPECT_EQ (listener.latencyNotifications, 1);
 
-    p.parameterChanged (pOSBtn, 0.0f);
+    PluginProcessorSeam::parameterChanged (p, pOSBtn, 0.0f);
     EXPECT_EQ (listener.latencyNotifications, 2);
 
     p.removeListener (&listener);
@@ -177,7 +178,7 @@ TEST (Latency, PreparationReportsTheLatencyOfTheCurrentParameters)
     os->setValueNotifyingHost (1.0f);
 
     p.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (p.getLatencySamples(), p.outputOversampler.latency.load() + p.limiterOversampler.latency.load());
+    EXPECT_EQ (p.getLatencySamples(), PluginProcessorSeam::outputOversampler (p).latency.load() + PluginProcessorSeam::limiterOversampler (p).latency.load());
     EXPECT_GT (p.getLatencySamples(), 0);
 }
 
@@ -194,7 +195,7 @@ TEST (Latency, AChangeOffTheMessageThreadReachesTheHostOnTheMessageThread)
     std::thread automation ([&] { p.apvts.getParameter (pOSBtn)->setValueNotifyingHost (1.0f); });
     automation.join();
 
-    const auto expected = p.outputOversampler.latency.load() + p.limiterOversampler.latency.load();
+    const auto expected = PluginProcessorSeam::outputOversampler (p).latency.load() + PluginProcessorSeam::limiterOversampler (p).latency.load();
     ASSERT_GT (expected, 0);
     EXPECT_EQ (p.getLatencySamples(), 0) << "not told from the automation thread";
     EXPECT_EQ (listener.latencyNotifications.load(), 0);
@@ -264,7 +265,7 @@ TEST (Latency, TwoThreadsSwitchingAtOnceEndOnTheLatencyOfTheFinalSettings)
             {}
 
             const auto& kind = kinds[(size_t) round % std::size (kinds)];
-            p.parameterChanged (*kind.automated, valueOf (kind.last, kind.automated));
+            PluginProcessorSeam::parameterChanged (p, *kind.automated, valueOf (kind.last, kind.automated));
             finished = round;
         }
     });
@@ -276,12 +277,12 @@ TEST (Latency, TwoThreadsSwitchingAtOnceEndOnTheLatencyOfTheFinalSettings)
         apply (p, kind.start);
 
         released = round;
-        p.parameterChanged (*kind.edited, valueOf (kind.last, kind.edited));
+        PluginProcessorSeam::parameterChanged (p, *kind.edited, valueOf (kind.last, kind.edited));
 
         while (finished.load() < round)
         {}
 
-        p.latencyHandOver.pickUp();
+        PluginProcessorSeam::latencyHandOver (p).pickUp();
 
         if (p.getLatencySamples() != expectedLatency[index] || p.subProcessor1.latencySamples.load() != expectedShares[index].first
             || p.subProcessor2.latencySamples.load() != expectedShares[index].second)

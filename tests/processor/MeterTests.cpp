@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <thread>
 #include <utility>
@@ -40,7 +41,7 @@ namespace
     void tick (PluginProcessor& p, int timerID, int times)
     {
         for (int i = 0; i < times; ++i)
-            p.timerCallback (timerID);
+            PluginProcessorSeam::timerCallback (p, timerID);
     }
 }
 
@@ -56,10 +57,10 @@ TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
         auto silence = constantBlock (2, 512, 0.0);
         auto& level = p.inputPeakLevels[0];
 
-        p.calculateLevel (level, sine, 0, Globals::LevelType::peak);
+        PluginProcessorSeam::calculateLevel (p, level, sine, 0, Globals::LevelType::peak);
         EXPECT_NEAR (level.getCurrentValue(), 0.0, 1.0e-6);
 
-        p.calculateLevel (level, silence, 0, Globals::LevelType::peak);
+        PluginProcessorSeam::calculateLevel (p, level, silence, 0, Globals::LevelType::peak);
         EXPECT_NEAR (level.getCurrentValue(), 0.0, 1.0e-6) << "only timer 5 moves the fall";
 
         tick (p, 5, 10);
@@ -67,7 +68,7 @@ TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
 
         // A quieter reading neither restarts nor slows the fall.
         auto quiet = constantBlock (2, 512, 0.01);
-        p.calculateLevel (level, quiet, 0, Globals::LevelType::peak);
+        PluginProcessorSeam::calculateLevel (p, level, quiet, 0, Globals::LevelType::peak);
         tick (p, 5, 10);
         EXPECT_NEAR (level.getCurrentValue(), -30.0, 1.0e-3);
 
@@ -75,13 +76,13 @@ TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
         EXPECT_NEAR (level.getCurrentValue(), -60.0, 1.0e-9);
 
         tick (p, 5, 20);
-        p.calculateLevel (level, silence, 0, Globals::LevelType::peak);
+        PluginProcessorSeam::calculateLevel (p, level, silence, 0, Globals::LevelType::peak);
         tick (p, 5, 5);
         EXPECT_EQ (level.getCurrentValue(), -60.0) << "silence reads -100 inside, yet the meter rests on the floor";
 
         // A reading above the fallen value jumps up again.
         auto loud = constantBlock (2, 512, 0.1);
-        p.calculateLevel (level, loud, 0, Globals::LevelType::peak);
+        PluginProcessorSeam::calculateLevel (p, level, loud, 0, Globals::LevelType::peak);
         EXPECT_NEAR (level.getCurrentValue(), -20.0, 1.0e-5);
     }
 }
@@ -92,14 +93,14 @@ TEST (Meters, PeakLevelOutsideTheMainChannelsReadsTheFloor)
     p.prepareToPlay (44100.0, 512);
 
     auto block = constantBlock (4, 512, 0.5);
-    p.calculateLevel (p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
+    PluginProcessorSeam::calculateLevel (p, p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
     EXPECT_NEAR (p.inputPeakLevels[1].getCurrentValue(), 20.0 * std::log10 (0.5), 1.0e-5);
 
     // Channel 2 is the side-chain: measured and discarded, no level changes.
-    p.calculateLevel (p.inputPeakLevels[0], block, 2, Globals::LevelType::peak);
+    PluginProcessorSeam::calculateLevel (p, p.inputPeakLevels[0], block, 2, Globals::LevelType::peak);
     EXPECT_EQ (p.inputPeakLevels[0].getCurrentValue(), -60.0);
 
-    p.calculateLevel (p.outputPeakLevels[0], block, 0, Globals::LevelType::rms);
+    PluginProcessorSeam::calculateLevel (p, p.outputPeakLevels[0], block, 0, Globals::LevelType::rms);
     EXPECT_NEAR (p.outputPeakLevels[0].getCurrentValue(), 20.0 * std::log10 (0.5), 1.0e-5);
 }
 
@@ -111,7 +112,7 @@ TEST (Meters, MonoPreparationMeasuresChannelZeroOnBothWindowedLevels)
     layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
     ASSERT_TRUE (p.setBusesLayout (layout));
     p.prepareToPlay (44100.0, 4096);
-    ASSERT_EQ (p.processSpec.numChannels, 1u);
+    ASSERT_EQ (PluginProcessorSeam::processSpec (p).numChannels, 1u);
 
     // Channel 0 quiet, channel 1 (beyond the mono main bus) loud.
     juce::AudioBuffer<double> block (2, 4096);
@@ -121,12 +122,12 @@ TEST (Meters, MonoPreparationMeasuresChannelZeroOnBothWindowedLevels)
     for (int channel = 0; channel < 2; ++channel)
     {
         p.inputRms[channel].store (-100.0);
-        p.io_calRMS (block, channel, p.inputRms[channel], p.rmsWindows[channel], p.rmsFresh[channel]);
+        PluginProcessorSeam::io_calRMS (p, block, channel, p.inputRms[channel], PluginProcessorSeam::rmsWindows (p)[channel], p.rmsFresh[channel]);
         EXPECT_NEAR (p.inputRms[channel].load(), -40.0, 1.0e-4) << channel;
         EXPECT_TRUE (p.rmsFresh[channel].load());
     }
 
-    p.calculateLevel (p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
+    PluginProcessorSeam::calculateLevel (p, p.inputPeakLevels[1], block, 1, Globals::LevelType::peak);
     EXPECT_EQ (p.inputPeakLevels[1].getCurrentValue(), -60.0);
 }
 
@@ -152,14 +153,14 @@ TEST (Meters, WindowedLevelIsTheMeanOfTheLastBlockLevelsAndHoldsItsHighestUntilT
         SCOPED_TRACE (c.blockSize);
         PluginProcessor p;
         p.prepareToPlay (44100.0, c.blockSize);
-        ASSERT_EQ (p.rmsWindowLength, c.windowLength);
+        ASSERT_EQ (PluginProcessorSeam::rmsWindowLength (p), c.windowLength);
 
         const auto last = c.amplitudes.size() - 1;
 
         for (size_t i = 0; i < last; ++i)
         {
             auto block = constantBlock (2, c.blockSize, c.amplitudes[i]);
-            p.io_calRMS (block, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+            PluginProcessorSeam::io_calRMS (p, block, 0, p.outputRms[0], PluginProcessorSeam::rmsWindows (p)[2], p.rmsFresh[2]);
         }
 
         // The editor takes the value; a quieter stretch afterwards still reads
@@ -168,12 +169,12 @@ TEST (Meters, WindowedLevelIsTheMeanOfTheLastBlockLevelsAndHoldsItsHighestUntilT
         p.rmsFresh[2].store (false);
 
         auto block = constantBlock (2, c.blockSize, c.amplitudes[last]);
-        p.io_calRMS (block, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+        PluginProcessorSeam::io_calRMS (p, block, 0, p.outputRms[0], PluginProcessorSeam::rmsWindows (p)[2], p.rmsFresh[2]);
         EXPECT_NEAR (p.outputRms[0].load(), c.expectedAfterTake, 1.0e-4);
         EXPECT_TRUE (p.rmsFresh[2].load());
 
         auto silence = constantBlock (2, c.blockSize, 0.0);
-        p.io_calRMS (silence, 0, p.outputRms[0], p.rmsWindows[2], p.rmsFresh[2]);
+        PluginProcessorSeam::io_calRMS (p, silence, 0, p.outputRms[0], PluginProcessorSeam::rmsWindows (p)[2], p.rmsFresh[2]);
         EXPECT_NEAR (p.outputRms[0].load(), c.expectedAfterTake, 1.0e-4);
     }
 }
@@ -195,7 +196,7 @@ TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
         const auto stateBefore = p.apvts.copyState().toXmlString();
 
         if (c.watching)
-            p.startTimer (0, 1000);
+            PluginProcessorSeam::startTimer (p, 0, 1000);
 
         if (c.change)
             p.apvts.getParameter (pThresholdSldr)->setValueNotifyingHost (0.3f);
@@ -203,42 +204,42 @@ TEST (Meters, TimerZeroMarksThePresetModifiedOnlyAfterAWatchedChange)
         EXPECT_EQ (p.extraState.redDotPending.load(), c.watching && c.change);
 
         const auto stateAfterChange = p.apvts.copyState().toXmlString();
-        p.timerCallback (0);
+        PluginProcessorSeam::timerCallback (p, 0);
 
         EXPECT_EQ (p.extraState.redDot.load(), c.marked);
         EXPECT_FALSE (p.extraState.redDotPending.load());
 
         if (c.marked)
-            EXPECT_EQ ((int) p.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
+            EXPECT_EQ ((int) PluginProcessorSeam::getEXTRAState (p, Globals::pRedDotState, Globals::pEXTRATree), 1);
         else
             EXPECT_EQ (p.apvts.copyState().toXmlString(), stateAfterChange) << "a quiet tick leaves the state alone";
 
-        p.stopTimer (0);
+        PluginProcessorSeam::stopTimer (p, 0);
     }
 }
 
 TEST (Meters, PreparationDoesNotMarkThePresetModified)
 {
     PluginProcessor p;
-    p.startTimer (0, 1000);
+    PluginProcessorSeam::startTimer (p, 0, 1000);
     p.prepareToPlay (48000.0, 256);
     EXPECT_FALSE (p.extraState.redDotPending.load());
 
     // The re-application chains inside the routing still count as the change they are.
-    p.parameterChanged (pStepContBtn, 0.0f);
+    PluginProcessorSeam::parameterChanged (p, pStepContBtn, 0.0f);
     EXPECT_TRUE (p.extraState.redDotPending.load());
-    p.stopTimer (0);
+    PluginProcessorSeam::stopTimer (p, 0);
 }
 
 TEST (Meters, ChangeOfInfoDumpIsWatchedToo)
 {
     PluginProcessor p;
-    p.startTimer (0, 1000);
+    PluginProcessorSeam::startTimer (p, 0, 1000);
     p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (1.0f);
     EXPECT_TRUE (p.extraState.redDotPending.load());
 
     p.extraState.redDotPending.store (false);
-    p.stopTimer (0);
+    PluginProcessorSeam::stopTimer (p, 0);
     p.apvts.getParameter (pInfoDump)->setValueNotifyingHost (0.0f);
     EXPECT_FALSE (p.extraState.redDotPending.load());
 }
@@ -254,7 +255,7 @@ TEST (Meters, GainReductionValueMapsThirtyFiveDecibelsToOne)
     };
 
     for (const auto& [reduction, expected] : cases)
-        EXPECT_NEAR (PluginProcessor::gainReductionParameterValue (reduction), expected, 1.0e-6f) << reduction;
+        EXPECT_NEAR (PluginProcessorSeam::gainReductionParameterValue (reduction), expected, 1.0e-6f) << reduction;
 }
 
 TEST (Meters, APeakFallsOneTimerFiveStepPer50msOfTheClockWhenItIsRead)
@@ -309,10 +310,10 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     EXPECT_EQ (p->getTimerInterval (9), 50);
 
     // Hard compression in both sections, then OverDrive on and off.
-    p->parameterChanged (pODSldr, 100.0f);
-    p->parameterChanged (pThresholdSldr, -50.0f);
-    p->parameterChanged (pRatioSldr, 6.0f);
-    p->parameterChanged (pAttackSldr, 1.5f);
+    PluginProcessorSeam::parameterChanged (*p, pODSldr, 100.0f);
+    PluginProcessorSeam::parameterChanged (*p, pThresholdSldr, -50.0f);
+    PluginProcessorSeam::parameterChanged (*p, pRatioSldr, 6.0f);
+    PluginProcessorSeam::parameterChanged (*p, pAttackSldr, 1.5f);
     auto loud = constantBlock (2, 512, 0.9);
 
     for (int i = 0; i < 40; ++i)
@@ -329,20 +330,20 @@ TEST (Meters, TimerNineWritesTheSectionsGainReductionUnderAAXOnly)
     ASSERT_GT (section1, 0.5);
     ASSERT_GT (section2, 0.5);
 
-    p->startTimer (0, 1000);
+    PluginProcessorSeam::startTimer (*p, 0, 1000);
 
     for (const float overDrive : { 100.0f, 0.0f })
     {
-        p->parameterChanged (pODSldr, overDrive);
+        PluginProcessorSeam::parameterChanged (*p, pODSldr, overDrive);
         p->extraState.redDotPending.store (false);
-        p->timerCallback (9);
+        PluginProcessorSeam::timerCallback (*p, 9);
 
         const auto sum = overDrive > 0.0f ? section1 + section2 : section1;
-        EXPECT_NEAR (gr->getValue(), PluginProcessor::gainReductionParameterValue (sum), 1.0e-6f) << overDrive;
+        EXPECT_NEAR (gr->getValue(), PluginProcessorSeam::gainReductionParameterValue (sum), 1.0e-6f) << overDrive;
         EXPECT_FALSE (p->extraState.redDotPending.load()) << "the readout is no edit of the preset";
     }
 
-    p->stopTimer (0);
+    PluginProcessorSeam::stopTimer (*p, 0);
 }
 
 TEST (Meters, PeakLevelStaysWholeWhileTheAudioThreadAndTheTimerDriveIt)

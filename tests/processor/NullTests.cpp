@@ -14,6 +14,7 @@
 #include "AudioPathRig.h"
 #include "platform/Clock.h"
 #include "support/PinnedEngineKernels.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -192,8 +193,8 @@ namespace
             }
 
             addMeter (p.outputGrSmoother.getCurrentValue());
-            addMeter (p.outputLimiter->getGainReductionDb());
-            addMeter (p.outputClipper->gainReductionDb.getCurrentValue());
+            addMeter (PluginProcessorSeam::outputLimiter (p)->getGainReductionDb());
+            addMeter (PluginProcessorSeam::outputClipper (p)->gainReductionDb.getCurrentValue());
 
             for (int c = 0; c < 2; ++c)
             {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace
 {
@@ -107,10 +108,10 @@ TEST (ParameterLayout, OffersEveryParameterInHostOrderWithItsRangeDefaultAndText
         EXPECT_NEAR (parameter->convertFrom0to1 (parameter->getValue()), expected.defaultValue, 1.0e-4f);
         EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
 
-        EXPECT_EQ (processor.parameterIds[i], expected.id);
+        EXPECT_EQ (PluginProcessorSeam::parameterIds (processor)[i], expected.id);
     }
 
-    EXPECT_EQ (processor.parameterIds.size(), parameters.size());
+    EXPECT_EQ (PluginProcessorSeam::parameterIds (processor).size(), parameters.size());
     EXPECT_NE (dynamic_cast<juce::AudioParameterBool*> (processor.apvts.getParameter (pBypassBtn)), nullptr);
 }
 
@@ -118,11 +119,11 @@ TEST (ParameterLayout, MirrorsHoldTheDefaultsBeforeAnyPreparation)
 {
     PluginProcessor processor;
 
-    EXPECT_EQ (processor.limiterModeMirror.get(), 1.0f);
-    EXPECT_EQ (processor.linkMirror.get(), 100.0f);
-    EXPECT_EQ (processor.thresholdMirror.get(), -10.0f);
-    EXPECT_EQ (processor.ratioMirror.get(), 2.0f);
-    EXPECT_EQ (processor.grMirror.get(), 0.0f);
+    EXPECT_EQ (PluginProcessorSeam::limiterModeMirror (processor).get(), 1.0f);
+    EXPECT_EQ (PluginProcessorSeam::linkMirror (processor).get(), 100.0f);
+    EXPECT_EQ (PluginProcessorSeam::thresholdMirror (processor).get(), -10.0f);
+    EXPECT_EQ (PluginProcessorSeam::ratioMirror (processor).get(), 2.0f);
+    EXPECT_EQ (PluginProcessorSeam::grMirror (processor).get(), 0.0f);
 }
 
 TEST (ParameterLayout, GainReductionValueExistsOnlyUnderTheAAXWrapper)
@@ -133,17 +134,17 @@ TEST (ParameterLayout, GainReductionValueExistsOnlyUnderTheAAXWrapper)
                              WT::wrapperType_Standalone, WT::wrapperType_Undefined })
     {
         const auto processor = makeProcessorFor (type);
-        SCOPED_TRACE (processor->wrapperTypeName);
+        SCOPED_TRACE (PluginProcessorSeam::wrapperTypeName (*processor));
 
-        EXPECT_EQ (processor->wrapperTypeName, juce::AudioProcessor::getWrapperTypeDescription (type));
+        EXPECT_EQ (PluginProcessorSeam::wrapperTypeName (*processor), juce::AudioProcessor::getWrapperTypeDescription (type));
         EXPECT_EQ (processor->getParameters().size(), 34);
         EXPECT_EQ (processor->apvts.getParameter (pGRMeter), nullptr);
-        EXPECT_FALSE (processor->parameterIds.contains (pGRMeter));
+        EXPECT_FALSE (PluginProcessorSeam::parameterIds (*processor).contains (pGRMeter));
         EXPECT_FALSE (processor->apvts.copyState().toXmlString().contains (pGRMeter));
     }
 
     const auto aax = makeProcessorFor (WT::wrapperType_AAX);
-    EXPECT_EQ (aax->wrapperTypeName, "AAX");
+    EXPECT_EQ (PluginProcessorSeam::wrapperTypeName (*aax), "AAX");
     ASSERT_EQ (aax->getParameters().size(), 35);
 
     auto* gr = dynamic_cast<juce::AudioParameterFloat*> (aax->getParameters().getLast());
@@ -155,6 +156,6 @@ TEST (ParameterLayout, GainReductionValueExistsOnlyUnderTheAAXWrapper)
     EXPECT_TRUE (gr->isMetaParameter());
     EXPECT_FLOAT_EQ (gr->getNormalisableRange().interval, 0.001f);
     EXPECT_EQ (gr->getCurrentValueAsText(), "0");
-    EXPECT_EQ (aax->parameterIds.size(), 35);
-    EXPECT_EQ (aax->parameterIds[34], pGRMeter);
+    EXPECT_EQ (PluginProcessorSeam::parameterIds (*aax).size(), 35);
+    EXPECT_EQ (PluginProcessorSeam::parameterIds (*aax)[34], pGRMeter);
 }

@@ -4,6 +4,7 @@
 #include "processor/Globals.h"
 #include "processor/ParameterText.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace
 {
@@ -129,7 +130,7 @@ TEST (ParameterText, TypedTextsTurnIntoValues)
 TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
 {
     PluginProcessor processor;
-    ASSERT_NE (processor.linkStepMirror.get(), 0.0f);
+    ASSERT_NE (PluginProcessorSeam::linkStepMirror (processor).get(), 0.0f);
 
     const std::pair<float, const char*> stepped[] { { 0, "OFF" }, { 10, "OFF" }, { 29, "40" }, { 50, "60" }, { 71, "60" }, { 90, "100" }, { 100, "100" } };
     for (const auto& [value, text] : stepped)
@@ -139,7 +140,7 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
     EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "10"), 0.0f);
     EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "99.9"), 100.0f);
 
-    processor.linkStepMirror = -0.0f;
+    PluginProcessorSeam::linkStepMirror (processor) = -0.0f;
 
     EXPECT_EQ (textOf (processor, pLinkSldr, 0), "0");
     EXPECT_EQ (textOf (processor, pLinkSldr, 55), "55");
@@ -149,12 +150,12 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
 TEST (ParameterText, SteppedLinkNamesTheStepItApplies)
 {
     PluginProcessor processor;
-    ASSERT_NE (processor.linkStepMirror.get(), 0.0f);
+    ASSERT_NE (PluginProcessorSeam::linkStepMirror (processor).get(), 0.0f);
 
     for (int value = 0; value <= 100; ++value)
     {
-        processor.parameterChanged (pLinkSldr, (float) value);
-        const auto applied = processor.linkMirror.get();
+        PluginProcessorSeam::parameterChanged (processor, pLinkSldr, (float) value);
+        const auto applied = PluginProcessorSeam::linkMirror (processor).get();
         const auto step = Globals::linksArray.indexOf (applied);
         ASSERT_GE (step, 0) << value;
 
@@ -163,8 +164,8 @@ TEST (ParameterText, SteppedLinkNamesTheStepItApplies)
         EXPECT_EQ (text, label == 0.0f ? juce::String ("OFF") : juce::String (label)) << value;
 
         // Typed back, the text gives the step it names.
-        processor.parameterChanged (pLinkSldr, valueOf (processor, pLinkSldr, text));
-        EXPECT_EQ (processor.linkMirror.get(), applied) << value << " shown as " << text;
+        PluginProcessorSeam::parameterChanged (processor, pLinkSldr, valueOf (processor, pLinkSldr, text));
+        EXPECT_EQ (PluginProcessorSeam::linkMirror (processor).get(), applied) << value << " shown as " << text;
     }
 }
 

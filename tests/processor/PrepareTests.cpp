@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace
 {
@@ -15,6 +16,23 @@ namespace
         while (value.getCurrentValue() != 1.0 && steps < 10000000)
         {
             value.skip (1);
+            ++steps;
+        }
+
+        return steps;
+    }
+
+    // Steps a peak level takes to fall from a reading to the floor, found by
+    // letting it fall; the level rests on the floor afterwards.
+    int fallLength (MeterPeakLevel& level)
+    {
+        level.pushReading (0.0f);
+        level.pushReading (-100.0f);
+        int steps = 0;
+
+        while (level.isSmoothing() && steps < 10000000)
+        {
+            level.skip (1);
             ++steps;
         }
 
@@ -37,15 +55,16 @@ TEST (Prepare, RampsFollowTheSampleRate)
     for (auto* levels : { &p.inputPeakLevels, &p.outputPeakLevels })
         for (auto& level : *levels)
         {
-            EXPECT_EQ (level.getRampSteps(), 176400);
             EXPECT_EQ (level.getCurrentValue(), -60.0);
             EXPECT_FALSE (level.isSmoothing());
+            EXPECT_EQ (fallLength (level), 176400);
+            EXPECT_EQ (level.getCurrentValue(), -60.0);
         }
 
     EXPECT_EQ (rampLength (p.outputGrSmoother), 22050);
-    EXPECT_EQ (rampLength (p.biasSmoother), 4410);
+    EXPECT_EQ (rampLength (PluginProcessorSeam::biasSmoother (p)), 4410);
 
-    auto& clipperReadout = p.outputClipper->gainReductionDb;
+    auto& clipperReadout = PluginProcessorSeam::outputClipper (p)->gainReductionDb;
     EXPECT_EQ (clipperReadout.getCurrentValue(), 0.0);
     clipperReadout.setTargetValue (1.0);
     clipperReadout.skip (30868);
@@ -60,26 +79,26 @@ TEST (Prepare, FixedSettingsOfTheOutputStagesAndTheHissLayer)
     p.apvts.getParameter (pBWLimiterThrSldr)->setValueNotifyingHost (p.apvts.getParameter (pBWLimiterThrSldr)->convertTo0to1 (-4.0f));
     p.prepareToPlay (44100.0, 512);
 
-    EXPECT_FLOAT_EQ (p.outputLowPass.frequency[0].load(), 31100.0f);
-    EXPECT_FLOAT_EQ (p.outputLowPass.q[1].load(), 0.707f);
-    EXPECT_DOUBLE_EQ (p.hissLevelDb, (double) -91.9f);
-    EXPECT_FLOAT_EQ ((float) p.hissSaturator->volumeSmoother[0].getTargetValue(), 0.04f);
-    EXPECT_FLOAT_EQ (p.hissFilter->frequency[0].load(), 60.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::outputLowPass (p).frequency[0].load(), 31100.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::outputLowPass (p).q[1].load(), 0.707f);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::hissLevelDb (p), (double) -91.9f);
+    EXPECT_FLOAT_EQ ((float) PluginProcessorSeam::hissSaturator (p)->volumeSmoother[0].getTargetValue(), 0.04f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::hissFilter (p)->frequency[0].load(), 60.0f);
 
     // The replay puts the parameters over the fixed start values.
-    EXPECT_DOUBLE_EQ (p.outputLimiter->secondStage.thresholdDb, -4.0);
-    EXPECT_DOUBLE_EQ (p.outputLimiter->secondStage.releaseMs, 4.0);
-    EXPECT_DOUBLE_EQ (p.outputClipper->ceilingDb, -4.0);
-    EXPECT_DOUBLE_EQ (p.outputClipper->kneeDb, 0.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::outputLimiter (p)->secondStage.thresholdDb, -4.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::outputLimiter (p)->secondStage.releaseMs, 4.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::outputClipper (p)->ceilingDb, -4.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::outputClipper (p)->kneeDb, 0.0);
 
-    EXPECT_FLOAT_EQ (p.lowDynamicEq.params[R33::peakFrequency].load(), 130.155f);
-    EXPECT_FLOAT_EQ (p.lowDynamicEq.params[R33::detectorLowPass].load(), 320.31f);
-    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::peakQ].load(), 10.0f);
-    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::gainDirection].load(), 1.0f);
-    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorAttack].load(), 24.1f);
-    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorRelease].load(), 5.3f);
-    EXPECT_FLOAT_EQ (p.highDynamicEq.params[R33::detectorThreshold].load(), -16.180339f);
-    EXPECT_EQ (p.highDynamicEq.params[R33::detectorRatio].load(), 0.0f) << "no parameter gives the high band a ratio";
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::lowDynamicEq (p).params[R33::peakFrequency].load(), 130.155f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::lowDynamicEq (p).params[R33::detectorLowPass].load(), 320.31f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::peakQ].load(), 10.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::gainDirection].load(), 1.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::detectorAttack].load(), 24.1f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::detectorRelease].load(), 5.3f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::detectorThreshold].load(), -16.180339f);
+    EXPECT_EQ (PluginProcessorSeam::highDynamicEq (p).params[R33::detectorRatio].load(), 0.0f) << "no parameter gives the high band a ratio";
 }
 
 TEST (Prepare, WindowLengthFollowsTheBlockSize)
@@ -104,13 +123,13 @@ TEST (Prepare, WindowLengthFollowsTheBlockSize)
     };
 
     for (const auto& [blockSize, length] : cases)
-        EXPECT_EQ (PluginProcessor::rmsWindowLengthFor (blockSize), length) << blockSize;
+        EXPECT_EQ (PluginProcessorSeam::rmsWindowLengthFor (blockSize), length) << blockSize;
 
     PluginProcessor p;
     p.prepareToPlay (44100.0, 64);
-    EXPECT_EQ (p.rmsWindowLength, 3);
+    EXPECT_EQ (PluginProcessorSeam::rmsWindowLength (p), 3);
 
-    for (auto& window : p.rmsWindows)
+    for (auto& window : PluginProcessorSeam::rmsWindows (p))
     {
         ASSERT_EQ (window.size(), 3);
         for (auto value : window)
@@ -125,8 +144,8 @@ TEST (Prepare, BiasSmootherStartsAtTheBiasValueWithoutARamp)
     bias->setValueNotifyingHost (bias->convertTo0to1 (-6.0f));
     p.prepareToPlay (44100.0, 512);
 
-    EXPECT_DOUBLE_EQ (p.biasSmoother.getCurrentValue(), -6.0);
-    EXPECT_DOUBLE_EQ (p.biasSmoother.skip (512), -6.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::biasSmoother (p).getCurrentValue(), -6.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::biasSmoother (p).skip (512), -6.0);
 }
 
 TEST (Prepare, PreparingTwiceEqualsPreparingOnce)
@@ -144,8 +163,8 @@ TEST (Prepare, PreparingTwiceEqualsPreparingOnce)
     EXPECT_EQ (stateOf (once), stateOf (twice));
     EXPECT_EQ (once.getLatencySamples(), twice.getLatencySamples());
     EXPECT_GT (once.getLatencySamples(), 96);
-    EXPECT_EQ (once.rmsWindowLength, twice.rmsWindowLength);
-    EXPECT_EQ (once.rmsWindows[0].size(), twice.rmsWindows[0].size());
+    EXPECT_EQ (PluginProcessorSeam::rmsWindowLength (once), PluginProcessorSeam::rmsWindowLength (twice));
+    EXPECT_EQ (PluginProcessorSeam::rmsWindows (once)[0].size(), PluginProcessorSeam::rmsWindows (twice)[0].size());
 }
 
 TEST (Prepare, UnusableRateOrBlockSizeLeavesAUsableProcessor)
@@ -156,9 +175,9 @@ TEST (Prepare, UnusableRateOrBlockSizeLeavesAUsableProcessor)
         PluginProcessor p;
         p.prepareToPlay (rate, block);
 
-        EXPECT_GT (p.processSpec.sampleRate, 0.0);
-        EXPECT_GE (p.processSpec.maximumBlockSize, 1u);
-        EXPECT_EQ (p.rmsWindowLength, block > 0 ? 2 : 16);
+        EXPECT_GT (PluginProcessorSeam::processSpec (p).sampleRate, 0.0);
+        EXPECT_GE (PluginProcessorSeam::processSpec (p).maximumBlockSize, 1u);
+        EXPECT_EQ (PluginProcessorSeam::rmsWindowLength (p), block > 0 ? 2 : 16);
         EXPECT_TRUE (std::isfinite (p.outputGrSmoother.getCurrentValue()));
         EXPECT_EQ (p.inputPeakLevels[0].getCurrentValue(), -60.0);
     }

@@ -5,6 +5,7 @@
 #include "platform/FileOperations.h"
 #include "platform/Locations.h"
 #include "platform/Trash.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <string>
 #include <vector>
@@ -59,7 +60,7 @@ TEST (PresetFolderStart, ChildInstance)
 
     ::setenv ("XDG_DATA_HOME", dataHome, 1);
     PluginProcessor processor;
-    processor.stopTimer (0);
+    PluginProcessorSeam::stopTimer (processor, 0);
     statetest::finishPresetUpkeep (processor);
 }
 
@@ -78,15 +79,15 @@ TEST (PresetFolderStart, ASecondInstanceStartedDuringTheFirstsMaintenanceNeverLi
 
     {
         PluginProcessor second;
-        second.stopTimer (0);
+        PluginProcessorSeam::stopTimer (second, 0);
 
-        for (const auto& file : second.presetFiles)
+        for (const auto& file : PluginProcessorSeam::presetFiles (second))
         {
             EXPECT_FALSE (platform::isTemporaryName (file.getFileName())) << file.getFullPathName();
             EXPECT_FALSE (file.getFileName().startsWith (".")) << file.getFullPathName();
         }
 
-        EXPECT_EQ (second.presetFiles.size(), 1501);
+        EXPECT_EQ (PluginProcessorSeam::presetFiles (second).size(), 1501);
     }
 
     int status = 0;
@@ -120,7 +121,7 @@ TEST (PresetFolderStart, APresetThatIsALinkStaysALink)
     const auto targetBytes = statetest::fileBytes (target);
 
     PluginProcessor processor;
-    processor.stopTimer (0);
+    PluginProcessorSeam::stopTimer (processor, 0);
     statetest::finishPresetUpkeep (processor);
 
     EXPECT_TRUE (link.isSymbolicLink());

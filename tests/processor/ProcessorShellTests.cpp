@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace
 {
@@ -104,23 +105,23 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
 {
     PluginProcessor processor;
 
-    const std::pair<const juce::String&, std::atomic<int> PluginProcessor::*> flags[] {
+    const std::pair<const juce::String&, PluginProcessorSeam::Flag& (*) (PluginProcessor&)> flags[] {
         // clang-format off
-        { pScHpfFreq, &PluginProcessor::scHpfEnabled },       { pODSldr, &PluginProcessor::overDriveEnabled },
-        { pLinkSldr, &PluginProcessor::linkEnabled },         { pTxInSldr, &PluginProcessor::trimEnabled },
+        { pScHpfFreq, &PluginProcessorSeam::scHpfEnabled },       { pODSldr, &PluginProcessorSeam::overDriveEnabled },
+        { pLinkSldr, &PluginProcessorSeam::linkEnabled },         { pTxInSldr, &PluginProcessorSeam::trimEnabled },
         // clang-format on
-        { pDynamicsSldr, &PluginProcessor::dynamicsEnabled },
-        { pBiasSldr, &PluginProcessor::biasEnabled },
-        { pMixSldr, &PluginProcessor::mixEnabled },
+        { pDynamicsSldr, &PluginProcessorSeam::dynamicsEnabled },
+        { pBiasSldr, &PluginProcessorSeam::biasEnabled },
+        { pMixSldr, &PluginProcessorSeam::mixEnabled },
     };
 
     for (const auto& [id, flag] : flags)
     {
-        EXPECT_EQ ((processor.*flag).load(), 1) << id;
+        EXPECT_EQ (flag (processor).load(), 1) << id;
         EXPECT_TRUE (processor.getParam (id.toUpperCase())) << id;
 
         processor.setParam (id.toUpperCase(), 0);
-        EXPECT_EQ ((processor.*flag).load(), 0) << id;
+        EXPECT_EQ (flag (processor).load(), 0) << id;
         EXPECT_FALSE (processor.getParam (id)) << id;
 
         processor.setParam (id, 1);
@@ -132,7 +133,7 @@ TEST (ProcessorShell, EnableFlagsAreSelectedByIdentifierInAnyCase)
     EXPECT_TRUE (processor.getParam (pAttackSldr));
 
     for (const auto& [id, flag] : flags)
-        EXPECT_EQ ((processor.*flag).load(), 1) << id;
+        EXPECT_EQ (flag (processor).load(), 1) << id;
 }
 
 TEST (ProcessorShell, EditorStampsTheVersionAndKeepsThePreviousOne)
@@ -143,12 +144,12 @@ TEST (ProcessorShell, EditorStampsTheVersionAndKeepsThePreviousOne)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         ASSERT_NE (dynamic_cast<PluginEditor*> (editor.get()), nullptr);
         EXPECT_EQ (processor.extraState.previousVersion, "Invalid Tree!!");
-        EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
+        EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
     }
 
-    processor.setEXTRAState ("0", Globals::pVersion, Globals::pEXTRATree);
+    PluginProcessorSeam::setEXTRAState (processor, "0", Globals::pVersion, Globals::pEXTRATree);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     EXPECT_EQ (processor.extraState.previousVersion, "0");
-    EXPECT_EQ (processor.getEXTRAState (Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
+    EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pVersion, Globals::pEXTRATree).toString(), "1.1.5");
 }

@@ -2,6 +2,7 @@
 
 #include "support/AllocationCounter.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 namespace
 {
@@ -30,11 +31,11 @@ namespace
 
     Reader lowEq (R33::R33Params entry)
     {
-        return [entry] (PluginProcessor& p) { return (double) p.lowDynamicEq.params[entry].load(); };
+        return [entry] (PluginProcessor& p) { return (double) PluginProcessorSeam::lowDynamicEq (p).params[entry].load(); };
     }
     Reader highEq (R33::R33Params entry)
     {
-        return [entry] (PluginProcessor& p) { return (double) p.highDynamicEq.params[entry].load(); };
+        return [entry] (PluginProcessor& p) { return (double) PluginProcessorSeam::highDynamicEq (p).params[entry].load(); };
     }
 
     void runRoutingCases (const std::vector<RoutingCase>& cases)
@@ -46,7 +47,7 @@ namespace
             p.prepareToPlay (44100.0, 512);
 
             for (const auto& [id, value] : c.changes)
-                p.parameterChanged (id, value);
+                PluginProcessorSeam::parameterChanged (p, id, value);
 
             for (const auto& check : c.checks)
                 EXPECT_NEAR (check.read (p), check.expected, 1.0e-5 * std::max (1.0, std::abs (check.expected))) << check.what;
@@ -80,37 +81,40 @@ TEST (Routing, LinkSnapsToItsStepsWhileTheStepSwitchIsOn)
     {
         SCOPED_TRACE (::testing::Message() << c.stepSwitch << " / " << c.link);
         PluginProcessor p;
-        p.parameterChanged (pLinkStepContBtn, c.stepSwitch);
-        p.parameterChanged (pLinkSldr, c.link);
-        EXPECT_FLOAT_EQ (p.linkMirror.get(), c.expected);
+        PluginProcessorSeam::parameterChanged (p, pLinkStepContBtn, c.stepSwitch);
+        PluginProcessorSeam::parameterChanged (p, pLinkSldr, c.link);
+        EXPECT_FLOAT_EQ (PluginProcessorSeam::linkMirror (p).get(), c.expected);
     }
 
     // Switching the steps off re-applies the mirror, which holds the snapped value.
     PluginProcessor p;
-    p.parameterChanged (pLinkStepContBtn, 1.0f);
-    p.parameterChanged (pLinkSldr, 100.0f);
-    p.parameterChanged (pLinkStepContBtn, 0.0f);
-    EXPECT_FLOAT_EQ (p.linkMirror.get(), 97.0f);
+    PluginProcessorSeam::parameterChanged (p, pLinkStepContBtn, 1.0f);
+    PluginProcessorSeam::parameterChanged (p, pLinkSldr, 100.0f);
+    PluginProcessorSeam::parameterChanged (p, pLinkStepContBtn, 0.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::linkMirror (p).get(), 97.0f);
 }
 
 TEST (Routing, ValueThatIsNotANumberChangesNothing)
 {
     PluginProcessor p;
-    p.startTimer (0, 1000);
+    PluginProcessorSeam::startTimer (p, 0, 1000);
 
     for (const float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity() })
     {
-        p.parameterChanged (pThresholdSldr, bad);
-        p.parameterChanged (pLinkSldr, bad);
-        p.parameterChanged (pBiasSldr, bad);
+        PluginProcessorSeam::parameterChanged (p, pThresholdSldr, bad);
+        PluginProcessorSeam::parameterChanged (p, pLinkSldr, bad);
+        PluginProcessorSeam::parameterChanged (p, pBiasSldr, bad);
     }
 
-    EXPECT_EQ (p.thresholdMirror.get(), -10.0f);
-    EXPECT_EQ (p.linkMirror.get(), 100.0f);
-    EXPECT_FALSE (p.biasSmoother.hasRequestedTarget());
+    EXPECT_EQ (PluginProcessorSeam::thresholdMirror (p).get(), -10.0f);
+    EXPECT_EQ (PluginProcessorSeam::linkMirror (p).get(), 100.0f);
+    // Bias asked for no new target: taking over what was asked leaves it at rest.
+    auto& bias = PluginProcessorSeam::biasSmoother (p);
+    EXPECT_EQ (bias.skip (0), 0.0);
+    EXPECT_EQ (bias.getTargetValue(), 0.0);
     EXPECT_FALSE (p.extraState.redDotPending.load());
-    p.stopTimer (0);
+    PluginProcessorSeam::stopTimer (p, 0);
 }
 
 TEST (Routing, MirrorsFollowTheParameterTree)
@@ -119,15 +123,15 @@ TEST (Routing, MirrorsFollowTheParameterTree)
     setRaw (p, pThresholdSldr, -23.5f);
     setRaw (p, pHammerSldr, 2.0f);
     setRaw (p, pBWLimiterModeSldr, 0.0f);
-    EXPECT_FLOAT_EQ (p.thresholdMirror.get(), -23.5f);
-    EXPECT_EQ (p.hammerMirror.get(), 2.0f);
-    EXPECT_EQ (p.limiterModeMirror.get(), 0.0f);
+    EXPECT_FLOAT_EQ (PluginProcessorSeam::thresholdMirror (p).get(), -23.5f);
+    EXPECT_EQ (PluginProcessorSeam::hammerMirror (p).get(), 2.0f);
+    EXPECT_EQ (PluginProcessorSeam::limiterModeMirror (p).get(), 0.0f);
 }
 
 TEST (Routing, ParametersReachSectionsDynamicEqualisersGainsMixerAndClipper)
 {
     using SP = SubProcessor;
-    const Reader wet = [] (PluginProcessor& p) { return p.wetMixProportion.load(); };
+    const Reader wet = [] (PluginProcessor& p) { return PluginProcessorSeam::wetMixProportion (p).load(); };
 
     runRoutingCases ({
         { "threshold", { { pThresholdSldr, -10.0f } }, { { "section 1", section (1, SP::Threshold), -10.0 }, { "section 2", section (2, SP::Threshold), -10.0 }, { "low threshold", lowEq (R33::detectorThreshold), -10.0 }, { "high threshold", highEq (R33::detectorThreshold), -16.180339 } } },
@@ -156,11 +160,11 @@ TEST (Routing, ParametersReachSectionsDynamicEqualisersGainsMixerAndClipper)
 
         { "switches and plain values", { { pSCBtn, 1.0f }, { pSoulBtn, 1.0f }, { pSubBtn, 1.0f }, { pLookAheadBtn, 1.0f }, { pScHpfFeelBtn, 0.0f }, { pScHpfFreq, 3.0f }, { pKneeSldr, 2.0f }, { pPSISldr, 4.5f }, { pOSTypeSldr, 1.0f }, { pOSBtn, 1.0f } }, { { "sc", section (1, SP::ScSw), 1.0 }, { "soul", section (2, SP::SoulSw), 1.0 }, { "sub", section (1, SP::SubSw), 1.0 }, { "look-ahead", section (2, SP::LookAhead), 1.0 }, { "feel", section (1, SP::ScHpfFeel), 0.0 }, { "sc/hpf", section (2, SP::ScHpf), 3.0 }, { "knee", section (1, SP::Knee), 2.0 }, { "psi", section (2, SP::Psi), 4.5 }, { "os type", section (1, SP::OsType), 1.0 }, { "os", section (2, SP::OsSw), 1.0 } } },
 
-        { "trims and make-up in dB", { { pTxInSldr, -6.0f }, { pTrimOutSldr, 6.0f }, { pMakeupSldr, -18.0f } }, { { "input trim", [] (PluginProcessor& p) { return p.txInGain->targetGain.load(); }, 0.5011872336 }, { "output trim", [] (PluginProcessor& p) { return p.outGain->targetGain.load(); }, 1.9952623150 }, { "make-up", [] (PluginProcessor& p) { return p.makeupGain->targetGain.load(); }, 0.1258925412 } } },
+        { "trims and make-up in dB", { { pTxInSldr, -6.0f }, { pTrimOutSldr, 6.0f }, { pMakeupSldr, -18.0f } }, { { "input trim", [] (PluginProcessor& p) { return PluginProcessorSeam::txInGain (p)->targetGain.load(); }, 0.5011872336 }, { "output trim", [] (PluginProcessor& p) { return PluginProcessorSeam::outGain (p)->targetGain.load(); }, 1.9952623150 }, { "make-up", [] (PluginProcessor& p) { return PluginProcessorSeam::makeupGain (p)->targetGain.load(); }, 0.1258925412 } } },
 
         { "mix is the dry share", { { pMixSldr, 30.0f } }, { { "wet", wet, 0.7 } } },
 
-        { "limiter settings and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pBWLimiterRlsSldr, 7.5f }, { pClipperKneeSldr, 2.5f } }, { { "limiter threshold", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.thresholdDb.load(); }, -3.5 }, { "limiter release", [] (PluginProcessor& p) { return p.outputLimiter->secondStage.releaseMs.load(); }, 7.5 }, { "ceiling", [] (PluginProcessor& p) { return p.outputClipper->ceilingDb.load(); }, -3.5 }, { "knee", [] (PluginProcessor& p) { return p.outputClipper->kneeDb.load(); }, 2.5 } } },
+        { "limiter settings and clipper knee", { { pBWLimiterThrSldr, -3.5f }, { pBWLimiterRlsSldr, 7.5f }, { pClipperKneeSldr, 2.5f } }, { { "limiter threshold", [] (PluginProcessor& p) { return PluginProcessorSeam::outputLimiter (p)->secondStage.thresholdDb.load(); }, -3.5 }, { "limiter release", [] (PluginProcessor& p) { return PluginProcessorSeam::outputLimiter (p)->secondStage.releaseMs.load(); }, 7.5 }, { "ceiling", [] (PluginProcessor& p) { return PluginProcessorSeam::outputClipper (p)->ceilingDb.load(); }, -3.5 }, { "knee", [] (PluginProcessor& p) { return PluginProcessorSeam::outputClipper (p)->kneeDb.load(); }, 2.5 } } },
     });
 }
 
@@ -184,20 +188,20 @@ TEST (Routing, EnableFlagsOfMixAndBiasReapplyTheirParameter)
 {
     PluginProcessor p;
     p.prepareToPlay (44100.0, 512);
-    p.parameterChanged (pMixSldr, 30.0f);
-    p.parameterChanged (pBiasSldr, -6.0f);
+    PluginProcessorSeam::parameterChanged (p, pMixSldr, 30.0f);
+    PluginProcessorSeam::parameterChanged (p, pBiasSldr, -6.0f);
 
     p.setParam (pMixSldr, 0);
-    EXPECT_DOUBLE_EQ (p.wetMixProportion.load(), 1.0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::wetMixProportion (p).load(), 1.0);
     p.setParam (pMixSldr, 1);
-    EXPECT_NEAR (p.wetMixProportion.load(), 0.7, 1.0e-7);
+    EXPECT_NEAR (PluginProcessorSeam::wetMixProportion (p).load(), 0.7, 1.0e-7);
 
-    p.biasSmoother.skip (0);
+    PluginProcessorSeam::biasSmoother (p).skip (0);
     p.setParam (pBiasSldr, 0);
-    p.biasSmoother.setCurrentAndTargetValue (0.0); // what the audio path does while the flag is off
+    PluginProcessorSeam::biasSmoother (p).setCurrentAndTargetValue (0.0); // what the audio path does while the flag is off
     p.setParam (pBiasSldr, 1);
-    p.biasSmoother.skip (0);
-    EXPECT_DOUBLE_EQ (p.biasSmoother.getTargetValue(), -6.0);
+    PluginProcessorSeam::biasSmoother (p).skip (0);
+    EXPECT_DOUBLE_EQ (PluginProcessorSeam::biasSmoother (p).getTargetValue(), -6.0);
 }
 
 TEST (Routing, AutomationAfterPreparationAllocatesNothing)
@@ -212,7 +216,7 @@ TEST (Routing, AutomationAfterPreparationAllocatesNothing)
     // switch and every re-application chain runs both ways.
     std::vector<std::pair<juce::String, float>> changes;
 
-    for (const auto& id : p.parameterIds)
+    for (const auto& id : PluginProcessorSeam::parameterIds (p))
         if (auto* parameter = p.apvts.getParameter (id))
             for (const float normalised : { 1.0f, 0.37f, 0.0f, 0.81f })
                 changes.emplace_back (id, parameter->convertFrom0to1 (normalised));
@@ -220,7 +224,7 @@ TEST (Routing, AutomationAfterPreparationAllocatesNothing)
     testutil::AllocationCounter counter;
 
     for (const auto& [id, value] : changes)
-        p.parameterChanged (id, value);
+        PluginProcessorSeam::parameterChanged (p, id, value);
 
     EXPECT_EQ (counter.count(), 0);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AudioPathRig.h"
+#include "processor/PluginProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -82,16 +83,16 @@ TEST (RoutingAcrossThreads, DynamicsControlsMovedWhileRenderingKeepTheOutputFini
 
         SCOPED_TRACE ("limiter mode " + juce::String (mode).toStdString());
         EXPECT_TRUE (finite);
-        EXPECT_EQ (p.outputLimiter->secondStage.thresholdDb, (double) p.limiterThrMirror.get());
-        EXPECT_EQ (p.outputLimiter->secondStage.releaseMs, (double) p.limiterRlsMirror.get());
-        EXPECT_EQ (p.outputClipper->ceilingDb, (double) p.limiterThrMirror.get());
-        EXPECT_EQ (p.outputClipper->kneeDb, (double) p.clipperKneeMirror.get());
-        EXPECT_NEAR (p.limiterThrMirror.get(), -4.5f, 1.0e-5f);
-        EXPECT_NEAR (p.wetMixProportion.load(), 0.7, 1.0e-6);
+        EXPECT_EQ (PluginProcessorSeam::outputLimiter (p)->secondStage.thresholdDb, (double) PluginProcessorSeam::limiterThrMirror (p).get());
+        EXPECT_EQ (PluginProcessorSeam::outputLimiter (p)->secondStage.releaseMs, (double) PluginProcessorSeam::limiterRlsMirror (p).get());
+        EXPECT_EQ (PluginProcessorSeam::outputClipper (p)->ceilingDb, (double) PluginProcessorSeam::limiterThrMirror (p).get());
+        EXPECT_EQ (PluginProcessorSeam::outputClipper (p)->kneeDb, (double) PluginProcessorSeam::clipperKneeMirror (p).get());
+        EXPECT_NEAR (PluginProcessorSeam::limiterThrMirror (p).get(), -4.5f, 1.0e-5f);
+        EXPECT_NEAR (PluginProcessorSeam::wetMixProportion (p).load(), 0.7, 1.0e-6);
 
         for (auto* section : { &p.subProcessor1, &p.subProcessor2 })
         {
-            EXPECT_EQ (section->compressor->thresholdDb, (double) p.thresholdMirror.get());
+            EXPECT_EQ (section->compressor->thresholdDb, (double) PluginProcessorSeam::thresholdMirror (p).get());
             EXPECT_NEAR (section->dynamicsLimiter->secondStage.thresholdDb, -8.0, 1.0e-5);
         }
     }
@@ -107,7 +108,7 @@ TEST (RoutingAcrossThreads, DynamicsControlsMovedWhileRenderingKeepTheOutputFini
 // snapped value, whichever thread came last).
 TEST (RoutingAcrossThreads, ValuesDerivedFromSettingsMovedAtOnceEndAsTheFinalSettingsCallFor)
 {
-    using Mirror = juce::Atomic<float> PluginProcessor::*;
+    using Mirror = PluginProcessorSeam::Mirror& (*) (PluginProcessor&);
 
     struct Move
     {
@@ -122,17 +123,17 @@ TEST (RoutingAcrossThreads, ValuesDerivedFromSettingsMovedAtOnceEndAsTheFinalSet
     };
 
     const Case cases[] = {
-        { { &pRatioSldr, &PluginProcessor::ratioMirror, { 2.0f, 5.0f } }, { &pODSldr, &PluginProcessor::overDriveMirror, { 30.0f, 80.0f } } },
-        { { &pRatioSldr, &PluginProcessor::ratioMirror, { 1.0f, 6.0f } }, { &pRatioFeelBtn, &PluginProcessor::ratioFeelMirror, { 0.0f, 1.0f } } },
-        { { &pAttackSldr, &PluginProcessor::attackMirror, { 3.3f, 47.0f } }, { &pStepContBtn, &PluginProcessor::stepContMirror, { 0.0f, 1.0f } } },
-        { { &pReleaseSldr, &PluginProcessor::releaseMirror, { 12.0f, 480.0f } }, { &pStepContBtn, &PluginProcessor::stepContMirror, { 0.0f, 1.0f } } },
-        { { &pLinkSldr, &PluginProcessor::linkMirror, { 37.0f, 63.0f } }, { &pLinkStepContBtn, &PluginProcessor::linkStepMirror, { 0.0f, 1.0f } } },
-        { { &pOSBtn, &PluginProcessor::osMirror, { 0.0f, 1.0f } }, { &pBWLimiterModeSldr, &PluginProcessor::limiterModeMirror, { 1.0f, 2.0f } } },
+        { { &pRatioSldr, &PluginProcessorSeam::ratioMirror, { 2.0f, 5.0f } }, { &pODSldr, &PluginProcessorSeam::overDriveMirror, { 30.0f, 80.0f } } },
+        { { &pRatioSldr, &PluginProcessorSeam::ratioMirror, { 1.0f, 6.0f } }, { &pRatioFeelBtn, &PluginProcessorSeam::ratioFeelMirror, { 0.0f, 1.0f } } },
+        { { &pAttackSldr, &PluginProcessorSeam::attackMirror, { 3.3f, 47.0f } }, { &pStepContBtn, &PluginProcessorSeam::stepContMirror, { 0.0f, 1.0f } } },
+        { { &pReleaseSldr, &PluginProcessorSeam::releaseMirror, { 12.0f, 480.0f } }, { &pStepContBtn, &PluginProcessorSeam::stepContMirror, { 0.0f, 1.0f } } },
+        { { &pLinkSldr, &PluginProcessorSeam::linkMirror, { 37.0f, 63.0f } }, { &pLinkStepContBtn, &PluginProcessorSeam::linkStepMirror, { 0.0f, 1.0f } } },
+        { { &pOSBtn, &PluginProcessorSeam::osMirror, { 0.0f, 1.0f } }, { &pBWLimiterModeSldr, &PluginProcessorSeam::limiterModeMirror, { 1.0f, 2.0f } } },
     };
 
     const auto derived = [] (PluginProcessor& p) {
-        std::vector<double> values { p.linkMirror.get(), (double) p.limiterOversampler.enabled.load(),
-                                     (double) p.outputOversampler.enabled.load() };
+        std::vector<double> values { PluginProcessorSeam::linkMirror (p).get(), (double) PluginProcessorSeam::limiterOversampler (p).enabled.load(),
+                                     (double) PluginProcessorSeam::outputOversampler (p).enabled.load() };
 
         for (auto* section : { &p.subProcessor1, &p.subProcessor2 })
         {
@@ -165,7 +166,7 @@ TEST (RoutingAcrossThreads, ValuesDerivedFromSettingsMovedAtOnceEndAsTheFinalSet
                 {
                 }
 
-                p.parameterChanged (*c.second.id, c.second.values[(round / 2) % 2]);
+                PluginProcessorSeam::parameterChanged (p, *c.second.id, c.second.values[(round / 2) % 2]);
                 finished = round;
             }
         });
@@ -175,14 +176,14 @@ TEST (RoutingAcrossThreads, ValuesDerivedFromSettingsMovedAtOnceEndAsTheFinalSet
         for (int round = 0; round < rounds; ++round)
         {
             released = round;
-            p.parameterChanged (*c.first.id, c.first.values[round % 2]);
+            PluginProcessorSeam::parameterChanged (p, *c.first.id, c.first.values[round % 2]);
 
             while (finished.load() < round)
             {
             }
 
-            reference.parameterChanged (*c.second.id, (p.*c.second.mirror).get());
-            reference.parameterChanged (*c.first.id, (p.*c.first.mirror).get());
+            PluginProcessorSeam::parameterChanged (reference, *c.second.id, c.second.mirror (p).get());
+            PluginProcessorSeam::parameterChanged (reference, *c.first.id, c.first.mirror (p).get());
 
             if (derived (p) != derived (reference))
                 ++stale;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "AudioPathRig.h"
+#include "processor/SubProcessorSeam.h"
 
 using namespace audiotest;
 
@@ -37,17 +38,17 @@ TEST (SectionSharing, TheSecondSectionTakesTheFirstOnesLevelsOnlyWhileItsDetecto
         const auto play = [&] { rig.run (noise (2, 2048, 0.5, 4), 512, true, key); };
 
         play();
-        EXPECT_TRUE (section.tookDetectorLevels());
+        EXPECT_TRUE (SubProcessorSeam::tookDetectorLevels (section));
 
         const auto own = section.paramValues[(size_t) c.param].load();
         section.parameterChanged (c.param, c.apart);
         play();
-        EXPECT_FALSE (section.tookDetectorLevels());
+        EXPECT_FALSE (SubProcessorSeam::tookDetectorLevels (section));
 
         // Settings alike again, but the states the different setting left
         // behind still differ.
         section.parameterChanged (c.param, own);
         play();
-        EXPECT_FALSE (section.tookDetectorLevels());
+        EXPECT_FALSE (SubProcessorSeam::tookDetectorLevels (section));
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/Locations.h"
 #include "browser/MPresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ namespace
         {
             browser.reset();
             editor.removeFromDesktop();
-            processor.stopTimer (0);
+            PluginProcessorSeam::stopTimer (processor, 0);
         }
 
         // Each box closes as its button would close it.

@@ -16,6 +16,7 @@
 #include "browser/MPresetManager.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <memory>
 
@@ -33,7 +34,7 @@ namespace
     {
         PluginProcessor processor;
         const auto presets = processor.presetsFolder;
-        processor.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, "Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
 
         review::EditorBackdrop editor (backgroundNumber);
 
@@ -64,7 +65,7 @@ namespace
         review::runPostedCalls();
         auto image = review::snapshot (editor);
         browser.reset();
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         return image;
     }
 

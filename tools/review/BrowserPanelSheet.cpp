@@ -15,6 +15,7 @@
 #include "browser/MPresetManager.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <memory>
 
@@ -40,7 +41,7 @@ namespace
     {
         PluginProcessor processor;
         const auto presets = processor.presetsFolder;
-        processor.setEXTRAState ("Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, "Drums/Tight", Globals::pPresetName, Globals::pEXTRATree);
 
         review::EditorBackdrop editor (backgroundNumber);
 
@@ -71,7 +72,7 @@ namespace
         review::runPostedCalls();
         auto image = review::snapshot (editor);
         browser.reset();
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         return image;
     }
 

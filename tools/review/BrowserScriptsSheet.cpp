@@ -19,6 +19,7 @@
 #include "browser/MPresetManager.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <iterator>
 #include <memory>
@@ -71,7 +72,7 @@ namespace
     juce::Image drawWorld (int backgroundNumber)
     {
         PluginProcessor processor;
-        processor.setEXTRAState (juce::String (worldFolder) + "/" + utf8 (worldNames[1]), Globals::pPresetName, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, juce::String (worldFolder) + "/" + utf8 (worldNames[1]), Globals::pPresetName, Globals::pEXTRATree);
 
         review::EditorBackdrop editor (backgroundNumber);
         auto browser = std::make_unique<MPresetManager> (processor);
@@ -82,7 +83,7 @@ namespace
         review::runPostedCalls();
         auto image = review::snapshot (editor, 2.0f);
         browser.reset();
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         return image;
     }
 
@@ -110,14 +111,14 @@ namespace
         }
 
         browser.reset();
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         return strip;
     }
 
     juce::Image draw (int backgroundNumber, bool namePanel)
     {
         PluginProcessor processor;
-        processor.setEXTRAState (utf8 (japaneseFolder) + "/" + utf8 (emojiPreset), Globals::pPresetName, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (processor, utf8 (japaneseFolder) + "/" + utf8 (emojiPreset), Globals::pPresetName, Globals::pEXTRATree);
 
         review::EditorBackdrop editor (backgroundNumber);
         auto browser = std::make_unique<MPresetManager> (processor);
@@ -135,7 +136,7 @@ namespace
         review::runPostedCalls();
         auto image = review::snapshot (editor, 2.0f);
         browser.reset();
-        processor.stopTimer (0);
+        PluginProcessorSeam::stopTimer (processor, 0);
         return image;
     }
 

@@ -10,6 +10,7 @@
 #include "editor/PluginEditor.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cmath>
 
@@ -19,9 +20,9 @@ namespace
     {
         auto p = std::make_unique<PluginProcessor>();
         p->prepareToPlay (48000.0, 512);
-        p->setEXTRAState (bright ? 2 : 1, Globals::pThemeOpt, Globals::pEXTRATree);
-        p->setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
-        p->setEXTRAState (962, Globals::pWindowWidth, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (*p, bright ? 2 : 1, Globals::pThemeOpt, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (*p, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+        PluginProcessorSeam::setEXTRAState (*p, 962, Globals::pWindowWidth, Globals::pEXTRATree);
 
         if (auto* threshold = p->apvts.getParameter (pThresholdSldr))
             threshold->setValueNotifyingHost (threshold->convertTo0to1 (-24.0f));

@@ -19,6 +19,7 @@
 #include "editor/VersionWindowGui.h"
 #include "platform/Clock.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <algorithm>
 #include <atomic>
@@ -248,7 +249,7 @@ namespace
         setParameter (processor, pMakeupSldr, 12.0f);
 
         PanelMeterSources sources (
-            processor, [] { return false; }, [&processor] { return (double) processor.overDriveMirror.get(); });
+            processor, [] { return false; }, [&processor] { return (double) PluginProcessorSeam::overDriveMirror (processor).get(); });
         Readings readings;
         juce::AudioBuffer<float> buffer (processor.getTotalNumInputChannels(), blockSize);
         juce::MidiBuffer midi;

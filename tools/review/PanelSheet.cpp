@@ -9,6 +9,7 @@
 #include "editor/R46GUI.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "processor/PluginProcessorSeam.h"
 
 #include <cmath>
 
@@ -41,9 +42,9 @@ namespace
     {
         Window (PluginProcessor& p, bool bright, bool compact, int width)
         {
-            p.setEXTRAState (3, Globals::pThemeOpt, Globals::pEXTRATree);
-            p.setEXTRAState (bright ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree);
-            p.setEXTRAState (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, 3, Globals::pThemeOpt, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, bright ? 2 : 1, Globals::pThemeBtn, Globals::pEXTRATree);
+            PluginProcessorSeam::setEXTRAState (p, compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
             editor = std::make_unique<PluginEditor> (p);
             editor->setSize (width, (int) (width * p.designHeight / 962.0));
         }
@@ -209,7 +210,7 @@ namespace
                 render (*p, 10, f < 2 ? 1.0f : 0.0f, phase);
 
                 for (int t = 0; t < 3; ++t)
-                    p->timerCallback (5);
+                    PluginProcessorSeam::timerCallback (*p, 5);
 
                 w.tick (3);
                 const auto frame = w.snapshot().getClippedImage (area);
