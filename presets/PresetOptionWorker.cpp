@@ -36,12 +36,6 @@ void PresetOptionWorker::perform (Task task)
     notify();
 }
 
-bool PresetOptionWorker::isBusy() const
-{
-    const juce::ScopedLock sl (lock);
-    return working || ! jobs.empty();
-}
-
 void PresetOptionWorker::run()
 {
     while (! threadShouldExit())

@@ -36,10 +36,9 @@ public:
     using Task = std::function<void (const std::function<bool()>& shouldStop)>;
     void perform (Task);
 
-    /** True while a job is waiting or running. */
-    bool isBusy() const;
-
 private:
+    friend class PresetOptionWorkerSeam;
+
     void run() override;
 
     mutable juce::CriticalSection lock;

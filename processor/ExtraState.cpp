@@ -202,11 +202,6 @@ juce::var ExtraState::windowWidth() const
     return entry (Globals::pWindowWidth);
 }
 
-juce::var ExtraState::windowHeight() const
-{
-    return entry (Globals::pWindowHeight);
-}
-
 void ExtraState::setWindowWidth (int width)
 {
     setEntry (width, Globals::pWindowWidth);

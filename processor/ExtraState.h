@@ -56,18 +56,6 @@ public:
     ~ExtraState() override;
 
     //==============================================================================
-    /** An entry by its identifier: every child tagged treeName (any case) whose
-        "id" is id (any case) is set, or a new child is appended. */
-    void setEntry (const juce::var& value, const juce::String& id, const juce::String& treeName);
-
-    /** The first such entry's value, or the text "Invalid Tree!!" when there
-        is none (or no child tagged exactly treeName at all). */
-    juce::var entry (const juce::String& id, const juce::String& treeName) const;
-
-    /** Appends a new entry, whatever is there already. */
-    void appendEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
-
-    //==============================================================================
     /** The current preset: its path relative to the preset folder, less the
         extension's length. */
     juce::String presetName() const;
@@ -85,7 +73,6 @@ public:
     juce::String previousVersion;
 
     juce::var windowWidth() const;
-    juce::var windowHeight() const;
     void setWindowWidth (int width);
     void setWindowSize (int width, int height);
 
@@ -174,6 +161,21 @@ public:
 
 private:
     friend class ExtraStateSeam;
+
+    // The string-keyed entries behind the processor's own extra-entry
+    // functions; everyone else reads and writes through the typed members.
+    friend class PluginProcessor;
+
+    /** An entry by its identifier: every child tagged treeName (any case) whose
+        "id" is id (any case) is set, or a new child is appended. */
+    void setEntry (const juce::var& value, const juce::String& id, const juce::String& treeName);
+
+    /** The first such entry's value, or the text "Invalid Tree!!" when there
+        is none (or no child tagged exactly treeName at all). */
+    juce::var entry (const juce::String& id, const juce::String& treeName) const;
+
+    /** Appends a new entry, whatever is there already. */
+    void appendEntry (const juce::String& id, const juce::var& value, const juce::String& treeName);
 
     /** True when the state says the preset was modified: the entry's leading
         integer is not 0 (text without one reads as 0). */

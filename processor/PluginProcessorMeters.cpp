@@ -94,10 +94,6 @@ void PluginProcessor::timerCallback (int timerID)
             extraState.modifiedWatchTick();
             break;
 
-        case 5:
-            fallPeakLevels (1);
-            break;
-
         case 9:
             publishGainReduction();
             break;

@@ -78,6 +78,9 @@ public:
     }
 
     static float gainReductionParameterValue (double reductionDb) noexcept { return PluginProcessor::gainReductionParameterValue (reductionDb); }
+    /** Steps of timer 5's fall, as catchUpPeakFall takes them for the time passed. */
+    static void fallPeakLevels (PluginProcessor& p, int ticks) noexcept { p.fallPeakLevels (ticks); }
+
     static int rmsWindowLengthFor (int maximumBlockSize) noexcept { return PluginProcessor::rmsWindowLengthFor (maximumBlockSize); }
     static auto& rmsWindows (PluginProcessor& p) { return p.rmsWindows; }
     static int& rmsWindowLength (PluginProcessor& p) { return p.rmsWindowLength; }

@@ -11,6 +11,7 @@
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
 #include "processor/PluginProcessorSeam.h"
+#include "presets/PresetOptionWorkerSeam.h"
 
 #include <functional>
 #include <memory>
@@ -68,7 +69,7 @@ namespace editortest
         /** Lets the preset option writer finish and its report arrive. */
         bool waitForPresetWrites()
         {
-            return testpump::until ([this] { return ! processor->presetOptionWorker.isBusy(); })
+            return testpump::until ([this] { return ! PresetOptionWorkerSeam::isBusy (processor->presetOptionWorker); })
                    && (testpump::until ([] { return false; }, 20), true);
         }
 

@@ -5,6 +5,7 @@
 #include "support/HostileContents.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
+#include "presets/PresetOptionWorkerSeam.h"
 
 using editortest::Window;
 
@@ -37,7 +38,7 @@ TEST (ThemeWorkerClose, ClosingTheEditorNeverWaitsOnAWorkerStuckOnTheDisk)
         window.editor.reset();
     }
 
-    EXPECT_TRUE (window.processor->presetOptionWorker.isBusy()) << "the worker is left to finish on its own";
+    EXPECT_TRUE (PresetOptionWorkerSeam::isBusy (window.processor->presetOptionWorker)) << "the worker is left to finish on its own";
 
     diskReleased.signal();
     EXPECT_TRUE (window.waitForPresetWrites());

@@ -3,6 +3,7 @@
 #include "processor/CurrentPreset.h"
 #include "support/InfoDumpClicks.h"
 #include "support/MessagePump.h"
+#include "processor/ExtraStateSeam.h"
 #include "processor/PluginProcessorSeam.h"
 
 #include <fstream>
@@ -99,7 +100,7 @@ TEST (ExtraState, TypedWritesStoreWhatTheEntriesAlwaysHeld)
     PluginProcessor processor;
     processor.extraState.setWindowSize (700, 300);
     EXPECT_EQ (processor.extraState.windowWidth().toString(), "700");
-    EXPECT_EQ ((int) processor.extraState.windowHeight(), 300);
+    EXPECT_EQ ((int) ExtraStateSeam::windowHeight (processor.extraState), 300);
     EXPECT_EQ (processor.extraState.themeSwitch().toString(), "Invalid Tree!!") << "missing reads as before";
 }
 

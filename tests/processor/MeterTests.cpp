@@ -37,12 +37,6 @@ namespace
         explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type) { juce::AudioProcessor::setTypeOfNextNewPlugin (type); }
         ~ScopedWrapperType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
     };
-
-    void tick (PluginProcessor& p, int timerID, int times)
-    {
-        for (int i = 0; i < times; ++i)
-            PluginProcessorSeam::timerCallback (p, timerID);
-    }
 }
 
 TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
@@ -63,21 +57,21 @@ TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)
         PluginProcessorSeam::calculateLevel (p, level, silence, 0, Globals::LevelType::peak);
         EXPECT_NEAR (level.getCurrentValue(), 0.0, 1.0e-6) << "only timer 5 moves the fall";
 
-        tick (p, 5, 10);
+        PluginProcessorSeam::fallPeakLevels (p, 10);
         EXPECT_NEAR (level.getCurrentValue(), -15.0, 1.0e-3);
 
         // A quieter reading neither restarts nor slows the fall.
         auto quiet = constantBlock (2, 512, 0.01);
         PluginProcessorSeam::calculateLevel (p, level, quiet, 0, Globals::LevelType::peak);
-        tick (p, 5, 10);
+        PluginProcessorSeam::fallPeakLevels (p, 10);
         EXPECT_NEAR (level.getCurrentValue(), -30.0, 1.0e-3);
 
-        tick (p, 5, 20);
+        PluginProcessorSeam::fallPeakLevels (p, 20);
         EXPECT_NEAR (level.getCurrentValue(), -60.0, 1.0e-9);
 
-        tick (p, 5, 20);
+        PluginProcessorSeam::fallPeakLevels (p, 20);
         PluginProcessorSeam::calculateLevel (p, level, silence, 0, Globals::LevelType::peak);
-        tick (p, 5, 5);
+        PluginProcessorSeam::fallPeakLevels (p, 5);
         EXPECT_EQ (level.getCurrentValue(), -60.0) << "silence reads -100 inside, yet the meter rests on the floor";
 
         // A reading above the fallen value jumps up again.

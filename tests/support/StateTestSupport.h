@@ -8,6 +8,7 @@
 #include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
+#include "presets/PresetOptionWorkerSeam.h"
 
 namespace statetest
 {
@@ -107,10 +108,10 @@ namespace statetest
         start-up upkeep of the top-level presets runs there. */
     inline void finishPresetUpkeep (PluginProcessor& processor)
     {
-        for (int i = 0; i < 30000 && processor.presetOptionWorker.isBusy(); ++i)
+        for (int i = 0; i < 30000 && PresetOptionWorkerSeam::isBusy (processor.presetOptionWorker); ++i)
             juce::Thread::sleep (1);
 
-        ASSERT_FALSE (processor.presetOptionWorker.isBusy()) << "the preset upkeep did not finish";
+        ASSERT_FALSE (PresetOptionWorkerSeam::isBusy (processor.presetOptionWorker)) << "the preset upkeep did not finish";
     }
 
     inline void setParameterValue (PluginProcessor& processor, const juce::String& id, float value)

@@ -209,8 +209,7 @@ namespace
                 // Two frames of a burst, then falling through silence.
                 render (*p, 10, f < 2 ? 1.0f : 0.0f, phase);
 
-                for (int t = 0; t < 3; ++t)
-                    PluginProcessorSeam::timerCallback (*p, 5);
+                PluginProcessorSeam::fallPeakLevels (*p, 3);
 
                 w.tick (3);
                 const auto frame = w.snapshot().getClippedImage (area);
