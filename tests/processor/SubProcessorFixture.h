@@ -9,6 +9,7 @@
 
 #include "platform/Clock.h"
 #include "processor/SubProcessor.h"
+#include "dsp/SignalTestUtils.h"
 
 namespace sectiontest
 {
@@ -83,13 +84,6 @@ namespace sectiontest
 
     inline bool identical (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
     {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-            return false;
-
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (double) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
+        return testsignal::sameBits (a, b);
     }
 }
