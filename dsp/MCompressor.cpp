@@ -155,7 +155,6 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 {
     constexpr int run = 64;
     constexpr int maxChannels = 2;
-    constexpr auto notTaken = std::numeric_limits<double>::quiet_NaN();
 
     double followerLevels[maxChannels][run];
     double decibels[maxChannels][run];
@@ -172,12 +171,6 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             // are taken up as they would be at the next follower step.
             if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
                 applySettings();
-
-            for (int c = 0; c < numChannels; ++c)
-            {
-                std::copy (trace->levels[c] + start, trace->levels[c] + start + length, followerLevels[c]);
-                std::copy (trace->decibels[c] + start, trace->decibels[c] + start + length, decibels[c]);
-            }
         }
         else
         {
@@ -213,9 +206,6 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                         followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
                     }
             }
-
-            for (int c = 0; c < numChannels; ++c)
-                std::fill (decibels[c], decibels[c] + length, notTaken);
         }
 
         const auto law = currentGainLaw();
@@ -223,11 +213,27 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
         for (int c = 0; c < numChannels; ++c)
         {
-            if constexpr (followers != Followers::fromTrace)
-                takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+            const double* runLevels = followerLevels[c];
+            const double* runDecibels = decibels[c];
 
-            for (int i = 0; i < length; ++i)
-                changing[c][i] = gainChangeDb (followerLevels[c][i], law, changes[c][i], decibels[c][i]);
+            if constexpr (followers == Followers::fromTrace)
+            {
+                runLevels = trace->levels[c] + start;
+                runDecibels = trace->decibels[c] + start;
+            }
+            else
+            {
+                takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+            }
+
+            // Where a level in dB the law needs was left out (by another
+            // compressor's law, or a NaN level), the run's levels are taken
+            // here as a run of its own would take them.
+            if (! law.changesOf (runLevels, runDecibels, changes[c], changing[c], length))
+            {
+                kernels.decibels (runLevels, decibels[c], length);
+                law.changesOf (runLevels, decibels[c], changes[c], changing[c], length);
+            }
         }
 
         if constexpr (followers == Followers::traced)
@@ -241,7 +247,7 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
         if (gains == nullptr)
         {
-            noteExtremes (kernels, changes, changing, levels, start, numChannels, length);
+            noteLevels (kernels, changes, changing, numChannels, length);
             continue;
         }
 
@@ -255,11 +261,10 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::noteExtremes (const EngineKernels& kernels, const float (*changes)[64],
-                                            const bool (*changing)[64], float* const* levels, int start,
-                                            int numChannels, int length) noexcept
+void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
+                                          const bool (*changing)[64], int numChannels, int length) noexcept
 {
-    auto& e = gainExtremes;
+    float levels[64];
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -268,7 +273,8 @@ void MCompressor<SampleType>::noteExtremes (const EngineKernels& kernels, const 
             // A set whose levels come from its gains: the gains are taken, and
             // their extremes directly.
             double runGains[64];
-            kernels.gains (changes[c], changing[c], rangeDb, runGains, levels[c] + start, length);
+            kernels.gains (changes[c], changing[c], rangeDb, runGains, levels, length);
+            auto& e = gainExtremes;
 
             for (int i = 0; i < length; ++i)
             {
@@ -280,25 +286,39 @@ void MCompressor<SampleType>::noteExtremes (const EngineKernels& kernels, const 
                 e.highest = e.any ? std::max (e.highest, g) : g;
                 e.any = true;
             }
+        }
+        else
+        {
+            // The gain rises with the change, so the extreme changes give the
+            // extreme gains; a change deeper than the range counts as the
+            // deepest. Never a NaN: one deeper than the range is a NaN change.
+            kernels.meterLevels (changes[c], changing[c], rangeDb, levels, length);
+            const auto deepest = EngineKernels::RangeFloor::of (rangeDb).deepestChange;
+            constexpr auto infinity = std::numeric_limits<float>::infinity();
+            auto lowest = anyChange ? lowestChange : infinity;
+            auto highest = anyChange ? highestChange : -infinity;
+            bool any = false;
 
-            continue;
+            for (int i = 0; i < length; ++i)
+            {
+                const auto ordered = changes[c][i] >= deepest ? changes[c][i] : -infinity;
+                lowest = changing[c][i] && ordered < lowest ? ordered : lowest;
+                highest = changing[c][i] && ordered > highest ? ordered : highest;
+                any = any || changing[c][i];
+            }
+
+            anyChange = anyChange || any;
+            lowestChange = lowest;
+            highestChange = highest;
         }
 
-        // The gain rises with the change, so the extreme changes give the
-        // extreme gains; a change deeper than the range counts as the deepest.
-        kernels.meterLevels (changes[c], changing[c], rangeDb, levels[c] + start, length);
-        const auto deepest = EngineKernels::RangeFloor::of (rangeDb).deepestChange;
+        // In the order of the samples, as a meter adding them one by one would.
+        auto sum = levelSums[c];
 
         for (int i = 0; i < length; ++i)
-        {
-            if (! changing[c][i])
-                continue;
+            sum += (double) levels[i];
 
-            const auto ordered = changes[c][i] >= deepest ? changes[c][i] : -std::numeric_limits<float>::infinity();
-            lowestChange = anyChange ? std::min (lowestChange, ordered) : ordered;
-            highestChange = anyChange ? std::max (highestChange, ordered) : ordered;
-            anyChange = true;
-        }
+        levelSums[c] = sum;
     }
 
     if (length > 0)
@@ -309,14 +329,14 @@ void MCompressor<SampleType>::noteExtremes (const EngineKernels& kernels, const 
 }
 
 template <typename SampleType>
-typename MCompressor<SampleType>::GainExtremes
-    MCompressor<SampleType>::levelsFromTrace (const FollowerTrace& trace, float* const* levels, int numChannels,
-                                              int numSamples) noexcept
+typename MCompressor<SampleType>::MeterReading
+    MCompressor<SampleType>::levelsFromTrace (const FollowerTrace& trace, int numChannels, int numSamples) noexcept
 {
-    jassert (numChannels <= 2 && levels != nullptr);
+    jassert (numChannels <= 2);
     gainExtremes = {};
+    levelSums[0] = levelSums[1] = 0.0;
     anyChange = lastChanging = false;
-    computeGains<Followers::fromTrace> (nullptr, nullptr, levels, juce::jmin (numChannels, 2), numSamples, &trace);
+    computeGains<Followers::fromTrace> (nullptr, nullptr, nullptr, juce::jmin (numChannels, 2), numSamples, &trace);
 
     const float changes[3] = { lowestChange, highestChange, lastChange };
     const bool changing[3] = { anyChange, anyChange, lastChanging };
@@ -329,7 +349,7 @@ typename MCompressor<SampleType>::GainExtremes
     if (anyChange)
         gainExtremes = { true, (SampleType) gains[0], (SampleType) gains[1] };
 
-    return gainExtremes;
+    return { gainExtremes, { levelSums[0], levelSums[1] } };
 }
 
 template <typename SampleType>
@@ -362,23 +382,16 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
             const auto* x = inputs[c] + start;
             auto* y = outputs[c] + start;
 
+            // Without branches: which gains move from 1 follows the signal.
             for (int i = 0; i < length; ++i)
             {
                 const auto g = gains[c][i];
                 y[i] = x[i] * g;
 
-                if (g != SampleType (1))
-                {
-                    if (g > SampleType (0))
-                    {
-                        lowest = g < lowest ? g : lowest;
-                        highest = g > highest ? g : highest;
-                    }
-                    else
-                    {
-                        cut = true;
-                    }
-                }
+                const bool moved = g != SampleType (1), positive = g > SampleType (0);
+                lowest = moved && positive && g < lowest ? g : lowest;
+                highest = moved && positive && g > highest ? g : highest;
+                cut = cut || (moved && ! positive);
             }
         }
     }
@@ -413,16 +426,20 @@ double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexce
 }
 
 template <typename SampleType>
-bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& changeDb, double& levelDb) noexcept
+CompressorGainLaw MCompressor<SampleType>::currentGainLaw() noexcept
 {
-    const auto threshold = law.threshold;
-    const auto knee = law.knee;
-    const auto inverse = law.inverse;
-    const auto halfKnee = (float) (knee * 0.5);
+    const double threshold = thresholdDb, knee = kneeDb;
 
-    // A gain change of 0 dB is a gain of exactly 1 through every step of
-    // gainOf, so both ways of reaching it skip the logarithms and powers.
-    if (e < quietLevelFor (threshold, halfKnee) && rangeDb >= 0.0)
+    // A change of 0 dB is a gain of exactly 1 through every step of gainOf,
+    // so quiet levels skip the logarithms and powers.
+    return { threshold, knee, ratioInverse, quietLevelFor (threshold, (float) (knee * 0.5)), rangeDb < 0.0 };
+}
+
+template <typename SampleType>
+bool MCompressor<SampleType>::gainChangeDb (double e, const CompressorGainLaw& law, float& changeDb,
+                                            double& levelDb) noexcept
+{
+    if (law.isQuiet (e))
         return false;
 
     // Through the active kernel, so that a level taken here (where another
@@ -431,33 +448,19 @@ bool MCompressor<SampleType>::gainChangeDb (double e, GainLaw law, float& change
     if (std::isnan (levelDb))
         EngineKernels::active().decibels (&e, &levelDb, 1);
 
-    // The gain computer works in single precision on purpose.
-    const auto slope = (float) (inverse - 1.0);
-    const auto over = (float) (levelDb - threshold);
-
-    float g = 0.0f;
-
-    if (over > halfKnee)
-        g = slope * over;
-    else if (over > -halfKnee)
-    {
-        const auto rise = halfKnee + over;
-        g = (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
-    }
-
-    changeDb = g;
-    return g != 0.0f || rangeDb < 0.0;
+    return law.changes (e, levelDb, changeDb);
 }
 
 template <typename SampleType>
 void MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
-                                            double* decibels, int numSamples, GainLaw law) noexcept
+                                            double* decibels, int numSamples, const CompressorGainLaw& law) noexcept
 {
     // A run whose every level is quiet needs none of them.
-    const auto quiet = quietLevelFor (law.threshold, (float) (law.knee * 0.5));
-
-    if (rangeDb >= 0.0 && *std::max_element (followerLevels, followerLevels + numSamples) < quiet)
+    if (! law.everyLevelChanges && *std::max_element (followerLevels, followerLevels + numSamples) < law.quietLevel)
+    {
+        std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
         return;
+    }
 
     kernels.decibels (followerLevels, decibels, numSamples);
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <limits>
 
+#include "dsp/CompressorGainLaw.h"
 #include "dsp/EngineKernels.h"
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
@@ -79,11 +80,19 @@ public:
         SampleType lowest = SampleType (1), highest = SampleType (1);
     };
 
-    /** gainsFromTrace for a block whose gains nobody applies: only the meter
-        levels, the block's extreme gains and lastGain, as gainsFromTrace would
-        leave them, without a power for every sample. */
-    GainExtremes levelsFromTrace (const FollowerTrace& trace, float* const* levels, int numChannels,
-                                  int numSamples) noexcept;
+    /** What a block whose gains nobody applies shows: its extreme gains, and
+        per channel the sum of its gains' meter levels (levelOfGain), added
+        in the order of the samples. */
+    struct MeterReading
+    {
+        GainExtremes extremes;
+        double levelSums[2] {};
+    };
+
+    /** gainsFromTrace for a block whose gains nobody applies: only what its
+        meters read and lastGain, as gainsFromTrace would leave them, without
+        a power for every sample. */
+    MeterReading levelsFromTrace (const FollowerTrace& trace, int numChannels, int numSamples) noexcept;
 
     /** Processing thread only: whether this compressor's followers would give
         the same levels as the other's from the same detector. Takes up any new
@@ -193,18 +202,14 @@ private:
     /** The follower step of processSampleAndGetGain, after taking up any new settings. */
     double followerLevel (int channel, SampleType x) noexcept;
 
-    struct GainLaw
-    {
-        double threshold, knee, inverse;
-    };
-
-    GainLaw currentGainLaw() const noexcept { return { thresholdDb, kneeDb, ratioInverse }; }
+    /** The gain law of the current settings. */
+    CompressorGainLaw currentGainLaw() noexcept;
 
     /** The gain computer on a follower level: false where the gain is exactly
         1, else true with the gain change in dB. levelDb, when not NaN, is the
         level's value in dB already taken; when NaN and needed, it is taken and
         stored there. */
-    bool gainChangeDb (double level, GainLaw law, float& changeDb, double& levelDb) noexcept;
+    bool gainChangeDb (double level, const CompressorGainLaw& law, float& changeDb, double& levelDb) noexcept;
 
     enum class Followers
     {
@@ -219,20 +224,23 @@ private:
     void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                        int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
 
-    // A block without gains: the levels of a run, and its extremes noted in
-    // gainExtremes, or (where the kernels give levels alone) in the changes
-    // below, a change deeper than the range counting as minus infinity.
-    void noteExtremes (const EngineKernels& kernels, const float (*changes)[64], const bool (*changing)[64],
-                       float* const* levels, int start, int numChannels, int length) noexcept;
+    // A block without gains: the meter levels of a run added to levelSums,
+    // its extremes noted in gainExtremes, or (where the kernels give levels
+    // alone) in the changes below, a change deeper than the range counting
+    // as minus infinity.
+    void noteLevels (const EngineKernels& kernels, const float (*changes)[64], const bool (*changing)[64],
+                     int numChannels, int length) noexcept;
 
     GainExtremes gainExtremes;
+    double levelSums[2] {};
     bool anyChange = false, lastChanging = false;
     float lowestChange = 0.0f, highestChange = 0.0f, lastChange = 0.0f;
 
     /** Takes the levels of a run in dB, unless every one is below the quiet
-        level (where the gain computer needs none). */
+        level (where the gain computer needs none: decibels are then NaN, not
+        taken). */
     void takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
-                       int numSamples, GainLaw law) noexcept;
+                       int numSamples, const CompressorGainLaw& law) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level when level is not null. */

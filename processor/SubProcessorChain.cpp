@@ -314,29 +314,17 @@ SubProcessor::BlockLevels SubProcessor::meterTracedGains (int numChannels, int n
 {
     // The readings compressDirect would take, from the levels and the
     // extreme gains alone.
-    gainLevels.setSize (numChannels, numSamples, false, false, true);
-    const auto extremes = compressor->levelsFromTrace (borrowing->followerTrace(), gainLevels.getArrayOfWritePointers(),
-                                                       numChannels, numSamples);
-    double sums[2] = { 0.0, 0.0 };
-
-    for (int c = 0; c < juce::jmin (numChannels, 2); ++c)
-    {
-        const auto* levels = gainLevels.getReadPointer (c);
-
-        for (int s = 0; s < numSamples; ++s)
-            sums[c] += (double) levels[s];
-    }
-
+    const auto reading = compressor->levelsFromTrace (borrowing->followerTrace(), numChannels, numSamples);
     LargestReduction largestReduction;
 
-    if (extremes.any)
+    if (reading.extremes.any)
     {
-        largestReduction.add (extremes.lowest);
-        largestReduction.add (extremes.highest);
+        largestReduction.add (reading.extremes.lowest);
+        largestReduction.add (reading.extremes.highest);
     }
 
     compressor->updateReadout (largestReduction.inDb());
-    return { -sums[0] / numSamples, numChannels > 1 ? -sums[1] / numSamples : 0.0 };
+    return { -reading.levelSums[0] / numSamples, numChannels > 1 ? -reading.levelSums[1] / numSamples : 0.0 };
 }
 
 SubProcessor::BlockLevels SubProcessor::compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -297,6 +298,7 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
         const auto tracing = make (-20.0, 4.0);
         const auto taking = make (-35.0, 1.001);
         const auto alone = make (-35.0, 1.001);
+        const auto metering = make (-35.0, 1.001);
         ASSERT_TRUE (taking->followsLike (*tracing));
 
         juce::AudioBuffer<double> detector (channels, length), traced (channels, length), taken (channels, length),
@@ -308,6 +310,7 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
         tracing->gainsForBlockTraced (detector.getArrayOfReadPointers(), traced.getArrayOfWritePointers(), nullptr,
                                       channels, length, trace);
         taking->gainsFromTrace (trace, taken.getArrayOfWritePointers(), takenLevels.getArrayOfWritePointers(), channels, length);
+        const auto reading = metering->levelsFromTrace (trace, channels, length);
         alone->gainsForBlock (detector.getArrayOfReadPointers(), own.getArrayOfWritePointers(),
                               ownLevels.getArrayOfWritePointers(), channels, length);
 
@@ -320,6 +323,31 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
 
         EXPECT_EQ (taking->lastGain, alone->lastGain);
         EXPECT_FALSE (taking->followsLike (*tracing)) << "only the compressor that followed has moved on";
+
+        // Metering alone: the sums of the same levels in the same order, and
+        // the extreme gains as a readout takes them (a gain of 1 among them),
+        // without the gains themselves.
+        double lowest = 1.0, highest = 1.0;
+
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            double sum = 0.0;
+
+            for (int i = 0; i < length; ++i)
+            {
+                sum += (double) takenLevels.getSample (ch, i);
+                lowest = std::min (lowest, taken.getSample (ch, i));
+                highest = std::max (highest, taken.getSample (ch, i));
+            }
+
+            EXPECT_EQ (reading.levelSums[ch], sum) << channels << " channels, channel " << ch;
+        }
+
+        ASSERT_LT (lowest, 1.0);
+        ASSERT_TRUE (reading.extremes.any);
+        EXPECT_EQ (std::min (1.0, reading.extremes.lowest), lowest);
+        EXPECT_EQ (std::max (1.0, reading.extremes.highest), highest);
+        EXPECT_EQ (metering->lastGain, alone->lastGain);
     }
 }
 
