@@ -50,10 +50,14 @@ struct CompressorGainLaw
     /** changes over a run: changes[i] and changing[i] for levels[i], whose
         value in dB is decibels[i] (read only where the level is not quiet).
         Returns false, its results incomplete, where a level that is not quiet
-        has a NaN in dB: a value not taken. Built for the widest registers the
-        processor runs; every form gives every sample the bits of changes. */
+        has a NaN in dB: a value not taken. Built also for AVX2, the loader
+        picking the widest form the processor runs; every form gives every
+        sample the bits of changes. */
     bool changesOf (const double* levels, const double* decibels, float* changes, bool* changing,
                     int numSamples) const noexcept;
+
+    /** Whether every level of a run is quiet (then none needs a value in dB). */
+    bool allQuiet (const double* levels, int numSamples) const noexcept;
 
     double threshold, knee;
     float halfKnee, slope, halfSlope;

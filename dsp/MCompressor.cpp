@@ -1,5 +1,7 @@
 #include "dsp/MCompressor.h"
 
+#include "dsp/AppliedGains.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -264,7 +266,7 @@ template <typename SampleType>
 void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
                                           const bool (*changing)[64], int numChannels, int length) noexcept
 {
-    float levels[64];
+    float levels[2][64];
 
     for (int c = 0; c < numChannels; ++c)
     {
@@ -273,7 +275,7 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
             // A set whose levels come from its gains: the gains are taken, and
             // their extremes directly.
             double runGains[64];
-            kernels.gains (changes[c], changing[c], rangeDb, runGains, levels, length);
+            kernels.gains (changes[c], changing[c], rangeDb, runGains, levels[c], length);
             auto& e = gainExtremes;
 
             for (int i = 0; i < length; ++i)
@@ -286,39 +288,56 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
                 e.highest = e.any ? std::max (e.highest, g) : g;
                 e.any = true;
             }
-        }
-        else
-        {
-            // The gain rises with the change, so the extreme changes give the
-            // extreme gains; a change deeper than the range counts as the
-            // deepest. Never a NaN: one deeper than the range is a NaN change.
-            kernels.meterLevels (changes[c], changing[c], rangeDb, levels, length);
-            const auto deepest = EngineKernels::RangeFloor::of (rangeDb).deepestChange;
-            constexpr auto infinity = std::numeric_limits<float>::infinity();
-            auto lowest = anyChange ? lowestChange : infinity;
-            auto highest = anyChange ? highestChange : -infinity;
-            bool any = false;
 
-            for (int i = 0; i < length; ++i)
-            {
-                const auto ordered = changes[c][i] >= deepest ? changes[c][i] : -infinity;
-                lowest = changing[c][i] && ordered < lowest ? ordered : lowest;
-                highest = changing[c][i] && ordered > highest ? ordered : highest;
-                any = any || changing[c][i];
-            }
-
-            anyChange = anyChange || any;
-            lowestChange = lowest;
-            highestChange = highest;
+            continue;
         }
 
-        // In the order of the samples, as a meter adding them one by one would.
-        auto sum = levelSums[c];
+        // The gain rises with the change, so the extreme changes give the
+        // extreme gains; a change deeper than the range counts as the deepest.
+        // Never a NaN: a NaN change counts as deeper than the range.
+        kernels.meterLevels (changes[c], changing[c], rangeDb, levels[c], length);
+        const auto deepest = EngineKernels::RangeFloor::of (rangeDb).deepestChange;
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        auto lowest = anyChange ? lowestChange : infinity;
+        auto highest = anyChange ? highestChange : -infinity;
+        bool any = false;
 
         for (int i = 0; i < length; ++i)
-            sum += (double) levels[i];
+        {
+            const auto ordered = changes[c][i] >= deepest ? changes[c][i] : -infinity;
+            lowest = changing[c][i] && ordered < lowest ? ordered : lowest;
+            highest = changing[c][i] && ordered > highest ? ordered : highest;
+            any = any || changing[c][i];
+        }
 
-        levelSums[c] = sum;
+        anyChange = anyChange || any;
+        lowestChange = lowest;
+        highestChange = highest;
+    }
+
+    // Each channel's in the order of its samples, as a meter adding them one
+    // by one would; the two channels' additions side by side.
+    if (numChannels == 2)
+    {
+        auto left = levelSums[0], right = levelSums[1];
+
+        for (int i = 0; i < length; ++i)
+        {
+            left += (double) levels[0][i];
+            right += (double) levels[1][i];
+        }
+
+        levelSums[0] = left;
+        levelSums[1] = right;
+    }
+    else if (numChannels == 1)
+    {
+        auto sum = levelSums[0];
+
+        for (int i = 0; i < length; ++i)
+            sum += (double) levels[0][i];
+
+        levelSums[0] = sum;
     }
 
     if (length > 0)
@@ -363,12 +382,7 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
     SampleType gainRuns[2][run];
     SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
 
-    // |20 log10 g| falls towards a gain of 1 from either side, so the largest
-    // reduction of a block is that of its lowest or its highest positive gain
-    // (or 100 dB for a gain of 0 or less).
-    auto lowest = std::numeric_limits<SampleType>::max();
-    auto highest = SampleType (0);
-    bool cut = false;
+    AppliedGains applied;
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -378,27 +392,12 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
         computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr);
 
         for (int c = 0; c < numChannels; ++c)
-        {
-            const auto* x = inputs[c] + start;
-            auto* y = outputs[c] + start;
-
-            // Without branches: which gains move from 1 follows the signal.
-            for (int i = 0; i < length; ++i)
-            {
-                const auto g = gains[c][i];
-                y[i] = x[i] * g;
-
-                const bool moved = g != SampleType (1), positive = g > SampleType (0);
-                lowest = moved && positive && g < lowest ? g : lowest;
-                highest = moved && positive && g > highest ? g : highest;
-                cut = cut || (moved && ! positive);
-            }
-        }
+            applied.apply (inputs[c] + start, gains[c], outputs[c] + start, length);
     }
 
-    double largestReduction = cut ? 100.0 : 0.0;
+    double largestReduction = applied.cut ? 100.0 : 0.0;
 
-    for (const auto g : { lowest, highest })
+    for (const auto g : { applied.lowest, applied.highest })
         if (g > SampleType (0) && g != std::numeric_limits<SampleType>::max())
             largestReduction = std::max (largestReduction, std::abs (20.0 * std::log10 ((double) g)));
 
@@ -456,7 +455,7 @@ void MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const 
                                             double* decibels, int numSamples, const CompressorGainLaw& law) noexcept
 {
     // A run whose every level is quiet needs none of them.
-    if (! law.everyLevelChanges && *std::max_element (followerLevels, followerLevels + numSamples) < law.quietLevel)
+    if (law.allQuiet (followerLevels, numSamples))
     {
         std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
         return;

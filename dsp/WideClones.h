@@ -10,3 +10,18 @@
 #else
 #define TARNWELL_WIDE_CLONES
 #endif
+
+/** For loops written in the compiler's vector types, whose width a form must
+    choose itself: TARNWELL_WIDE_FORM marks the form built for AVX2 (four
+    doubles to a register), TARNWELL_NARROW_FORM the same function's form for
+    the build's own registers (two); the loader picks the widest the
+    processor runs. Without TARNWELL_HAS_WIDE_FORMS there is the narrow form
+    alone, and it is a plain function. */
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__) && ! defined(__APPLE__)
+#define TARNWELL_HAS_WIDE_FORMS 1
+#define TARNWELL_WIDE_FORM __attribute__ ((target ("avx2")))
+#define TARNWELL_NARROW_FORM __attribute__ ((target ("default")))
+#else
+#define TARNWELL_HAS_WIDE_FORMS 0
+#define TARNWELL_NARROW_FORM
+#endif

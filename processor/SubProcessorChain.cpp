@@ -2,10 +2,13 @@
 
 #include "processor/Globals.h"
 
+#include "dsp/AppliedGains.h"
 #include "dsp/DetectorFilterPass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -20,6 +23,20 @@ namespace
         {
             lowest = gain < lowest ? gain : lowest;
             highest = gain > highest ? gain : highest;
+        }
+
+        // Gains applied to a block: a gain of 0 or less among them counts as
+        // one of 0 (a reduction of 100 dB either way).
+        void add (const AppliedGains& applied) noexcept
+        {
+            if (applied.cut)
+                add (0.0);
+
+            if (applied.lowest != std::numeric_limits<double>::max())
+                add (applied.lowest);
+
+            if (applied.highest > 0.0)
+                add (applied.highest);
         }
 
         double inDb() const noexcept { return juce::jmax (reductionOf (lowest), reductionOf (highest)); }
@@ -44,6 +61,34 @@ namespace
             meter.setCurrentAndTargetValue (value);
         else
             meter.setTargetValue (value);
+    }
+
+    // Each channel's levels added in the order of its samples, as a meter
+    // adding them one by one would; two channels' additions side by side.
+    std::array<double, 2> levelSums (const juce::AudioBuffer<float>& levels, int numChannels, int numSamples) noexcept
+    {
+        std::array<double, 2> sums {};
+
+        if (numChannels >= 2)
+        {
+            const auto* left = levels.getReadPointer (0);
+            const auto* right = levels.getReadPointer (1);
+
+            for (int s = 0; s < numSamples; ++s)
+            {
+                sums[0] += (double) left[s];
+                sums[1] += (double) right[s];
+            }
+        }
+        else if (numChannels == 1)
+        {
+            const auto* mono = levels.getReadPointer (0);
+
+            for (int s = 0; s < numSamples; ++s)
+                sums[0] += (double) mono[s];
+        }
+
+        return sums;
     }
 
     // Moves one channel through a ring and reads it back `delay` samples late.
@@ -287,26 +332,16 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     gainLevels.setSize (numChannels, n, false, false, true);
     computeGains (numChannels, n, gainLevels.getArrayOfWritePointers());
 
-    double sums[2] = { 0.0, 0.0 };
-    LargestReduction largestReduction;
+    AppliedGains applied;
 
     for (int c = 0; c < numChannels; ++c)
-    {
-        auto* samples = main.getWritePointer (c);
-        const auto* gains = blockGains.getReadPointer (c);
-        const auto* levels = gainLevels.getReadPointer (c);
+        applied.apply (main.getReadPointer (c), blockGains.getReadPointer (c), main.getWritePointer (c), n);
 
-        for (int s = 0; s < n; ++s)
-        {
-            samples[s] *= gains[s];
-            largestReduction.add (gains[s]);
-
-            if (c < 2)
-                sums[c] += (double) levels[s];
-        }
-    }
-
+    LargestReduction largestReduction;
+    largestReduction.add (applied);
     compressor->updateReadout (largestReduction.inDb());
+
+    const auto sums = levelSums (gainLevels, numChannels, n);
     return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
 }
 
