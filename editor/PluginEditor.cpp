@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -232,6 +233,8 @@ void PluginEditor::resized()
     // new frames are made once it holds still.
     SizeSettle::moved (this);
     startTimer (settleTimer, SizeSettle::holdStillMilliseconds);
+    sizeShownMs = juce::Time::getMillisecondCounterHiRes();
+    sizeShown = false;
 
     const auto panel = panelArea();
     mainPanel.setBounds (panel);
@@ -249,6 +252,17 @@ void PluginEditor::timerCallback (int timerID)
 {
     if (timerID == settleTimer)
     {
+        // The framework's timers count the time a long paint took against a
+        // timer started again during it, and come early: still is still only
+        // once the size has been shown for the whole while.
+        const auto shownFor = juce::Time::getMillisecondCounterHiRes() - sizeShownMs;
+
+        if (shownFor < SizeSettle::holdStillMilliseconds)
+        {
+            startTimer (settleTimer, juce::jmax (1, (int) std::ceil (SizeSettle::holdStillMilliseconds - shownFor)));
+            return;
+        }
+
         stopTimer (settleTimer);
         SizeSettle::settled (this);
         return;
@@ -333,6 +347,15 @@ void PluginEditor::paint (juce::Graphics& g)
 
     if (mainPanel.presetManager.presetJustLoaded != 0)
         synchroniseAfterPresetLoad();
+}
+
+void PluginEditor::paintOverChildren (juce::Graphics&)
+{
+    // The size holds still from when a step of a drag is shown, not from when
+    // it was asked for: a step painted late on a busy message thread would
+    // otherwise end the drag, and the next step be painted whole.
+    if (! std::exchange (sizeShown, true))
+        sizeShownMs = juce::Time::getMillisecondCounterHiRes();
 }
 
 void PluginEditor::synchroniseAfterPresetLoad()

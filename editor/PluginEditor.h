@@ -25,6 +25,7 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void parentHierarchyChanged() override;
     int getControlParameterIndex (juce::Component&) override;
@@ -100,6 +101,10 @@ private:
     // Where the panel lies in the window: all of it, unless the host keeps a
     // size of other proportions than the layout's.
     juce::Rectangle<int> panelArea() const;
+
+    // When the size last changed, or the window was first painted at it.
+    double sizeShownMs = 0.0;
+    bool sizeShown = true;
 
     // The Standalone's window is brought inside the work area once, when shown.
     bool windowBroughtInside = false;

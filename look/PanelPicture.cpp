@@ -1,6 +1,7 @@
 #include "look/PanelPicture.h"
 
 #include "look/FilmStrip.h"
+#include "look/NearestStretch.h"
 #include "look/PictureStore.h"
 #include "look/ScreenPresence.h"
 
@@ -35,17 +36,21 @@ void PanelPicture::paint (juce::Graphics& g)
     askedWhole = false;
     askedSpan = {};
 
-    // A size the panel has just come to is painted as it is: while the window
-    // is dragged each step is a size of its own, and a picture made for it
-    // (megabytes allocated, painted into, then copied) would only be thrown
-    // away at the next step. The next whole paint at this size keeps one.
-    const auto pixelSize = bounds.toFloat() * scale;
-    const auto sizeChanged = ! paintedSize.isEmpty() && paintedSize != pixelSize;
-    paintedSize = pixelSize;
+    // Kept through the drag, however long it lasts; let go a while after the
+    // panel is painted whole at the size it came to rest at. A panel whose
+    // size the drag left alone (another editor's window) paints as usual.
+    if (SizeSettle::isMoving() && picture.isValid() && canKeepAt (scale)
+        && picture.getBounds() != bounds * (int) scale)
+    {
+        stopTimer();
+        SizeSettle::waitFor (*this);
+        drawStretched (g, scale);
+        return;
+    }
 
     // At rest nothing is kept, and asking whether the window is seen is left
     // to the paints that could use a picture.
-    if ((! whole && ! picture.isValid()) || (whole && sizeChanged) || ! canKeepAt (scale))
+    if ((! whole && ! picture.isValid()) || ! canKeepAt (scale))
     {
         releaseResources();
         owner.paintEntireComponent (g, false);
@@ -59,11 +64,7 @@ void PanelPicture::paint (juce::Graphics& g)
     const auto size = bounds * pixelsPerPoint;
 
     if (picture.getBounds() != size)
-    {
-        // Opaque, so three bytes a pixel: a quarter less to keep and to copy.
-        picture = juce::Image (juce::Image::RGB, size.getWidth(), size.getHeight(), false);
-        valid.clear();
-    }
+        makeRoomFor (size);
 
     if (! valid.containsRectangle (bounds))
     {
@@ -78,6 +79,57 @@ void PanelPicture::paint (juce::Graphics& g)
     }
 
     FilmStrip::drawPixels (g, picture, size, scale, owner.getAlpha());
+}
+
+void PanelPicture::makeRoomFor (juce::Rectangle<int> size)
+{
+    // A window dragged larger comes to a new size at every step; pages of a
+    // fresh picture cost more than painting into them. Opaque, so three bytes
+    // a pixel: a quarter less to keep and to copy.
+    if (pixels.getWidth() < size.getWidth() || pixels.getHeight() < size.getHeight())
+        pixels = juce::Image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth() + size.getWidth() / 2),
+                              juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
+
+    picture = pixels.getClippedImage (size);
+    valid.clear();
+}
+
+void PanelPicture::drawStretched (juce::Graphics& g, float scale)
+{
+    // To the nearest pixel, once per size into pixels kept through the drag,
+    // and copied from there: the renderer's own scaled drawing, even
+    // unfiltered, costs several times as much, and the meters and stars still
+    // ask for their spots between steps. Room is made for the largest size
+    // the screen allows, so that a window dragged larger touches only the
+    // pages it grows into.
+    const auto size = (owner.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+
+    if (stretched.getBounds() != size)
+    {
+        if (stretchPixels.getWidth() < size.getWidth() || stretchPixels.getHeight() < size.getHeight())
+        {
+            auto room = size;
+
+            if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (owner.getScreenBounds()))
+                room = room.getUnion ((display->totalArea.toFloat() * scale).getSmallestIntegerContainer().withZeroOrigin());
+
+            stretched = {};
+            stretchPixels = juce::Image (juce::Image::RGB, room.getWidth(), room.getHeight(), false);
+        }
+
+        stretched = neareststretch::stretchedInto (picture, size, stretchPixels);
+    }
+
+    FilmStrip::drawPixels (g, stretched, size, scale, owner.getAlpha());
+}
+
+void PanelPicture::sizeSettled()
+{
+    stretched = {};
+    stretchPixels = {};
+
+    // Painted whole at the size it came to rest at, into a picture of that size.
+    owner.repaint();
 }
 
 bool PanelPicture::invalidateAll()
@@ -98,7 +150,11 @@ bool PanelPicture::invalidate (const juce::Rectangle<int>& area)
 void PanelPicture::releaseResources()
 {
     stopTimer();
+    SizeSettle::leave (*this);
     picture = {};
+    pixels = {};
+    stretched = {};
+    stretchPixels = {};
     valid.clear();
 }
 

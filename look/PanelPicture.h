@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "look/SizeSettle.h"
+
 /** Keeps an opaque component, with everything inside it, painted into one
     picture at the pixel size it is shown at, for a short while after the
     window system had it painted whole (the window appearing, or uncovered).
@@ -11,15 +13,21 @@
     component or a control in it asks to repaint is drawn into it first, and
     only that area. At rest nothing is kept, and a repaint draws as usual.
 
-    A whole paint at a size the panel has just come to keeps nothing: a
-    window being resized has a new size at every step.
+    While its window is dragged through sizes (SizeSettle) the panel is not
+    painted at all: the picture of its last whole paint is drawn stretched to
+    each new size, to the nearest pixel, in one pass. Painting the panel at
+    every step drew each control's stand-in stretched on its own, tens of
+    milliseconds of the message thread a step at the larger sizes. Once the
+    size holds still the panel is painted whole again at its new size. So a
+    whole paint at a size the panel has just come to keeps its picture too,
+    in pixels with room to grow: the step after it may be a drag's.
 
     At a display scale that is not a whole number it keeps nothing (the picture
     would be resampled on its way to the screen); nor while its window is not
     seen (ScreenPresence), when the parts that change only mark their change,
     so a picture painted then would miss the next one.
 */
-class PanelPicture : public juce::CachedComponentImage, private juce::Timer
+class PanelPicture : public juce::CachedComponentImage, private juce::Timer, private SizeSettle::Member
 {
 public:
     explicit PanelPicture (juce::Component& owner, int keepForMilliseconds = keepMilliseconds);
@@ -38,13 +46,17 @@ public:
 
 private:
     void timerCallback() override;
+    void sizeSettled() override;
     bool canKeepAt (float scale) const;
+    void makeRoomFor (juce::Rectangle<int> size);
+    void drawStretched (juce::Graphics&, float scale);
 
     juce::Component& owner;
     const int keepFor;
     juce::Image picture;
+    juce::Image pixels; // the picture's, with room to grow
+    juce::Image stretchPixels, stretched; // the picture stretched during a drag
     juce::RectangleList<int> valid;
-    juce::Rectangle<float> paintedSize; // the pixel size of the last paint
 
     // What was asked to be repainted since the last paint: the span of the
     // areas, and whether one of them was all of it.

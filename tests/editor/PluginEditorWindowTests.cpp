@@ -108,8 +108,8 @@ TEST (PluginEditorWindow, ResizedAgainBeforeItsSizeHeldStillItIsDraggedUntilItsT
     {
         Window window;
         auto& w = *window;
-        w.timerCallback (PluginEditor::settleTimer); // opening resizes it too
-        EXPECT_FALSE (SizeSettle::isMoving());
+        // Opening resizes it too.
+        ASSERT_TRUE (testpump::until ([] { return ! SizeSettle::isMoving(); }));
 
         w.setSize (w.getWidth() + 19, w.getHeight() + 8);
         EXPECT_FALSE (SizeSettle::isMoving()) << "resized once: frames are made at once";
@@ -117,8 +117,13 @@ TEST (PluginEditorWindow, ResizedAgainBeforeItsSizeHeldStillItIsDraggedUntilItsT
 
         w.setSize (w.getWidth() + 19, w.getHeight() + 8);
         EXPECT_TRUE (SizeSettle::isMoving());
+
+        // Called early (the framework's timers count a long paint against a
+        // timer started again during it), it waits out the rest of the while.
         w.timerCallback (PluginEditor::settleTimer);
-        EXPECT_FALSE (SizeSettle::isMoving());
+        EXPECT_TRUE (SizeSettle::isMoving());
+        EXPECT_TRUE (w.isTimerRunning (PluginEditor::settleTimer));
+        EXPECT_TRUE (testpump::until ([] { return ! SizeSettle::isMoving(); }));
         EXPECT_FALSE (w.isTimerRunning (PluginEditor::settleTimer));
 
         w.setSize (w.getWidth() - 19, w.getHeight() - 8);

@@ -4,6 +4,7 @@
 #include "look/PanelPicture.h"
 #include "look/PictureStore.h"
 #include "look/PictureStoreSeam.h"
+#include "look/SizeSettle.h"
 #include "support/PictureSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
@@ -105,10 +106,7 @@ TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAs
     paintWindow (window, 1.5f);
     EXPECT_FALSE (kept->getPicture().isValid());
 
-    // Nor at a pixel size it has just come to (a window being resized has a
-    // new one at every step), until it is painted whole there again.
-    paintWindow (window, 1.0f);
-    EXPECT_FALSE (kept->getPicture().isValid());
+    // At a pixel size it has just come to as well: the next step may be a drag's.
     paintWindow (window, 1.0f);
     EXPECT_TRUE (kept->getPicture().isValid());
     screen.shown = false;
@@ -217,4 +215,54 @@ TEST (PanelPicture, ARepaintOfSpotsAcrossThePanelIsNoWholePaintAndKeepsNothing)
     panel.repaint();
     paintAsked ({ &panel });
     EXPECT_TRUE (kept->getPicture().isValid()) << "the panel asking for all of itself is a whole paint";
+}
+
+TEST (PanelPicture, DraggedThroughSizesThePanelIsNotPaintedButItsLastWholePictureStretchedUntilTheSizeHoldsStill)
+{
+    repainttest::ScreenAnswer screen;
+    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    auto& window = rig.window;
+    auto& panel = rig.panel;
+    auto& left = rig.first;
+    left.colour = juce::Colours::blue;
+    const auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
+    ASSERT_NE (kept, nullptr);
+
+    paintWindow (window, 2.0f);
+
+    // Another window dragged: a panel of the same size paints as usual.
+    SizeSettle::moved (&window);
+    SizeSettle::moved (&window);
+    ASSERT_TRUE (SizeSettle::isMoving());
+    rig.second.colour = juce::Colours::yellow;
+    rig.second.repaint();
+    EXPECT_EQ (paintWindow (window, 2.0f).getPixelAt (130, 30), juce::Colours::yellow);
+    const auto paintsBefore = std::make_tuple (panel.paints, left.paints, rig.second.paints);
+
+    // Twice as large, the second change before the size held still. Painted
+    // afresh the panel's grey would show right of its parts.
+    window.setSize (180, 100);
+    panel.setBounds (10, 10, 160, 80);
+
+    const auto dragged = paintWindow (window, 2.0f);
+    EXPECT_EQ (std::make_tuple (panel.paints, left.paints, rig.second.paints), paintsBefore) << "nothing of the panel painted";
+    EXPECT_EQ (dragged.getPixelAt (40, 40), juce::Colours::blue);
+    EXPECT_EQ (dragged.getPixelAt (179, 179), juce::Colours::blue) << "the left part stretched to twice its width";
+    EXPECT_EQ (dragged.getPixelAt (180, 179), juce::Colours::yellow);
+    EXPECT_EQ (dragged.getPixelAt (339, 179), juce::Colours::yellow) << "to the panel's last pixel";
+
+    // A part asking for its spot meanwhile (a meter, the stars) gets the
+    // stretched picture there, and the panel stays unpainted.
+    left.colour = juce::Colours::red;
+    left.repaint();
+    EXPECT_EQ (paintWindow (window, 2.0f).getPixelAt (40, 40), juce::Colours::blue);
+    EXPECT_EQ (std::make_tuple (panel.paints, left.paints, rig.second.paints), paintsBefore);
+
+    // Held still: painted whole at the new size, and its picture kept at it.
+    SizeSettle::settled (&window);
+    const auto still = paintWindow (window, 2.0f);
+    EXPECT_EQ (std::make_tuple (panel.paints, left.paints), std::make_tuple (std::get<0> (paintsBefore) + 1, std::get<1> (paintsBefore) + 1));
+    EXPECT_EQ (still.getPixelAt (40, 40), juce::Colours::red);
+    EXPECT_EQ (still.getPixelAt (250, 100), juce::Colours::grey) << "the panel's own ground right of its parts";
+    EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
 }
