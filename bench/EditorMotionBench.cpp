@@ -30,7 +30,9 @@
 // - layout: the layout switch clicked to compact and back to full, 1.5 s each.
 //
 // Reported: the longest slice of the message thread (one dispatch of the run
-// loop) in wall and CPU time with the number over 16 ms; how long messages
+// loop) in wall and CPU time with the number over 16 ms and the pages first
+// touched in the longest by CPU (the framework paints a window grown larger
+// into a fresh shared-memory picture of its size); how long messages
 // posted from another thread every 5 ms waited for the message thread (the
 // longest and the median): what a host's own messages or a click would wait;
 // resident memory above the figure before the first step, at the widest and
@@ -127,7 +129,12 @@ namespace
         void add (MessageLoop& l, MessageWaits& w)
         {
             loop.longestWallMs = juce::jmax (loop.longestWallMs, l.longestWallMs);
-            loop.longestCpuMs = juce::jmax (loop.longestCpuMs, l.longestCpuMs);
+            if (l.longestCpuMs > loop.longestCpuMs)
+            {
+                loop.longestCpuMs = l.longestCpuMs;
+                loop.faultsInLongestCpu = l.faultsInLongestCpu;
+            }
+
             loop.longWall += l.longWall;
             loop.longCpu += l.longCpu;
             waitLongest = juce::jmax (waitLongest, w.longest());
@@ -178,7 +185,9 @@ namespace
                 {
                     const auto along = step <= 10 ? step / 10.0 : (20 - step) / 10.0;
                     const auto width = from + (to - from) * along;
-                    editor->setSize ((int) width, height (width));
+                    // Inside the loop, as a window manager's resize arrives:
+                    // laying the controls out at the new size is part of the step.
+                    juce::MessageManager::callAsync ([&editor, width, height] { editor->setSize ((int) width, height (width)); });
                     measured.runFor (0.1);
 
                     if (step == 10)
@@ -218,6 +227,7 @@ namespace
 
         state.counters["longestSliceMs"] = figures.loop.longestWallMs;
         state.counters["longestSliceCpuMs"] = figures.loop.longestCpuMs;
+        state.counters["pageFaultsInLongestCpu"] = (double) figures.loop.faultsInLongestCpu;
         state.counters["slicesOver16ms"] = figures.loop.longWall;
         state.counters["slicesOver16msCpu"] = figures.loop.longCpu;
         state.counters["messageWaitLongestMs"] = figures.waitLongest;

@@ -4,6 +4,7 @@
 #include <juce_events/native/juce_linux_EventLoopInternal.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <cstdio>
@@ -39,13 +40,19 @@ public:
         {
             const auto wallStart = now;
             const auto cpuStart = threadCpuMs();
+            const auto faultsStart = threadPageFaults();
 
             if (juce::dispatchNextMessageOnSystemQueue (true))
             {
                 const auto wall = juce::Time::getMillisecondCounterHiRes() - wallStart;
                 const auto cpu = threadCpuMs() - cpuStart;
                 longestWallMs = juce::jmax (longestWallMs, wall);
-                longestCpuMs = juce::jmax (longestCpuMs, cpu);
+                if (cpu > longestCpuMs)
+                {
+                    longestCpuMs = cpu;
+                    faultsInLongestCpu = threadPageFaults() - faultsStart;
+                }
+
                 longWall += wall > limitMs ? 1 : 0;
 
                 if (wall > limitMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
@@ -83,12 +90,24 @@ public:
     double longestWallMs = 0.0, longestCpuMs = 0.0;
     int longWall = 0, longCpu = 0, slices = 0;
 
+    // Pages first touched in the longest slice by CPU time: on a virtual
+    // machine each costs microseconds of the slice.
+    long faultsInLongestCpu = 0;
+
     /** The calling thread's own CPU time so far. */
     static double threadCpuMs()
     {
         timespec t {};
         clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
         return 1.0e3 * (double) t.tv_sec + 1.0e-6 * (double) t.tv_nsec;
+    }
+
+    /** The calling thread's page faults so far (pages first touched). */
+    static long threadPageFaults()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt;
     }
 
 private:
