@@ -300,11 +300,29 @@ void PluginProcessor::addHissLayer (int numSamples)
         hissSvf->process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    hissBuffer.applyGain (juce::Decibels::decibelsToGain (hissLevelDb));
+    const auto gain = juce::Decibels::decibelsToGain (hissLevelDb);
 
     // Crosswise: the layer of the left channel colours the right and back.
-    mainBuffer.addFrom (1, 0, hissBuffer, 0, 0, numSamples);
-    mainBuffer.addFrom (0, 0, hissBuffer, 1, 0, numSamples);
+    // Buffers marked clear, and the gains the framework treats apart, take
+    // its own steps; otherwise the same products and sums in one pass.
+    if (gain == 0.0 || gain == 1.0 || hissBuffer.hasBeenCleared() || mainBuffer.hasBeenCleared())
+    {
+        hissBuffer.applyGain (gain);
+        mainBuffer.addFrom (1, 0, hissBuffer, 0, 0, numSamples);
+        mainBuffer.addFrom (0, 0, hissBuffer, 1, 0, numSamples);
+        return;
+    }
+
+    const auto* hissLeft = hissBuffer.getReadPointer (0);
+    const auto* hissRight = hissBuffer.getReadPointer (1);
+    auto* left = mainBuffer.getWritePointer (0);
+    auto* right = mainBuffer.getWritePointer (1);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        right[i] = right[i] + hissLeft[i] * gain;
+        left[i] = left[i] + hissRight[i] * gain;
+    }
 }
 
 //==============================================================================
