@@ -26,7 +26,7 @@
 // Each callback's thread CPU time is taken beside its wall time: a long
 // callback whose CPU time is short was the thread waiting to run (the
 // machine's other work), not the plug-in working; one that took page faults
-// waited for memory the system had taken back.
+// waited for the system to map memory first written there.
 
 namespace
 {
@@ -57,6 +57,15 @@ namespace
         return (double) t.tv_sec * 1.0e6 + (double) t.tv_nsec * 1.0e-3;
     }
 
+    // Writes the stack below the caller, so the calls after it find it mapped.
+    __attribute__ ((noinline)) void walkStack()
+    {
+        volatile char stack[256 * 1024];
+
+        for (size_t i = 0; i < sizeof (stack); i += 512)
+            stack[i] = 0;
+    }
+
     CallbackTimes runCallbacks (int instances, int block, double rate, int callbacks, std::initializer_list<Setting> settings)
     {
         std::vector<std::unique_ptr<PluginProcessor>> processors;
@@ -74,18 +83,28 @@ namespace
             processors.push_back (std::move (p));
         }
 
+        // Written whole here: a results array first written during the
+        // callbacks would take a page fault every 512 of them, the bench's own.
         CallbackTimes result;
-        result.micros.reserve ((size_t) callbacks);
-        result.cpuMicros.reserve ((size_t) callbacks);
+        result.micros.assign ((size_t) callbacks, 0.0);
+        result.cpuMicros.assign ((size_t) callbacks, 0.0);
+        result.faults.assign ((size_t) callbacks, 0);
 
         std::thread audio ([&] {
             sched_param priority {};
             priority.sched_priority = 70;
             result.realTime = pthread_setschedparam (pthread_self(), SCHED_FIFO, &priority) == 0;
 
+            // A host's audio thread has run before its plug-ins' first
+            // callback: its stack and its own buffers are in memory already.
+            walkStack();
+
             std::vector<juce::AudioBuffer<float>> buffers;
             for (auto& p : processors)
+            {
                 buffers.emplace_back (juce::jmax (p->getTotalNumInputChannels(), p->getTotalNumOutputChannels()), block);
+                buffers.back().clear();
+            }
 
             juce::MidiBuffer midi;
             juce::Random random (3);
@@ -124,9 +143,9 @@ namespace
                 }
 
                 const auto end = std::chrono::steady_clock::now();
-                result.micros.push_back (std::chrono::duration<double, std::micro> (end - start).count());
-                result.cpuMicros.push_back (threadCpuMicros() - cpuStart);
-                result.faults.push_back (threadPageFaults() - faultsBefore);
+                result.micros[(size_t) c] = std::chrono::duration<double, std::micro> (end - start).count();
+                result.cpuMicros[(size_t) c] = threadCpuMicros() - cpuStart;
+                result.faults[(size_t) c] = threadPageFaults() - faultsBefore;
             }
         });
 
@@ -179,6 +198,11 @@ namespace
             longFaulting += times.faults[i] > 0 && times.micros[i] > 1000.0 ? 1 : 0;
         }
 
+        long faults = 0;
+        for (auto f : times.faults)
+            faults += f;
+
+        state.counters["page_faults"] = (double) faults;
         state.counters["with_faults"] = faulting;
         state.counters["over_1ms_with_faults"] = longFaulting;
     }

@@ -1,4 +1,5 @@
 #include "dsp/MCompressor.h"
+#include "dsp/WrittenWhole.h"
 
 #include "dsp/AppliedGains.h"
 
@@ -24,8 +25,10 @@ void MCompressor<SampleType>::prepare (const juce::dsp::ProcessSpec& newSpec)
 
     const auto ringLength = lookAheadSamples + (int) spec.maximumBlockSize;
     lookAheadBuffer.setSize ((int) spec.numChannels, ringLength);
+    writeWhole (lookAheadBuffer);
     lookAheadBuffer.clear();
     gainDelayBuffer.setSize ((int) spec.numChannels, ringLength);
+    writeWhole (gainDelayBuffer);
     gainDelayBuffer.clear();
 
     for (auto* line : { &lookAheadDelay1, &lookAheadDelay2 })

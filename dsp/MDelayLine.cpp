@@ -1,4 +1,5 @@
 #include "dsp/MDelayLine.h"
+#include "dsp/WrittenWhole.h"
 
 #include <algorithm>
 
@@ -11,7 +12,10 @@ void MDelayLine::prepare (const juce::dsp::ProcessSpec& newSpec)
     const auto numChannels = static_cast<int> (spec.numChannels);
 
     if (ring.getNumChannels() != numChannels || ring.getNumSamples() != bufferLength)
+    {
         ring.setSize (numChannels, bufferLength);
+        writeWhole (ring);
+    }
 
     ring.clear();
     writeIndex = 0;

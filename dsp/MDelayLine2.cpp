@@ -1,4 +1,5 @@
 #include "dsp/MDelayLine2.h"
+#include "dsp/WrittenWhole.h"
 
 #include <algorithm>
 
@@ -11,7 +12,10 @@ void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec, int longestDelay)
     const auto numChannels = static_cast<int> (spec.numChannels);
 
     if (ring.getNumChannels() != numChannels || ring.getNumSamples() != bufferLength)
+    {
         ring.setSize (numChannels, bufferLength);
+        writeWhole (ring);
+    }
 
     writePos.assign ((size_t) numChannels, 0);
     readPos.assign ((size_t) numChannels, 0);

@@ -1,4 +1,5 @@
 #include "dsp/MHalfBandOversampler.h"
+#include "dsp/WrittenWhole.h"
 
 #include <algorithm>
 
@@ -94,6 +95,7 @@ void MHalfBandOversampler::prepare (int numChannels, int maximumBlockSize)
     channels = juce::jmax (1, numChannels);
     maxSamples = juce::jmax (1, maximumBlockSize);
     upBuffer.setSize (channels, 2 * maxSamples);
+    writeWhole (upBuffer);
 
     const auto sized = [this] (std::vector<std::vector<double>>& histories, int historyLength) {
         histories.assign ((size_t) channels, std::vector<double> ((size_t) (historyLength + maxSamples), 0.0));

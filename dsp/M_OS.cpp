@@ -1,4 +1,5 @@
 #include "dsp/M_OS.h"
+#include "dsp/WrittenWhole.h"
 
 #include <cmath>
 
@@ -107,6 +108,7 @@ void M_OS::prepareOS (juce::dsp::ProcessSpec newSpec)
 
     ownOversampler->prepare (spec);
     upBuffer.setSize ((int) spec.numChannels, (int) (ownOversampler->factor * (float) spec.maximumBlockSize));
+    writeWhole (upBuffer);
     upBuffer.clear();
 
     // The lines only ever carry one of the oversamplers' latencies.

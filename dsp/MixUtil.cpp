@@ -1,5 +1,7 @@
 #include "dsp/MixUtil.h"
 
+#include "dsp/WrittenWhole.h"
+
 #include <algorithm>
 
 DSPMixer::DSPMixer()
@@ -14,11 +16,38 @@ DSPMixer::~DSPMixer() = default;
 void DSPMixer::prepare (const juce::dsp::ProcessSpec& spec)
 {
     wetBuffer.setSize (2, static_cast<int> (spec.maximumBlockSize));
+    writeWhole (wetBuffer);
     wetBuffer.clear();
     takeWetMixProportion();
     mixer.reset();
     mixer.prepare (spec);
     preparedChannels = static_cast<int> (spec.numChannels);
+    writeMixersDryStore();
+}
+
+void DSPMixer::writeMixersDryStore() noexcept
+{
+    // The framework's mixer sizes its ring of dry samples (the largest block
+    // rounded up to a power of two) without writing it. Silence pushed and
+    // taken out until its write position has gone round once writes all of
+    // it; resetting then leaves the mixer as its preparation did (volumes at
+    // their targets, an empty ring).
+    const auto numChannels = (size_t) std::min (preparedChannels, wetBuffer.getNumChannels());
+    const auto chunk = (size_t) wetBuffer.getNumSamples();
+
+    if (numChannels == 0 || chunk == 0)
+        return;
+
+    const auto ring = (size_t) juce::nextPowerOfTwo ((int) chunk);
+    auto silence = juce::dsp::AudioBlock<double> (wetBuffer).getSubsetChannelBlock (0, numChannels);
+
+    for (size_t written = 0; written < ring; written += chunk)
+    {
+        mixer.pushDrySamples (silence);
+        mixer.mixWetSamples (silence);
+    }
+
+    mixer.reset();
 }
 
 void DSPMixer::setWetMixProportion (double proportion) noexcept

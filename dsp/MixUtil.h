@@ -34,6 +34,7 @@ public:
 
 private:
     void takeWetMixProportion() noexcept;
+    void writeMixersDryStore() noexcept;
 
     int preparedChannels = 0;
     std::atomic<double> wetMixProportion { 1.0 };

@@ -1,4 +1,5 @@
 #include "dsp/OverSampling.h"
+#include "dsp/WrittenWhole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -232,6 +233,7 @@ void OverSampling::prepare (const juce::dsp::ProcessSpec& newSpec)
     holdStates.assign ((std::size_t) spec.numChannels, HoldState {});
 
     upBuffer.setSize ((int) spec.numChannels, (int) ((float) spec.maximumBlockSize * factor));
+    writeWhole (upBuffer);
     upBuffer.clear();
 
     const auto cutoff = (double) cutoffRatio * spec.sampleRate;

@@ -1,4 +1,5 @@
 #include "dsp/R33.h"
+#include "dsp/WrittenWhole.h"
 
 #include "dsp/StereoBiquad.h"
 
@@ -62,6 +63,7 @@ void R33::prepare (juce::dsp::ProcessSpec newSpec)
     detector2.prepare (spec);
 
     sideChainWork.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
+    writeWhole (sideChainWork);
     sideChainWork.clear();
 }
 

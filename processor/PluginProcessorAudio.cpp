@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "dsp/BufferConversion.h"
+#include "dsp/WrittenWhole.h"
 
 namespace
 {
@@ -40,6 +41,7 @@ void PluginProcessor::prepareWorkingBuffers()
     // them without giving the storage back, so processing never allocates.
     const auto reserve = [maxSamples] (juce::AudioBuffer<double>& buffer, int numChannels) {
         buffer.setSize (numChannels, maxSamples, false, true, false);
+        writeWhole (buffer);
     };
 
     reserve (dryBuffer, mainChannels);

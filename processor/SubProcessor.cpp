@@ -2,6 +2,8 @@
 
 #include "processor/Globals.h"
 
+#include "dsp/WrittenWhole.h"
+
 #include <cmath>
 
 namespace
@@ -180,11 +182,18 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     const auto samples = (int) spec.maximumBlockSize;
 
     for (auto* buffer : { &detectorBuffer, &bandBuffer666, &bandBuffer2530, &blockGains })
+    {
         buffer->setSize (channels, samples, false, true, false);
+        writeWhole (*buffer);
+    }
 
     gainLevels.setSize (channels, samples, false, true, false);
     traceLevels.setSize (2, samples, false, true, false);
     traceDecibels.setSize (2, samples, false, true, false);
+
+    writeWhole (gainLevels);
+    writeWhole (traceLevels);
+    writeWhole (traceDecibels);
     tracedSideChain = nullptr;
     borrowedLastBlock = false;
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <sys/resource.h>
+#include <thread>
+#include <vector>
 
 #include "support/AllocationCounter.h"
 #include "AudioPathRig.h"
@@ -165,5 +168,112 @@ TEST (RealTime, SilenceAfterSignalGivesNoSubnormals)
                 }
             }
         }
+    }
+}
+
+namespace
+{
+    long threadPageFaults() noexcept
+    {
+        rusage usage {};
+        getrusage (RUSAGE_THREAD, &usage);
+        return usage.ru_minflt + usage.ru_majflt;
+    }
+
+    // Writes the stack below the caller, so the calls after it find it mapped.
+    __attribute__ ((noinline)) void walkStack()
+    {
+        volatile char stack[256 * 1024];
+
+        for (size_t i = 0; i < sizeof (stack); i += 512)
+            stack[i] = 0;
+    }
+
+    // Page faults on a thread of its own over the first seconds of callbacks.
+    // The thread's stack is walked first: a host's audio thread grows its own
+    // stack, what is counted is memory the processor first touches there.
+    long faultsOverFirstCallbacks (PluginProcessor& processor, int blockSize, int numSamples)
+    {
+        long faults = -1;
+
+        std::thread audio ([&] {
+            walkStack();
+
+            const auto channels = juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+            juce::AudioBuffer<float> buffer (channels, blockSize);
+            buffer.clear();
+            juce::MidiBuffer midi;
+            juce::Random random (5);
+            const auto before = threadPageFaults();
+
+            for (int done = 0; done < numSamples; done += blockSize)
+            {
+                for (int c = 0; c < channels; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                        buffer.setSample (c, i, (float) (0.5 * random.nextDouble() - 0.25));
+
+                processor.processBlock (buffer, midi);
+            }
+
+            faults = threadPageFaults() - before;
+        });
+
+        audio.join();
+        return faults;
+    }
+}
+
+TEST (RealTime, PreparedProcessorTakesNoPageFaultInItsFirstCallbacks)
+{
+    struct Case
+    {
+        const char* name;
+        int blockSize;
+        std::initializer_list<std::pair<const juce::String*, float>> settings;
+    };
+    const Case cases[] = {
+        { "defaults, blocks of 8192", 8192, {} },
+        { "OS SW, Soul, LookAhead, blocks of 32", 32, { { &pOSBtn, 1.0f }, { &pSoulBtn, 1.0f }, { &pLookAheadBtn, 1.0f } } },
+        { "oversampled limiter, OverDrive, Hammer, hiss, blocks of 8192",
+          8192,
+          { { &pOSBtn, 1.0f },
+            { &pOSTypeSldr, 0.0f },
+            { &pBWLimiterModeSldr, 1.0f },
+            { &pODSldr, 50.0f },
+            { &pHammerSldr, 2.0f },
+            { &pHWBtn, 1.0f },
+            { &pLookAheadBtn, 1.0f } } },
+        { "oversampled clipper, Soul, side chain, blocks of 4096",
+          4096,
+          { { &pOSBtn, 1.0f }, { &pSoulBtn, 1.0f }, { &pBWLimiterModeSldr, 2.0f }, { &pSCBtn, 1.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        // The first processor runs the code once, so that mapping the
+        // program's own pages is not counted; each later one is fresh memory.
+        // Every rig stays alive, so no one's memory is handed to the next.
+        std::vector<std::unique_ptr<AudioPathRig>> rigs;
+        long fewest = -1;
+
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            auto& rig = *rigs.emplace_back (std::make_unique<AudioPathRig>());
+
+            for (const auto& [id, value] : c.settings)
+                rig.set (*id, value);
+
+            rig.prepare (48000.0, c.blockSize);
+            const auto faults = faultsOverFirstCallbacks (rig.processor(), c.blockSize, 3 * 48000);
+
+            // A fault of the system's own (memory compacted elsewhere) does not
+            // repeat for every fresh processor; a first touch does.
+            if (attempt > 0)
+                fewest = fewest < 0 ? faults : std::min (fewest, faults);
+        }
+
+        EXPECT_EQ (fewest, 0);
     }
 }
