@@ -97,6 +97,46 @@ set(TARNWELL_FLOOR_SEAM editor/PluginEntry.cpp)
 # The Standalone's own entry point, compiled into the Standalone alone.
 set(TARNWELL_STANDALONE_ENTRY editor/StandaloneEntry.cpp)
 
+# The framework's headers are 120 to 240 thousand lines for every source that
+# includes them; each library parses them once into a precompiled header that
+# its sources load. A precompiled header is made for one set of compile flags,
+# so libraries built alike share one, and a source built with flags of its own
+# parses the headers itself. It makes a forgotten framework include compile:
+# the sanitizer builds turn it off, and so check that each source includes
+# what it uses.
+option(TARNWELL_PRECOMPILED_HEADERS "Parse the framework's headers once per library" ON)
+
+# tarnwell_precompile_framework(<target> <framework module headers...>)
+# tarnwell_precompile_framework(<target> REUSE_FROM <target built with the same flags>)
+function(tarnwell_precompile_framework target)
+    if(NOT TARNWELL_PRECOMPILED_HEADERS)
+        return()
+    endif()
+    if(ARGV1 STREQUAL "REUSE_FROM")
+        target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+    else()
+        set(headers ${ARGN})
+        list(TRANSFORM headers PREPEND "<")
+        list(TRANSFORM headers APPEND ">")
+        target_precompile_headers(${target} PRIVATE ${headers})
+    endif()
+    # A source that sets one of the framework's options before including it
+    # (its X declarations, say) needs the headers parsed with that option.
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${folder}/${source})
+        endif()
+        if(source MATCHES "\\.cpp$")
+            file(STRINGS ${source} sets_an_option REGEX "^[ \t]*#[ \t]*define[ \t]+JUCE_")
+            if(sets_an_option)
+                set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 tarnwell_add_floor(platform  tarnwell_platform)
 tarnwell_add_floor(resources tarnwell_resources)
 # The inventory's table, made from resources/Artwork.list (cmake/Artwork.cmake).
@@ -108,6 +148,16 @@ tarnwell_add_floor(look      tarnwell_look      tarnwell_resources tarnwell_plat
 tarnwell_add_floor(browser   tarnwell_browser   tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 tarnwell_add_floor(editor    tarnwell_editor    tarnwell_browser tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 target_sources(tarnwell_editor INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/${TARNWELL_FLOOR_SEAM})
+
+# Each floor's precompiled header holds what most of its sources include;
+# resources/ has too few sources to repay making one.
+tarnwell_precompile_framework(tarnwell_presets   juce_events/juce_events.h)
+tarnwell_precompile_framework(tarnwell_platform  juce_gui_basics/juce_gui_basics.h)
+tarnwell_precompile_framework(tarnwell_look      REUSE_FROM tarnwell_platform)
+tarnwell_precompile_framework(tarnwell_dsp       juce_dsp/juce_dsp.h)
+tarnwell_precompile_framework(tarnwell_engine    juce_audio_processors/juce_audio_processors.h juce_dsp/juce_dsp.h)
+tarnwell_precompile_framework(tarnwell_browser   REUSE_FROM tarnwell_engine)
+tarnwell_precompile_framework(tarnwell_editor    REUSE_FROM tarnwell_engine)
 
 # Names in scripts the look's font lacks are drawn with a font the system's
 # font configuration picks (platform/FontFallback.cpp), right-to-left names in
@@ -139,7 +189,8 @@ elseif(NOT APPLE AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
 endif()
 if(TARNWELL_WIDE_VECTOR_FLAGS)
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WideEngineKernels.cpp
-        TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}")
+        TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}"
+                                                 SKIP_PRECOMPILE_HEADERS ON)
 endif()
 
 if(TARGET TarnwellArtwork)
