@@ -30,9 +30,5 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# A shared compiler cache makes rebuilds of the framework's unity sources cheap.
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$root"
-
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build_dir"

@@ -7,15 +7,15 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-export CCACHE_SLOPPINESS=time_macros
-export CCACHE_BASEDIR="$root"
 
 start=$(date +%s)
 
 # Debug information for readable reports; optimised as the product ships, so
-# that the sanitizers see the code the audio thread really runs.
+# that the sanitizers see the code the audio thread really runs. Without the
+# precompiled framework headers, so that a source that forgets to include a
+# framework module it uses does not build here.
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTARNWELL_BUILD_BENCHMARKS=OFF \
+    -DTARNWELL_BUILD_BENCHMARKS=OFF -DTARNWELL_PRECOMPILED_HEADERS=OFF \
     "-DCMAKE_C_FLAGS=$flags -g -fno-omit-frame-pointer" \
     "-DCMAKE_CXX_FLAGS=$flags -g -fno-omit-frame-pointer" \
     "-DCMAKE_EXE_LINKER_FLAGS=$flags" \
