@@ -66,21 +66,16 @@ target_include_directories(TarnwellArtworkGenerator PRIVATE
     ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/tools/artwork
     ${TARNWELL_ARTWORK_TABLE_DIR})
-target_compile_definitions(TarnwellArtworkGenerator PRIVATE
-    JUCE_USE_CURL=0
-    JUCE_WEB_BROWSER=0
-    JUCE_STANDALONE_APPLICATION=1
-    JUCE_DISPLAY_SPLASH_SCREEN=0)
 # One translation unit for the generator's own sources: each would otherwise
 # parse the framework's graphics headers again, which costs more than the code.
 set_target_properties(TarnwellArtworkGenerator PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
 set_source_files_properties(${TARNWELL_ARTWORK_GENERATOR_SOURCES} ${TARNWELL_ARTWORK_INVENTORY} ${TARNWELL_ARTWORK_FRAME_PACK}
     TARGET_DIRECTORY TarnwellArtworkGenerator
     PROPERTIES UNITY_GROUP tarnwell_artwork_generator)
-target_link_libraries(TarnwellArtworkGenerator PRIVATE
-    juce::juce_graphics
-    juce::juce_recommended_config_flags
-    juce::juce_recommended_warning_flags)
+# The framework compiled once for the product serves the generator too: its
+# modules' sources do not depend on the plug-in's description, and a copy of
+# their own would be compiled again in every cold build.
+target_link_libraries(TarnwellArtworkGenerator PRIVATE tarnwell_juce)
 
 add_custom_command(
     OUTPUT ${TARNWELL_ARTWORK_PNGS} ${TARNWELL_ARTWORK_PACKS}
@@ -89,10 +84,8 @@ add_custom_command(
     COMMENT "Drawing the embedded artwork"
     VERBATIM)
 
-# The framework's binary-data step wants its inputs to exist when CMake runs and
-# re-encodes only when its file list changes. Empty stand-ins satisfy the first
-# (the generator overwrites them before they are read), and the appended
-# dependency makes every newly drawn picture re-encode.
+# The frame packs must exist when CMake runs. Empty stand-ins satisfy it (the
+# generator overwrites them before they are read).
 file(MAKE_DIRECTORY ${TARNWELL_ARTWORK_DIR})
 foreach(drawn IN LISTS TARNWELL_ARTWORK_PNGS TARNWELL_ARTWORK_PACKS)
     if(NOT EXISTS ${drawn})
@@ -100,14 +93,68 @@ foreach(drawn IN LISTS TARNWELL_ARTWORK_PNGS TARNWELL_ARTWORK_PACKS)
     endif()
 endforeach()
 
-juce_add_binary_data(TarnwellArtwork
-    HEADER_NAME ArtworkData.h
-    NAMESPACE ArtworkData
-    SOURCES ${TARNWELL_ARTWORK_PACKS})
-add_custom_command(
-    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnwellArtwork/JuceLibraryCode/BinaryData1.cpp
-    APPEND
-    DEPENDS ${TARNWELL_ARTWORK_PACKS})
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    # The assembler embeds the packs as they are, in one quick step; spelled out
+    # as C++ numbers they would be 130 MB of source in a hundred compiles. The
+    # compiler cache sees the inclusion and always compiles this file again.
+    set(TARNWELL_ARTWORK_DATA_DIR ${CMAKE_CURRENT_BINARY_DIR}/artwork-data)
+    set(data_source "// Made by the build from resources/Artwork.list: the drawn frame packs.\n")
+    string(APPEND data_source "// clang-format off\n#include \"ArtworkData.h\"\n\n#include <cstring>\n\n")
+    string(APPEND data_source "asm (\".pushsection .rodata\\n\"\n")
+    set(data_table "")
+    set(index 0)
+    foreach(pack IN LISTS TARNWELL_ARTWORK_PACKS)
+        if(pack MATCHES "[\"\\\\]")
+            message(FATAL_ERROR "The build folder's path holds a quote or a backslash: ${pack}")
+        endif()
+        get_filename_component(name ${pack} NAME)
+        string(REPLACE "." "_" name ${name})
+        string(APPEND data_source
+            "     \".balign 16\\ntarnwell_artwork_${index}: .incbin \\\"${pack}\\\"\\ntarnwell_artwork_${index}_end:\\n\"\n")
+        string(APPEND data_table
+            "extern \"C\" const unsigned char tarnwell_artwork_${index}[], tarnwell_artwork_${index}_end[];\n")
+        list(APPEND data_entries "        { \"${name}\", tarnwell_artwork_${index}, tarnwell_artwork_${index}_end },\n")
+        math(EXPR index "${index} + 1")
+    endforeach()
+    string(APPEND data_source "     \".popsection\\n\");\n\n${data_table}\n")
+    string(APPEND data_source "namespace ArtworkData\n{\n    namespace\n    {\n        struct Entry\n        {\n")
+    string(APPEND data_source "            const char* name;\n            const unsigned char* begin;\n            const unsigned char* end;\n        };\n\n")
+    string(APPEND data_source "        const Entry entries[] = {\n")
+    foreach(entry IN LISTS data_entries)
+        string(APPEND data_source "${entry}")
+    endforeach()
+    string(APPEND data_source "        };\n    }\n\n")
+    string(APPEND data_source "    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes)\n    {\n")
+    string(APPEND data_source "        for (const auto& entry : entries)\n        {\n")
+    string(APPEND data_source "            if (std::strcmp (entry.name, resourceNameUTF8) == 0)\n            {\n")
+    string(APPEND data_source "                dataSizeInBytes = (int) (entry.end - entry.begin);\n")
+    string(APPEND data_source "                return reinterpret_cast<const char*> (entry.begin);\n            }\n        }\n\n")
+    string(APPEND data_source "        dataSizeInBytes = 0;\n        return nullptr;\n    }\n}\n// clang-format on\n")
+    file(CONFIGURE OUTPUT ${TARNWELL_ARTWORK_DATA_DIR}/ArtworkData.cpp CONTENT "${data_source}" @ONLY)
+    file(CONFIGURE OUTPUT ${TARNWELL_ARTWORK_DATA_DIR}/ArtworkData.h CONTENT
+"// Made by the build: the drawn frame packs, by file name with the dot as an underscore.
+#pragma once
+
+namespace ArtworkData
+{
+    const char* getNamedResource (const char* resourceNameUTF8, int& dataSizeInBytes);
+}
+" @ONLY)
+    add_library(TarnwellArtwork STATIC ${TARNWELL_ARTWORK_DATA_DIR}/ArtworkData.cpp)
+    target_include_directories(TarnwellArtwork PUBLIC ${TARNWELL_ARTWORK_DATA_DIR})
+    set_source_files_properties(${TARNWELL_ARTWORK_DATA_DIR}/ArtworkData.cpp PROPERTIES OBJECT_DEPENDS "${TARNWELL_ARTWORK_PACKS}")
+else()
+    # The framework's binary-data step re-encodes only when its file list
+    # changes; the appended dependency makes every newly drawn picture re-encode.
+    juce_add_binary_data(TarnwellArtwork
+        HEADER_NAME ArtworkData.h
+        NAMESPACE ArtworkData
+        SOURCES ${TARNWELL_ARTWORK_PACKS})
+    add_custom_command(
+        OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TarnwellArtwork/JuceLibraryCode/BinaryData1.cpp
+        APPEND
+        DEPENDS ${TARNWELL_ARTWORK_PACKS})
+endif()
 set_target_properties(TarnwellArtwork PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 # Review pages of every picture (strips as grids of sampled frames); not part of
