@@ -4,6 +4,7 @@
 #include "resources/PixelCopy.h"
 
 #include <chrono>
+#include <utility>
 
 namespace
 {
@@ -85,7 +86,9 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
     {
         whole = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         pixelcopy::copyArea (image, size, whole, {});
-        bytes += bytesOf (whole);
+        spareCanvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        pixelcopy::copyArea (image, size, spareCanvas, {});
+        bytes += 2 * bytesOf (whole);
         return;
     }
 
@@ -183,10 +186,21 @@ bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce:
 
     if (from < 0)
     {
-        if (! canvas.isValid() || canvas.getBounds() != size)
-            canvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        const auto fresh = ! canvas.isValid() || canvas.getBounds() != size;
 
-        pixelcopy::copyArea (whole, size, canvas, {});
+        if (fresh && spareCanvas.isValid())
+        {
+            canvas = std::exchange (spareCanvas, {});
+            bytes -= bytesOf (canvas);
+        }
+        else
+        {
+            if (fresh)
+                canvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+
+            pixelcopy::copyArea (whole, size, canvas, {});
+        }
+
         changed.add (size);
         from = first;
     }

@@ -60,7 +60,9 @@ public:
 
     /** Brings a canvas that shows frame `shown` (-1: nothing yet) to `frame`,
         adding the pixels that changed to `changed`. False, leaving the canvas
-        alone, while the frame is not made. */
+        alone, while the frame is not made. The first canvas brought to a
+        frame is one the job made showing the first frame (message thread):
+        megabytes of fresh memory filled off the paint that shows them. */
     bool bringTo (juce::Image& canvas, int& shown, int frame, juce::RectangleList<int>& changed) const;
 
 private:
@@ -86,13 +88,14 @@ private:
     juce::Image whole;                     // the first frame
     std::vector<std::vector<Tile>> steps;  // by the frame each step leads to
     juce::Image previous;                  // the job's last frame
+    mutable juce::Image spareCanvas;       // a canvas showing the first frame, for the first to play them
     // clang-format on
 
     // Frames made in playing order from the first; count + 1 once the step
     // from the last frame back to the first is made too.
     std::atomic<int> made { 0 };
     std::atomic<bool> failed { false };
-    std::atomic<size_t> bytes { 0 };
+    mutable std::atomic<size_t> bytes { 0 };
     mutable std::mutex lock;
     mutable std::condition_variable madeChanged;
 
