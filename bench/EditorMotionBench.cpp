@@ -208,10 +208,21 @@ namespace
 
                 for (int click = 0; click < 2; ++click)
                 {
+                    // The click is a message of its own, as a mouse click is: its
+                    // work counts as a slice of the message thread.
                     const auto start = juce::Time::getMillisecondCounterHiRes();
-                    button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
-                    measured.runFor (1.5, [] { return ! LookChange::isPending(); });
-                    wholeMs = juce::jmax (wholeMs, juce::Time::getMillisecondCounterHiRes() - start);
+                    bool clicked = false;
+                    juce::MessageManager::callAsync ([&button, &clicked] {
+                        button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
+                        clicked = true;
+                    });
+                    measured.runFor (1.5, [&clicked] { return clicked && ! LookChange::isPending(); });
+                    const auto took = juce::Time::getMillisecondCounterHiRes() - start;
+                    wholeMs = juce::jmax (wholeMs, took);
+
+                    if (std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
+                        std::fprintf (stderr, "click %d: new look whole after %.1f ms\n", click, took);
+
                     measured.runFor (1.5);
                 }
 
