@@ -88,6 +88,21 @@ void ExtraComponent::prepareFor (float scale)
         useSize (pixelSizeAt (scale));
 }
 
+void ExtraComponent::joinLookChange (float scale)
+{
+    if (isVisible() || getWidth() <= 0 || getHeight() <= 0 || ! LookChange::isPending())
+        return;
+
+    useSize (pixelSizeAt (scale));
+
+    if (made == nullptr || made->isMade (juce::jmax (0, currentFrame())) || made->hasFailed() || waitingInChange)
+        return;
+
+    waitingInChange = true;
+    LookChange::join (*this);
+    LookChange::waitFor (*this);
+}
+
 void ExtraComponent::release()
 {
     made.reset();
@@ -113,6 +128,18 @@ void ExtraComponent::sizeSettled()
 
 void ExtraComponent::showFrame (int frame)
 {
+    // Hidden, it only waits for its first frame of a new look.
+    if (! isVisible())
+    {
+        if (waitingInChange && made != nullptr && (made->isMade (frame) || made->hasFailed()))
+        {
+            waitingInChange = false;
+            LookChange::arrived (*this);
+        }
+
+        return;
+    }
+
     if (frame == requestedFrame || frame < 0 || ! ScreenPresence::isOnScreen (*this))
         return;
 

@@ -41,6 +41,11 @@ public:
         worker makes the first one while the rest of the window paints. */
     void prepareFor (float scale);
 
+    /** While hidden, has the frames for a paint at this display scale made
+        as part of a change of look under way (LookChange), which waits for
+        the first of them: shown when the change ends, it draws at once. */
+    void joinLookChange (float scale);
+
     /** The frame drawn for the current progress; -1 when the strip has no frames. */
     int currentFrame() const;
 

@@ -7,6 +7,7 @@
 #include "editor/EditorClock.h"
 #include "editor/ExtraComponent.h"
 #include "look/FilmStrip.h"
+#include "look/LookChange.h"
 #include "editor/GRMeter.h"
 #include "editor/IOMeter.h"
 #include "editor/MSlider.h"
@@ -31,7 +32,7 @@ class PluginProcessor;
     Looks are declared just before their controls and the attachments last, so
     destruction takes the attachments first and every control before its look.
 */
-class R46GUI : public juce::AudioProcessorEditor, public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer
+class R46GUI : public juce::AudioProcessorEditor, public juce::Button::Listener, public juce::Slider::Listener, public juce::MultiTimer, private LookChange::Member
 {
 public:
     explicit R46GUI (PluginProcessor&);
@@ -275,8 +276,11 @@ private:
     // controls have painted, or soon after when nothing paints.
     void beginLookChange();
     void endLookChange();
+    void lookChanged() override;
+    void showStarsFor (int theme);
     bool lookChangeBegun = false;
     bool paintedOnce = false;
+    float paintScale = 0.0f; // the display scale of the last paint
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (R46GUI)
 };

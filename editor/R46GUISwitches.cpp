@@ -37,7 +37,6 @@ void R46GUI::buttonClicked (juce::Button* b)
         processor.extraState.setThemeSwitch (themeBtn.getToggleState());
         buttonClicked (&easyBtn);
         processor.extraState.noteChangeForHost();
-        repaint();
     }
 
     if (const auto i = ratioStepBtns.indexOf (static_cast<juce::ToggleButton*> (b)); i >= 0)

@@ -3,6 +3,8 @@
 #include "editor/PanelTheme.h"
 #include "editor/R46GUI.h"
 #include "look/LookChange.h"
+#include "look/PanelPicture.h"
+#include "look/Rehearsal.h"
 #include "look/ScreenPresence.h"
 
 #include <utility>
@@ -27,7 +29,7 @@ void R46GUI::checkBackgroundImg()
     modeLampStrip.setImage (PanelTheme::modeLampImage (theme), 3);
     dynamicsLampStrip.setImage (PanelTheme::dynamicsLampImage (theme), 2);
 
-    extraComponent.setVisible (theme == PanelTheme::dark);
+    showStarsFor (theme);
     processor.designHeight = PanelTheme::designHeight (compact);
 
     if (themeBtn.isVisible() != choice.switchVisible)
@@ -110,7 +112,14 @@ void R46GUI::checkBackgroundImg()
         shownCompact = compact;
     }
 
-    repaint();
+    // The old look stays on screen until the new one is whole, so painting
+    // it again now would only have the new pictures ask for their frames: a
+    // rehearsal does that without a whole paint of the window, and the panel
+    // is painted once, when they are all there.
+    if (lookChangeBegun && paintScale > 0.0f && ScreenPresence::isOnScreen (*this))
+        Rehearsal::paint (*this, paintScale);
+    else
+        repaint();
 }
 
 void R46GUI::applyLayoutPictures (bool compact)
@@ -212,6 +221,7 @@ void R46GUI::beginLookChange()
 
     lookChangeBegun = true;
     LookChange::begin();
+    LookChange::join (*this);
 
     // A panel that is not painted (its window hidden) does not hold up the
     // other editors' pictures.
@@ -219,6 +229,34 @@ void R46GUI::beginLookChange()
         if (panel != nullptr)
             panel->endLookChange();
     });
+}
+
+void R46GUI::showStarsFor (int theme)
+{
+    const bool dark = theme == PanelTheme::dark;
+
+    // In a change of look the stars come and go with the rest of it: their
+    // frames are made meanwhile, and the old look keeps or lacks them.
+    if (lookChangeBegun && dark != extraComponent.isVisible())
+    {
+        if (dark)
+            extraComponent.joinLookChange (paintScale);
+
+        return;
+    }
+
+    extraComponent.setVisible (dark);
+}
+
+void R46GUI::lookChanged()
+{
+    extraComponent.setVisible (processor.theme == PanelTheme::dark);
+
+    // The one paint that shows the new look goes straight to the window.
+    if (auto* kept = dynamic_cast<PanelPicture*> (getCachedComponentImage()))
+        kept->paintNextWholeStraight();
+
+    repaint();
 }
 
 void R46GUI::endLookChange()
@@ -238,6 +276,7 @@ void R46GUI::paint (juce::Graphics& g)
     if (g.getClipBounds().isEmpty())
         return;
 
+    paintScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     paintBackground (g);
     placeLamps();
     const auto lamps = lampLook();

@@ -5,6 +5,8 @@
 #include "look/PictureStore.h"
 #include "look/ScreenPresence.h"
 
+#include <utility>
+
 PanelPicture::PanelPicture (juce::Component& ownerToKeep, int keepForMilliseconds)
     : owner (ownerToKeep),
       keepFor (keepForMilliseconds)
@@ -50,7 +52,9 @@ void PanelPicture::paint (juce::Graphics& g)
 
     // At rest nothing is kept, and asking whether the window is seen is left
     // to the paints that could use a picture.
-    if ((! whole && ! picture.isValid()) || ! canKeepAt (scale))
+    const auto straight = whole && std::exchange (straightOnce, false);
+
+    if ((! whole && ! picture.isValid()) || straight || ! canKeepAt (scale))
     {
         releaseResources();
         owner.paintEntireComponent (g, false);

@@ -38,6 +38,11 @@ public:
     bool invalidate (const juce::Rectangle<int>& area) override;
     void releaseResources() override;
 
+    /** The next whole paint draws straight into the window and keeps
+        nothing: it shows something new (a theme), and a picture made for it
+        would add megabytes of fresh memory and a copy to that one paint. */
+    void paintNextWholeStraight() noexcept { straightOnce = true; }
+
     /** The picture kept now; invalid while none is. */
     const juce::Image& getPicture() const noexcept { return picture; }
 
@@ -62,6 +67,7 @@ private:
     // areas, and whether one of them was all of it.
     juce::Rectangle<int> askedSpan;
     bool askedWhole = false;
+    bool straightOnce = false;
 
     JUCE_DECLARE_NON_COPYABLE (PanelPicture)
 };

@@ -1,5 +1,6 @@
 #include "R46GUITestSupport.h"
 #include "look/LookChange.h"
+#include "look/PictureStoreSeam.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 #include "presets/PresetFormat.h"
@@ -247,6 +248,51 @@ TEST (R46GUITheme, ASwitchShowsTheOldLookUntilEveryPictureOfTheNewOneIsMadeAndNo
 
         ASSERT_TRUE (PictureSeam::waitForNewLook());
         EXPECT_EQ (backgroundShown (whole()), to);
+        EXPECT_EQ (PictureSeam::decodesOnMessageThread(), inPaints) << "every new picture made off the paints";
+    }
+}
+
+TEST (R46GUITheme, ASwitchHasTheNewFramesMadeWithoutAPaintAndShowsTheNewLookWithItsStarsInOneRepaint)
+{
+    Panel panel;
+    repainttest::ScreenAnswer screen;
+    auto& stars = panel->extraComponent;
+
+    const auto backgroundShown = [] (const juce::Image& image) {
+        int number = 0, frame = -1;
+        PictureSeam::identify (image.getPixelAt (8, 400), number, frame);
+        return number;
+    };
+
+    repainttest::paint (*panel);
+    ASSERT_TRUE (PictureSeam::waitForNewLook());
+    RepaintRecorder asked (*panel);
+
+    // Bright to dark, then back; the stars belong to the dark look.
+    for (const auto& [from, to, dark] : { std::tuple { 71, 16, true }, std::tuple { 16, 71, false } })
+    {
+        ASSERT_EQ (backgroundShown (repainttest::paint (*panel)), from);
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
+        const auto inPaints = PictureSeam::decodesOnMessageThread();
+        asked.clear();
+
+        panel->themeBtn.setToggleState (! panel->themeBtn.getToggleState(), juce::sendNotificationSync);
+        EXPECT_FALSE (asked.all().containsRectangle (panel->getLocalBounds())) << "the old look is on the screen already: not painted again whole";
+
+        EXPECT_EQ (stars.isVisible(), ! dark) << "the stars come and go with the new look";
+        EXPECT_TRUE (LookChange::isPending());
+
+        // No paint comes between: the stars' ticks go on.
+        ASSERT_TRUE (testpump::until ([&] {
+            stars.timerCallback (0);
+            return PictureStoreSeam::preparingCount() == 0 && ! LookChange::isPending();
+        }));
+        EXPECT_TRUE (asked.all().containsRectangle (panel->getLocalBounds())) << "the new look is painted whole";
+        EXPECT_EQ (stars.isVisible(), dark);
+
+        EXPECT_EQ (backgroundShown (repainttest::paint (*panel)), to) << "shown at once";
+        EXPECT_FALSE (stars.isShowingStandIn());
+        EXPECT_EQ (stars.getFrames() != nullptr, dark);
         EXPECT_EQ (PictureSeam::decodesOnMessageThread(), inPaints) << "every new picture made off the paints";
     }
 }
