@@ -1,6 +1,7 @@
 #include "look/FilmStrip.h"
 
 #include "look/NearestStretch.h"
+#include "look/Rehearsal.h"
 
 #include <cmath>
 #include <utility>
@@ -320,6 +321,9 @@ bool FilmStrip::drawFrame (juce::Graphics& g, int index, juce::Rectangle<float> 
 
     if (old == nullptr)
         return false;
+
+    if (Rehearsal::isRehearsal (g))
+        return true;
 
     // Over the same pixels as the frame it stands for: a picture of the old
     // look at the same size is copied as it was shown. At another size it is

@@ -109,3 +109,8 @@ void Rehearsal::paint (juce::Component& component, float scale)
     juce::Graphics g (context);
     component.paintEntireComponent (g, true);
 }
+
+bool Rehearsal::isRehearsal (juce::Graphics& g)
+{
+    return dynamic_cast<NothingDrawn*> (&g.getInternalContext()) != nullptr;
+}

@@ -19,6 +19,10 @@ public:
         whole component at the given display scale would. */
     static void paint (juce::Component&, float scale);
 
+    /** True when the context draws nothing (a rehearsal): work done only for
+        the pixels, such as stretching a stand-in, can be left out. */
+    static bool isRehearsal (juce::Graphics&);
+
 private:
     Rehearsal() = delete;
 };

@@ -10,6 +10,7 @@ namespace
     {
         void paint (juce::Graphics& g) override
         {
+            EXPECT_TRUE (Rehearsal::isRehearsal (g));
             scales.push_back (g.getInternalContext().getPhysicalPixelScaleFactor());
             clips.push_back (g.getClipBounds());
             g.fillAll (juce::Colours::red);
