@@ -108,10 +108,12 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
     EXPECT_EQ (frame, animation.currentFrame());
 
     // The rest of the frames are made off the message thread, each once (and
-    // the one the first paint made itself, as it has nothing else to show).
+    // the one the first paint made itself, as it has nothing else to show,
+    // unless the worker had made it first).
     ASSERT_NE (animation.getFrames(), nullptr);
     ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
-    EXPECT_EQ (seam.decodes (58), 1 + 60);
+    EXPECT_EQ (seam.decodes (58), PictureSeam::decodesOnMessageThread() + 60);
+    EXPECT_LE (PictureSeam::decodesOnMessageThread(), 1);
 
     animation.setVisible (false);
     EXPECT_FALSE (animation.isLoaded());
