@@ -23,6 +23,33 @@ namespace
         parent.paintEntireComponent (g, false);
         return image;
     }
+
+    /** Synthetic frames as PictureSeam makes them, but those of one size are
+        held back on the worker until release(): a paint that waited for them
+        would wait in vain, and no paint finds them made however quickly the
+        worker runs. Going away releases them, so that a failed assertion
+        leaves no worker waiting. */
+    struct HeldBackSize
+    {
+        explicit HeldBackSize (juce::Rectangle<int> held)
+        {
+            PictureStoreSeam::setFrameMaker ([let = letThrough, held] (int number, int frame, juce::Rectangle<int> size) {
+                if (size == held)
+                    while (! *let)
+                        juce::Thread::sleep (1);
+
+                juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+                solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
+                return solid;
+            });
+        }
+
+        ~HeldBackSize() { release(); }
+
+        void release() { *letThrough = true; }
+
+        std::shared_ptr<std::atomic<bool>> letThrough = std::make_shared<std::atomic<bool>> (false);
+    };
 }
 
 TEST (ExtraComponent, LoopsThroughEveryFrameInTwoHundredAndOneTicks)
@@ -307,21 +334,9 @@ TEST (ExtraComponent, AtEveryScaleAndSizeItShowsTheArtAtThatSizeAndLetsGoOfTheOl
 
 TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFrameIsMadeAndNeverWaits)
 {
-    // Frames of the new size are held back on the worker until the test lets
-    // them go: a paint that waited for them would wait in vain.
     PictureSeam seam;
-    const auto letThrough = std::make_shared<std::atomic<bool>> (false);
     const juce::Rectangle<int> before (200, 50), after (400, 100);
-
-    PictureStoreSeam::setFrameMaker ([letThrough, after] (int number, int frame, juce::Rectangle<int> size) {
-        if (size == after)
-            while (! *letThrough)
-                juce::Thread::sleep (1);
-
-        juce::Image solid (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
-        solid.clear (solid.getBounds(), PictureSeam::colourOf (number, frame));
-        return solid;
-    });
+    HeldBackSize held (after);
 
     repainttest::ScreenAnswer screen;
     juce::Component panel;
@@ -357,7 +372,7 @@ TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFra
     animation.timerCallback (0);
     EXPECT_TRUE (recorder.isEmpty()) << "nothing to show until the new size's frame is made";
 
-    *letThrough = true;
+    held.release();
     ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
     EXPECT_TRUE (recorder.during ([&] { animation.timerCallback (0); }).containsRectangle (animation.getLocalBounds()));
     EXPECT_EQ (frameShown(), animation.currentFrame());
@@ -367,7 +382,13 @@ TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFra
 
 TEST (ExtraComponent, DraggedThroughSizesItShowsTheFrameShownBeforeAndMakesNothingUntilTheSizeHoldsStill)
 {
+    // The ticks of the drag moved the animation on a frame: the paint right
+    // after the drag must meet the stand-in, not a frame the worker was quick
+    // enough to make.
     PictureSeam seam;
+    const juce::Rectangle<int> finalSize (400, 100);
+    HeldBackSize held (finalSize);
+
     repainttest::ScreenAnswer screen;
     juce::Component panel;
     panel.setSize (400, 100);
@@ -410,7 +431,8 @@ TEST (ExtraComponent, DraggedThroughSizesItShowsTheFrameShownBeforeAndMakesNothi
     EXPECT_TRUE (recorder.all().containsRectangle (animation.getBounds())) << "repainted once the size holds still";
     EXPECT_EQ (frameShown(), frame) << "the stand-in until the new size's frame is made";
     ASSERT_NE (animation.getFrames(), nullptr);
-    EXPECT_EQ (animation.getFrames()->getPixelSize(), juce::Rectangle<int> (400, 100));
+    EXPECT_EQ (animation.getFrames()->getPixelSize(), finalSize);
+    held.release();
     ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
     animation.timerCallback (0);
     EXPECT_EQ (frameShown(), animation.currentFrame());
