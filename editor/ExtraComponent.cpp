@@ -95,7 +95,15 @@ void ExtraComponent::joinLookChange (float scale)
 
     useSize (pixelSizeAt (scale));
 
-    if (made == nullptr || made->isMade (juce::jmax (0, currentFrame())) || made->hasFailed() || waitingInChange)
+    if (made == nullptr || made->isMade (juce::jmax (0, currentFrame())) || made->hasFailed())
+        return;
+
+    waitInLookChange();
+}
+
+void ExtraComponent::waitInLookChange()
+{
+    if (waitingInChange)
         return;
 
     waitingInChange = true;
@@ -234,13 +242,7 @@ void ExtraComponent::paint (juce::Graphics& g)
         if (LookChange::isPending())
         {
             // Part of a new look: shown with the rest of it once made.
-            if (! waitingInChange)
-            {
-                waitingInChange = true;
-                LookChange::join (*this);
-                LookChange::waitFor (*this);
-            }
-
+            waitInLookChange();
             return;
         }
 

@@ -72,6 +72,9 @@ private:
     void useSize (juce::Rectangle<int> pixelSize);
     juce::Rectangle<int> pixelSizeAt (float scale) const;
     void release();
+
+    /** Joins the change of look under way, once, to be shown with the rest of it. */
+    void waitInLookChange();
     void lookChanged() override;
     void sizeSettled() override;
     void drawStandIn (juce::Graphics&, juce::Rectangle<int> size, float scale);
