@@ -178,6 +178,9 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
     for (const auto& c : cases)
     {
         Window window;
+        // The start-up upkeep rewrites the Default on its worker: the test's own
+        // Default is written once it is done, or the upkeep could write over it.
+        ASSERT_TRUE (window.waitForPresetWrites());
         const auto file = defaultPreset (window);
         const auto lower = window.presets.getChildFile ("default.R46Preset");
         statetest::writePreset (file, statetest::stateText (c.children, c.root));
