@@ -98,10 +98,10 @@ set(TARNWELL_FLOOR_SEAM editor/PluginEntry.cpp)
 set(TARNWELL_STANDALONE_ENTRY editor/StandaloneEntry.cpp)
 
 # The framework's headers are 120 to 240 thousand lines for every source that
-# includes them; each library parses them once into a precompiled header that
-# its sources load. A precompiled header is made for one set of compile flags,
-# so libraries built alike share one, and a source built with flags of its own
-# parses the headers itself. It makes a forgotten framework include compile:
+# includes them; a library whose sources nearly all use the same large modules
+# parses them once into a precompiled header that its sources load. A
+# precompiled header is made for one set of compile flags, so a source built
+# with flags of its own parses the headers itself. It makes a forgotten framework include compile:
 # the sanitizer builds turn it off, and so check that each source includes
 # what it uses.
 option(TARNWELL_PRECOMPILED_HEADERS "Parse the framework's headers once per library" ON)
@@ -149,15 +149,10 @@ tarnwell_add_floor(browser   tarnwell_browser   tarnwell_look tarnwell_engine ta
 tarnwell_add_floor(editor    tarnwell_editor    tarnwell_browser tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 target_sources(tarnwell_editor INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/${TARNWELL_FLOOR_SEAM})
 
-# Each floor's precompiled header holds what most of its sources include;
-# resources/ has too few sources to repay making one.
-tarnwell_precompile_framework(tarnwell_presets   juce_events/juce_events.h)
-tarnwell_precompile_framework(tarnwell_platform  juce_gui_basics/juce_gui_basics.h)
-tarnwell_precompile_framework(tarnwell_look      REUSE_FROM tarnwell_platform)
-tarnwell_precompile_framework(tarnwell_dsp       juce_dsp/juce_dsp.h)
-tarnwell_precompile_framework(tarnwell_engine    juce_audio_processors/juce_audio_processors.h juce_dsp/juce_dsp.h)
-tarnwell_precompile_framework(tarnwell_browser   REUSE_FROM tarnwell_engine)
-tarnwell_precompile_framework(tarnwell_editor    REUSE_FROM tarnwell_engine)
+# The floors' own sources take no precompiled header: most include a module or
+# two, and loading a header made of everything costs them more than parsing
+# what they use (measured cold: 1.3 to 2 times as long per source). The tests
+# and benchmarks, which use the audio processors nearly everywhere, keep theirs.
 
 # Names in scripts the look's font lacks are drawn with a font the system's
 # font configuration picks (platform/FontFallback.cpp), right-to-left names in
@@ -189,8 +184,7 @@ elseif(NOT APPLE AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
 endif()
 if(TARNWELL_WIDE_VECTOR_FLAGS)
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WideEngineKernels.cpp
-        TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}"
-                                                 SKIP_PRECOMPILE_HEADERS ON)
+        TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}")
 endif()
 
 if(TARGET TarnwellArtwork)
