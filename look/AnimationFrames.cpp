@@ -1,6 +1,7 @@
 #include "look/AnimationFrames.h"
 
 #include "look/FrameChanges.h"
+#include "look/MappedImageType.h"
 #include "resources/PixelCopy.h"
 
 #include <chrono>
@@ -84,9 +85,9 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
 {
     if (made.load() == 0)
     {
-        whole = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        whole = MappedImageType::image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         pixelcopy::copyArea (image, size, whole, {});
-        spareCanvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+        spareCanvas = MappedImageType::image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         pixelcopy::copyArea (image, size, spareCanvas, {});
         bytes += 2 * bytesOf (whole);
         return;
@@ -96,7 +97,7 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
 
     for (auto area : changed)
     {
-        juce::Image pixels (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+        auto pixels = MappedImageType::image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
         pixelcopy::copyArea (image, area, pixels, {});
         bytes += bytesOf (pixels);
         step.push_back ({ area, pixels });
@@ -196,7 +197,7 @@ bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce:
         else
         {
             if (fresh)
-                canvas = juce::Image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
+                canvas = MappedImageType::image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
 
             pixelcopy::copyArea (whole, size, canvas, {});
         }

@@ -1,5 +1,6 @@
 #include "look/FrameMaker.h"
 
+#include "look/MappedImageType.h"
 #include "look/Resampler.h"
 #include "resources/ImageRegistry.h"
 
@@ -24,7 +25,7 @@ juce::Image FrameMaker::scaled (const juce::Image& frame, juce::Rectangle<int> s
     // An opaque art stays opaque: three bytes a pixel to keep, and a paint
     // copies its rows where a frame with alpha is blended pixel by pixel.
     const auto format = frame.getFormat() == juce::Image::RGB ? juce::Image::RGB : juce::Image::ARGB;
-    juce::Image result (format, size.getWidth(), size.getHeight(), true);
+    auto result = MappedImageType::image (format, size.getWidth(), size.getHeight(), true);
     juce::Graphics g (result);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     g.drawImage (frame, size.toFloat(), juce::RectanglePlacement::stretchToFit);

@@ -1,5 +1,7 @@
 #include "look/NearestStretch.h"
 
+#include "look/MappedImageType.h"
+
 #include <cstring>
 #include <vector>
 
@@ -65,7 +67,7 @@ namespace neareststretch
         if (source.getBounds() == size.withZeroOrigin())
             return source;
 
-        juce::Image result (source.getFormat(), size.getWidth(), size.getHeight(), false);
+        auto result = MappedImageType::image (source.getFormat(), size.getWidth(), size.getHeight(), false);
         stretch (source, result);
         return result;
     }
@@ -81,8 +83,8 @@ namespace neareststretch
         const auto width = size.getWidth(), height = size.getHeight();
 
         if (buffer.getFormat() != source.getFormat() || buffer.getWidth() < width || buffer.getHeight() < height)
-            buffer = juce::Image (source.getFormat(), juce::jmax (buffer.getWidth(), width + width / 2),
-                                  juce::jmax (buffer.getHeight(), height + height / 2), false);
+            buffer = MappedImageType::image (source.getFormat(), juce::jmax (buffer.getWidth(), width + width / 2),
+                                             juce::jmax (buffer.getHeight(), height + height / 2), false);
 
         auto result = buffer.getClippedImage ({ width, height });
         stretch (source, result);

@@ -1,5 +1,8 @@
 #include "look/Resampler.h"
 
+#include "look/MappedImageType.h"
+#include "platform/MappedMemory.h"
+
 #include <cstring>
 
 namespace
@@ -148,7 +151,7 @@ juce::Image Resampler::resample (const juce::Image& source) const
     if (! isArgbOfSize (source, getSourceSize()))
         return {};
 
-    juce::Image result (juce::Image::ARGB, columns.destinationLength, rows.destinationLength, false);
+    auto result = MappedImageType::image (juce::Image::ARGB, columns.destinationLength, rows.destinationLength, false);
     resample (source, result, result.getBounds());
     return result;
 }
@@ -179,12 +182,22 @@ bool Resampler::resample (const juce::Image& source, juce::Image& destination, j
     // row the region's rows take from; then down, rounding once at the end.
     const auto sourceRows = rows.sources (region.getVerticalRange());
     // Every sum is written before it is read: the block is left uncleared.
-    juce::HeapBlock<juce::uint32> across ((size_t) sourceRows.getLength() * (size_t) width * 4u);
+    // A whole frame's sums at a large size are megabytes: mapped, as the
+    // pictures are, so that freeing them leaves the allocator as it was.
+    const auto acrossValues = (size_t) sourceRows.getLength() * (size_t) width * 4u;
+    const auto acrossBytes = acrossValues * sizeof (juce::uint32);
+    platform::MappedMemory acrossMapped (acrossBytes >= MappedImageType::smallestMapped ? acrossBytes : 0);
+    juce::HeapBlock<juce::uint32> acrossHeap;
+
+    if (acrossMapped.data() == nullptr)
+        acrossHeap.malloc (acrossValues);
+
+    auto* const acrossStart = acrossMapped.data() != nullptr ? static_cast<juce::uint32*> (acrossMapped.data()) : acrossHeap.get();
 
     for (auto r = sourceRows.getStart(); r < sourceRows.getEnd(); ++r)
     {
         const auto* line = from.getLinePointer (r);
-        auto* out = across.get() + (size_t) (r - sourceRows.getStart()) * (size_t) width * 4u;
+        auto* out = acrossStart + (size_t) (r - sourceRows.getStart()) * (size_t) width * 4u;
 
         for (int x = 0; x < width; ++x, out += 4)
         {
@@ -212,7 +225,7 @@ bool Resampler::resample (const juce::Image& source, juce::Image& destination, j
 
         for (int k = 0; k < rows.count[(size_t) y]; ++k)
         {
-            const auto* in = across.get() + (size_t) (firstRow + k) * values;
+            const auto* in = acrossStart + (size_t) (firstRow + k) * values;
 
             for (size_t i = 0; i < values; ++i)
                 down[i] += weight[k] * in[i];

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+
+namespace platform
+{
+    /** Memory mapped from the system for one owner and unmapped when it goes:
+        its pages go back to the system at once, whatever the allocator's
+        settings. A large block freed through the allocator raises glibc's
+        threshold for mapping blocks of their own, so later pictures of a few
+        megabytes made on a worker end up in that thread's arena, whose free
+        end no trim gives back. Fresh pages read as zero and cost nothing
+        until touched. */
+    class MappedMemory
+    {
+    public:
+        MappedMemory() noexcept = default;
+
+        /** Empty (no data) when the system refuses the mapping or for no bytes. */
+        explicit MappedMemory (size_t bytes) noexcept;
+        ~MappedMemory();
+
+        MappedMemory (MappedMemory&&) noexcept;
+        MappedMemory& operator= (MappedMemory&&) noexcept;
+        MappedMemory (const MappedMemory&) = delete;
+        MappedMemory& operator= (const MappedMemory&) = delete;
+
+        void* data() const noexcept { return address; }
+        size_t size() const noexcept { return bytes; }
+
+    private:
+        void release() noexcept;
+
+        void* address = nullptr;
+        size_t bytes = 0;
+    };
+}
