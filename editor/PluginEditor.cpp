@@ -3,6 +3,7 @@
 #include "editor/MainInput.h"
 #include "editor/PanelLayout.h"
 #include "editor/PanelTheme.h"
+#include "look/PanelPicture.h"
 #include "look/SizeSettle.h"
 #include "platform/Locations.h"
 #include "presets/PresetFormat.h"
@@ -237,6 +238,12 @@ void PluginEditor::resized()
     sizeShown = false;
 
     const auto panel = panelArea();
+
+    // What the panel shows now stands in, stretched, until the new size
+    // holds still: this may be a drag's first step.
+    if (auto* kept = dynamic_cast<PanelPicture*> (mainPanel.getCachedComponentImage()))
+        kept->keepBeforeResize (panel);
+
     mainPanel.setBounds (panel);
 
     const bool compact = mainPanel.easyBtn.getToggleState();

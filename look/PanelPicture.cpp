@@ -1,10 +1,12 @@
 #include "look/PanelPicture.h"
 
 #include "look/FilmStrip.h"
+#include "look/MappedImageType.h"
 #include "look/NearestStretch.h"
 #include "look/PictureStore.h"
 #include "look/ScreenPresence.h"
 
+#include <cmath>
 #include <utility>
 
 PanelPicture::PanelPicture (juce::Component& ownerToKeep, int keepForMilliseconds)
@@ -38,10 +40,13 @@ void PanelPicture::paint (juce::Graphics& g)
     askedWhole = false;
     askedSpan = {};
 
+    if (whole)
+        shownScale = scale;
+
     // Kept through the drag, however long it lasts; let go a while after the
     // panel is painted whole at the size it came to rest at. A panel whose
     // size the drag left alone (another editor's window) paints as usual.
-    if (SizeSettle::isMoving() && picture.isValid() && canKeepAt (scale)
+    if ((SizeSettle::isMoving() || heldForResize) && picture.isValid() && canKeepAt (scale)
         && picture.getBounds() != bounds * (int) scale)
     {
         stopTimer();
@@ -70,19 +75,63 @@ void PanelPicture::paint (juce::Graphics& g)
     if (picture.getBounds() != size)
         makeRoomFor (size);
 
-    if (! valid.containsRectangle (bounds))
-    {
-        juce::RectangleList<int> stale (bounds);
-        stale.subtract (valid);
-
-        juce::Graphics pictureGraphics (picture);
-        pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
-        pictureGraphics.getInternalContext().clipToRectangleList (stale);
-        owner.paintEntireComponent (pictureGraphics, true);
-        valid = bounds;
-    }
+    drawStale (pixelsPerPoint);
 
     FilmStrip::drawPixels (g, picture, size, scale, owner.getAlpha());
+}
+
+void PanelPicture::drawStale (int pixelsPerPoint)
+{
+    const auto bounds = owner.getLocalBounds();
+
+    if (valid.containsRectangle (bounds))
+        return;
+
+    juce::RectangleList<int> stale (bounds);
+    stale.subtract (valid);
+
+    juce::Graphics pictureGraphics (picture);
+    pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
+    pictureGraphics.getInternalContext().clipToRectangleList (stale);
+    owner.paintEntireComponent (pictureGraphics, true);
+    valid = bounds;
+}
+
+void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
+{
+    const auto bounds = owner.getLocalBounds();
+
+    if (newBounds.getWidth() == bounds.getWidth() && newBounds.getHeight() == bounds.getHeight())
+        return;
+
+    // Already standing in for a drag: its picture is the one to stretch.
+    if ((SizeSettle::isMoving() || heldForResize) && picture.isValid())
+        return;
+
+    // Only what was shown whole, at the scale it was shown at, and only for a
+    // change that keeps the shape (within a pixel): another layout's panel
+    // would show the old one distorted.
+    if (shownScale <= 0.0f || ! canKeepAt (shownScale) || newBounds.isEmpty())
+        return;
+
+    const auto heightAtShape = (double) bounds.getHeight() * newBounds.getWidth() / bounds.getWidth();
+
+    if (std::abs (heightAtShape - newBounds.getHeight()) > 1.0)
+        return;
+
+    // A picture kept from a recent whole paint is current but for the areas
+    // asked for since; at rest the panel is painted into one at the size it
+    // is shown, every frame there at that size.
+    const auto pixelsPerPoint = (int) shownScale;
+    const auto size = bounds * pixelsPerPoint;
+
+    if (picture.getBounds() != size)
+        makeRoomFor (size);
+
+    drawStale (pixelsPerPoint);
+    stopTimer();
+    heldForResize = true;
+    SizeSettle::waitFor (*this);
 }
 
 void PanelPicture::makeRoomFor (juce::Rectangle<int> size)
@@ -91,8 +140,8 @@ void PanelPicture::makeRoomFor (juce::Rectangle<int> size)
     // fresh picture cost more than painting into them. Opaque, so three bytes
     // a pixel: a quarter less to keep and to copy.
     if (pixels.getWidth() < size.getWidth() || pixels.getHeight() < size.getHeight())
-        pixels = juce::Image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth() + size.getWidth() / 2),
-                              juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
+        pixels = MappedImageType::image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth() + size.getWidth() / 2),
+                                         juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
 
     picture = pixels.getClippedImage (size);
     valid.clear();
@@ -118,7 +167,7 @@ void PanelPicture::drawStretched (juce::Graphics& g, float scale)
                 room = room.getUnion ((display->totalArea.toFloat() * scale).getSmallestIntegerContainer().withZeroOrigin());
 
             stretched = {};
-            stretchPixels = juce::Image (juce::Image::RGB, room.getWidth(), room.getHeight(), false);
+            stretchPixels = MappedImageType::image (juce::Image::RGB, room.getWidth(), room.getHeight(), false);
         }
 
         stretched = neareststretch::stretchedInto (picture, size, stretchPixels);
@@ -129,6 +178,7 @@ void PanelPicture::drawStretched (juce::Graphics& g, float scale)
 
 void PanelPicture::sizeSettled()
 {
+    heldForResize = false;
     stretched = {};
     stretchPixels = {};
 
@@ -155,6 +205,7 @@ void PanelPicture::releaseResources()
 {
     stopTimer();
     SizeSettle::leave (*this);
+    heldForResize = false;
     picture = {};
     pixels = {};
     stretched = {};

@@ -43,6 +43,16 @@ public:
         would add megabytes of fresh memory and a copy to that one paint. */
     void paintNextWholeStraight() noexcept { straightOnce = true; }
 
+    /** Called by the owner's parent just before it gives the owner new
+        bounds: keeps a picture of what the owner shows now, at the pixel
+        size it shows it, to stand stretched for the new size until the size
+        holds still. The change may be a drag's first step, and a whole paint
+        at a new size has every control stretch its stand-in on its own.
+        Nothing is kept for a change of shape (another layout), for a panel
+        not shown whole before or not seen, or at a scale that is no whole
+        number. */
+    void keepBeforeResize (juce::Rectangle<int> newBounds);
+
     /** The picture kept now; invalid while none is. */
     const juce::Image& getPicture() const noexcept { return picture; }
 
@@ -55,6 +65,7 @@ private:
     bool canKeepAt (float scale) const;
     void makeRoomFor (juce::Rectangle<int> size);
     void drawStretched (juce::Graphics&, float scale);
+    void drawStale (int pixelsPerPoint);
 
     juce::Component& owner;
     const int keepFor;
@@ -68,6 +79,8 @@ private:
     juce::Rectangle<int> askedSpan;
     bool askedWhole = false;
     bool straightOnce = false;
+    bool heldForResize = false; // a picture from before a size change stands in until the size holds still
+    float shownScale = 0.0f; // of the last whole paint
 
     JUCE_DECLARE_NON_COPYABLE (PanelPicture)
 };

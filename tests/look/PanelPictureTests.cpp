@@ -266,3 +266,74 @@ TEST (PanelPicture, DraggedThroughSizesThePanelIsNotPaintedButItsLastWholePictur
     EXPECT_EQ (still.getPixelAt (250, 100), juce::Colours::grey) << "the panel's own ground right of its parts";
     EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
 }
+
+TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSizeHoldsStill)
+{
+    repainttest::ScreenAnswer screen;
+    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    auto& window = rig.window;
+    auto& panel = rig.panel;
+    rig.first.colour = juce::Colours::blue;
+    rig.second.colour = juce::Colours::yellow;
+    auto* kept = dynamic_cast<PanelPicture*> (panel.getCachedComponentImage());
+    ASSERT_NE (kept, nullptr);
+
+    paintWindow (window, 2.0f);
+    ASSERT_TRUE (testpump::until ([kept] { return ! kept->getPicture().isValid(); })) << "at rest, nothing kept";
+
+    // The parent asks just before it resizes: the panel is painted once at
+    // the size it is shown, its parts where they are.
+    kept->keepBeforeResize ({ 10, 10, 160, 80 });
+    ASSERT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 160, 80));
+    window.setSize (180, 100);
+    panel.setBounds (10, 10, 160, 80);
+    rig.first.setBounds (0, 0, 80, 80); // laid out anew: painted, the right part would be grey
+    rig.second.setBounds (80, 0, 80, 80);
+    const auto paintsAfterKeep = std::make_tuple (panel.paints, rig.first.paints, rig.second.paints);
+
+    const auto step = paintWindow (window, 2.0f);
+    EXPECT_EQ (std::make_tuple (panel.paints, rig.first.paints, rig.second.paints), paintsAfterKeep) << "nothing of the panel painted";
+    EXPECT_EQ (step.getPixelAt (179, 100), juce::Colours::blue);
+    EXPECT_EQ (step.getPixelAt (180, 100), juce::Colours::yellow);
+
+    SizeSettle::settled (&window);
+    paintWindow (window, 2.0f);
+    EXPECT_EQ (panel.paints, std::get<0> (paintsAfterKeep) + 1) << "held still: painted whole at the new size";
+    EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
+}
+
+TEST (PanelPicture, NothingStandsInForAResizeToAnotherShapeOrAtAScaleNoWholeNumberOrUnseen)
+{
+    struct Case
+    {
+        const char* name;
+        juce::Rectangle<int> newBounds;
+        float scale;
+        bool shown;
+    };
+
+    const Case cases[] {
+        { "another shape (a layout)", { 10, 10, 160, 40 }, 2.0f, true },
+        { "a scale no whole number", { 10, 10, 160, 80 }, 1.5f, true },
+        { "not seen", { 10, 10, 160, 80 }, 2.0f, false },
+    };
+
+    for (auto& c : cases)
+    {
+        repainttest::ScreenAnswer screen;
+        KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+        auto* kept = dynamic_cast<PanelPicture*> (rig.panel.getCachedComponentImage());
+        ASSERT_NE (kept, nullptr);
+        paintWindow (rig.window, c.scale);
+        ASSERT_TRUE (testpump::until ([kept] { return ! kept->getPicture().isValid(); }));
+        screen.shown = c.shown;
+
+        kept->keepBeforeResize (c.newBounds);
+        EXPECT_FALSE (kept->getPicture().isValid()) << c.name;
+        rig.window.setSize (c.newBounds.getRight() + 10, c.newBounds.getBottom() + 10);
+        rig.panel.setBounds (c.newBounds);
+        const auto paints = rig.panel.paints;
+        paintWindow (rig.window, c.scale);
+        EXPECT_EQ (rig.panel.paints, paints + 1) << c.name << ": painted whole at the new size";
+    }
+}
