@@ -101,9 +101,9 @@ set(TARNWELL_STANDALONE_ENTRY editor/StandaloneEntry.cpp)
 # includes them; a library whose sources nearly all use the same large modules
 # parses them once into a precompiled header that its sources load. A
 # precompiled header is made for one set of compile flags, so a source built
-# with flags of its own parses the headers itself. It makes a forgotten framework include compile:
-# the sanitizer builds turn it off, and so check that each source includes
-# what it uses.
+# with flags of its own parses the headers itself. It makes a forgotten
+# framework include compile: the sanitizer builds turn it off, and so check
+# that each source includes what it uses.
 option(TARNWELL_PRECOMPILED_HEADERS "Parse the framework's headers once per library" ON)
 
 # tarnwell_precompile_framework(<target> <framework module headers...>)
@@ -148,6 +148,19 @@ tarnwell_add_floor(look      tarnwell_look      tarnwell_resources tarnwell_plat
 tarnwell_add_floor(browser   tarnwell_browser   tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 tarnwell_add_floor(editor    tarnwell_editor    tarnwell_browser tarnwell_look tarnwell_engine tarnwell_presets tarnwell_platform)
 target_sources(tarnwell_editor INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/${TARNWELL_FLOOR_SEAM})
+
+# The floors that draw, list and move files build their sources a few at a
+# time in one compiler run, which parses the framework's headers once for the
+# batch; batches stay small, so touching one source recompiles only a handful.
+# The signal path (dsp/, processor/) is compiled source by source: its speed is
+# measured against earlier builds, and what the compiler inlines in a source
+# must not depend on which sources share its batch. Off, every source is
+# compiled alone, which checks that each includes what it uses.
+option(TARNWELL_UNITY_BUILD "Compile the GUI and file floors' sources in small batches" ON)
+if(TARNWELL_UNITY_BUILD)
+    set_target_properties(tarnwell_platform tarnwell_presets tarnwell_look tarnwell_browser tarnwell_editor
+        PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 4)
+endif()
 
 # The floors' own sources take no precompiled header: most include a module or
 # two, and loading a header made of everything costs them more than parsing

@@ -7,14 +7,6 @@
 #include <chrono>
 #include <utility>
 
-namespace
-{
-    size_t bytesOf (const juce::Image& image)
-    {
-        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
-    }
-}
-
 AnimationFrames::AnimationFrames (int frameCount, juce::Rectangle<int> pixelSize, int firstFrame)
     : count (juce::jmax (1, frameCount)),
       size (pixelSize.withZeroOrigin()),
@@ -89,7 +81,7 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
         pixelcopy::copyArea (image, size, whole, {});
         spareCanvas = MappedImageType::image (juce::Image::ARGB, size.getWidth(), size.getHeight(), false);
         pixelcopy::copyArea (image, size, spareCanvas, {});
-        bytes += 2 * bytesOf (whole);
+        bytes += 2 * pixelcopy::bytesOf (whole);
         return;
     }
 
@@ -99,7 +91,7 @@ void AnimationFrames::keep (int frame, const juce::Image& image, const juce::Rec
     {
         auto pixels = MappedImageType::image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
         pixelcopy::copyArea (image, area, pixels, {});
-        bytes += bytesOf (pixels);
+        bytes += pixelcopy::bytesOf (pixels);
         step.push_back ({ area, pixels });
     }
 }
@@ -192,7 +184,7 @@ bool AnimationFrames::bringTo (juce::Image& canvas, int& shown, int frame, juce:
         if (fresh && spareCanvas.isValid())
         {
             canvas = std::exchange (spareCanvas, {});
-            bytes -= bytesOf (canvas);
+            bytes -= pixelcopy::bytesOf (canvas);
         }
         else
         {

@@ -6,15 +6,15 @@
 
 namespace
 {
-    struct State
+    struct Changing
     {
         int beginnings = 0;
         std::map<LookChange::Member*, int> members; // frames each still waits for
     };
 
-    State& state()
+    Changing& changing()
     {
-        static State s;
+        static Changing s;
         return s;
     }
 }
@@ -27,39 +27,39 @@ LookChange::Member::~Member()
 void LookChange::begin()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ++state().beginnings;
+    ++changing().beginnings;
 }
 
 void LookChange::end()
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
-    if (state().beginnings > 0)
-        --state().beginnings;
+    if (changing().beginnings > 0)
+        --changing().beginnings;
 
     finishIfComplete();
 }
 
 bool LookChange::isPending() noexcept
 {
-    return state().beginnings > 0 || ! state().members.empty();
+    return changing().beginnings > 0 || ! changing().members.empty();
 }
 
 void LookChange::join (Member& member)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    state().members.try_emplace (&member, 0);
+    changing().members.try_emplace (&member, 0);
 }
 
 void LookChange::waitFor (Member& member)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ++state().members[&member];
+    ++changing().members[&member];
 }
 
 void LookChange::arrived (Member& member)
 {
-    auto& members = state().members;
+    auto& members = changing().members;
     const auto found = members.find (&member);
 
     if (found == members.end() || found->second == 0)
@@ -71,18 +71,18 @@ void LookChange::arrived (Member& member)
 
 void LookChange::leave (Member& member)
 {
-    if (state().members.erase (&member) > 0)
+    if (changing().members.erase (&member) > 0)
         finishIfComplete();
 }
 
 bool LookChange::isMember (const Member& member)
 {
-    return state().members.count (const_cast<Member*> (&member)) > 0;
+    return changing().members.count (const_cast<Member*> (&member)) > 0;
 }
 
 void LookChange::finishIfComplete()
 {
-    auto& s = state();
+    auto& s = changing();
 
     if (s.beginnings > 0)
         return;

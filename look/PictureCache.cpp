@@ -1,12 +1,6 @@
 #include "look/PictureCache.h"
 
-namespace
-{
-    size_t bytesOf (const juce::Image& image)
-    {
-        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
-    }
-}
+#include "resources/PixelCopy.h"
 
 juce::Image PictureCache::find (const Key& key)
 {
@@ -23,7 +17,7 @@ void PictureCache::insert (const Key& key, const juce::Image& image)
 {
     order.push_front ({ key, image });
     entries[key] = order.begin();
-    bytes += bytesOf (image);
+    bytes += pixelcopy::bytesOf (image);
     keepWithinBudget (&order.front());
 }
 
@@ -41,7 +35,7 @@ void PictureCache::keepWithinBudget (const Entry* keep)
 
 std::list<PictureCache::Entry>::iterator PictureCache::erase (std::list<Entry>::iterator it)
 {
-    bytes -= bytesOf (it->image);
+    bytes -= pixelcopy::bytesOf (it->image);
     entries.erase (it->key);
     return order.erase (it);
 }

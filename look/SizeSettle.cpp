@@ -7,16 +7,16 @@
 
 namespace
 {
-    struct State
+    struct Settling
     {
         std::map<const void*, int> movers; // size changes since each last held still
         std::set<SizeSettle::Member*> waiting;
         std::set<SizeSettle::Member*> telling; // not told yet in this settling
     };
 
-    State& state()
+    Settling& settling()
     {
-        static State s;
+        static Settling s;
         return s;
     }
 }
@@ -29,13 +29,13 @@ SizeSettle::Member::~Member()
 void SizeSettle::moved (const void* mover)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    ++state().movers[mover];
+    ++settling().movers[mover];
 }
 
 void SizeSettle::settled (const void* mover)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto& s = state();
+    auto& s = settling();
     s.movers.erase (mover);
 
     if (isMoving())
@@ -56,7 +56,7 @@ void SizeSettle::settled (const void* mover)
 
 bool SizeSettle::isMoving() noexcept
 {
-    for (auto& [mover, changes] : state().movers)
+    for (auto& [mover, changes] : settling().movers)
         if (changes > 1)
             return true;
 
@@ -66,11 +66,11 @@ bool SizeSettle::isMoving() noexcept
 void SizeSettle::waitFor (Member& member)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    state().waiting.insert (&member);
+    settling().waiting.insert (&member);
 }
 
 void SizeSettle::leave (Member& member)
 {
-    state().waiting.erase (&member);
-    state().telling.erase (&member);
+    settling().waiting.erase (&member);
+    settling().telling.erase (&member);
 }

@@ -6,7 +6,7 @@ namespace platform
 {
     namespace
     {
-        MessageBoxFunction& replacement()
+        MessageBoxFunction& messageBoxReplacement()
         {
             static MessageBoxFunction function;
             return function;
@@ -36,7 +36,7 @@ namespace platform
                     peer->performAnyPendingRepaintsNow();
         }
 
-        if (auto& function = replacement())
+        if (auto& function = messageBoxReplacement())
         {
             function (title, message);
             return;
@@ -47,7 +47,7 @@ namespace platform
 
     void setMessageBoxForTesting (MessageBoxFunction function)
     {
-        replacement() = std::move (function);
+        messageBoxReplacement() = std::move (function);
     }
 
     void askQuestion (const juce::String& title, const juce::String& message, std::function<void (bool yes)> answered)

@@ -8,7 +8,7 @@ namespace platform
 {
     namespace
     {
-        std::function<bool (const juce::String&)>& replacement()
+        std::function<bool (const juce::String&)>& openerReplacement()
         {
             static std::function<bool (const juce::String&)> opener;
             return opener;
@@ -55,7 +55,7 @@ namespace platform
         if (! isAcceptable (urlOrPath))
             return false;
 
-        if (auto& opener = replacement())
+        if (auto& opener = openerReplacement())
             return opener (urlOrPath);
 
 #if JUCE_LINUX || JUCE_BSD
@@ -69,6 +69,6 @@ namespace platform
 
     void setOpenerForTesting (std::function<bool (const juce::String&)> opener)
     {
-        replacement() = std::move (opener);
+        openerReplacement() = std::move (opener);
     }
 }

@@ -23,7 +23,7 @@ namespace platform
             return 0;
         }
 
-        std::string lastPartOf (const juce::File& file)
+        std::string lastPartBytesOf (const juce::File& file)
         {
             const auto bytes = pathBytesOf (file);
             return bytes.substr (bytes.rfind ('/') + 1);
@@ -42,7 +42,7 @@ namespace platform
             if (isFolder (start.getParentDirectory()))
                 return pathBytesOf (start);
 
-            return pathBytesOf (homeFolder()) + "/" + lastPartOf (start);
+            return pathBytesOf (homeFolder()) + "/" + lastPartBytesOf (start);
         }
 
         bool isKdeSession()

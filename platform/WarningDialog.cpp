@@ -6,7 +6,7 @@ namespace platform
 {
     namespace
     {
-        WarningDialogFunction& replacement()
+        WarningDialogFunction& warningReplacement()
         {
             static WarningDialogFunction function;
             return function;
@@ -15,7 +15,7 @@ namespace platform
 
     void showWarningDialog (const juce::String& title, const juce::String& message)
     {
-        if (auto& function = replacement())
+        if (auto& function = warningReplacement())
         {
             function (title, message);
             return;
@@ -39,6 +39,6 @@ namespace platform
 
     void setWarningDialogForTesting (WarningDialogFunction function)
     {
-        replacement() = std::move (function);
+        warningReplacement() = std::move (function);
     }
 }

@@ -6,6 +6,12 @@
 
 namespace pixelcopy
 {
+    /** The bytes an image's pixels take, as the memory budgets count them. */
+    inline size_t bytesOf (const juce::Image& image)
+    {
+        return (size_t) image.getWidth() * (size_t) image.getHeight() * 4u;
+    }
+
     /** Copies an area of one image into another of the same pixel format, with
         its top left at `toOrigin`; both must hold the whole area. */
     inline void copyArea (juce::Image from, juce::Rectangle<int> fromArea, juce::Image& to, juce::Point<int> toOrigin)

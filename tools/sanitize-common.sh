@@ -12,10 +12,10 @@ start=$(date +%s)
 
 # Debug information for readable reports; optimised as the product ships, so
 # that the sanitizers see the code the audio thread really runs. Without the
-# precompiled framework headers, so that a source that forgets to include a
-# framework module it uses does not build here.
+# precompiled framework headers and with every source compiled alone, so that
+# a source that forgets to include what it uses does not build here.
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DTARNWELL_BUILD_BENCHMARKS=OFF -DTARNWELL_PRECOMPILED_HEADERS=OFF \
+    -DTARNWELL_BUILD_BENCHMARKS=OFF -DTARNWELL_PRECOMPILED_HEADERS=OFF -DTARNWELL_UNITY_BUILD=OFF \
     "-DCMAKE_C_FLAGS=$flags -g -fno-omit-frame-pointer" \
     "-DCMAKE_CXX_FLAGS=$flags -g -fno-omit-frame-pointer" \
     "-DCMAKE_EXE_LINKER_FLAGS=$flags" \
