@@ -71,6 +71,26 @@ set_target_properties(tarnwell_juce PROPERTIES
     C_VISIBILITY_PRESET hidden
     CXX_VISIBILITY_PRESET hidden)
 
+# A source that sets one of the framework's options before including it (its
+# X declarations, say) needs the framework's headers parsed with that option:
+# it takes no precompiled header and shares no batch with other sources.
+function(tarnwell_compile_option_setters_alone target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(folder ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+        if(NOT IS_ABSOLUTE ${source})
+            set(source ${folder}/${source})
+        endif()
+        if(source MATCHES "\\.cpp$")
+            file(STRINGS ${source} sets_an_option REGEX "^[ \t]*#[ \t]*define[ \t]+JUCE_")
+            if(sets_an_option)
+                set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES
+                    SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endif()
+    endforeach()
+endfunction()
+
 # tarnwell_add_floor(<folder> <target> <floors it links...>)
 function(tarnwell_add_floor folder target)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
@@ -88,6 +108,7 @@ function(tarnwell_add_floor folder target)
         VISIBILITY_INLINES_HIDDEN ON
         C_VISIBILITY_PRESET hidden
         CXX_VISIBILITY_PRESET hidden)
+    tarnwell_compile_option_setters_alone(${target})
 endfunction()
 
 # The processor's one call upward, for its editor, and the host's call for the
@@ -120,21 +141,7 @@ function(tarnwell_precompile_framework target)
         list(TRANSFORM headers APPEND ">")
         target_precompile_headers(${target} PRIVATE ${headers})
     endif()
-    # A source that sets one of the framework's options before including it
-    # (its X declarations, say) needs the headers parsed with that option.
-    get_target_property(sources ${target} SOURCES)
-    get_target_property(folder ${target} SOURCE_DIR)
-    foreach(source IN LISTS sources)
-        if(NOT IS_ABSOLUTE ${source})
-            set(source ${folder}/${source})
-        endif()
-        if(source MATCHES "\\.cpp$")
-            file(STRINGS ${source} sets_an_option REGEX "^[ \t]*#[ \t]*define[ \t]+JUCE_")
-            if(sets_an_option)
-                set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-            endif()
-        endif()
-    endforeach()
+    tarnwell_compile_option_setters_alone(${target})
 endfunction()
 
 tarnwell_add_floor(platform  tarnwell_platform)
