@@ -1,5 +1,7 @@
 #include "dsp/MSIIR.h"
 
+#include "dsp/GlidingBiquadPairs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -223,12 +225,14 @@ void MSIIR::process (juce::dsp::AudioBlock<double>& block) noexcept
 void MSIIR::filterInSeries (std::initializer_list<MSIIR*> filters, double* const* channels, int numChannels,
                             int numSamples) noexcept
 {
-    // A stereo cascade whose glides have all landed runs as one pass.
+    // A stereo cascade of biquads runs as one pass, on the targets where
+    // every glide has landed.
     constexpr auto maxStages = vexcore::Filter::maxStagesInSeries;
     vexcore::Filter* lefts[maxStages];
     vexcore::Filter* rights[maxStages];
     int count = 0;
     bool onePass = numChannels >= 2 && filters.size() <= (size_t) maxStages;
+    bool landed = true;
 
     for (auto* f : filters)
     {
@@ -238,16 +242,24 @@ void MSIIR::filterInSeries (std::initializer_list<MSIIR*> filters, double* const
         if (f->bypassed.load())
             continue;
 
-        onePass = f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
-        lefts[count] = &f->filter[0];
-        rights[count] = &f->filter[1];
+        auto& left = f->filter[0];
+        auto& right = f->filter[1];
+        onePass = left.readyAsBiquad() & right.readyAsBiquad();
+        landed = landed && left.isOnTargets() && right.isOnTargets();
+        lefts[count] = &left;
+        rights[count] = &right;
         ++count;
     }
 
     if (onePass)
     {
-        if (count > 0)
+        if (count == 0)
+            return;
+
+        if (landed)
             vexcore::Filter::processPairsInSeriesOnTargets (lefts, rights, count, channels[0], channels[1], numSamples);
+        else
+            vexcore::glideBiquadPairsInSeries (lefts, rights, count, channels[0], channels[1], numSamples);
 
         return;
     }

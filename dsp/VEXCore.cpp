@@ -396,6 +396,12 @@ namespace vexcore
         return order == 2 && isOnTargets();
     }
 
+    bool Filter::readyAsBiquad() noexcept
+    {
+        takePending (false);
+        return order == 2;
+    }
+
     void Filter::processPairsInSeriesOnTargets (Filter* const* lefts, Filter* const* rights, int count,
                                                 double* leftSamples, double* rightSamples, int numSamples) noexcept
     {

@@ -94,6 +94,9 @@ namespace vexcore
         /** Takes any pending set; true when this is a biquad on its targets. */
         bool readyForTargets() noexcept;
 
+        /** Takes any pending set; true when this is a biquad, gliding or not. */
+        bool readyAsBiquad() noexcept;
+
         /** A stereo pair through up to four biquad pairs in series, in place, in
             one pass; every filter must be readyForTargets(). The same samples
             as running each pair in turn. */

@@ -476,8 +476,7 @@ void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
         return;
     }
 
-    driftPeak800->process (main);
-    driftPeak2520->process (main);
+    MSIIR::processInSeries ({ driftPeak800.get(), driftPeak2520.get() }, main);
     outputSoul.process (main);
 
     juce::dsp::AudioBlock<double> block (main);
@@ -486,8 +485,7 @@ void SubProcessor::runPostChain (juce::AudioBuffer<double>& main)
 
 void SubProcessor::processOversampled (juce::dsp::AudioBlock<double>& block) noexcept
 {
-    driftPeak800->process (block);
-    driftPeak2520->process (block);
+    MSIIR::processInSeries ({ driftPeak800.get(), driftPeak2520.get() }, block);
 
     outputSoul.process (block);
 
