@@ -27,5 +27,5 @@ public:
 private:
     double sampleRate = 44100.0;
     juce::AudioBuffer<double> ring;
-    std::vector<int> writePos, readPos;
+    std::vector<int> writePos;
 };

@@ -313,9 +313,16 @@ namespace
                 oneSecond.process (a);
                 shortRing.process (b);
 
+                // Blocks longer than the short ring and delays up to its end:
+                // each sample is the input written that many samples before.
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < n; ++i)
+                    {
+                        const auto from = t + i - (int) (ch == 0 ? d : 40.0 - d);
+                        const auto written = from < 0 ? 0.0 : 1.0 + from + 1000.0 * ch;
+                        ASSERT_EQ (a.getSample (ch, i), written) << "delay " << d << " at " << t + i;
                         ASSERT_EQ (b.getSample (ch, i), a.getSample (ch, i)) << "delay " << d << " at " << t + i;
+                    }
 
                 t += n;
             }
