@@ -91,14 +91,25 @@ namespace
         return sums;
     }
 
-    // Moves one channel through a ring and reads it back `delay` samples late.
+    // Moves one channel through a ring and reads it back `delay` samples late:
+    // the whole block written first, then read, each in runs up to the ring's end.
     void delayThroughRing (double* samples, int numSamples, double* ring, int ringLength, int writePosition, int delay) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
-            ring[(writePosition + i) % ringLength] = samples[i];
+        for (int i = 0; i < numSamples;)
+        {
+            const auto at = (writePosition + i) % ringLength;
+            const auto count = std::min (numSamples - i, ringLength - at);
+            std::copy (samples + i, samples + i + count, ring + at);
+            i += count;
+        }
 
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = ring[(writePosition + ringLength - delay + i) % ringLength];
+        for (int i = 0; i < numSamples;)
+        {
+            const auto at = (writePosition + ringLength - delay + i) % ringLength;
+            const auto count = std::min (numSamples - i, ringLength - at);
+            std::copy (ring + at, ring + at + count, samples + i);
+            i += count;
+        }
     }
 }
 
