@@ -35,6 +35,23 @@ namespace
         }
     }
 
+    // OnePoleLP::blockWith in two parts: the input's share of the next state,
+    // which does not wait on the last one, and the step that does.
+    double blockerInputShare (float pole, float d) noexcept
+    {
+        return (1.0 - static_cast<double> (pole)) * static_cast<double> (d);
+    }
+
+    float blockerStep (float& z, float pole, double inputShare) noexcept
+    {
+        z = static_cast<float> (static_cast<double> (pole * z) + inputShare);
+
+        if (! std::isfinite (z))
+            z = 0.0f;
+
+        return z;
+    }
+
     double dryPlusWet (double x, float mix, double wet) noexcept
     {
         return (1.0 - static_cast<double> (mix)) * x + wet;
@@ -246,7 +263,8 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
 {
     constexpr int run = 64;
     constexpr auto width = (std::size_t) count, runLength = (std::size_t) run;
-    float mix[width][runLength], driven[width][runLength], shaped[width][runLength];
+    float mix[width][runLength], driven[width][runLength], shaped[width][runLength], low[width][runLength];
+    double inputShare[width][runLength];
     decltype (EngineKernels::sineStages) stages[width];
     float state[width], pole[width];
     OnePoleLP* blockers[width];
@@ -275,13 +293,25 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
             stages[l](driven[l], shaped[l], length);
         }
 
+        // The blockers' recursions alone, side by side: each step waits only
+        // on its own lane's last one, and what does not feed the recursion
+        // (its input's share, the output and the mix) is taken a run at a time.
+        for (int l = 0; l < count; ++l)
+            for (int i = 0; i < length; ++i)
+                inputShare[l][i] = blockerInputShare (pole[l], shaped[l][i]);
+
         for (int i = 0; i < length; ++i)
-        {
             for (int l = 0; l < count; ++l)
+                low[l][i] = blockerStep (state[l], pole[l], inputShare[l][i]);
+
+        for (int l = 0; l < count; ++l)
+        {
+            auto* x = samples[l] + start;
+
+            for (int i = 0; i < length; ++i)
             {
-                auto& x = samples[l][start + i];
-                const auto wet = static_cast<double> (OnePoleLP::blockWith (state[l], pole[l], shaped[l][i]) * kAltGainCompensate);
-                x = dryPlusWet (x, mix[l][i], wet);
+                const auto wet = static_cast<double> ((shaped[l][i] - low[l][i]) * kAltGainCompensate);
+                x[i] = dryPlusWet (x[i], mix[l][i], wet);
             }
         }
     }
