@@ -216,7 +216,12 @@ namespace
                         button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
                         clicked = true;
                     });
-                    measured.runFor (1.5, [&clicked] { return clicked && ! LookChange::isPending(); });
+                    // A layout switch shows its new look as the fade lightens.
+                    auto& overlay = editor->mainPanel.transitionComponent;
+                    const auto darkening = [&overlay] {
+                        return overlay.isTimerRunning (TransitionComponent::fadeInTimer) || overlay.isTimerRunning (TransitionComponent::holdTimer);
+                    };
+                    measured.runFor (1.5, [&clicked, &darkening] { return clicked && ! darkening() && ! LookChange::isPending(); });
                     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
                     wholeMs = juce::jmax (wholeMs, took);
 

@@ -33,6 +33,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     for (size_t i = 0; i < userGuideFiles.size(); ++i)
         userGuideFiles[i] = platform::userGuideFile (juce::String ("R46 Tarnwell User Guide-") + userGuideSuffixes[i]);
 
+    // The layout changes behind the fade, at black (startLayoutSwitch).
+    mainPanel.layoutFollowsSwitch = false;
     mainPanel.easyBtn.addListener (this);
 
     // Keys never reach the layout switch, so no key can start a second switch
@@ -246,7 +248,7 @@ void PluginEditor::resized()
 
     mainPanel.setBounds (panel);
 
-    const bool compact = mainPanel.easyBtn.getToggleState();
+    const bool compact = mainPanel.showsCompact();
     const auto about = compact ? PanelLayout::Area { 281.0f, 25.0f, 350.0f, 235.0f }
                                : PanelLayout::Area { 281.0f, 80.5f, 400.0f, 250.0f };
     aboutBox.setBounds (PanelLayout::scale (about, panel.getWidth(), panel.getHeight(), designHeight()) + panel.getPosition());

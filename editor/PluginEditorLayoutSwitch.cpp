@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelTheme.h"
+#include "look/LookChange.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
@@ -27,6 +28,10 @@ void PluginEditor::startLayoutSwitch()
         if (self != nullptr)
             self->onLayoutFadedOut();
     };
+
+    // Black until every picture of the new layout is made, so that the fade
+    // back shows it whole.
+    overlay.holdBlackWhile = [] { return LookChange::isPending(); };
     overlay.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::stepMilliseconds);
 
     processor.setDefaultPresetParam (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
@@ -35,10 +40,16 @@ void PluginEditor::startLayoutSwitch()
 
 void PluginEditor::onLayoutFadedIn()
 {
-    processor.designHeight = PanelTheme::designHeight (mainPanel.easyBtn.getToggleState());
+    // The old layout stayed whole until now; the new one is laid out at the
+    // new size before its pictures are named, so that they are made once, at
+    // the size they are shown at.
+    const bool compact = mainPanel.easyBtn.getToggleState();
+    mainPanel.setCompactLayout (compact);
+    processor.designHeight = PanelTheme::designHeight (compact);
     processor.extraState.setWindowWidth (getWidth());
     processor.setDefaultPresetParam (processor.extraState.windowWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
     setupWindow();
+    mainPanel.checkBackgroundImg();
     processor.extraState.noteChangeForHost();
 }
 

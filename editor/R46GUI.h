@@ -58,6 +58,13 @@ public:
     void setupButtonArray (juce::OwnedArray<juce::ToggleButton>&, juce::String prefix, const juce::Array<float>& values);
 
     void checkBackgroundImg();
+
+    /** The layout the panel is laid out and painted in. Where the layout
+        switch does not change it itself, its owner sets it (while the window
+        is hidden behind a fade) and names the layout's pictures after. */
+    bool showsCompact() const noexcept { return compactLayout; }
+    void setCompactLayout (bool compact) noexcept { compactLayout = compact; }
+    bool layoutFollowsSwitch = true;
     void saveCurrentPluginWindowSize();
     void setSliderPos (float x, float y, float w, float h, MSlider&, LAFs::SliderLAF&,
                        float imageWidth = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
@@ -270,6 +277,7 @@ private:
 
     int shownTheme = -1;
     bool shownCompact = false;
+    bool compactLayout = false;
 
     // A switch of theme or layout under way: the old look stays until the new
     // one's pictures are made (LookChange); the panel's part ends once its

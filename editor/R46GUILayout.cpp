@@ -65,7 +65,7 @@ double R46GUI::designHeight() const
 
 void R46GUI::resized()
 {
-    const bool compact = easyBtn.getToggleState();
+    const bool compact = compactLayout;
     const auto dh = designHeight();
     const auto w = getWidth(), h = getHeight();
 

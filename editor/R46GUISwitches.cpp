@@ -30,12 +30,16 @@ void R46GUI::buttonClicked (juce::Button* b)
     }
     else if (b == &easyBtn)
     {
+        if (! layoutFollowsSwitch)
+            return;
+
+        compactLayout = easyBtn.getToggleState();
         checkBackgroundImg();
     }
     else if (b == &themeBtn)
     {
         processor.extraState.setThemeSwitch (themeBtn.getToggleState());
-        buttonClicked (&easyBtn);
+        checkBackgroundImg();
         processor.extraState.noteChangeForHost();
     }
 

@@ -17,7 +17,7 @@ void R46GUI::checkBackgroundImg()
                                             themeBtn.getToggleState());
     processor.theme = choice.theme;
     const auto theme = processor.theme;
-    const bool compact = easyBtn.getToggleState();
+    const bool compact = compactLayout;
 
     if (theme != shownTheme || compact != shownCompact)
         beginLookChange();
@@ -166,8 +166,8 @@ void R46GUI::placeLamps()
     auto dy = [h, dh] (float v) { return (float) ((double) (v * h) / dh); };
 
     dynamicsLampArea = { dx (809.0f), dy (263.0f), dx (43.5f), dy (43.5f) };
-    modeLampArea = easyBtn.getToggleState() ? juce::Rectangle<float> (dx (304.0f), dy (157.5f), dx (43.5f), dy (43.5f))
-                                            : juce::Rectangle<float> (dx (492.0f), dy (272.5f), dx (43.5f), dy (43.5f));
+    modeLampArea = compactLayout ? juce::Rectangle<float> (dx (304.0f), dy (157.5f), dx (43.5f), dy (43.5f))
+                                 : juce::Rectangle<float> (dx (492.0f), dy (272.5f), dx (43.5f), dy (43.5f));
 }
 
 R46GUI::LampLook R46GUI::lampLook()
@@ -175,7 +175,7 @@ R46GUI::LampLook R46GUI::lampLook()
     LampLook look;
     const auto reduction = meterSources.dynamicsLimiterReduction();
 
-    if (! easyBtn.getToggleState() && reduction != 0.0f && dynamicsSldr.getValue() > 0.0)
+    if (! compactLayout && reduction != 0.0f && dynamicsSldr.getValue() > 0.0)
         look.dynamicsOpacity = PanelMeterSources::lampOpacity (reduction);
 
     const auto limiterMode = bwLimiterModeSldr.getValue();
@@ -280,7 +280,7 @@ void R46GUI::paint (juce::Graphics& g)
     paintBackground (g);
     placeLamps();
     const auto lamps = lampLook();
-    const bool compact = easyBtn.getToggleState();
+    const bool compact = compactLayout;
 
     if (! compact)
     {

@@ -30,6 +30,12 @@ void TransitionComponent::notify (std::function<void()> callback)
         self->repaint();
 }
 
+bool TransitionComponent::stillHolding() const
+{
+    return holdBlackWhile && holdBlackWhile()
+           && juce::Time::getMillisecondCounterHiRes() - blackSinceMs < longestHoldMilliseconds;
+}
+
 void TransitionComponent::timerCallback (int timerID)
 {
     switch (timerID)
@@ -42,20 +48,39 @@ void TransitionComponent::timerCallback (int timerID)
                 stopTimer (fadeInTimer);
                 startTimer (holdTimer, stepMilliseconds);
                 alpha = 1.0f;
+
+                // Nothing beneath black needs painting, and what is rebuilt
+                // there is not painted until it shows.
+                setOpaque (true);
             }
 
             repaint();
             break;
 
         case holdTimer:
+            if (! fadedIn)
+            {
+                fadedIn = true;
+                blackSinceMs = juce::Time::getMillisecondCounterHiRes();
+
+                const juce::Component::SafePointer<TransitionComponent> self (this);
+                notify (onFadedIn);
+
+                if (self == nullptr)
+                    return;
+            }
+
+            if (stillHolding())
+                break;
+
+            fadedIn = false;
             stopTimer (holdTimer);
             startTimer (fadeOutTimer, stepMilliseconds);
-
-            notify (onFadedIn);
             break;
 
         case fadeOutTimer:
             alpha -= 0.1f;
+            setOpaque (false);
 
             if (alpha <= 0.0f)
             {

@@ -64,6 +64,33 @@ namespace editortest
             easy.setToggleState (! easy.getToggleState(), juce::sendNotificationSync);
         }
 
+        /** Clicks the layout switch and runs its fade to the end by hand, the
+            new layout's frames made while it is held at black. */
+        void switchLayout()
+        {
+            clickLayoutSwitch();
+            auto& overlay = editor->mainPanel.transitionComponent;
+
+            for (int guard = 0; guard < 1000; ++guard)
+            {
+                const auto running = [&overlay] (int id) { return overlay.isTimerRunning (id); };
+
+                if (running (TransitionComponent::holdTimer))
+                {
+                    overlay.timerCallback (TransitionComponent::holdTimer);
+
+                    if (running (TransitionComponent::holdTimer))
+                        PictureSeam::waitForNewLook();
+                }
+                else if (running (TransitionComponent::fadeInTimer))
+                    overlay.timerCallback (TransitionComponent::fadeInTimer);
+                else if (running (TransitionComponent::fadeOutTimer))
+                    overlay.timerCallback (TransitionComponent::fadeOutTimer);
+                else
+                    break;
+            }
+        }
+
         juce::var entry (const juce::String& id) { return PluginProcessorSeam::getEXTRAState (*processor, id, Globals::pEXTRATree); }
 
         /** Lets the preset option writer finish and its report arrive. */

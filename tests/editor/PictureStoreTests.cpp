@@ -188,7 +188,7 @@ TEST (PictureStore, ASwitchKeepsOnlyWhatIsShownAndAMeterModeChangeOnlyTheMeter)
     EXPECT_EQ (window.seam.decodes (knobNumber), knobFrames);
 
     // Compact hides controls: they hold nothing.
-    window.clickLayoutSwitch();
+    window.switchLayout();
     snapshot (*window);
     int hidden = 0;
 

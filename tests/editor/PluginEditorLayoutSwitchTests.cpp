@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
+#include "editor/PanelTheme.h"
+#include "look/LookChange.h"
 #include "support/InfoDumpClicks.h"
+#include "support/RepaintRecorder.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
 #include "processor/PluginProcessorSeam.h"
@@ -10,7 +13,8 @@ using editortest::Window;
 
 namespace
 {
-    // Steps the overlay's fade by hand: every tick of whichever of its timers runs.
+    // Steps the overlay's fade by hand: every tick of whichever of its timers
+    // runs. Held at black, the messages that bring the new look are delivered.
     int tickOverlay (TransitionComponent& overlay)
     {
         for (int id : { TransitionComponent::fadeInTimer, TransitionComponent::holdTimer, TransitionComponent::fadeOutTimer })
@@ -18,11 +22,102 @@ namespace
             if (overlay.isTimerRunning (id))
             {
                 overlay.timerCallback (id);
+
+                if (id == TransitionComponent::holdTimer && overlay.isTimerRunning (id))
+                    PictureSeam::waitForNewLook();
+
                 return id;
             }
         }
 
         return -1;
+    }
+
+    bool fading (TransitionComponent& overlay)
+    {
+        return overlay.isTimerRunning (TransitionComponent::fadeInTimer) || overlay.isTimerRunning (TransitionComponent::holdTimer)
+               || overlay.isTimerRunning (TransitionComponent::fadeOutTimer);
+    }
+
+    // How many pixels of each synthetic picture number a drawing shows.
+    std::map<int, int> picturesIn (const juce::Image& image)
+    {
+        std::map<int, int> found;
+
+        for (int y = 0; y < image.getHeight(); y += 2)
+            for (int x = 0; x < image.getWidth(); x += 2)
+                if (int number = 0, frame = 0; PictureSeam::identify (image.getPixelAt (x, y), number, frame))
+                    ++found[number];
+
+        return found;
+    }
+}
+
+TEST (PluginEditorLayoutSwitch, TheOldLayoutStaysWholeUntilBlackAndTheNewOneIsShownWholeAfterIt)
+{
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (juce::String ("scale ") + juce::String (scale));
+        Window window;
+        repainttest::ScreenAnswer screen;
+        auto& editor = *window;
+        auto& panel = editor.mainPanel;
+        auto& overlay = panel.transitionComponent;
+        editor.setScaleFactor (scale);
+
+        // What the window shows, at the display's scale, and what lies beneath
+        // the fade (which darkens every colour).
+        const auto drawn = [&] (juce::Component& c) {
+            juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) c.getWidth() * scale), juce::roundToInt ((float) c.getHeight() * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            c.paintEntireComponent (g, false);
+            return image;
+        };
+        const auto shown = [&] { return drawn (editor); };
+
+        shown();
+        ASSERT_TRUE (PictureSeam::waitForNewLook());
+
+        for (const bool toCompact : { true, false })
+        {
+            SCOPED_TRACE (toCompact ? "to compact" : "to full");
+            const auto oldBackground = panel.backgroundImage.getImageNumber();
+            const auto newBackground = PanelTheme::backgroundImage (window.processor->theme, toCompact);
+            const auto oldHeight = editor.getHeight();
+            window.clickLayoutSwitch();
+
+            for (int guard = 0; guard < 400 && fading (overlay); ++guard)
+            {
+                const auto id = tickOverlay (overlay);
+                const auto pictures = picturesIn (id == TransitionComponent::holdTimer ? shown() : drawn (panel));
+
+                if (id == TransitionComponent::fadeInTimer && overlay.alpha < 1.0f)
+                {
+                    // The old layout whole under the darkening: its size, its pictures, no other.
+                    EXPECT_EQ (editor.getHeight(), oldHeight);
+                    EXPECT_EQ (panel.showsCompact(), ! toCompact);
+                    EXPECT_EQ (panel.backgroundImage.getImageNumber(), oldBackground);
+                    EXPECT_GT (pictures.count (oldBackground), 0u);
+                    EXPECT_EQ (pictures.count (newBackground), 0u) << "no pixel of the new layout";
+                }
+                else if (id == TransitionComponent::fadeOutTimer)
+                {
+                    // Lightening only once every picture of the new layout is there.
+                    EXPECT_FALSE (LookChange::isPending());
+                    EXPECT_EQ (pictures.count (oldBackground), 0u) << "no pixel of the old layout";
+                    EXPECT_GT (pictures.count (newBackground), 0u);
+                }
+                else if (id == TransitionComponent::holdTimer && overlay.isTimerRunning (id))
+                {
+                    EXPECT_TRUE (pictures.empty()) << "black while the new layout is made";
+                }
+            }
+
+            EXPECT_FALSE (fading (overlay));
+            EXPECT_EQ (panel.showsCompact(), toCompact);
+            EXPECT_EQ (panel.backgroundImage.getImageNumber(), newBackground);
+        }
     }
 }
 
@@ -46,7 +141,6 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
             window.clickLayoutSwitch();
 
             EXPECT_EQ (window.entry (Globals::pEasyBtn).toString(), layoutEntry);
-            EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pEasyBtn), juce::StringArray (layoutEntry));
             EXPECT_EQ (overlay.getParentComponent(), window.editor.get());
             EXPECT_GT (window->getIndexOfChildComponent (&overlay), window->getIndexOfChildComponent (&window->aboutBox));
             EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (0, 0, c.width, 3 * window->getHeight()));
@@ -80,6 +174,8 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
             EXPECT_EQ (window->getHeight(), expectedHeight);
             EXPECT_EQ (window->getConstrainer()->getMinimumHeight(), expectedHeight == 281 || expectedHeight == 421 ? 281 : 411);
             EXPECT_EQ ((int) window.entry (Globals::pWindowWidth), c.width);
+            ASSERT_TRUE (window.waitForPresetWrites());
+            EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pEasyBtn), juce::StringArray (layoutEntry));
             EXPECT_EQ (statetest::entryValues (*statetest::presetXml (defaultFile), Globals::pWindowWidth), juce::StringArray (juce::String (c.width)));
             EXPECT_EQ (clicks.count, 1);
             EXPECT_TRUE (easy.hitTest (easy.getWidth() / 2, easy.getHeight() / 2));

@@ -63,8 +63,7 @@ TEST (PluginEditorWindow, AboutBoxAndMenuButtonFollowTheLayout)
     EXPECT_EQ (window->aboutBox.getBounds(), juce::Rectangle<int> (281, 80, 400, 250));
     EXPECT_EQ (window->menuBtn.getBounds(), juce::Rectangle<int> (930, 2, 31, 19));
 
-    window.clickLayoutSwitch();
-    window->mainPanel.transitionComponent.onFadedIn();
+    window.switchLayout();
 
     EXPECT_EQ (window->getHeight(), 281);
     EXPECT_EQ (window->aboutBox.getBounds(), juce::Rectangle<int> (281, 25, 350, 235));

@@ -161,7 +161,7 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
             { "hiss", [&] { gui.hissBtn.setToggleState (! gui.hissBtn.getToggleState(), juce::sendNotificationSync); } },
             { "limiter mode", [&] { gui.bwLimiterModeSldr.setValue (2.0, juce::sendNotificationSync); } },
             { "theme", [&] { gui.themeBtn.setToggleState (! gui.themeBtn.getToggleState(), juce::sendNotificationSync); } },
-            { "layout", [&] { window.clickLayoutSwitch(); } },
+            { "layout", [&] { window.switchLayout(); } },
         };
 
         for (auto& [name, change] : changes)
