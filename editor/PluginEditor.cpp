@@ -8,6 +8,7 @@
 #include "platform/Locations.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileWriter.h"
 
 #include <cmath>
 #include <limits>
@@ -90,6 +91,10 @@ PluginEditor::~PluginEditor()
 
     mainPanel.easyBtn.removeListener (this);
     menuBtn.removeListener (this);
+
+    // What the window's layout switch changed in the Default preset is on
+    // the disk once the window is gone.
+    PresetFileWriter::of (processor.presetOptionWorker).defaultPresetEdits.writeWaiting();
     menuBtn.setLookAndFeel (nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "presets/PresetOptionWorker.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileWriter.h"
 #include "presets/StateBlob.h"
 
 namespace
@@ -172,6 +173,9 @@ void PluginEditor::chooseTheme (int option)
 
 void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
 {
+    // After the layout switch's own changes, which are then not written over.
+    PresetFileWriter::of (processor.presetOptionWorker).defaultPresetEdits.writeWaiting();
+
     // Only the file named exactly Default: a "default" beside it is a preset of its own.
     const auto defaultName = "Default" + Globals::PresetExtention;
 

@@ -2,7 +2,7 @@
 
 #include "platform/Locations.h"
 #include "presets/PresetFormat.h"
-#include "presets/PresetOptionWorker.h"
+#include "presets/PresetFileWriter.h"
 
 PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -10,7 +10,7 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetsFolder (platform::presetsFolder()),
-      presetOptionWorkerHolder (std::make_unique<PresetOptionWorker>()),
+      presetOptionWorkerHolder (std::make_unique<PresetFileWriter>()),
       presetOptionWorker (*presetOptionWorkerHolder),
       // Parameter changes are not recorded for undo: nothing undoes them, and
       // under automation they would pile up in one transaction for as long as

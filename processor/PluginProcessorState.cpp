@@ -1,36 +1,14 @@
 #include "processor/PluginProcessor.h"
+#include "presets/PresetFileWriter.h"
 
 #include "presets/PresetFormat.h"
-#include "presets/PresetManager.h"
 #include "presets/GlobalOption.h"
-#include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
 
 namespace
 {
     const juce::Identifier idProperty ("id");
     const juce::Identifier valueProperty ("value");
-
-    bool hasChildTagged (const juce::XmlElement& xml, const juce::String& tag)
-    {
-        for (auto* child : xml.getChildIterator())
-            if (StateBlob::isTagged (*child, tag))
-                return true;
-
-        return false;
-    }
-
-    void appendEntry (juce::XmlElement& xml, const juce::String& tag, const juce::String& id, const juce::String& text)
-    {
-        auto* entry = xml.createNewChildElement (tag);
-        entry->setAttribute ("id", id);
-        entry->setAttribute ("value", text);
-    }
-
-    bool isDefaultPreset (const juce::File& file)
-    {
-        return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
-    }
 }
 
 //==============================================================================
@@ -129,46 +107,6 @@ void PluginProcessor::setGlobalOption (juce::var value, juce::String id, juce::S
 
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName)
 {
-    const auto text = value.toString();
-
-    // Each file named Default in any letter case is edited on its own, so that
-    // none of them is ever overwritten with the content of another.
-    for (const auto& file : PresetManager::fillTheFileArray (presetsFolder, {}))
-    {
-        if (! isDefaultPreset (file))
-            continue;
-
-        auto xml = StateBlob::parseFile (file);
-
-        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
-            continue;
-
-        bool changed = false;
-
-        if (! hasChildTagged (*xml, treeName))
-        {
-            xml->createNewChildElement (treeName);
-            changed = true;
-        }
-
-        bool matched = false;
-
-        for (auto* child : xml->getChildIterator())
-        {
-            if (StateBlob::isTagged (*child, treeName) && StateBlob::firstAttributeIs (*child, id))
-            {
-                matched = true;
-                changed = StateBlob::setValueAttribute (*child, text) || changed;
-            }
-        }
-
-        if (! matched)
-        {
-            appendEntry (*xml, treeName, id, text);
-            changed = true;
-        }
-
-        if (changed)
-            StateBlob::writeFile (file, *xml);
-    }
+    // Off the caller's thread: a click must not wait for the disk.
+    PresetFileWriter::of (presetOptionWorker).defaultPresetEdits.change (presetsFolder, value.toString(), id, treeName);
 }

@@ -5,6 +5,7 @@
 #include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessorSeam.h"
+#include "presets/PresetFileWriter.h"
 
 using namespace statetest;
 
@@ -329,6 +330,7 @@ TEST (OptionWriters, DefaultPresetParamWritesOnlyTheDefaultPreset)
     const auto otherBefore = fileBytes (preset (folder, "other"));
 
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
+    finishPresetUpkeep (processor);
 
     auto xml = presetXml (preset (folder, "Default"));
     ASSERT_NE (xml, nullptr);
@@ -345,6 +347,7 @@ TEST (OptionWriters, DefaultPresetParamWritesOnlyTheDefaultPreset)
     EXPECT_EQ (added->getStringAttribute ("value"), "2");
 
     processor.setDefaultPresetParam (962.0, Globals::pEasyBtn, "EXTRA");
+    finishPresetUpkeep (processor);
     xml = presetXml (preset (folder, "Default"));
     EXPECT_EQ (xml->getNumChildElements(), numChildren);
     EXPECT_EQ (entryValues (*xml, Globals::pEasyBtn), juce::StringArray ("962.0"));
@@ -363,10 +366,62 @@ TEST (OptionWriters, DefaultPresetParamWithoutAReadableDefaultWritesNothing)
     const auto otherBefore = fileBytes (preset (folder, "other"));
 
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
+    finishPresetUpkeep (processor);
     EXPECT_EQ (preset (folder, "Default").loadFileAsString(), "garbage");
 
     preset (folder, "Default").deleteFile();
     processor.setDefaultPresetParam (2, Globals::pEasyBtn, "EXTRA");
+    finishPresetUpkeep (processor);
     EXPECT_FALSE (preset (folder, "Default").exists());
     EXPECT_EQ (fileBytes (preset (folder, "other")), otherBefore);
+}
+
+TEST (OptionWriters, DefaultPresetParamLeavesTheCallerAtOnceAndIsWrittenWhateverComesFirst)
+{
+    // The file writer busy with something long: a write of the Default preset
+    // waits behind it, and is written by whatever comes first, the writer or
+    // the editor closing or the plug-in going.
+    for (const bool byClosing : { true, false })
+    {
+        SCOPED_TRACE (byClosing ? "written as the editor closes" : "written as the plug-in goes");
+        const auto folder = freshPresetsFolder();
+        auto processor = std::make_unique<PluginProcessor>();
+        finishPresetUpkeep (*processor);
+        writePreset (preset (folder, "Default"), presetText (entryXml (Globals::pEasyBtn, "1")));
+        writePreset (preset (folder, "DEFAULT"), presetText (entryXml (Globals::pWindowWidth, "962")));
+        const auto before = fileBytes (preset (folder, "Default"));
+
+        juce::WaitableEvent release;
+        processor->presetOptionWorker.perform ([&release] (const std::function<bool()>& shouldStop) {
+            while (! release.wait (5) && ! shouldStop())
+            {
+            }
+        });
+
+        processor->setDefaultPresetParam (2, Globals::pEasyBtn, Globals::pEXTRATree);
+        processor->setDefaultPresetParam (1443, Globals::pWindowWidth, Globals::pEXTRATree);
+        processor->setDefaultPresetParam (1, Globals::pEasyBtn, Globals::pEXTRATree);
+        EXPECT_EQ (fileBytes (preset (folder, "Default")), before) << "nothing written on the caller's thread";
+
+        if (byClosing)
+            PresetFileWriter::of (processor->presetOptionWorker).defaultPresetEdits.writeWaiting();
+        else
+            processor.reset();
+
+        for (const auto* name : { "Default", "DEFAULT" })
+        {
+            const auto xml = presetXml (preset (folder, name));
+            ASSERT_NE (xml, nullptr) << name;
+            EXPECT_EQ (entryValues (*xml, Globals::pEasyBtn), juce::StringArray ("1")) << name << ": the last choice";
+            EXPECT_EQ (entryValues (*xml, Globals::pWindowWidth), juce::StringArray ("1443")) << name;
+        }
+
+        release.signal();
+
+        if (processor != nullptr)
+        {
+            finishPresetUpkeep (*processor);
+            EXPECT_EQ (entryValues (*presetXml (preset (folder, "Default")), Globals::pEasyBtn), juce::StringArray ("1")) << "the writer's turn writes nothing older";
+        }
+    }
 }
