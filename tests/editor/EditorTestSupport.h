@@ -8,6 +8,7 @@
 #include "support/StateTestSupport.h"
 #include "support/PictureSeam.h"
 #include "editor/PluginEditor.h"
+#include "look/LookChange.h"
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
 #include "processor/PluginProcessorSeam.h"
@@ -79,8 +80,12 @@ namespace editortest
                 {
                     overlay.timerCallback (TransitionComponent::holdTimer);
 
+                    // The stars' ticks go on meanwhile, as the window's clock keeps them.
                     if (running (TransitionComponent::holdTimer))
-                        PictureSeam::waitForNewLook();
+                        testpump::until ([this] {
+                            editor->mainPanel.extraComponent.timerCallback (0);
+                            return ! LookChange::isPending();
+                        });
                 }
                 else if (running (TransitionComponent::fadeInTimer))
                     overlay.timerCallback (TransitionComponent::fadeInTimer);
