@@ -11,13 +11,13 @@
 
 namespace
 {
-    struct Edit
+    struct DefaultEntryEdit
     {
         juce::File folder;
         juce::String value, id, treeName;
     };
 
-    bool hasChildTagged (const juce::XmlElement& xml, const juce::String& tag)
+    bool holdsChildTaggedForDefault (const juce::XmlElement& xml, const juce::String& tag)
     {
         for (auto* child : xml.getChildIterator())
             if (StateBlob::isTagged (*child, tag))
@@ -27,11 +27,11 @@ namespace
     }
 
     // True when the preset changed.
-    bool apply (juce::XmlElement& xml, const Edit& edit)
+    bool applyDefaultEntryEdit (juce::XmlElement& xml, const DefaultEntryEdit& edit)
     {
         bool changed = false;
 
-        if (! hasChildTagged (xml, edit.treeName))
+        if (! holdsChildTaggedForDefault (xml, edit.treeName))
         {
             xml.createNewChildElement (edit.treeName);
             changed = true;
@@ -59,7 +59,7 @@ namespace
         return changed;
     }
 
-    void write (const std::vector<Edit>& edits)
+    void writeDefaultEntryEdits (const std::vector<DefaultEntryEdit>& edits)
     {
         std::vector<juce::File> folders;
 
@@ -85,7 +85,7 @@ namespace
 
                 for (const auto& edit : edits)
                     if (edit.folder == folder)
-                        changed = apply (*xml, edit) || changed;
+                        changed = applyDefaultEntryEdit (*xml, edit) || changed;
 
                 if (changed)
                     StateBlob::writeFile (file, *xml);
@@ -98,12 +98,12 @@ struct DefaultPresetEdits::Waiting
 {
     std::mutex writing; // held while edits are written, so that none overtakes another
     std::mutex lock;
-    std::vector<Edit> edits;
+    std::vector<DefaultEntryEdit> edits;
 
     void writeAll()
     {
         const std::lock_guard<std::mutex> inOrder (writing);
-        std::vector<Edit> taken;
+        std::vector<DefaultEntryEdit> taken;
 
         {
             const std::lock_guard<std::mutex> sl (lock);
@@ -111,7 +111,7 @@ struct DefaultPresetEdits::Waiting
         }
 
         if (! taken.empty())
-            write (taken);
+            writeDefaultEntryEdits (taken);
     }
 };
 
