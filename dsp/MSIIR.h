@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
 #include <initializer_list>
 
 #include "dsp/VEXCore.h"
@@ -58,6 +59,14 @@ public:
     /** Takes over where the other filter's glides and states stand, keeping
         its own settings. */
     void takeStateFrom (const MSIIR& other) noexcept;
+
+    /** Both channels' counts of changes made other than by filtering (see
+        vexcore::Filter::changesMade), and whether a response waits to be
+        taken: while neither moves, filtersLike against another filter that
+        kept still as well answers as it last did, but for what filtering
+        did since. */
+    std::uint32_t changesMade() const noexcept { return filter[0].changesMade() + filter[1].changesMade(); }
+    bool hasPendingResponse() const noexcept { return filter[0].hasPendingSet() || filter[1].hasPendingSet(); }
 
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };

@@ -2,13 +2,18 @@
 
 #include "platform/VectorOps.h"
 
+#include <cstring>
+
 void MasterGain::process (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto start = previousGain.load();
     const auto end = targetGain.load();
     const auto numSamples = buffer.getNumSamples();
 
-    if (buffer.getNumChannels() > 0 && numSamples > 0 && ! buffer.hasBeenCleared())
+    // A gain of exactly 1 throughout leaves every sample as it is.
+    const bool unity = start == 1.0 && end == 1.0;
+
+    if (! unity && buffer.getNumChannels() > 0 && numSamples > 0 && ! buffer.hasBeenCleared())
     {
         const auto step = (end - start) / numSamples;
 
@@ -33,5 +38,8 @@ void MasterGain::process (juce::AudioBuffer<double>& buffer) noexcept
     }
 
     // A target that arrived during the block becomes the next block's start.
-    previousGain.exchange (targetGain.load());
+    const auto next = targetGain.load();
+
+    if (std::memcmp (&next, &start, sizeof next) != 0)
+        previousGain.store (next);
 }

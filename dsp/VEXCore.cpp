@@ -111,6 +111,8 @@ namespace vexcore
         }
 
         smoother[0].current = 1.0;
+        ++changes;
+        landed = false;
 
         resetState();
     }
@@ -133,6 +135,7 @@ namespace vexcore
 
         std::fill (state.get(), state.get() + stateCapacity, 0.0);
         order = newOrder;
+        ++changes;
     }
 
     //==============================================================================
@@ -211,6 +214,8 @@ namespace vexcore
         if (inPreparation || fits)
         {
             coefficients = set;
+            ++changes;
+            landed = false;
             const auto newOrder = coefficients.getFilterOrder();
 
             if (newOrder != order)
@@ -393,7 +398,14 @@ namespace vexcore
     bool Filter::readyForTargets() noexcept
     {
         takePending (false);
-        return order == 2 && isOnTargets();
+
+        if (order != 2)
+            return false;
+
+        if (! landed)
+            landed = isOnTargets();
+
+        return landed;
     }
 
     bool Filter::readyAsBiquad() noexcept
@@ -560,6 +572,8 @@ namespace vexcore
 
         for (int k = 0; k < (int) std::size (smoother); ++k)
             smoother[k].current = other.smoother[k].current;
+
+        landed = false;
     }
 
     void Filter::snapToZero() noexcept

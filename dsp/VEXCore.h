@@ -3,6 +3,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -97,6 +98,16 @@ namespace vexcore
         /** Takes any pending set; true when this is a biquad, gliding or not. */
         bool readyAsBiquad() noexcept;
 
+        /** Counts every change of the response or the state made other than
+            by filtering or takeStateFrom: a set taken, a state made, a
+            preparation. With no set pending and this count unchanged, a
+            comparison with another filter that also stayed unchanged gives
+            what it gave before, but for what filtering did since. */
+        std::uint32_t changesMade() const noexcept { return changes; }
+
+        /** Whether a set handed over waits to be taken. */
+        bool hasPendingSet() const noexcept { return pending.load (std::memory_order_acquire) != pendingNone; }
+
         /** A stereo pair through up to four biquad pairs in series, in place, in
             one pass; every filter must be readyForTargets(). The same samples
             as running each pair in turn. */
@@ -140,6 +151,13 @@ namespace vexcore
         std::unique_ptr<double[]> state;
         std::size_t stateCapacity = 0;
         std::size_t order = 0;
+
+        std::uint32_t changes = 0;
+
+        // Set once the glide was found on its targets, where filtering on the
+        // targets keeps it; anything that may move a coefficient or a target
+        // clears it.
+        bool landed = false;
 
         // Hand-over: a writer fills a free slot and publishes its index; the
         // processing side exchanges the index out, copies the set and frees the

@@ -14,5 +14,5 @@ double DriftSource::nextDraw() noexcept
 
 std::uint32_t DriftSource::nowMs() const noexcept
 {
-    return platform::millisecondCounter();
+    return held ? heldMs : platform::millisecondCounter();
 }

@@ -19,9 +19,20 @@ public:
     /** A value in [0, 0.01) in steps of 1e-6. */
     double nextDraw() noexcept;
 
-    /** The 32-bit millisecond counter that times the drifts. */
+    /** The 32-bit millisecond counter that times the drifts: the time held
+        for the block in progress, or the clock's until one is held. */
     std::uint32_t nowMs() const noexcept;
+
+    /** Holds the time of the block in progress, read from the clock once by
+        whoever starts the block. Audio thread. */
+    void holdTime (std::uint32_t blockMs) noexcept
+    {
+        heldMs = blockMs;
+        held = true;
+    }
 
 private:
     juce::Random random; // seeded randomly on construction
+    std::uint32_t heldMs = 0;
+    bool held = false;
 };

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 class PresetOptionWorker;
@@ -126,6 +127,19 @@ private:
     void calculateLevel (MeterPeakLevel& level, juce::AudioBuffer<double>& buffer, int channel, Globals::LevelType type);
     void io_calRMS (juce::AudioBuffer<double>& buffer, int channel, std::atomic<double>& level,
                     juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
+
+    /** A block's peak and RMS magnitudes of its first two channels (0 for a
+        channel it lacks, or for a block marked clear). */
+    struct MeterMagnitudes
+    {
+        double peak[2], rms[2];
+    };
+
+    static MeterMagnitudes meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** What calculateLevel and io_calRMS give the input and output meters for
+        blocks of these magnitudes, with all their logarithms in one call. */
+    void showMeterLevels (const MeterMagnitudes& input, const MeterMagnitudes& output, int mainChannels);
 
     /** The host's "GR" value for a gain reduction in positive dB. */
     static float gainReductionParameterValue (double reductionDb) noexcept;
@@ -310,6 +324,7 @@ private:
     std::unique_ptr<R_752> hissSaturator = std::make_unique<R_752> (sampleRateContext);
     double hissVolume = 0.04;
     double hissLevelDb = -91.9;
+    double hissGainDb = std::numeric_limits<double>::quiet_NaN(), hissGain = 0.0; // hissLevelDb's gain
 
     // Per-control enable flags (see getParam / setParam); read by the audio path.
     std::atomic<int> scHpfEnabled { 1 };
@@ -327,6 +342,9 @@ public:
 private:
     // Bias in dB. The routing hands it new targets; the audio path advances it.
     SharedSmoothedValue biasSmoother { 0.0 };
+
+    // The Bias the boost and cut gains' targets were last set for; none at first.
+    float biasOfGains = std::numeric_limits<float>::quiet_NaN();
 
     // The wet share the routing last handed the dry/wet mixer.
     std::atomic<double> wetMixProportion { 1.0 };
@@ -400,6 +418,8 @@ private:
     void runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path);
     void runOutputStage (int numSamples);
     void updateOutputGainReduction (float reductionDb, int numSamples);
+    void addWindowedLevel (float levelDb, std::atomic<double>& level,
+                           juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
     void addHissLayer (int numSamples);
 
     // Which alignment lines (per path) and oversamplers the last block ran.

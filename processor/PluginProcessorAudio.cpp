@@ -3,6 +3,9 @@
 #include "dsp/BufferConversion.h"
 #include "dsp/WrittenWhole.h"
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
     // Segment length for the "Hammer" setting: the chain then runs its per-call
@@ -168,6 +171,15 @@ void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
+
+        // Looked for first without a branch per sample: nearly every block has none.
+        bool anyBad = false;
+
+        for (int i = 0; i < numSamples; ++i)
+            anyBad |= ! (std::abs (samples[i]) <= std::numeric_limits<double>::max());
+
+        if (! anyBad)
+            continue;
 
         for (int i = 0; i < numSamples; ++i)
             if (! std::isfinite (samples[i]))

@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <cstring>
+
 namespace
 {
     bool isOn (const juce::Atomic<float>& mirror) noexcept
@@ -51,13 +53,9 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     bypassBuffer.makeCopyOf (dryBuffer, true);
     runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
 
-    calculateLevel (inputPeakLevels[0], dryBuffer, 0, Globals::LevelType::peak);
-
-    if (mainChannels >= 2)
-        calculateLevel (inputPeakLevels[1], dryBuffer, 1, Globals::LevelType::peak);
-
-    io_calRMS (dryBuffer, 0, inputRms[0], rmsWindows[0], rmsFresh[0]);
-    io_calRMS (dryBuffer, 1, inputRms[1], rmsWindows[1], rmsFresh[1]);
+    // The input meters show the block as it came in; their levels are taken
+    // with the output's below.
+    const auto inputMagnitudes = meterMagnitudesOf (dryBuffer);
 
     mainBuffer.makeCopyOf (dryBuffer, true);
 
@@ -92,7 +90,11 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // From here the dry copy lags the input by as much as the processed signal.
     runAlignmentLines (dryBuffer, AlignmentPath::dry);
 
-    bandDrifts.advanceTo (platform::millisecondCounter());
+    // One reading of the clock times every drift of the block.
+    const auto nowMs = platform::millisecondCounter();
+    bandDrifts.advanceTo (nowMs);
+    subProcessor1.driftSource.holdTime (nowMs);
+    subProcessor2.driftSource.holdTime (nowMs);
     subProcessor2.lookAtDetectorOf (subProcessor1);
     subProcessor1.process (mainBuffer, sidechainBuffer);
 
@@ -136,13 +138,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (isOn (phaseMirror))
         mainBuffer.applyGain (-1.0);
 
-    calculateLevel (outputPeakLevels[0], mainBuffer, 0, Globals::LevelType::peak);
-
-    if (mainChannels >= 2)
-        calculateLevel (outputPeakLevels[1], mainBuffer, 1, Globals::LevelType::peak);
-
-    io_calRMS (mainBuffer, 0, outputRms[0], rmsWindows[2], rmsFresh[2]);
-    io_calRMS (mainBuffer, 1, outputRms[1], rmsWindows[3], rmsFresh[3]);
+    showMeterLevels (inputMagnitudes, meterMagnitudesOf (mainBuffer), mainChannels);
 
     if (isOn (bypassMirror))
     {
@@ -166,8 +162,13 @@ void PluginProcessor::updateBias (int numSamples)
 
     const auto bias = (float) biasSmoother.getCurrentValue();
 
-    biasBoostGain->targetGain.exchange (juce::Decibels::decibelsToGain ((double) bias));
-    biasCutGain->targetGain.exchange (juce::Decibels::decibelsToGain (-(double) bias));
+    // Nothing else sets these targets: their powers are taken only when the Bias moved.
+    if (std::memcmp (&bias, &biasOfGains, sizeof bias) != 0)
+    {
+        biasBoostGain->targetGain.exchange (juce::Decibels::decibelsToGain ((double) bias));
+        biasCutGain->targetGain.exchange (juce::Decibels::decibelsToGain (-(double) bias));
+        biasOfGains = bias;
+    }
 
     // The saturation amount follows the size of the Bias, not its direction.
     outputSaturator->setVolume (0.0233333f + 0.5766667f * std::abs (bias) / 18.0f);
@@ -300,7 +301,14 @@ void PluginProcessor::addHissLayer (int numSamples)
         hissSvf->process (juce::dsp::ProcessContextReplacing<double> (block));
     }
 
-    const auto gain = juce::Decibels::decibelsToGain (hissLevelDb);
+    // The layer's level changes only with its mode: its power is taken then.
+    if (std::memcmp (&hissLevelDb, &hissGainDb, sizeof hissLevelDb) != 0)
+    {
+        hissGain = juce::Decibels::decibelsToGain (hissLevelDb);
+        hissGainDb = hissLevelDb;
+    }
+
+    const auto gain = hissGain;
 
     // Crosswise: the layer of the left channel colours the right and back.
     // Buffers marked clear, and the gains the framework treats apart, take

@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFormat.h"
 
+#include "dsp/EngineKernels.h"
 #include "platform/Clock.h"
-#include "presets/PresetFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,9 @@ namespace
 {
     float levelInDecibels (double magnitude) noexcept
     {
-        if (magnitude > 0.0)
-            return (float) juce::jmax (20.0 * std::log10 (magnitude), -100.0);
-
-        return -100.0f;
+        double decibels;
+        EngineKernels::active().decibels (&magnitude, &decibels, 1);
+        return (float) decibels;
     }
 }
 
@@ -60,6 +59,12 @@ void PluginProcessor::io_calRMS (juce::AudioBuffer<double>& buffer, int channel,
     if (numSamples > 0 && ! buffer.hasBeenCleared() && measured >= 0 && measured < buffer.getNumChannels())
         x = levelInDecibels (buffer.getRMSLevel (measured, 0, numSamples));
 
+    addWindowedLevel (x, level, window, fresh);
+}
+
+void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
+                                        juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh)
+{
     const auto length = rmsWindowLength;
 
     if (length <= 0)
@@ -84,6 +89,87 @@ void PluginProcessor::io_calRMS (juce::AudioBuffer<double>& buffer, int channel,
     }
 
     fresh.store (true);
+}
+
+PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept
+{
+    // Each channel's squares are summed in the order of its samples, as the
+    // framework's RMS sums them; both channels, and their peaks, in one pass.
+    MeterMagnitudes m {};
+    const auto numSamples = buffer.getNumSamples();
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+
+    if (numSamples <= 0 || buffer.hasBeenCleared() || numChannels == 0)
+        return m;
+
+    double sums[2] {}, peaks[2] {};
+    const auto* left = buffer.getReadPointer (0);
+
+    if (numChannels == 2)
+    {
+        const auto* right = buffer.getReadPointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sums[0] += left[i] * left[i];
+            sums[1] += right[i] * right[i];
+            peaks[0] = std::max (peaks[0], std::abs (left[i]));
+            peaks[1] = std::max (peaks[1], std::abs (right[i]));
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            sums[0] += left[i] * left[i];
+            peaks[0] = std::max (peaks[0], std::abs (left[i]));
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        m.peak[c] = peaks[c];
+        m.rms[c] = std::sqrt (sums[c] / numSamples);
+    }
+
+    return m;
+}
+
+void PluginProcessor::showMeterLevels (const MeterMagnitudes& input, const MeterMagnitudes& output, int mainChannels)
+{
+    // A mono preparation shows its one channel on both halves of a meter pair.
+    const auto secondMeasured = preparedChannels.load (std::memory_order_relaxed) >= 2 ? 1 : 0;
+    const auto mainBusChannels = getMainBusNumInputChannels();
+
+    // All eight levels in one call of the kernel.
+    double magnitudes[8], levels[8];
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const auto& m = side == 0 ? input : output;
+        magnitudes[4 * side] = m.peak[0];
+        magnitudes[4 * side + 1] = m.peak[1];
+        magnitudes[4 * side + 2] = m.rms[0];
+        magnitudes[4 * side + 3] = m.rms[secondMeasured];
+    }
+
+    EngineKernels::active().decibels (magnitudes, levels, 8);
+
+    for (int side = 0; side < 2; ++side)
+    {
+        auto& peaks = side == 0 ? inputPeakLevels : outputPeakLevels;
+        const auto* l = levels + 4 * side;
+
+        // A channel beyond the main bus reads the floor.
+        peaks[0].pushReading (mainBusChannels > 0 ? (float) l[0] : meterFloor);
+
+        if (mainChannels >= 2)
+            peaks[1].pushReading (mainBusChannels > 1 ? (float) l[1] : meterFloor);
+
+        auto* rms = side == 0 ? inputRms : outputRms;
+        addWindowedLevel ((float) l[2], rms[0], rmsWindows[2 * side], rmsFresh[2 * side]);
+        addWindowedLevel ((float) l[3], rms[1], rmsWindows[2 * side + 1], rmsFresh[2 * side + 1]);
+    }
 }
 
 void PluginProcessor::timerCallback (int timerID)

@@ -173,6 +173,7 @@ private:
     bool detectorLinkRuns() const noexcept;
     std::array<MSIIR*, 7> detectorFilters() const noexcept;
     bool detectsLike (SubProcessor& first) noexcept;
+    bool detectorFiltersLike (SubProcessor& first) noexcept;
     bool canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples, int numChannels) const noexcept;
     MCompressor<double>::FollowerTrace followerTrace() noexcept;
 
@@ -180,6 +181,11 @@ private:
     SubProcessor* borrowing = nullptr;
     bool traceWanted = false;
     bool borrowedLastBlock = false;
+
+    // The two sections' detector filters' change counts summed when they were
+    // last compared and found alike.
+    std::uint32_t filtersLikeAtChanges = 0;
+    bool filtersFoundLike = false;
     const double* currentSideChain = nullptr;
     int sideChainChannels = 0;
     const double* tracedSideChain = nullptr;

@@ -51,14 +51,49 @@ bool SubProcessor::detectsLike (SubProcessor& first) noexcept
             return false;
     }
 
+    return detectorFiltersLike (first) && compressor->followsLike (*first.compressor);
+}
+
+bool SubProcessor::detectorFiltersLike (SubProcessor& first) noexcept
+{
     const auto own = detectorFilters();
     const auto theirs = first.detectorFilters();
+
+    const auto changesOfBoth = [&own, &theirs] {
+        std::uint32_t sum = 0;
+
+        for (size_t k = 0; k < own.size(); ++k)
+            sum += own[k]->changesMade() + theirs[k]->changesMade();
+
+        return sum;
+    };
+
+    // A block that took the first section's follower levels left these
+    // filters where the first one's stand, so filters found alike stay alike
+    // until one of them takes a response or a state by another way than
+    // filtering: compared once per such change instead of once per block.
+    if (filtersFoundLike && borrowedLastBlock)
+    {
+        bool still = changesOfBoth() == filtersLikeAtChanges;
+
+        for (size_t k = 0; k < own.size(); ++k)
+            still = still && ! own[k]->hasPendingResponse() && ! theirs[k]->hasPendingResponse()
+                    && own[k]->bypassed.load() == theirs[k]->bypassed.load();
+
+        if (still)
+            return true;
+    }
+
+    filtersFoundLike = false;
 
     for (size_t k = 0; k < own.size(); ++k)
         if (! own[k]->filtersLike (*theirs[k]))
             return false;
 
-    return compressor->followsLike (*first.compressor);
+    // The comparison took any pending responses: counted from here.
+    filtersFoundLike = true;
+    filtersLikeAtChanges = changesOfBoth();
+    return true;
 }
 
 void SubProcessor::lookAtDetectorOf (SubProcessor& first) noexcept
