@@ -174,8 +174,8 @@ void MSIIR::filterChannels (double* const* channels, int numChannels, int numSam
         core.processInternal (channels[0], channels[0], numSamples, core.coefficients.getRawDataPointer());
     }
 
-    for (auto& f : filter)
-        f.snapToZero();
+    // Filtering leaves a filter's states snapped to zero, so they are not
+    // checked a second time here.
 }
 
 bool MSIIR::filtersLike (MSIIR& other) noexcept

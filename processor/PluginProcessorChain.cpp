@@ -50,7 +50,22 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     fillSideChainBuffer (buffer, mainChannels, numSamples);
 
-    bypassBuffer.makeCopyOf (dryBuffer, true);
+    // The bypass copy is heard only while bypassed, and otherwise kept only
+    // to run its alignment lines, which run only with oversampling or the
+    // look-ahead. Without either it is left silent: a line that comes into the
+    // path in the meantime starts from silence, as a reset line does anyway.
+    const bool bypassed = isOn (bypassMirror);
+
+    if (bypassed || isOn (osMirror) || isOn (lookAheadMirror))
+    {
+        bypassBuffer.makeCopyOf (dryBuffer, true);
+    }
+    else
+    {
+        bypassBuffer.setSize (mainChannels, numSamples, false, false, true);
+        bypassBuffer.clear();
+    }
+
     runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
 
     // The input meters show the block as it came in; their levels are taken
@@ -140,7 +155,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     showMeterLevels (inputMagnitudes, meterMagnitudesOf (mainBuffer), mainChannels);
 
-    if (isOn (bypassMirror))
+    if (bypassed)
     {
         outputClipper->gainReductionDb.setTargetValue (0.0);
         mainBuffer.makeCopyOf (bypassBuffer, true);

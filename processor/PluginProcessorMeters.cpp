@@ -70,15 +70,31 @@ void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
     if (length <= 0)
         return;
 
-    for (int i = 0; i + 1 < length; ++i)
-        window.set (i, window[i + 1]);
-
-    window.set (length - 1, x);
-
     auto sum = 0.0f;
 
-    for (int i = 0; i < length; ++i)
-        sum += window[i];
+    if (window.size() == length)
+    {
+        // Shifted in place: the window is sized on preparation.
+        auto* readings = window.getRawDataPointer();
+
+        for (int i = 0; i + 1 < length; ++i)
+            readings[i] = readings[i + 1];
+
+        readings[length - 1] = x;
+
+        for (int i = 0; i < length; ++i)
+            sum += readings[i];
+    }
+    else
+    {
+        for (int i = 0; i + 1 < length; ++i)
+            window.set (i, window[i + 1]);
+
+        window.set (length - 1, x);
+
+        for (int i = 0; i < length; ++i)
+            sum += window[i];
+    }
 
     // The mean of block levels in dB, not the level of the blocks' samples.
     const auto mean = (double) (sum / (float) length);

@@ -41,8 +41,13 @@ namespace
 
         double inDb() const noexcept { return juce::jmax (reductionOf (lowest), reductionOf (highest)); }
 
+        // A gain of exactly 1 (the extreme of a block that never reduced, or
+        // the start of its lowest or highest) needs no logarithm.
         static double reductionOf (double gain) noexcept
         {
+            if (gain == 1.0)
+                return 0.0;
+
             return std::abs (gain > 0.0 ? 20.0 * std::log10 (gain) : -100.0);
         }
 
