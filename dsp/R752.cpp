@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "dsp/EngineKernels.h"
 
@@ -50,6 +52,53 @@ namespace
             z = 0.0f;
 
         return z;
+    }
+
+    bool allFinite (const float* values, int numValues) noexcept
+    {
+        // Exponent bits all set means infinite or NaN; no branch per value.
+        std::uint32_t found = 0;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, values + i, sizeof bits);
+            found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
+        }
+
+        return found == 0;
+    }
+
+    // Each lane's blocker through a run, side by side. The check that stops
+    // a state that is no longer finite sits on the recursion's own path, so
+    // the run is stepped without it first; only a run in which some state
+    // left the finite numbers is stepped again from its start with it. A run
+    // whose states all stayed finite took exactly the checked steps.
+    template <std::size_t count, std::size_t runLength>
+    void stepBlockers (float (&state)[count], const float (&pole)[count], const double (&inputShare)[count][runLength],
+                       float (&low)[count][runLength], int length) noexcept
+    {
+        float start[count];
+        std::copy (std::begin (state), std::end (state), std::begin (start));
+        const auto steps = static_cast<std::size_t> (length);
+
+        for (std::size_t i = 0; i < steps; ++i)
+            for (std::size_t l = 0; l < count; ++l)
+                low[l][i] = state[l] = static_cast<float> (static_cast<double> (pole[l] * state[l]) + inputShare[l][i]);
+
+        bool finite = true;
+
+        for (std::size_t l = 0; l < count; ++l)
+            finite = allFinite (low[l], length) && finite;
+
+        if (finite)
+            return;
+
+        std::copy (std::begin (start), std::end (start), std::begin (state));
+
+        for (std::size_t i = 0; i < steps; ++i)
+            for (std::size_t l = 0; l < count; ++l)
+                low[l][i] = blockerStep (state[l], pole[l], inputShare[l][i]);
     }
 
     double dryPlusWet (double x, float mix, double wet) noexcept
@@ -300,9 +349,7 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
             for (int i = 0; i < length; ++i)
                 inputShare[l][i] = blockerInputShare (pole[l], shaped[l][i]);
 
-        for (int i = 0; i < length; ++i)
-            for (int l = 0; l < count; ++l)
-                low[l][i] = blockerStep (state[l], pole[l], inputShare[l][i]);
+        stepBlockers<width> (state, pole, inputShare, low, length);
 
         for (int l = 0; l < count; ++l)
         {

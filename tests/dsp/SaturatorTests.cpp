@@ -27,6 +27,9 @@ namespace
         return v * std::pow (10.0, -0.2);
     }
 
+    // Equal, or both not a number.
+    bool sameSaturatedSample (double a, double b) { return a == b || (std::isnan (a) && std::isnan (b)); }
+
     //==============================================================================
     TEST (R_752, ClipCurveLimitsThenShapesAndEndsFourDecibelsDown)
     {
@@ -221,10 +224,15 @@ namespace
                 int offset = 0;
 
                 // The volume glide (2400 samples) ends inside the block of 2000.
+                // A sample too large for single precision in the block of 130
+                // drives the sine stages' blocker out of the finite numbers:
+                // it must start again from rest there, and only there.
                 for (int length : { 1, 64, 130, 512, 7, 2000, 100 })
                 {
                     juce::AudioBuffer<double> expected (2, length), actual (2, length), paired (2, length);
-                    testsignal::fill (expected, [offset] (int ch, int i) { return 1.3 * std::sin (0.03 * (offset + i) + ch); });
+                    testsignal::fill (expected, [offset, length] (int ch, int i) {
+                        return length == 130 && ch == 0 && i == 40 ? 1.0e300 : 1.3 * std::sin (0.03 * (offset + i) + ch);
+                    });
                     actual.makeCopyOf (expected);
                     paired.makeCopyOf (expected);
                     offset += length;
@@ -239,9 +247,9 @@ namespace
                     for (int ch = 0; ch < 2; ++ch)
                         for (int i = 0; i < length; ++i)
                         {
-                            ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                            ASSERT_TRUE (sameSaturatedSample (actual.getSample (ch, i), expected.getSample (ch, i)))
                                 << "mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
-                            ASSERT_EQ (paired.getSample (ch, i), expected.getSample (ch, i))
+                            ASSERT_TRUE (sameSaturatedSample (paired.getSample (ch, i), expected.getSample (ch, i)))
                                 << "side by side, mode " << mode << ", block of " << length << ", channel " << ch << ", sample " << i;
                         }
                 }
