@@ -1,5 +1,7 @@
 #include "dsp/GlidingBiquadPairs.h"
 
+#include <cstddef>
+
 #include "dsp/WideClones.h"
 
 namespace vexcore
@@ -35,7 +37,7 @@ namespace vexcore
         [[gnu::always_inline]] inline void glideInSeries (Filter* const* lefts, Filter* const* rights, double* left, double* right,
                                                           int numSamples) noexcept
         {
-            StagePair stage[stages];
+            StagePair stage[static_cast<std::size_t> (stages)];
 
             for (int k = 0; k < stages; ++k)
             {
