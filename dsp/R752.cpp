@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dsp/EngineKernels.h"
+#include "dsp/WideClones.h"
 
 std::atomic<float> kDCBlockerFc { 3.0f };
 
@@ -14,6 +15,58 @@ namespace
     // -4 dB and +4 dB, computed in single precision.
     const float kGainCompensate = std::pow (10.0f, -0.2f);
     const float kAltGainCompensate = std::pow (10.0f, 0.2f);
+
+    // The loops of a run that do not wait on a last step, built also for the
+    // wider registers: each sample takes the same steps in each form.
+    TARNWELL_WIDE_CLONES
+    void driveSettled (float settled, const double* x, float* mix, float* driven, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            mix[i] = settled;
+            driven[i] = static_cast<float> (static_cast<double> (settled) * x[i]);
+        }
+    }
+
+    TARNWELL_WIDE_CLONES
+    void limitToUnit (const float* in, float* out, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            out[i] = juce::jlimit (-1.0f, 1.0f, in[i]);
+    }
+
+    TARNWELL_WIDE_CLONES
+    void scaleRun (float* values, float gain, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            values[i] *= gain;
+    }
+
+    // OnePoleLP's input share of the next state: (1 - a) d, in double.
+    TARNWELL_WIDE_CLONES
+    void blockerInputShares (float pole, const float* shaped, double* shares, int length) noexcept
+    {
+        const auto share = 1.0 - static_cast<double> (pole);
+
+        for (int i = 0; i < length; ++i)
+            shares[i] = share * static_cast<double> (shaped[i]);
+    }
+
+    // The dry part the volume leaves plus the wet one: clipped, or shaped
+    // less its blocker's low part and raised by +4 dB.
+    TARNWELL_WIDE_CLONES
+    void mixClipped (double* x, const float* mix, const float* clipped, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> (clipped[i]);
+    }
+
+    TARNWELL_WIDE_CLONES
+    void mixBlocked (double* x, const float* mix, const float* shaped, const float* low, float gain, int length) noexcept
+    {
+        for (int i = 0; i < length; ++i)
+            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> ((shaped[i] - low[i]) * gain);
+    }
 
     // The volume ramp steps sample after sample while it glides; once there,
     // it gives its target, and what it drives can run over the whole run at once.
@@ -28,22 +81,11 @@ namespace
             driven[i] = static_cast<float> (static_cast<double> (mix[i]) * x[i]);
         }
 
-        const auto settled = static_cast<float> (smoother.getTargetValue());
-
-        for (; i < length; ++i)
-        {
-            mix[i] = settled;
-            driven[i] = static_cast<float> (static_cast<double> (settled) * x[i]);
-        }
+        driveSettled (static_cast<float> (smoother.getTargetValue()), x + i, mix + i, driven + i, length - i);
     }
 
-    // OnePoleLP::blockWith in two parts: the input's share of the next state,
-    // which does not wait on the last one, and the step that does.
-    double blockerInputShare (float pole, float d) noexcept
-    {
-        return (1.0 - static_cast<double> (pole)) * static_cast<double> (d);
-    }
-
+    // OnePoleLP::blockWith's step that waits on the last one; the input's
+    // share of the next state (blockerInputShares) does not.
     float blockerStep (float& z, float pole, double inputShare) noexcept
     {
         z = static_cast<float> (static_cast<double> (pole * z) + inputShare);
@@ -101,10 +143,6 @@ namespace
                 low[l][i] = blockerStep (state[l], pole[l], inputShare[l][i]);
     }
 
-    double dryPlusWet (double x, float mix, double wet) noexcept
-    {
-        return (1.0 - static_cast<double> (mix)) * x + wet;
-    }
 }
 
 R_752::R_752 (stk::Stk& context)
@@ -214,24 +252,16 @@ void R_752::saturateClipBlock (double* samples, int numSamples, int channel) noe
 
         rampAndDrive (smoother, x, mix, driven, length);
         clipCascade (driven, clipped, length);
-
-        for (int i = 0; i < length; ++i)
-            x[i] = dryPlusWet (x[i], mix[i], static_cast<double> (clipped[i]));
+        mixClipped (x, mix, clipped, length);
     }
 }
 
 void R_752::clipCascade (const float* in, float* out, int numSamples) noexcept
 {
     // Three stages mapping [-1, 1] onto itself with v(±1) = ±1, then -4 dB.
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = juce::jlimit (-1.0f, 1.0f, in[i]);
-
+    limitToUnit (in, out, numSamples);
     EngineKernels::active().clipStages (out, out, numSamples);
-
-    const auto compensation = kGainCompensate;
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] *= compensation;
+    scaleRun (out, kGainCompensate, numSamples);
 }
 
 double R_752::satClipCascade (double x, int) noexcept
@@ -346,21 +376,12 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
         // on its own lane's last one, and what does not feed the recursion
         // (its input's share, the output and the mix) is taken a run at a time.
         for (int l = 0; l < count; ++l)
-            for (int i = 0; i < length; ++i)
-                inputShare[l][i] = blockerInputShare (pole[l], shaped[l][i]);
+            blockerInputShares (pole[l], shaped[l], inputShare[l], length);
 
         stepBlockers<width> (state, pole, inputShare, low, length);
 
         for (int l = 0; l < count; ++l)
-        {
-            auto* x = samples[l] + start;
-
-            for (int i = 0; i < length; ++i)
-            {
-                const auto wet = static_cast<double> ((shaped[l][i] - low[l][i]) * kAltGainCompensate);
-                x[i] = dryPlusWet (x[i], mix[l][i], wet);
-            }
-        }
+            mixBlocked (samples[l] + start, mix[l], shaped[l], low[l], kAltGainCompensate, length);
     }
 
     for (int l = 0; l < count; ++l)
