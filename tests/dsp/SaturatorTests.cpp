@@ -290,10 +290,14 @@ namespace
                 const int channels[] = { 1, 1, 0, 0, 1 };
 
                 // Past the end of the volume glide (2400 samples), inside a block.
+                // In the first block one lane's blocker leaves the finite
+                // numbers: the lanes beside it keep their own steps.
                 for (int length : { 200, 2300, 64 })
                 {
                     juce::AudioBuffer<double> lanes (numLanes, length);
-                    testsignal::fill (lanes, [] (int lane, int i) { return 0.8 * std::sin (0.07 * i * (lane + 1) + lane); });
+                    testsignal::fill (lanes, [length] (int lane, int i) {
+                        return length == 200 && lane == 2 && i == 30 ? 1.0e300 : 0.8 * std::sin (0.07 * i * (lane + 1) + lane);
+                    });
                     juce::AudioBuffer<double> each (lanes);
                     R_752::Lane sideBySide[5];
 
@@ -307,7 +311,7 @@ namespace
 
                     for (int l = 0; l < numLanes; ++l)
                         for (int i = 0; i < length; ++i)
-                            ASSERT_EQ (lanes.getSample (l, i), each.getSample (l, i))
+                            ASSERT_TRUE (sameSaturatedSample (lanes.getSample (l, i), each.getSample (l, i)))
                                 << "other mode " << otherMode << ", " << numLanes << " lanes, lane " << l << ", sample " << i;
                 }
             }
