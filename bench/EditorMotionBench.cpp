@@ -115,8 +115,25 @@ namespace
     enum class Motion
     {
         resize,
+        bareResize,
         theme,
         layout
+    };
+
+    // What any window of the framework costs when dragged larger: an opaque
+    // component that only fills itself with one colour, resized the same way
+    // as the editor. Each step that grows it has the framework paint into a
+    // fresh window image of the new size, whatever is drawn.
+    class BareWindow : public juce::Component
+    {
+    public:
+        BareWindow()
+        {
+            setOpaque (true);
+            setSize (962, 411);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202020)); }
     };
 
     constexpr int largeWidth = 2304;
@@ -160,12 +177,26 @@ namespace
             MessageLoop loop;
             loop.runFor (1.0);
 
-            std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditor()));
+            std::unique_ptr<PluginEditor> editor;
+            std::unique_ptr<juce::Component> window;
 
-            if (scale != 1.0f)
-                editor->setScaleFactor (scale);
+            if (what == Motion::bareResize)
+            {
+                window = std::make_unique<BareWindow>();
 
-            editorwindows::showInWindow (*editor);
+                if (scale != 1.0f)
+                    window->setTransform (juce::AffineTransform::scale (scale));
+            }
+            else
+            {
+                editor.reset (dynamic_cast<PluginEditor*> (processor.createEditor()));
+
+                if (scale != 1.0f)
+                    editor->setScaleFactor (scale);
+            }
+
+            auto& shown = editor != nullptr ? static_cast<juce::Component&> (*editor) : *window;
+            editorwindows::showInWindow (shown);
 
             // The first paint and the stars' first cycle made ahead.
             loop.runFor (4.0);
@@ -176,7 +207,7 @@ namespace
             measured.reset (16.0);
             waits.reset();
 
-            if (what == Motion::resize)
+            if (what == Motion::resize || what == Motion::bareResize)
             {
                 const auto from = 962.0, to = (double) largeWidth / scale;
                 const auto height = [] (double w) { return (int) (w * 411.0 / 962.0); };
@@ -187,7 +218,12 @@ namespace
                     const auto width = from + (to - from) * along;
                     // Inside the loop, as a window manager's resize arrives:
                     // laying the controls out at the new size is part of the step.
-                    juce::MessageManager::callAsync ([&editor, width, height] { editor->setSize ((int) width, height (width)); });
+                    juce::MessageManager::callAsync ([&shown, width, height] { shown.setSize ((int) width, height (width)); });
+
+                    if (std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
+                        std::fprintf (stderr, "step %d to %d px posted, %.3f s after the count began\n", step, (int) width,
+                                      (juce::Time::getMillisecondCounterHiRes() - measured.origin) / 1000.0);
+
                     measured.runFor (0.1);
 
                     if (step == 10)
@@ -234,8 +270,9 @@ namespace
                 figures.add (measured, waits);
             }
 
-            editor->removeFromDesktop();
+            shown.removeFromDesktop();
             editor.reset();
+            window.reset();
             loop.runFor (0.5);
         }
 
@@ -250,7 +287,7 @@ namespace
         state.counters["messageWaitMedianMs"] = figures.waitMedian;
         state.counters["rssBeforeMB"] = rssBefore;
 
-        if (what == Motion::resize)
+        if (what == Motion::resize || what == Motion::bareResize)
         {
             state.counters["rssWidestAboveMB"] = rssWidest - rssBefore;
             state.counters["rssAfter10sAboveMB"] = rssAfter - rssBefore;
@@ -265,7 +302,7 @@ namespace
 
     void registerCases()
     {
-        const std::pair<const char*, Motion> motions[] { { "Resize", Motion::resize }, { "Theme", Motion::theme }, { "Layout", Motion::layout } };
+        const std::pair<const char*, Motion> motions[] { { "Resize", Motion::resize }, { "ResizeBare", Motion::bareResize }, { "Theme", Motion::theme }, { "Layout", Motion::layout } };
 
         for (auto [name, what] : motions)
             for (auto scale : { 1.0f, 2.0f })

@@ -59,8 +59,8 @@ public:
                 {
                     timespec t {};
                     clock_gettime (CLOCK_MONOTONIC, &t);
-                    std::fprintf (stderr, "long slice: %.1f ms (%.1f ms CPU), %.3f s after the count began, ended at %ld.%06ld\n",
-                                  wall, cpu, (wallStart - origin) / 1000.0, (long) t.tv_sec, t.tv_nsec / 1000);
+                    std::fprintf (stderr, "long slice: %.1f ms (%.1f ms CPU, %ld pages first touched), %.3f s after the count began, ended at %ld.%06ld\n",
+                                  wall, cpu, threadPageFaults() - faultsStart, (wallStart - origin) / 1000.0, (long) t.tv_sec, t.tv_nsec / 1000);
                 }
 
                 longCpu += cpu > limitMs ? 1 : 0;
