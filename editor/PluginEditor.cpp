@@ -247,11 +247,17 @@ void PluginEditor::resized()
     const auto panel = panelArea();
 
     // What the panel shows now stands in, stretched, until the new size
-    // holds still: this may be a drag's first step.
-    if (auto* kept = dynamic_cast<PanelPicture*> (mainPanel.getCachedComponentImage()))
+    // holds still: this may be a drag's first step. Meanwhile its controls
+    // stay where they are and are laid out once, when the size holds still.
+    auto* kept = dynamic_cast<PanelPicture*> (mainPanel.getCachedComponentImage());
+
+    if (kept != nullptr)
         kept->keepBeforeResize (panel);
 
-    mainPanel.setBounds (panel);
+    {
+        const juce::ScopedValueSetter<bool> hold (mainPanel.holdsLayout, kept != nullptr && kept->standsInFor (panel));
+        mainPanel.setBounds (panel);
+    }
 
     const bool compact = mainPanel.showsCompact();
     const auto about = compact ? PanelLayout::Area { 281.0f, 25.0f, 350.0f, 235.0f }
@@ -278,6 +284,7 @@ void PluginEditor::timerCallback (int timerID)
         }
 
         stopTimer (settleTimer);
+        mainPanel.layOutHeldControls();
         SizeSettle::settled (this);
         return;
     }

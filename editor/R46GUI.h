@@ -65,6 +65,17 @@ public:
     bool showsCompact() const noexcept { return compactLayout; }
     void setCompactLayout (bool compact) noexcept { compactLayout = compact; }
     bool layoutFollowsSwitch = true;
+
+    /** While set, a new size leaves the controls where they are, to be laid
+        out by layOutHeldControls(). The window sets it while the panel's
+        picture stands in stretched for a window being resized: nothing of
+        the panel is painted then, and moving each control asks the window
+        system whether the window is shown, a round trip per control at every
+        step. */
+    bool holdsLayout = false;
+
+    /** Lays the controls out at the panel's size if a new size left them. */
+    void layOutHeldControls();
     void saveCurrentPluginWindowSize();
     void setSliderPos (float x, float y, float w, float h, MSlider&, LAFs::SliderLAF&,
                        float imageWidth = 0.0f, float centreX = 0.0f, float centreY = 0.0f);
@@ -278,6 +289,7 @@ private:
     int shownTheme = -1;
     bool shownCompact = false;
     bool compactLayout = false;
+    bool layoutWaits = false; // a size came while the layout was held
 
     // A switch of theme or layout under way: the old look stays until the new
     // one's pictures are made (LookChange); the panel's part ends once its

@@ -63,8 +63,21 @@ double R46GUI::designHeight() const
     return processor.designHeight;
 }
 
+void R46GUI::layOutHeldControls()
+{
+    if (layoutWaits)
+        resized();
+}
+
 void R46GUI::resized()
 {
+    if (holdsLayout)
+    {
+        layoutWaits = true;
+        return;
+    }
+
+    layoutWaits = false;
     const bool compact = compactLayout;
     const auto dh = designHeight();
     const auto w = getWidth(), h = getHeight();

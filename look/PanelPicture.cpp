@@ -114,9 +114,7 @@ void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
     if (shownScale <= 0.0f || ! canKeepAt (shownScale) || newBounds.isEmpty())
         return;
 
-    const auto heightAtShape = (double) bounds.getHeight() * newBounds.getWidth() / bounds.getWidth();
-
-    if (std::abs (heightAtShape - newBounds.getHeight()) > 1.0)
+    if (! sameShape (bounds, newBounds))
         return;
 
     // A picture kept from a recent whole paint is current but for the areas
@@ -132,6 +130,21 @@ void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
     stopTimer();
     heldForResize = true;
     SizeSettle::waitFor (*this);
+}
+
+bool PanelPicture::sameShape (juce::Rectangle<int> from, juce::Rectangle<int> to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return false;
+
+    const auto heightAtShape = (double) from.getHeight() * to.getWidth() / from.getWidth();
+    return std::abs (heightAtShape - to.getHeight()) <= 1.0;
+}
+
+bool PanelPicture::standsInFor (juce::Rectangle<int> newBounds) const
+{
+    return heldForResize && picture.isValid() && shownScale > 0.0f
+           && sameShape (picture.getBounds() / juce::jmax (1, (int) shownScale), newBounds);
 }
 
 void PanelPicture::makeRoomFor (juce::Rectangle<int> size)

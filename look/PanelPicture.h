@@ -53,6 +53,12 @@ public:
         number. */
     void keepBeforeResize (juce::Rectangle<int> newBounds);
 
+    /** True while a picture kept before a resize stands in, stretched, for
+        whatever the owner shows at `newBounds` until the size holds still:
+        the owner's parts need not follow each step. False for bounds of
+        another shape (another layout), which are painted whole. */
+    bool standsInFor (juce::Rectangle<int> newBounds) const;
+
     /** The picture kept now; invalid while none is. */
     const juce::Image& getPicture() const noexcept { return picture; }
 
@@ -63,6 +69,7 @@ private:
     void timerCallback() override;
     void sizeSettled() override;
     bool canKeepAt (float scale) const;
+    static bool sameShape (juce::Rectangle<int> from, juce::Rectangle<int> to);
     void makeRoomFor (juce::Rectangle<int> size);
     void drawStretched (juce::Graphics&, float scale);
     void drawStale (int pixelsPerPoint);

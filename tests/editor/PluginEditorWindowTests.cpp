@@ -2,6 +2,7 @@
 #include "look/SizeSettle.h"
 #include "presets/PresetFormat.h"
 #include "support/MessagePump.h"
+#include "support/RepaintRecorder.h"
 #include "R46GUITestSupport.h"
 #include "processor/PluginProcessorSeam.h"
 
@@ -131,6 +132,40 @@ TEST (PluginEditorWindow, ResizedAgainBeforeItsSizeHeldStillItIsDraggedUntilItsT
     }
 
     EXPECT_FALSE (SizeSettle::isMoving()) << "an editor closed mid-drag holds nothing back";
+}
+
+TEST (PluginEditorWindow, ControlsStayPutWhileThePanelStandsInStretchedAndAreLaidOutWhenTheSizeHoldsStill)
+{
+    struct Case
+    {
+        const char* name;
+        bool seen; // unseen, the panel keeps no picture and is painted whole at each step
+    };
+
+    for (const auto& c : { Case { "seen", true }, Case { "unseen", false } })
+    {
+        SCOPED_TRACE (c.name);
+        repainttest::ScreenAnswer screen;
+        screen.shown = c.seen;
+        Window window;
+        auto& w = *window;
+        auto& control = w.mainPanel.themeBtn;
+        ASSERT_TRUE (testpump::until ([&w] { return ! w.isTimerRunning (PluginEditor::settleTimer); }));
+        repainttest::paint (w); // shown whole
+        const auto atRest = control.getBounds();
+
+        // A drag's steps, the panel's shape kept.
+        w.setSize (1100, 470);
+        w.setSize (1240, 530);
+        const auto duringDrag = control.getBounds();
+
+        ASSERT_TRUE (testpump::until ([&w] { return ! w.isTimerRunning (PluginEditor::settleTimer); }));
+        const auto laidOut = control.getBounds();
+        w.mainPanel.resized();
+        EXPECT_EQ (laidOut, control.getBounds()) << "laid out at the size it came to rest at";
+        EXPECT_GT (laidOut.getWidth(), atRest.getWidth());
+        EXPECT_EQ (duringDrag, c.seen ? atRest : laidOut);
+    }
 }
 
 TEST (PluginEditorWindow, PaintDrawsTheBackgroundOrTheBlurredSnapshotAndNeverDividesByZero)

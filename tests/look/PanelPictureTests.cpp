@@ -291,6 +291,9 @@ TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSize
     rig.second.setBounds (80, 0, 80, 80);
     const auto paintsAfterKeep = std::make_tuple (panel.paints, rig.first.paints, rig.second.paints);
 
+    EXPECT_TRUE (kept->standsInFor ({ 10, 10, 160, 80 }));
+    EXPECT_FALSE (kept->standsInFor ({ 10, 10, 160, 40 })) << "another shape is painted whole";
+
     const auto step = paintWindow (window, 2.0f);
     EXPECT_EQ (std::make_tuple (panel.paints, rig.first.paints, rig.second.paints), paintsAfterKeep) << "nothing of the panel painted";
     EXPECT_EQ (step.getPixelAt (179, 100), juce::Colours::blue);
@@ -299,6 +302,7 @@ TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSize
     SizeSettle::settled (&window);
     paintWindow (window, 2.0f);
     EXPECT_EQ (panel.paints, std::get<0> (paintsAfterKeep) + 1) << "held still: painted whole at the new size";
+    EXPECT_FALSE (kept->standsInFor ({ 10, 10, 160, 80 }));
     EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
 }
 
