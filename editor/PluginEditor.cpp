@@ -94,7 +94,7 @@ PluginEditor::~PluginEditor()
 
     // What the window's layout switch changed in the Default preset is on
     // the disk once the window is gone.
-    PresetFileWriter::of (processor.presetOptionWorker).defaultPresetEdits.writeWaiting();
+    processor.presetFileWriter.defaultPresetEdits.writeWaiting();
     menuBtn.setLookAndFeel (nullptr);
 }
 

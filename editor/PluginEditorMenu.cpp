@@ -6,7 +6,6 @@
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
 #include "presets/PresetFormat.h"
-#include "presets/PresetOptionWorker.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFileWriter.h"
@@ -159,11 +158,11 @@ void PluginEditor::chooseTheme (int option)
     // Every preset, in sub-folders too, so that no preset brings back another
     // theme; a large library is written while the window stays usable. Presets
     // without entries of their own get 0, which follows the theme switch.
-    processor.presetOptionWorker.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
-                                        [] (GlobalOption::Outcome outcome) {
-                                            if (outcome.failed > 0 || outcome.readOnly > 0)
-                                                platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
-                                        });
+    processor.presetFileWriter.write ({ processor.presetsFolder, juce::String (option), Globals::pThemeOpt, Globals::pEXTRATree, "0" },
+                                      [] (GlobalOption::Outcome outcome) {
+                                          if (outcome.failed > 0 || outcome.readOnly > 0)
+                                              platform::showMessageBox ("Theme Settings", themeWriteFailureText (outcome.failed, outcome.readOnly));
+                                      });
     mainPanel.checkBackgroundImg();
 
     // The host learns of the change; the current preset's file holds it too,
@@ -174,7 +173,7 @@ void PluginEditor::chooseTheme (int option)
 void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
 {
     // After the layout switch's own changes, which are then not written over.
-    PresetFileWriter::of (processor.presetOptionWorker).defaultPresetEdits.writeWaiting();
+    processor.presetFileWriter.defaultPresetEdits.writeWaiting();
 
     // Only the file named exactly Default: a "default" beside it is a preset of its own.
     const auto defaultName = "Default" + Globals::PresetExtention;

@@ -12,9 +12,6 @@ class PresetFileWriter : public PresetOptionWorker
 public:
     PresetFileWriter() = default;
 
-    /** The processor's writer (every processor makes its writer one of these). */
-    static PresetFileWriter& of (PresetOptionWorker& worker) noexcept { return static_cast<PresetFileWriter&> (worker); }
-
     // A member, so that what waits is written before the worker stops.
     DefaultPresetEdits defaultPresetEdits { *this };
 

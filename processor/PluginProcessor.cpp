@@ -10,8 +10,8 @@ PluginProcessor::PluginProcessor()
                                 .withInput ("sidechain", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       presetsFolder (platform::presetsFolder()),
-      presetOptionWorkerHolder (std::make_unique<PresetFileWriter>()),
-      presetOptionWorker (*presetOptionWorkerHolder),
+      presetFileWriterHolder (std::make_unique<PresetFileWriter>()),
+      presetFileWriter (*presetFileWriterHolder),
       // Parameter changes are not recorded for undo: nothing undoes them, and
       // under automation they would pile up in one transaction for as long as
       // the session plays.

@@ -25,7 +25,7 @@
 #include <limits>
 #include <memory>
 
-class PresetOptionWorker;
+class PresetFileWriter;
 
 class PluginProcessor : public juce::AudioProcessor, public juce::AudioProcessorValueTreeState::Listener, public juce::MultiTimer
 {
@@ -219,12 +219,13 @@ public:
     juce::File presetsFolder;
 
 private:
-    std::unique_ptr<PresetOptionWorker> presetOptionWorkerHolder;
+    std::unique_ptr<PresetFileWriter> presetFileWriterHolder;
 
 public:
-    /** Writes options chosen in the editor into the preset files, off the
-        message thread. Held apart so that this header needs none of presets/. */
-    PresetOptionWorker& presetOptionWorker;
+    /** Writes into the preset files off the message thread: options chosen in
+        the editor, the Default preset's edits, the start-up upkeep. Held apart
+        so that this header needs none of presets/. */
+    PresetFileWriter& presetFileWriter;
 
 private:
     juce::Array<juce::File, juce::DummyCriticalSection, 0> presetFiles;

@@ -4,7 +4,7 @@
 #include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
-#include "presets/PresetOptionWorker.h"
+#include "presets/PresetFileWriter.h"
 #include "presets/StateBlob.h"
 
 void PluginProcessor::maintainPresetFolder()
@@ -37,7 +37,7 @@ void PluginProcessor::maintainPresetFolder()
 
     // Bringing each file's entries in line reads every preset: with a large
     // library that would hold up the host for the creation of every instance.
-    presetOptionWorker.perform ([files = presetFiles, folder = presetsFolder] (const std::function<bool()>& shouldStop) {
+    presetFileWriter.perform ([files = presetFiles, folder = presetsFolder] (const std::function<bool()>& shouldStop) {
         PresetFolderMaintenance::rewritePresetEntries (files, shouldStop);
 
         if (shouldStop == nullptr || ! shouldStop())

@@ -108,5 +108,5 @@ void PluginProcessor::setGlobalOption (juce::var value, juce::String id, juce::S
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String id, juce::String treeName)
 {
     // Off the caller's thread: a click must not wait for the disk.
-    PresetFileWriter::of (presetOptionWorker).defaultPresetEdits.change (presetsFolder, value.toString(), id, treeName);
+    presetFileWriter.defaultPresetEdits.change (presetsFolder, value.toString(), id, treeName);
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "presets/PresetFormat.h"
-#include "presets/PresetOptionWorker.h"
+#include "presets/PresetFileWriter.h"
 #include "support/MessagePump.h"
 #include "support/StateTestSupport.h"
 #include "support/PictureSeam.h"
@@ -101,7 +101,7 @@ namespace editortest
         /** Lets the preset option writer finish and its report arrive. */
         bool waitForPresetWrites()
         {
-            return testpump::until ([this] { return ! PresetOptionWorkerSeam::isBusy (processor->presetOptionWorker); })
+            return testpump::until ([this] { return ! PresetOptionWorkerSeam::isBusy (processor->presetFileWriter); })
                    && (testpump::until ([] { return false; }, 20), true);
         }
 

@@ -1,7 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "presets/PresetFormat.h"
-#include "presets/PresetOptionWorker.h"
+#include "presets/PresetFileWriter.h"
 #include "support/HostileContents.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageBox.h"
@@ -38,7 +38,7 @@ TEST (ThemeWorkerClose, ClosingTheEditorNeverWaitsOnAWorkerStuckOnTheDisk)
         window.editor.reset();
     }
 
-    EXPECT_TRUE (PresetOptionWorkerSeam::isBusy (window.processor->presetOptionWorker)) << "the worker is left to finish on its own";
+    EXPECT_TRUE (PresetOptionWorkerSeam::isBusy (window.processor->presetFileWriter)) << "the worker is left to finish on its own";
 
     diskReleased.signal();
     EXPECT_TRUE (window.waitForPresetWrites());

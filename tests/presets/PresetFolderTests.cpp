@@ -392,7 +392,7 @@ TEST (OptionWriters, DefaultPresetParamLeavesTheCallerAtOnceAndIsWrittenWhatever
         const auto before = fileBytes (preset (folder, "Default"));
 
         juce::WaitableEvent release;
-        processor->presetOptionWorker.perform ([&release] (const std::function<bool()>& shouldStop) {
+        processor->presetFileWriter.perform ([&release] (const std::function<bool()>& shouldStop) {
             while (! release.wait (5) && ! shouldStop())
             {
             }
@@ -404,7 +404,7 @@ TEST (OptionWriters, DefaultPresetParamLeavesTheCallerAtOnceAndIsWrittenWhatever
         EXPECT_EQ (fileBytes (preset (folder, "Default")), before) << "nothing written on the caller's thread";
 
         if (byClosing)
-            PresetFileWriter::of (processor->presetOptionWorker).defaultPresetEdits.writeWaiting();
+            processor->presetFileWriter.defaultPresetEdits.writeWaiting();
         else
             processor.reset();
 

@@ -5,7 +5,7 @@
 #include "TestEnvironment.h"
 #include "platform/Locations.h"
 #include "processor/PluginProcessor.h"
-#include "presets/PresetOptionWorker.h"
+#include "presets/PresetFileWriter.h"
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
 #include "presets/PresetOptionWorkerSeam.h"
@@ -108,10 +108,10 @@ namespace statetest
         start-up upkeep of the top-level presets runs there. */
     inline void finishPresetUpkeep (PluginProcessor& processor)
     {
-        for (int i = 0; i < 30000 && PresetOptionWorkerSeam::isBusy (processor.presetOptionWorker); ++i)
+        for (int i = 0; i < 30000 && PresetOptionWorkerSeam::isBusy (processor.presetFileWriter); ++i)
             juce::Thread::sleep (1);
 
-        ASSERT_FALSE (PresetOptionWorkerSeam::isBusy (processor.presetOptionWorker)) << "the preset upkeep did not finish";
+        ASSERT_FALSE (PresetOptionWorkerSeam::isBusy (processor.presetFileWriter)) << "the preset upkeep did not finish";
     }
 
     inline void setParameterValue (PluginProcessor& processor, const juce::String& id, float value)
