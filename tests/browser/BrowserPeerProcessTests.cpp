@@ -12,7 +12,7 @@ using testenv::PeerProcess;
 
 namespace
 {
-    const juce::String peerTest { "BrowserPeer.DISABLED_ActsAsTheOtherProcess" };
+    const juce::String peerProcessTest { "BrowserPeer.DISABLED_ActsAsTheOtherProcess" };
 
     juce::File starred (int index)
     {
@@ -102,7 +102,7 @@ TEST (BrowserPeers, StarsOfTwoProcessesAllSurviveAndShowInEveryBrowser)
         browser.setPMVisibility (true);
 
         PeerProcess peer;
-        ASSERT_TRUE (peer.start (peerTest, "star 50 50 " + juce::String (pauseMs) + " 100"));
+        ASSERT_TRUE (peer.start (peerProcessTest, "star 50 50 " + juce::String (pauseMs) + " 100"));
         star (browser, 0, 50, pauseMs);
         ASSERT_TRUE (peer.finishedWell()) << peer.output;
 
@@ -115,7 +115,7 @@ TEST (BrowserPeers, StarsOfTwoProcessesAllSurviveAndShowInEveryBrowser)
         EXPECT_EQ (storedStars(), 101);
 
         PeerProcess third;
-        ASSERT_TRUE (third.start (peerTest, "count 101"));
+        ASSERT_TRUE (third.start (peerProcessTest, "count 101"));
         EXPECT_TRUE (third.finishedWell()) << third.output;
     }
 }
@@ -146,7 +146,7 @@ TEST (BrowserPeers, WhatAnotherProcessSavesOrMakesInTheShownFolderShowsOnTheNext
     EXPECT_TRUE (reads.take().empty()) << "an unchanged folder is not read again";
 
     PeerProcess peer;
-    ASSERT_TRUE (peer.start (peerTest, "saveas Set Aardvark"));
+    ASSERT_TRUE (peer.start (peerProcessTest, "saveas Set Aardvark"));
     ASSERT_TRUE (peer.finishedWell()) << peer.output;
 
     tick (browser);
@@ -155,7 +155,7 @@ TEST (BrowserPeers, WhatAnotherProcessSavesOrMakesInTheShownFolderShowsOnTheNext
     EXPECT_EQ (browser.presetList.getNumSelectedRows(), 1);
 
     PeerProcess folderMaker;
-    ASSERT_TRUE (folderMaker.start (peerTest, "newfolder Set"));
+    ASSERT_TRUE (folderMaker.start (peerProcessTest, "newfolder Set"));
     ASSERT_TRUE (folderMaker.finishedWell()) << folderMaker.output;
 
     tick (browser);

@@ -2,16 +2,17 @@
 
 #include "support/MessagePump.h"
 #include "browser/MPresetManager.h"
+#include "support/BrowserTestSupport.h"
 
 using Warning = MPresetManager::WarningInlinePanel;
 using NamePanel = MPresetManager::SaveAsInlinePanel;
 
 namespace
 {
-    juce::String utf8 (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); }
+    using browsertest::utf8;
 
     // Clicks and keys reach the panels as posted messages; deliver them.
-    void settle()
+    void deliverPosted()
     {
         int rounds = 0;
         testpump::until ([&] { return ++rounds > 20; }, 1000);
@@ -227,7 +228,7 @@ TEST (InlinePanels, ClicksAndKeysReachTheOwnerOrHideThePanel)
                 break;
         }
 
-        settle();
+        deliverPosted();
 
         const auto label = juce::String (c.namePanel ? "name " : "warning ") + juce::String ((int) c.action) + " ["
                            + c.typed + "]";
@@ -249,7 +250,7 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
     auto& field = name.nameEditor();
     EXPECT_EQ (&field.getLookAndFeel(), &look);
     EXPECT_EQ (field.getBounds(), juce::Rectangle<int> (80, 20, 240, 20)) << "placed when made";
-    settle();
+    deliverPosted();
     EXPECT_TRUE (name.hasNameEditor()) << "kept while shown";
 
     // Escape hides the panel from inside the field's own key handling; the
@@ -261,7 +262,7 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
     };
     field.setText ("Typed");
     field.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    settle();
+    deliverPosted();
     EXPECT_FALSE (name.isVisible());
     EXPECT_TRUE (keptWhileHandling) << "the field outlives its own key handling";
     EXPECT_FALSE (name.hasNameEditor()) << "let go once hidden";
@@ -271,7 +272,7 @@ TEST (InlinePanels, TheNameFieldLivesOnlyWhileThePanelShows)
     name.nameEditor().setText ("Again");
     name.setVisible (false);
     name.setVisible (true);
-    settle();
+    deliverPosted();
     ASSERT_TRUE (name.hasNameEditor());
     EXPECT_EQ (name.nameEditor().getText(), "Again");
     EXPECT_EQ (name.getIndexOfChildComponent (&name.nameEditor()), 0) << "beneath the buttons";

@@ -12,14 +12,6 @@ using platform::FileStep;
 
 namespace
 {
-    juce::DragAndDropTarget::SourceDetails presetDrag (const juce::File& preset)
-    {
-        auto description = std::make_unique<juce::DynamicObject>();
-        description->setProperty ("kind", "files");
-        description->setProperty ("paths", juce::Array<juce::var> { preset.getFullPathName() });
-        return { juce::var (description.release()), nullptr, {} };
-    }
-
     // The browser over Set (A, B and Sub/C) and an empty Other, and a folder
     // outside the preset folder (a write or delete through a link would show there).
     struct DiskRig : BrowserRig

@@ -13,6 +13,15 @@
 
 namespace browsertest
 {
+    /** What a drag of one preset file from the list carries. */
+    inline juce::DragAndDropTarget::SourceDetails presetDrag (const juce::File& preset)
+    {
+        auto description = std::make_unique<juce::DynamicObject>();
+        description->setProperty ("kind", "files");
+        description->setProperty ("paths", juce::Array<juce::var> { preset.getFullPathName() });
+        return { juce::var (description.release()), nullptr, {} };
+    }
+
     /** A processor over a preset folder the test fills first, and the browser at
         the size the editor window gives it. */
     struct BrowserRig

@@ -27,11 +27,6 @@ namespace
         return drag ("dir", "path", folder.getFullPathName());
     }
 
-    juce::DragAndDropTarget::SourceDetails presetDrag (const juce::File& preset)
-    {
-        return drag ("files", "paths", juce::Array<juce::var> { preset.getFullPathName() });
-    }
-
     // The browser over Set (A, B and a sub-folder) and an empty Other.
     struct SafetyRig : BrowserRig
     {

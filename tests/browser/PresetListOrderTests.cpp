@@ -9,7 +9,7 @@ using namespace browsertest;
 
 namespace
 {
-    const juce::String ext = ".R46Preset";
+    const juce::String presetSuffix = ".R46Preset";
 
     // The list's rule written out plainly: n - 1 full passes over the
     // neighbours, exchanging them when the first name is not below the second.
@@ -107,7 +107,7 @@ TEST (PresetListOrder, ListOrderMatchesThePlainExchangeSortOverALibrary)
         juce::Array<juce::File> files;
 
         for (const auto& name : shuffled)
-            files.add (juce::File ("/p/" + name + ext));
+            files.add (juce::File ("/p/" + name + presetSuffix));
 
         MListBoxModel model;
         EXPECT_EQ (namesOf (model.sortThePresetsAlphabetically (files)), namesOf (referenceNameOrder (files))) << "round " << round;
@@ -121,7 +121,7 @@ TEST (PresetListOrder, AListedFolderComesOutInTheSameOrder)
 
     for (const auto& name : names)
         if (name.isNotEmpty() && ! name.startsWith ("."))
-            writeFile (folder, name + ext);
+            writeFile (folder, name + presetSuffix);
 
     // Files the list must pass over or put first, told apart by the name alone.
     const char* others[] = {
@@ -135,7 +135,7 @@ TEST (PresetListOrder, AListedFolderComesOutInTheSameOrder)
     for (auto* name : others)
         writeFile (folder, utf8 (name));
 
-    folder.getChildFile ("Folder" + ext).createDirectory();
+    folder.getChildFile ("Folder" + presetSuffix).createDirectory();
 
     // The list's rule written out plainly: the presets in the exchange order,
     // then every Default inserted at the top in listing order.

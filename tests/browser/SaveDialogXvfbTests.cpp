@@ -40,7 +40,7 @@ namespace
         return platform::shown (platform::textOfDiskBytes (bytes));
     }
 
-    void click (platform::OwnFileDialog& dialog, const char* id)
+    void clickIn (platform::OwnFileDialog& dialog, const char* id)
     {
         auto* button = dynamic_cast<juce::Button*> (dialog.panel().findChildWithID (id));
         ASSERT_NE (button, nullptr) << id;
@@ -99,7 +99,7 @@ TEST (SaveDialogXvfb, OurOwnDialogEntersAndSavesIntoFoldersNamedByNoTextAsksBefo
     panel.showFolder (panel.shownFolder());
     type (*dialog, "Kick");
     rig.setThreshold (-42.0f);
-    click (*dialog, "choose");
+    clickIn (*dialog, "choose");
 
     const auto kick = pathOf (set, hostile[0]) + "/Kick.R46Preset";
     ASSERT_TRUE (testpump::until ([&] { return contentAt (kick).getSize() > 0; }));
@@ -133,14 +133,14 @@ TEST (SaveDialogXvfb, OurOwnDialogEntersAndSavesIntoFoldersNamedByNoTextAsksBefo
         // "No" leaves the dialog open and the file as it was.
         EXPECT_EQ (openDialog(), dialog);
         EXPECT_EQ (contentAt (stray).toString(), "old");
-        click (*dialog, "cancel");
+        clickIn (*dialog, "cancel");
         ASSERT_TRUE (testpump::until ([&] { return openDialog() == nullptr; }));
     }
 
     // Cancelled: nothing written, the last choice kept.
     browser.askUserToSavePreset();
     ASSERT_NE (openDialog(), nullptr);
-    click (*openDialog(), "cancel");
+    clickIn (*openDialog(), "cancel");
     ASSERT_TRUE (testpump::until ([&] { return openDialog() == nullptr; }));
     EXPECT_EQ (BrowserSettings::readLastStateFile (*browser.settingsFile), platform::textOfDiskBytes (stray));
     EXPECT_TRUE (rig.boxes.boxes.empty());

@@ -13,7 +13,7 @@ namespace
 {
     constexpr double pi = juce::MathConstants<double>::pi;
 
-    juce::dsp::ProcessSpec specAt (double rate, int channels = 2) { return { rate, 512, (juce::uint32) channels }; }
+    using testsignal::specAt;
 
     void setBoth (MSIIR& f, float frequency, float q, float gain)
     {

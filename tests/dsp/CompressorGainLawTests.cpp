@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "dsp/CompressorGainLaw.h"
+#include "support/NonFinite.h"
 
 namespace
 {
-    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
 
     double decibelsOf (double level)
     {
@@ -32,7 +31,7 @@ TEST (CompressorGainLaw, ARunGivesEachLevelTheBitsOfItsOwnChange)
     for (double db = -110.0; db <= 30.0; db += 0.37)
         levels.push_back (std::pow (10.0, db / 20.0));
 
-    for (const auto special : { 0.0, -0.5, notANumber, infinity, 1.0e-300, 0.5011872336272722 })
+    for (const auto special : { 0.0, -0.5, notANumber<double>, infinity<double>, 1.0e-300, 0.5011872336272722 })
         levels.push_back (special);
 
     struct Case
@@ -59,7 +58,7 @@ TEST (CompressorGainLaw, ARunGivesEachLevelTheBitsOfItsOwnChange)
         std::vector<double> decibels;
 
         for (const auto level : levels)
-            decibels.push_back (law.isQuiet (level) ? notANumber : decibelsOf (level));
+            decibels.push_back (law.isQuiet (level) ? notANumber<double> : decibelsOf (level));
 
         // Every length up to past two of the widest registers, so every tail is taken.
         for (const auto length : { 1, 5, 8, 9, 16, 17, 23 })
@@ -90,7 +89,7 @@ TEST (CompressorGainLaw, ARunSaysWhereALevelItNeedsInDecibelsWasNotTaken)
     bool changing[10];
 
     // The quiet levels' values are not read; the loud ones' are.
-    const double quietLeftOut[] = { notANumber, -6.0, notANumber, notANumber, notANumber, notANumber, notANumber, notANumber, notANumber, -3.1 };
+    const double quietLeftOut[] = { notANumber<double>, -6.0, notANumber<double>, notANumber<double>, notANumber<double>, notANumber<double>, notANumber<double>, notANumber<double>, notANumber<double>, -3.1 };
     EXPECT_TRUE (law.changesOf (levels, quietLeftOut, changes, changing, 10));
     EXPECT_FALSE (changing[0]);
     EXPECT_TRUE (changing[1]);
@@ -100,7 +99,7 @@ TEST (CompressorGainLaw, ARunSaysWhereALevelItNeedsInDecibelsWasNotTaken)
     {
         double loudLeftOut[10];
         std::copy (std::begin (quietLeftOut), std::end (quietLeftOut), loudLeftOut);
-        loudLeftOut[length - 1] = notANumber;
+        loudLeftOut[length - 1] = notANumber<double>;
         EXPECT_FALSE (law.changesOf (levels, loudLeftOut, changes, changing, length)) << length;
     }
 }

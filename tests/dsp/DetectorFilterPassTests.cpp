@@ -9,8 +9,8 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
-    constexpr int blockSize = 256;
+    constexpr double detectorRate = 48000.0;
+    constexpr int detectorBlockSize = 256;
 
     // A detector's seven filters, each channel at its own setting so that a
     // lane mixed up with the other shows.
@@ -34,7 +34,7 @@ namespace
                     f.gain[ch] = ch == 0 ? 1.4f : 0.7f;
                 }
 
-                f.prepare ({ rate, (juce::uint32) blockSize, 2 });
+                f.prepare ({ detectorRate, (juce::uint32) detectorBlockSize, 2 });
             }
         }
 
@@ -80,7 +80,7 @@ namespace
         {
             for (int b = 0; b < 120; ++b)
             {
-                auto block = testsignal::stereoNoise (blockSize, b);
+                auto block = testsignal::stereoNoise (detectorBlockSize, b);
                 runInTurn (block, true, false, 0.0, true);
             }
         }
@@ -129,7 +129,7 @@ TEST (DetectorFilterPass, GivesTheSamplesAndStatesOfTheFiltersRunInTurn)
         for (int b = 0; b < 3; ++b)
         {
             // A short block, a full one and a single sample: the states carry over.
-            const int lengths[] = { 37, blockSize, 1 };
+            const int lengths[] = { 37, detectorBlockSize, 1 };
             auto expected = testsignal::stereoNoise (lengths[b], 1000 + b);
             auto actual = expected;
 
@@ -159,9 +159,9 @@ TEST (DetectorFilterPass, LeavesTheSamplesAloneWhereAFilterGlidesOrIsBypassed)
             detector.filters[4]->updateCoefficients();
         }
 
-        const auto original = testsignal::stereoNoise (blockSize, 7);
+        const auto original = testsignal::stereoNoise (detectorBlockSize, 7);
         auto block = original;
-        EXPECT_FALSE (detector.pass (true, true, 0.5, true).run (block.getWritePointer (0), block.getWritePointer (1), blockSize));
+        EXPECT_FALSE (detector.pass (true, true, 0.5, true).run (block.getWritePointer (0), block.getWritePointer (1), detectorBlockSize));
         EXPECT_TRUE (testsignal::sameBits (block, original));
     }
 }

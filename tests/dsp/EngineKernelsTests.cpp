@@ -8,6 +8,7 @@
 
 #include "dsp/EngineKernels.h"
 #include "support/PinnedEngineKernels.h"
+#include "support/NonFinite.h"
 
 // Each form of each kernel against the C library's functions, over runs of
 // every length from 1 to past two vector widths (so every padded tail is
@@ -16,8 +17,6 @@ namespace
 {
     // The wide form is the narrow one again on a processor without AVX2.
     const EngineKernels* const forms[] = { &EngineKernels::wideVector(), &EngineKernels::vector(), &EngineKernels::scalar() };
-    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
 
     const char* nameOf (const EngineKernels* form)
     {
@@ -28,12 +27,12 @@ namespace
 
 TEST (EngineKernels, DecibelsAreTheFlooredLogarithmOfEachLevel)
 {
-    const std::vector<double> levels { 1.0, 0.5, 2.0, 1.0e-5, 1.0e-6, 0.0, -0.3, 1.0e-300, 123.4, infinity, 0.7071 };
+    const std::vector<double> levels { 1.0, 0.5, 2.0, 1.0e-5, 1.0e-6, 0.0, -0.3, 1.0e-300, 123.4, infinity<double>, 0.7071 };
 
     for (const auto* form : forms)
         for (size_t length = 1; length <= levels.size(); ++length)
         {
-            std::vector<double> out (length, notANumber);
+            std::vector<double> out (length, notANumber<double>);
             form->decibels (levels.data(), out.data(), (int) length);
 
             for (size_t i = 0; i < length; ++i)
@@ -52,7 +51,7 @@ TEST (EngineKernels, GainsArePowersOfTheChangesDownToTheRange)
 {
     // Changes within the 50 dB range, at it, beyond it, not a number, and
     // samples that do not change at all.
-    const std::vector<float> changes { -0.01f, -6.0f, -49.99f, -50.0f, -50.01f, -120.0f, (float) notANumber, -(float) infinity, 3.0f, -20.0f, -1.0e-6f };
+    const std::vector<float> changes { -0.01f, -6.0f, -49.99f, -50.0f, -50.01f, -120.0f, (float) notANumber<double>, -(float) infinity<double>, 3.0f, -20.0f, -1.0e-6f };
     const std::vector<bool> changingFlags { true, true, true, true, true, true, true, true, true, false, true };
     bool changing[16];
 
@@ -64,8 +63,8 @@ TEST (EngineKernels, GainsArePowersOfTheChangesDownToTheRange)
     for (const auto* form : forms)
         for (size_t length = 1; length <= changes.size(); ++length)
         {
-            std::vector<double> gains (length, notANumber);
-            std::vector<float> levels (length, (float) notANumber);
+            std::vector<double> gains (length, notANumber<double>);
+            std::vector<float> levels (length, (float) notANumber<double>);
             form->gains (changes.data(), changing, 50.0, gains.data(), levels.data(), (int) length);
 
             for (size_t i = 0; i < length; ++i)

@@ -11,7 +11,7 @@ namespace
 {
     using Band = RIZ5500<double>;
 
-    void setUp (Band& band, int type, double cutoff, double q, double gain, double dry, double rate = 48000.0)
+    void setUpBand (Band& band, int type, double cutoff, double q, double gain, double dry, double rate = 48000.0)
     {
         band.prepare ({ rate, 512, 2 });
         band.type = type;
@@ -34,7 +34,7 @@ namespace
     }
 
     // The analogue state-variable prototype at the bilinear-warped frequency.
-    double analyticMagnitude (int type, double fc, double Q, double G, double D, double f, double fs)
+    double analyticBandMagnitude (int type, double fc, double Q, double G, double D, double f, double fs)
     {
         const double pi = juce::MathConstants<double>::pi;
         const std::complex<double> s (0.0, std::tan (pi * f / fs) / std::tan (pi * fc / fs));
@@ -88,10 +88,10 @@ namespace
             for (auto f : { 0.0, 18.0, 100.0, 800.0, 1000.0, 5000.0, fs / 2.0 })
             {
                 Band band ("TEST");
-                setUp (band, c.type, c.fc, c.q, c.gain, c.dry, fs);
+                setUpBand (band, c.type, c.fc, c.q, c.gain, c.dry, fs);
 
                 const auto measured = testsignal::measureGain (runner (band), f, fs);
-                const auto expected = analyticMagnitude (c.type, c.fc, c.q, c.gain, c.dry, f, fs);
+                const auto expected = analyticBandMagnitude (c.type, c.fc, c.q, c.gain, c.dry, f, fs);
                 EXPECT_NEAR (measured, expected, 1.0e-6 * expected + 1.0e-7) << "type " << c.type << " gain " << c.gain << " at " << f << " Hz";
             }
         }
@@ -100,7 +100,7 @@ namespace
     TEST (RIZ5500, BellWithoutGainPassesTheDrySignalExactly)
     {
         Band band ("TXTR");
-        setUp (band, 5, 800.0, 1.0, 0.0, 0.7);
+        setUpBand (band, 5, 800.0, 1.0, 0.0, 0.7);
 
         for (int i = 0; i < 2000; ++i)
         {
@@ -112,7 +112,7 @@ namespace
     TEST (RIZ5500, HighPassBandRemovesDirectCurrent)
     {
         Band band ("TXHP");
-        setUp (band, 1, (double) 22.99f, (double) 0.575f, 1.0, 1.0);
+        setUpBand (band, 1, (double) 22.99f, (double) 0.575f, 1.0, 1.0);
 
         double y = 1.0;
         for (int i = 0; i < 96000; ++i)
@@ -240,10 +240,10 @@ namespace
         for (const auto& c : cases)
         {
             Band first ("A"), second ("B"), firstAlone ("A"), secondAlone ("B");
-            setUp (first, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
-            setUp (second, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
-            setUp (firstAlone, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
-            setUp (secondAlone, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
+            setUpBand (first, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
+            setUpBand (second, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
+            setUpBand (firstAlone, c.firstType, 700.0, 0.7, c.firstGain, 1.0);
+            setUpBand (secondAlone, c.secondType, 3000.0, 2.0, c.secondGain, 0.8);
 
             for (auto* band : { &first, &second, &firstAlone, &secondAlone })
                 band->prepare ({ 48000.0, 512, (juce::uint32) c.channels });

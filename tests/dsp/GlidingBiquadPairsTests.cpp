@@ -10,7 +10,7 @@
 
 namespace
 {
-    constexpr double rate = 96000.0;
+    constexpr double glideRate = 96000.0;
 
     // Peaks whose gain and Q drift every few blocks, as the saturation's
     // coloured bands do, each channel at its own setting so that a lane mixed
@@ -27,7 +27,7 @@ namespace
                 for (int ch = 0; ch < 2; ++ch)
                     f.frequency[ch] = (800.0f + 1720.0f * (float) k) * (ch == 0 ? 1.0f : 1.2f);
 
-                f.prepare ({ rate, 512, 2 });
+                f.prepare ({ glideRate, 512, 2 });
             }
         }
 
@@ -74,15 +74,6 @@ namespace
 
         std::vector<std::unique_ptr<MSIIR>> filters;
     };
-
-    bool sameBits (const juce::AudioBuffer<double>& a, const juce::AudioBuffer<double>& b)
-    {
-        for (int ch = 0; ch < 2; ++ch)
-            if (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), sizeof (double) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return true;
-    }
 }
 
 // The one-pass form steps every glide and recursion of the cascade per
@@ -134,7 +125,7 @@ TEST (GlidingBiquadPairs, ACascadeInOnePassGivesTheSamplesGlidesAndStatesOfItsFi
             onePass.inSeries (a);
             inTurn.inTurn (b);
 
-            ASSERT_TRUE (sameBits (a, b));
+            ASSERT_TRUE (testsignal::sameBits (a, b));
 
             for (size_t k = 0; k < onePass.filters.size(); ++k)
                 ASSERT_TRUE (onePass.filters[k]->filtersLike (*inTurn.filters[k])) << "stage " << k;

@@ -3,15 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "SignalTestUtils.h"
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MCompressor_v2.h"
 
 namespace
 {
-    juce::dsp::ProcessSpec specAt (double rate, juce::uint32 channels = 2)
-    {
-        return { rate, 512, channels };
-    }
+    using testsignal::specAt;
+
 }
 
 TEST (MBallisticsFilter, CoefficientsFollowRateTauFactorAndTheMinimumTime)

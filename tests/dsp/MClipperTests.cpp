@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "SignalTestUtils.h"
 #include "support/AllocationCounter.h"
 #include "dsp/MClipper.h"
 #include "dsp/M_OS.h"
@@ -13,6 +14,8 @@
 
 namespace
 {
+    using testsignal::constantBlock;
+
     struct ClipCase
     {
         double ceilingDb, kneeDb, input, output;
@@ -33,16 +36,6 @@ namespace
         juce::dsp::AudioBlock<double> block (buffer);
         clipper.process (block);
         clipper.gainReductionDb.skip (buffer.getNumSamples());
-    }
-
-    juce::AudioBuffer<double> constantBlock (int numChannels, int numSamples, double value)
-    {
-        juce::AudioBuffer<double> buffer (numChannels, numSamples);
-
-        for (int ch = 0; ch < numChannels; ++ch)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, numSamples);
-
-        return buffer;
     }
 }
 

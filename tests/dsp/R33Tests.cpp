@@ -33,7 +33,7 @@ namespace
         eq.parameterChanged (R33::detectorHighPass, 100.0f);
     }
 
-    juce::AudioBuffer<double> sine (int channels, int length, double amplitude, int offset = 0)
+    juce::AudioBuffer<double> tone (int channels, int length, double amplitude, int offset = 0)
     {
         juce::AudioBuffer<double> buffer (channels, length);
         testsignal::fill (buffer, [&] (int ch, int i) {
@@ -94,7 +94,7 @@ TEST (R33, LoudSideChainMovesThePeakOnlyFromTheNextBlock)
     setUp (eq);
     eq.parameterChanged (R33::gainDirection, 1.0f);
 
-    auto input = sine (2, blockSize, 0.5);
+    auto input = tone (2, blockSize, 0.5);
     auto main = input;
     eq.process (main, input);
 
@@ -103,7 +103,7 @@ TEST (R33, LoudSideChainMovesThePeakOnlyFromTheNextBlock)
     EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (-3.0f));
     EXPECT_EQ (eq.peakFilter.gain[1].load(), gainOf (-3.0f));
 
-    const auto next = sine (2, blockSize, 0.5, blockSize);
+    const auto next = tone (2, blockSize, 0.5, blockSize);
     auto secondMain = next;
     eq.process (secondMain, next);
     EXPECT_GT (largestDifference (secondMain, next), 1e-3);
@@ -113,7 +113,7 @@ TEST (R33, LoudSideChainMovesThePeakOnlyFromTheNextBlock)
     setUp (flat);
     flat.parameterChanged (R33::detectorRatio, 1.0f);
     flat.parameterChanged (R33::peakGainDb, 2.0f);
-    auto loud = sine (2, blockSize, 1.0);
+    auto loud = tone (2, blockSize, 1.0);
     flat.process (loud, loud);
     EXPECT_EQ (flat.peakFilter.gain[0].load(), gainOf (2.0f));
     EXPECT_EQ (flat.peakFilter.gain[1].load(), gainOf (2.0f));
@@ -134,7 +134,7 @@ TEST (R33, IdleDetectorsLeaveTheStaticPeakFilter)
 
     for (int b = 0; b < 4; ++b)
     {
-        const auto quiet = sine (2, blockSize, 0.001, b * blockSize); // -60 dB: far under the threshold
+        const auto quiet = tone (2, blockSize, 0.001, b * blockSize); // -60 dB: far under the threshold
         auto main = quiet;
         auto expected = quiet;
         eq.process (main, quiet);
@@ -157,7 +157,7 @@ TEST (R33, AResponseDesignedElsewhereFromGainsSinceReplacedIsMendedAtTheNextBloc
         e->parameterChanged (R33::peakGainDb, 6.0f);
     }
 
-    const auto quiet = sine (2, blockSize, 0.001, 0);
+    const auto quiet = tone (2, blockSize, 0.001, 0);
 
     for (auto* e : { &eq, &undisturbed })
     {
@@ -188,7 +188,7 @@ TEST (R33, BypassedPeakPassesMainWhileDetectorsKeepRunning)
     eq.parameterChanged (R33::peakOn, 0.0f);
     EXPECT_TRUE (eq.peakFilter.bypassed.load());
 
-    const auto input = sine (2, blockSize, 0.7);
+    const auto input = tone (2, blockSize, 0.7);
     auto main = input;
     eq.process (main, input);
     EXPECT_EQ (largestDifference (main, input), 0.0);
@@ -214,17 +214,17 @@ TEST (R33, ListenOutputsTheBandLimitedSideChainWithItsChannelCount)
     lowPass.updateCoefficients();
     highPass.updateCoefficients();
 
-    const auto sideChain = sine (1, blockSize, 0.3);
+    const auto sideChain = tone (1, blockSize, 0.3);
     auto expected = sideChain;
     lowPass.process (expected);
     highPass.process (expected);
 
-    auto main = sine (2, blockSize, 0.9);
+    auto main = tone (2, blockSize, 0.9);
     eq.process (main, sideChain);
 
     ASSERT_EQ (main.getNumChannels(), 1);
     EXPECT_EQ (largestDifference (main, expected), 0.0);
-    EXPECT_EQ (largestDifference (sideChain, sine (1, blockSize, 0.3)), 0.0); // the caller's copy is untouched
+    EXPECT_EQ (largestDifference (sideChain, tone (1, blockSize, 0.3)), 0.0); // the caller's copy is untouched
 }
 
 TEST (R33, MonoSideChainLeavesChannelOneAtTheStaticGain)
@@ -234,8 +234,8 @@ TEST (R33, MonoSideChainLeavesChannelOneAtTheStaticGain)
     eq.parameterChanged (R33::gainDirection, 1.0f);
     eq.parameterChanged (R33::peakGainDb, -2.0f);
 
-    auto main = sine (2, blockSize, 0.5);
-    eq.process (main, sine (1, blockSize, 0.9));
+    auto main = tone (2, blockSize, 0.5);
+    eq.process (main, tone (1, blockSize, 0.9));
 
     EXPECT_EQ (eq.detector2.gainDb, 0.0f);
     EXPECT_EQ (eq.peakFilter.gain[0].load(), gainOf (-5.0f));
@@ -265,7 +265,7 @@ TEST (R33, RecoversFromNonFiniteInput)
     setUp (eq);
     eq.parameterChanged (R33::gainDirection, 1.0f);
 
-    auto bad = sine (2, blockSize, 0.5);
+    auto bad = tone (2, blockSize, 0.5);
     bad.setSample (0, blockSize - 1, std::numeric_limits<double>::quiet_NaN());
     bad.setSample (1, 10, std::numeric_limits<double>::infinity());
     auto main = bad;
@@ -276,7 +276,7 @@ TEST (R33, RecoversFromNonFiniteInput)
 
     for (int b = 1; b < 4; ++b)
     {
-        const auto input = sine (2, blockSize, 0.5, b * blockSize);
+        const auto input = tone (2, blockSize, 0.5, b * blockSize);
         auto out = input;
         eq.process (out, input);
         EXPECT_TRUE (testsignal::allFinite (out)) << "block " << b;
@@ -292,8 +292,8 @@ TEST (R33, ProcessesBlocksOfAnyLengthWithoutAllocating)
 
     R33 eq;
     setUp (eq);
-    auto main = sine (2, blockSize, 0.5);
-    const auto sideChain = sine (2, blockSize, 0.5);
+    auto main = tone (2, blockSize, 0.5);
+    const auto sideChain = tone (2, blockSize, 0.5);
     juce::AudioBuffer<double> shortMain (2, 37), shortSide (2, 37);
     shortMain.clear();
     shortSide.clear();

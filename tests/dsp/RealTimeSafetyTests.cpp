@@ -18,8 +18,8 @@
 
 namespace
 {
-    constexpr int blockSize = 512;
-    const juce::dsp::ProcessSpec spec { 48000.0, (juce::uint32) blockSize, 2 };
+    constexpr int chainBlockSize = 512;
+    const juce::dsp::ProcessSpec chainSpec { 48000.0, (juce::uint32) chainBlockSize, 2 };
 
     void renderEachSample (R_752& saturator, juce::AudioBuffer<double>& b)
     {
@@ -34,16 +34,16 @@ namespace
     {
         PreparedBlocks()
         {
-            context.setSampleRate (spec.sampleRate);
+            context.setSampleRate (chainSpec.sampleRate);
 
             peak.frequency[0] = peak.frequency[1] = 800.0f;
             peak.gain[0] = peak.gain[1] = 2.0f;
-            peak.prepare (spec);
-            lowPass.prepare (spec);
+            peak.prepare (chainSpec);
+            lowPass.prepare (chainSpec);
 
             for (auto* sat : { &clip, &sine })
             {
-                sat->prepare (spec);
+                sat->prepare (chainSpec);
                 sat->setDCBlockerFc (20.0f);
             }
 
@@ -51,11 +51,11 @@ namespace
             clip.setVolume (1.0f);
             sine.setVolume (1.0f);
 
-            soul.prepare (spec);
+            soul.prepare (chainSpec);
             soul.clipSaturator->setVolume (0.5f);
             soul.stageSaturator->setVolume (0.5f);
 
-            bell.prepare (spec);
+            bell.prepare (chainSpec);
             bell.setCutoffFrequency (18.0);
             bell.setResonance (1.41);
             bell.baseGain = 1.377;
@@ -65,16 +65,16 @@ namespace
             gain.targetGain = 0.5;
 
             lookAhead.delayTime = 0.002f;
-            lookAhead.prepare (spec);
+            lookAhead.prepare (chainSpec);
             lookAhead.bypassed = false;
 
-            compensation.prepare (spec);
+            compensation.prepare (chainSpec);
             compensation.delay[0] = 7.0;
             compensation.delay[1] = 7.0;
 
-            mixer.prepare (spec);
+            mixer.prepare (chainSpec);
             mixer.mixer.setWetMixProportion (0.7);
-            dry.setSize (2, blockSize);
+            dry.setSize (2, chainBlockSize);
         }
 
         std::vector<std::pair<const char*, std::function<void (juce::AudioBuffer<double>&)>>> all()
@@ -124,15 +124,15 @@ namespace
 
         PreparedBlocks blocks;
         auto stages = blocks.all();
-        juce::AudioBuffer<double> buffer (2, blockSize);
-        juce::AudioBuffer<float> hostBlock (2, blockSize);
+        juce::AudioBuffer<double> buffer (2, chainBlockSize);
+        juce::AudioBuffer<float> hostBlock (2, chainBlockSize);
 
         testutil::AllocationCounter counter;
 
         for (int block = 0; block < 20; ++block)
         {
             // Shorter blocks than prepared, as hosts send them.
-            const auto n = block % 3 == 0 ? blockSize : blockSize / (block % 3 + 1);
+            const auto n = block % 3 == 0 ? chainBlockSize : chainBlockSize / (block % 3 + 1);
             juce::AudioBuffer<double> view (buffer.getArrayOfWritePointers(), 2, n);
             fillMusic (view, block);
 
@@ -161,7 +161,7 @@ namespace
 
             for (auto& [name, process] : blocks.all())
             {
-                juce::AudioBuffer<double> buffer (2, blockSize);
+                juce::AudioBuffer<double> buffer (2, chainBlockSize);
 
                 for (int block = 0; block < 40; ++block) // let the volume ramps settle
                 {

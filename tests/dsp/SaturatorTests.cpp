@@ -9,7 +9,7 @@
 
 namespace
 {
-    juce::dsp::ProcessSpec specAt (double rate) { return { rate, 512, 2 }; }
+    using testsignal::specAt;
 
     void renderBlock (R_752& sat, juce::AudioBuffer<double>& buffer)
     {

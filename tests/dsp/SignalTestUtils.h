@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <complex>
@@ -10,6 +11,22 @@
 
 namespace testsignal
 {
+    inline juce::dsp::ProcessSpec specAt (double rate, int channels = 2)
+    {
+        return { rate, 512, (juce::uint32) channels };
+    }
+
+    /** Every sample of every channel at one value. */
+    inline juce::AudioBuffer<double> constantBlock (int channels, int samples, double value)
+    {
+        juce::AudioBuffer<double> buffer (channels, samples);
+
+        for (int ch = 0; ch < channels; ++ch)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), value, samples);
+
+        return buffer;
+    }
+
     inline bool allFinite (const juce::AudioBuffer<double>& buffer)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)

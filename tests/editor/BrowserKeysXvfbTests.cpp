@@ -20,7 +20,7 @@ namespace
         nameField
     };
 
-    const char* nameOf (Focus f)
+    const char* focusName (Focus f)
     {
         switch (f)
         {
@@ -181,7 +181,7 @@ TEST (PluginEditorXvfb, TheBrowsersCommandKeysActWhereverTheFocusIsExceptInAName
 
     for (const auto& c : table)
     {
-        SCOPED_TRACE (juce::String (nameOf (c.focus)) + " + " + c.key.getTextDescription());
+        SCOPED_TRACE (juce::String (focusName (c.focus)) + " + " + c.key.getTextDescription());
         KeyRig rig (c.focus);
         auto& browser = rig.browser();
         ASSERT_NE (rig.window->getPeer(), nullptr);

@@ -11,7 +11,7 @@ using knobrig::HeldKeys;
 namespace
 {
     constexpr int shift = juce::ModifierKeys::shiftModifier;
-    constexpr int ctrl = juce::ModifierKeys::ctrlModifier;
+    constexpr int ctrlKey = juce::ModifierKeys::ctrlModifier;
 
     struct Step
     {
@@ -21,7 +21,7 @@ namespace
         // clang-format on
     };
 
-    struct Scenario
+    struct Gesture
     {
         const char* what;
         int keys;
@@ -33,11 +33,11 @@ namespace
 
 TEST (CrossMovement, ModifierDragOfTheFirstKnobMovesTheSecondTheOtherWay)
 {
-    const Scenario scenarios[] = {
+    const Gesture scenarios[] = {
         { "Shift-drag TX IN up 3 turns Makeup down 3", shift, false, false, false, false, 0, 0, { { 3, -3 }, { 4.5, -4.5 } } },
         { "nothing after the release", shift, false, true, false, false, 0, 0, { { 3, 0 } } },
-        { "Shift with Ctrl does not link", shift | ctrl, false, false, false, false, 0, 0, { { 3, 0 } } },
-        { "Ctrl alone does not link", ctrl, false, false, false, false, 0, 0, { { 3, 0 } } },
+        { "Shift with Ctrl does not link", shift | ctrlKey, false, false, false, false, 0, 0, { { 3, 0 } } },
+        { "Ctrl alone does not link", ctrlKey, false, false, false, false, 0, 0, { { 3, 0 } } },
         { "Makeup dragged alone moves only Makeup", shift, true, false, false, false, 0, 0, { { 5, 0 } } },
         { "a clamped end is not stored up", shift, false, false, false, false, 0, -10, { { 5, -12 }, { 3, -10 } } },
         { "a press without movement changes nothing", shift, false, false, false, false, 2, 1, { { 2, 1 } } },
@@ -66,7 +66,7 @@ TEST (CrossMovement, ModifierDragOfTheFirstKnobMovesTheSecondTheOtherWay)
             cross.mouseDown (eventOn (pressed));
         }
 
-        EXPECT_EQ (cross.isTimerRunning (CrossMovement::linkTimer), (s.keys & ctrl) == 0) << s.what;
+        EXPECT_EQ (cross.isTimerRunning (CrossMovement::linkTimer), (s.keys & ctrlKey) == 0) << s.what;
 
         if (s.releaseFirst)
         {

@@ -3,14 +3,13 @@
 #include "editor/GRMeter.h"
 #include "support/PictureSeam.h"
 #include "support/RepaintRecorder.h"
+#include "support/NonFinite.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto inf = std::numeric_limits<float>::infinity();
 
     // The panel's two meters, fed from a reading the test sets.
     struct Meter
@@ -97,13 +96,13 @@ TEST (GRMeter, ReadingToFrameAndText)
     const Row rows[] = {
         { meters::GRMeter::outputStage, 0.0f, 0, "0.0" },
         { meters::GRMeter::outputStage, -5.0f, 0, "0.0" },
-        { meters::GRMeter::outputStage, notANumber, 0, "0.0" },
-        { meters::GRMeter::outputStage, -inf, 0, "0.0" },
+        { meters::GRMeter::outputStage, notANumber<float>, 0, "0.0" },
+        { meters::GRMeter::outputStage, -infinity<float>, 0, "0.0" },
         { meters::GRMeter::outputStage, 3.0f, 28, "3.0" }, // 98 * 0.25^0.9 = 28.1
         { meters::GRMeter::outputStage, 6.0f, 53, "6.0" }, // 98 * 0.5^0.9 = 52.5
         { meters::GRMeter::outputStage, 12.0f, 98, "12.0" },
         { meters::GRMeter::outputStage, 14.2f, 98, "14.2" },
-        { meters::GRMeter::outputStage, inf, 98, "12.0" },
+        { meters::GRMeter::outputStage, infinity<float>, 98, "12.0" },
         { meters::GRMeter::sections, 0.0f, 1, "0.0" }, // 140 * sqrt(0.001 / 50) = 0.63
         { meters::GRMeter::sections, 2.0f, 28, "2.0" },
         { meters::GRMeter::sections, 12.5f, 70, "12.5" },

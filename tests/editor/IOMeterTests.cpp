@@ -11,14 +11,13 @@
 #include "processor/Globals.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorSeam.h"
+#include "support/NonFinite.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-    constexpr auto notANumber = std::numeric_limits<float>::quiet_NaN();
-    constexpr auto inf = std::numeric_limits<float>::infinity();
 
     struct Readings
     {
@@ -123,9 +122,9 @@ TEST_F (IOMeterTest, ReadingsBecomeTheDisplayedNumbers)
         { -100.0f, -100.0f, -0.0f, "-60.00", "-60.0", "0.00" },
         { -23.456f, -6.04f, 6.254f, "-20.46", "-6.0", "6.25" },
         { 20.0f, 15.0f, 80.0f, "12.00", "12.0", "50.00" },
-        { notANumber, notANumber, notANumber, "-60.00", "-60.0", "0.00" },
-        { -inf, -inf, -inf, "-60.00", "-60.0", "0.00" },
-        { inf, inf, inf, "12.00", "12.0", "50.00" },
+        { notANumber<float>, notANumber<float>, notANumber<float>, "-60.00", "-60.0", "0.00" },
+        { -infinity<float>, -infinity<float>, -infinity<float>, "-60.00", "-60.0", "0.00" },
+        { infinity<float>, infinity<float>, infinity<float>, "12.00", "12.0", "50.00" },
     };
 
     for (const auto& row : rows)

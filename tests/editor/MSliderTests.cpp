@@ -12,7 +12,7 @@ namespace
         bool defaultCurve;
     };
 
-    struct Row
+    struct HitCase
     {
         const char* what;
         Shape shape;
@@ -32,7 +32,7 @@ namespace
 
 TEST (MSlider, HitTestFollowsItsShape)
 {
-    const Row rows[] = {
+    const HitCase rows[] = {
         { "whole bounds, corner", whole, 0, 0, true },
         { "whole bounds, far corner", whole, 69, 89, true },
         { "unknown shape acts as whole bounds", unknown, 5, 5, true },

@@ -56,7 +56,7 @@ namespace
     // two pictures meet, blended edge pixels can carry colours that name some
     // other picture, in lines one pixel wide; only pixels in a 2x2 block of one
     // colour count.
-    std::vector<Drawn> picturesIn (const juce::Image& image)
+    std::vector<Drawn> drawnPicturesIn (const juce::Image& image)
     {
         std::map<std::pair<int, int>, juce::Rectangle<int>> found;
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
@@ -111,7 +111,7 @@ namespace
         // then the frames it showed before stand in).
         draw();
         PictureSeam::waitForNewLook();
-        return format (picturesIn (draw()));
+        return format (drawnPicturesIn (draw()));
     }
 
     // Observed cells by control and state, for one theme, layout and scale.

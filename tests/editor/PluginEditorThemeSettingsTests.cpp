@@ -17,7 +17,7 @@ namespace
         return folder.getChildFile (path + Globals::PresetExtention);
     }
 
-    juce::String holding (const juce::String& themeOption)
+    juce::String stateWithTheme (const juce::String& themeOption)
     {
         auto children = statetest::entryXml (Globals::pPresetName, "p");
 
@@ -40,22 +40,22 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
     // Presets that take the choice, at every depth; the new entry of one without
     // it is written with the chosen value too.
     const juce::StringArray changing { "top", "Sub/bright", "Sub/Deeper/follow", "Sub/Deeper/without" };
-    statetest::writePreset (presetAt (presets, "top"), holding ("2"));
-    statetest::writePreset (presetAt (presets, "Sub/bright"), holding ("2"));
-    statetest::writePreset (presetAt (presets, "Sub/Deeper/follow"), holding ("3"));
-    statetest::writePreset (presetAt (presets, "Sub/Deeper/without"), holding ({}));
+    statetest::writePreset (presetAt (presets, "top"), stateWithTheme ("2"));
+    statetest::writePreset (presetAt (presets, "Sub/bright"), stateWithTheme ("2"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/follow"), stateWithTheme ("3"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/without"), stateWithTheme ({}));
 
     // Files that keep every byte: no extra entries, not a state, already dark,
     // too large to read whole, refused by the disk.
     statetest::writePreset (presetAt (presets, "Sub/bare"), statetest::stateText (statetest::paramXml (pReleaseSldr, "5")));
     ASSERT_TRUE (presetAt (presets, "Sub/garbage").replaceWithText ("not a preset"));
-    statetest::writePreset (presetAt (presets, "Sub/Deeper/dark"), holding ("1"));
+    statetest::writePreset (presetAt (presets, "Sub/Deeper/dark"), stateWithTheme ("1"));
     ASSERT_TRUE (presetAt (presets, "Sub/huge").replaceWithText (juce::String::repeatedString ("x", (int) StateEnvelope::maxBytes + 1)));
-    statetest::writePreset (presetAt (presets, "Sub/refused"), holding ("3"));
+    statetest::writePreset (presetAt (presets, "Sub/refused"), stateWithTheme ("3"));
 
     // Links that lead outside the folder, to a folder and to a file.
-    statetest::writePreset (presetAt (outside, "far"), holding ("2"));
-    statetest::writePreset (presetAt (outside, "Inner/farther"), holding ("2"));
+    statetest::writePreset (presetAt (outside, "far"), stateWithTheme ("2"));
+    statetest::writePreset (presetAt (outside, "Inner/farther"), stateWithTheme ("2"));
     ASSERT_TRUE (outside.createSymbolicLink (presets.getChildFile ("Sub/Linked"), true));
     ASSERT_TRUE (presetAt (outside, "far").createSymbolicLink (presetAt (presets, "Sub/far link"), true));
 
@@ -105,7 +105,7 @@ TEST (PluginEditorThemeSettings, ReachesEveryPresetOfTheTreeAndCountsWhatCouldNo
 
     // A read-only preset keeps its bytes, and the box says it was not written.
     const auto locked = presetAt (presets, "Sub/locked");
-    statetest::writePreset (locked, holding ("2"));
+    statetest::writePreset (locked, stateWithTheme ("2"));
     ASSERT_TRUE (locked.setReadOnly (true));
     const auto lockedBytes = statetest::fileBytes (locked);
     window->windowMenuHandler (PluginEditor::themeDarkId);
@@ -122,8 +122,8 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     Window window;
     auto& processor = *window.processor;
     const auto current = presetAt (window.presets, "current");
-    statetest::writePreset (current, holding ("2"));
-    statetest::writePreset (presetAt (window.presets, "Sub/other"), holding ("3"));
+    statetest::writePreset (current, stateWithTheme ("2"));
+    statetest::writePreset (presetAt (window.presets, "Sub/other"), stateWithTheme ("3"));
 
     ASSERT_TRUE (CurrentPreset::loadIntoProcessor (processor, current));
     processor.extraState.clearModifiedMark();

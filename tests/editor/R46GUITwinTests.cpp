@@ -14,7 +14,7 @@ namespace
         monoWhileOpen
     };
 
-    const char* nameOf (Input input)
+    const char* inputName (Input input)
     {
         return input == Input::stereo ? "stereo" : input == Input::monoAtOpen ? "mono at open"
                                                                               : "mono while open";
@@ -61,7 +61,7 @@ TEST (R46GUITwins, ShownExactlyWhereTheirKnobIsAndTheirSwitchIsOn)
                         gui.timerCallback (0);
                     }
 
-                    SCOPED_TRACE (juce::String (compact ? "compact, " : "full, ") + nameOf (input)
+                    SCOPED_TRACE (juce::String (compact ? "compact, " : "full, ") + inputName (input)
                                   + ", steps " + (releaseAttackSteps ? "on" : "off") + ", link steps " + (linkSteps ? "on" : "off"));
 
                     struct Expected

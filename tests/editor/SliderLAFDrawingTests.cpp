@@ -3,6 +3,7 @@
 #include "KnobRig.h"
 #include "resources/ArtworkInventory.h"
 #include "support/RepaintRecorder.h"
+#include "support/NonFinite.h"
 
 #include <cmath>
 #include <limits>
@@ -11,12 +12,6 @@
 using knobrig::Knob;
 using knobrig::Type;
 using LAFs::SliderLAF;
-
-namespace
-{
-    constexpr auto notANumber = std::numeric_limits<double>::quiet_NaN();
-    constexpr auto infinity = std::numeric_limits<double>::infinity();
-}
 
 TEST (SliderLAFDrawing, FrameFollowsPositionValueAndReversalWithNonFiniteInputsClamped)
 {
@@ -36,18 +31,18 @@ TEST (SliderLAFDrawing, FrameFollowsPositionValueAndReversalWithNonFiniteInputsC
         { knob, 0.004, 0, 0 },
         { knob, 0.996, 0, 120 },
         { knob, 1.0, 0, 120 },
-        { knob, notANumber, 0, 0 },
-        { knob, -infinity, 0, 0 },
-        { knob, infinity, 0, 120 },
+        { knob, notANumber<double>, 0, 0 },
+        { knob, -infinity<double>, 0, 0 },
+        { knob, infinity<double>, 0, 120 },
         { knob, 1.5, 0, -1 },
         { stepped, 0, 2.7, 2 },
         { stepped, 0, 0.0, 0 },
         { stepped, 0, 3.0, -1 },
         { stepped, 0, -1.0, -1 },
         { stepped, 0, 1.0e300, -1 },
-        { stepped, 0, notANumber, 0 },
-        { stepped, 0, -infinity, 0 },
-        { stepped, 0, infinity, 2 },
+        { stepped, 0, notANumber<double>, 0 },
+        { stepped, 0, -infinity<double>, 0 },
+        { stepped, 0, infinity<double>, 2 },
     };
 
     for (auto& row : rows)

@@ -5,11 +5,14 @@
 #include "look/Resampler.h"
 #include "support/PictureSeam.h"
 #include "support/WholeStrips.h"
+#include "support/Pixels.h"
 
 #include <cstring>
 
 namespace
 {
+    using testpixels::sameBytes;
+
     struct Played
     {
         std::vector<juce::RectangleList<int>> changes; // by frame, from the frame before
@@ -38,20 +41,6 @@ namespace
         }
 
         return played;
-    }
-
-    bool sameBytes (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < da.height; ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) da.width * 4u) != 0)
-                return false;
-
-        return true;
     }
 
     bool samePlaces (juce::RectangleList<int> a, const juce::RectangleList<int>& b)

@@ -17,7 +17,7 @@ namespace
         g.drawLine (0.0f, 0.0f, (float) image.getWidth(), (float) image.getHeight(), 2.5f);
     }
 
-    ::testing::AssertionResult samePixels (const juce::Image& a, const juce::Image& b)
+    ::testing::AssertionResult sameFormatAndPixels (const juce::Image& a, const juce::Image& b)
     {
         if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
             return ::testing::AssertionFailure() << "sizes or formats differ";
@@ -41,20 +41,20 @@ TEST (MappedImageType, ImagesDrawCopyAndConvertAsTheFrameworksOwnInEveryFormat)
         SCOPED_TRACE (format);
         auto mapped = MappedImageType::image (format, width, 203, true);
         ASSERT_TRUE (MappedImageType::isMapped (mapped));
-        EXPECT_TRUE (samePixels (mapped, juce::Image (format, width, 203, true))) << "cleared";
+        EXPECT_TRUE (sameFormatAndPixels (mapped, juce::Image (format, width, 203, true))) << "cleared";
 
         juce::Image own (format, width, 203, true);
         drawSomething (mapped);
         drawSomething (own);
-        EXPECT_TRUE (samePixels (mapped, own)) << "drawn";
+        EXPECT_TRUE (sameFormatAndPixels (mapped, own)) << "drawn";
 
         auto copy = mapped.createCopy();
         EXPECT_TRUE (MappedImageType::isMapped (copy));
         mapped.clear (mapped.getBounds(), juce::Colours::green);
-        EXPECT_TRUE (samePixels (copy, own)) << "a copy keeps its pixels when the first changes";
+        EXPECT_TRUE (sameFormatAndPixels (copy, own)) << "a copy keeps its pixels when the first changes";
 
         const auto other = format == juce::Image::ARGB ? juce::Image::RGB : juce::Image::ARGB;
-        EXPECT_TRUE (samePixels (copy.convertedToFormat (other), own.convertedToFormat (other))) << "converted";
+        EXPECT_TRUE (sameFormatAndPixels (copy.convertedToFormat (other), own.convertedToFormat (other))) << "converted";
     }
 
     EXPECT_FALSE (MappedImageType::isMapped (MappedImageType::image (juce::Image::ARGB, 40, 30, false))) << "a small picture stays on the heap";

@@ -8,10 +8,7 @@ using platform::FileStep;
 
 namespace
 {
-    juce::MemoryBlock bytes (const char* text)
-    {
-        return juce::MemoryBlock (text, std::strlen (text));
-    }
+    using browsertest::bytes;
 
     // Everything in folder, hidden names included, relative to it.
     juce::String everythingIn (const juce::File& folder)

@@ -28,7 +28,7 @@ namespace
         return contents;
     }
 
-    void fill (const juce::File& top)
+    void fillFolder (const juce::File& top)
     {
         writeFile (top, "Lead.R46Preset", "lead");
         writeFile (top, "Set/Inner/Pad.R46Preset", "pad");
@@ -43,7 +43,7 @@ TEST (MountPoints, AFolderThatIsAMountPointIsNeitherTrashedNorEmptiedAndNoTrashA
         const auto presets = freshFolder ("mount-root");
         testenv::MountedDisk disk (presets.getChildFile ("Disk"), kind);
         SKIP_UNLESS_MOUNTED (disk)
-        fill (disk.point);
+        fillFolder (disk.point);
         const auto before = everyFileOn (disk.point);
 
         EXPECT_TRUE (platform::mountPointsIn (presets, disk.point).contains (disk.point));
@@ -69,7 +69,7 @@ TEST (MountPoints, AFolderHoldingAMountPointIsNotTrashedAndAPermanentDeleteKeeps
         writeFile (folder, "Mine.R46Preset", "mine");
         testenv::MountedDisk disk (folder.getChildFile ("Sub").getChildFile ("Disk"), kind);
         SKIP_UNLESS_MOUNTED (disk)
-        fill (disk.point);
+        fillFolder (disk.point);
         const auto before = everyFileOn (disk.point);
 
         EXPECT_EQ (platform::mountPointsIn (presets, folder), juce::Array<juce::File> { disk.point });

@@ -10,11 +10,6 @@ using namespace browsertest;
 
 namespace
 {
-    juce::File settingsFileIn (const juce::File& folder)
-    {
-        return folder.getChildFile ("R46 Tarnwell_Presets.settings");
-    }
-
     // A settings file as the framework writes it, holding the favourites text.
     void writeSettings (const juce::File& file, const juce::String& favoritesText)
     {

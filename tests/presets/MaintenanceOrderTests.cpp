@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "presets/PresetFolderMaintenance.h"
+#include "support/BrowserTestSupport.h"
 
 #include <random>
 
 namespace
 {
+    using browsertest::fileNamesOf;
+
     using FileList = PresetFolderMaintenance::FileList;
 
     // The exchange sort every start used to run, kept here as the reference
@@ -29,16 +32,6 @@ namespace
                 for (int j = 2; j < numFiles; ++j)
                     if (nameAt (j - 1).compareIgnoreCase (nameAt (j)) >= 0)
                         files.swap (j - 1, j);
-    }
-
-    juce::StringArray namesOf (const FileList& files)
-    {
-        juce::StringArray names;
-
-        for (const auto& f : files)
-            names.add (f.getFileName());
-
-        return names;
     }
 }
 
@@ -70,6 +63,6 @@ TEST (MaintenanceOrder, MatchesTheFormerExchangeSortOnRandomLists)
         exchangeSortOrder (expected);
         PresetFolderMaintenance::orderPresetFiles (files);
 
-        ASSERT_EQ (namesOf (files), namesOf (expected)) << "round " << round;
+        ASSERT_EQ (fileNamesOf (files), fileNamesOf (expected)) << "round " << round;
     }
 }

@@ -6,12 +6,15 @@
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessorSeam.h"
 #include "presets/PresetFileWriter.h"
+#include "support/BrowserTestSupport.h"
 
 using namespace statetest;
 
 namespace
 {
-    using FileList = juce::Array<juce::File, juce::DummyCriticalSection, 0>;
+    using browsertest::fileNamesOf;
+
+    using FileList = PresetFolderMaintenance::FileList;
 
     juce::String presetText (const juce::String& extraEntries, float threshold = -10.0f)
     {
@@ -27,16 +30,6 @@ namespace
     {
         file.getParentDirectory().createDirectory();
         ASSERT_TRUE (file.replaceWithText (bytes));
-    }
-
-    juce::StringArray namesOf (const FileList& files)
-    {
-        juce::StringArray names;
-
-        for (const auto& file : files)
-            names.add (file.getFileName());
-
-        return names;
     }
 }
 
@@ -54,7 +47,7 @@ TEST (PresetListing, ListsPresetFilesDirectlyInTheFolderAndTrashesDottedOnes)
 
     const auto listed = PresetManager::fillTheFileArray (folder, {});
 
-    EXPECT_EQ (namesOf (listed), juce::StringArray ("a.R46Preset"));
+    EXPECT_EQ (fileNamesOf (listed), juce::StringArray ("a.R46Preset"));
     EXPECT_FALSE (preset (folder, "._a").exists());
     EXPECT_FALSE (folder.getChildFile (".R46Preset").exists());
 
@@ -84,7 +77,7 @@ TEST (PresetMaintenance, FirstStartCreatesTheDefaultPresetAndFillsBothSlots)
 
     const auto defaultFile = preset (folder, "Default");
     ASSERT_TRUE (defaultFile.existsAsFile());
-    EXPECT_EQ (namesOf (PluginProcessorSeam::presetFiles (processor)), juce::StringArray ("Default.R46Preset"));
+    EXPECT_EQ (fileNamesOf (PluginProcessorSeam::presetFiles (processor)), juce::StringArray ("Default.R46Preset"));
 
     auto xml = presetXml (defaultFile);
     ASSERT_NE (xml, nullptr);
@@ -122,7 +115,7 @@ TEST (PresetMaintenance, OrdersTheListAndRewritesIndexAndNameEntries)
     finishPresetUpkeep (processor);
 
     EXPECT_FALSE (preset (folder, ".unsaved").exists());
-    EXPECT_EQ (namesOf (PluginProcessorSeam::presetFiles (processor)),
+    EXPECT_EQ (fileNamesOf (PluginProcessorSeam::presetFiles (processor)),
                juce::StringArray ({ "Default.R46Preset", "A.R46Preset", "a2.R46Preset", "b.R46Preset", "c.R46Preset" }));
 
     struct Expected

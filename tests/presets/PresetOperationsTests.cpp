@@ -17,10 +17,7 @@ using platform::FileStep;
 
 namespace
 {
-    juce::MemoryBlock bytes (const char* text)
-    {
-        return juce::MemoryBlock (text, std::strlen (text));
-    }
+    using browsertest::bytes;
 
     // A preset folder with Default, a.R46Preset and the folder Sub holding
     // b.R46Preset, and a folder outside it holding c.R46Preset.

@@ -21,22 +21,6 @@ using testenv::PeerProcess;
 
 namespace
 {
-    juce::File settingsFileIn (const juce::File& folder)
-    {
-        return folder.getChildFile ("R46 Tarnwell_Presets.settings");
-    }
-
-    juce::String repeated (const juce::String& part, int times)
-    {
-        juce::String result;
-        result.preallocateBytes ((size_t) (part.getNumBytesAsUTF8() * times));
-
-        for (int i = 0; i < times; ++i)
-            result << part;
-
-        return result;
-    }
-
     void writeText (const juce::File& file, const juce::String& text)
     {
         file.getParentDirectory().createDirectory();
@@ -49,7 +33,7 @@ namespace
 
     juce::String deepValue()
     {
-        return repeated ("&lt;a&gt;", 200000) + repeated ("&lt;/a&gt;", 200000);
+        return juce::String::repeatedString ("&lt;a&gt;", 200000) + juce::String::repeatedString ("&lt;/a&gt;", 200000);
     }
 
     juce::String settingsWith (const juce::String& name, const juce::String& escapedValue)
@@ -208,7 +192,7 @@ TEST (SettingsFileSafety, TheStandalonesFileReachesTheFrameworkOnlyAsWeWroteItOr
         StandaloneSettings::Outcome outcome;
     } cases[] = {
         { "processing instruction in the text", "<PROPERTIES>a<?x?>b</PROPERTIES>", StandaloneSettings::Outcome::setAside },
-        { "deep nesting", "<PROPERTIES>" + repeated ("<a>", 300000) + repeated ("</a>", 300000) + "</PROPERTIES>",
+        { "deep nesting", "<PROPERTIES>" + juce::String::repeatedString ("<a>", 300000) + juce::String::repeatedString ("</a>", 300000) + "</PROPERTIES>",
           StandaloneSettings::Outcome::setAside },
         { "a value the framework's writer never finishes", settingsWith ("note", endlessValue), StandaloneSettings::Outcome::setAside },
         { "a value nested past its stack", settingsWith ("note", deepValue()), StandaloneSettings::Outcome::setAside },

@@ -7,7 +7,7 @@ using namespace statetest;
 
 namespace
 {
-    juce::String textOf (const juce::MemoryBlock& blob)
+    juce::String textIn (const juce::MemoryBlock& blob)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, (int) blob.getSize() - 9);
     }
@@ -43,7 +43,7 @@ TEST (StateBlob, SaveWritesMagicLengthOneLineOfXmlAndFinalZero)
     EXPECT_EQ (bytes[size - 1], 0);
     EXPECT_EQ (std::strlen ((const char*) bytes + 8), size - 9) << "no zero byte inside the text";
 
-    const auto text = textOf (blob);
+    const auto text = textIn (blob);
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <R46>")) << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
 

@@ -9,7 +9,7 @@ using namespace audiotest;
 
 namespace
 {
-    constexpr double rate = 44100.0;
+    constexpr double hostRate = 44100.0;
     constexpr int block = 512;
 
     double levelDb (const std::vector<double>& channel, int from)
@@ -39,16 +39,16 @@ TEST (SideChain, DetectorsListenToTheSwitchedSource)
         // clang-format on
     };
 
-    const auto main = sine (2, 22050, 220.0, rate, 0.05);
+    const auto main = sine (2, 22050, 220.0, hostRate, 0.05);
 
     const auto outputWith = [&] (bool monoSideChain, float scSwitch, double left, double right) {
         AudioPathRig rig (juce::AudioChannelSet::stereo(),
                           monoSideChain ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
         rig.set (pSCBtn, scSwitch);
         rig.set (pThresholdSldr, -30.0f);
-        rig.prepare (rate, block);
+        rig.prepare (hostRate, block);
 
-        auto key = sine (monoSideChain ? 1 : 2, 22050, 150.0, rate, 0.9);
+        auto key = sine (monoSideChain ? 1 : 2, 22050, 150.0, hostRate, 0.9);
         for (auto& sample : key[0])
             sample *= left;
         if (! monoSideChain)
@@ -77,11 +77,11 @@ TEST (SideChain, DetectorsListenToTheSwitchedSource)
 
 TEST (Sections, OverDriveTakesTheSecondSectionFromTheNextBlock)
 {
-    const auto input = sine (2, 8 * block, 330.0, rate, 0.7);
+    const auto input = sine (2, 8 * block, 330.0, hostRate, 0.7);
 
     AudioPathRig steady, switched;
-    steady.prepare (rate, block);
-    switched.prepare (rate, block);
+    steady.prepare (hostRate, block);
+    switched.prepare (hostRate, block);
 
     const auto first = Signal { { input[0].begin(), input[0].begin() + 4 * block },
                                 { input[1].begin(), input[1].begin() + 4 * block } };
@@ -100,13 +100,13 @@ TEST (Sections, OverDriveTakesTheSecondSectionFromTheNextBlock)
 
 TEST (Sections, WithTheOverDriveFlagOffTheSecondSectionRunsButIsNotHeard)
 {
-    const auto input = sine (2, 16 * block, 330.0, rate, 0.9);
+    const auto input = sine (2, 16 * block, 330.0, hostRate, 0.9);
 
     AudioPathRig reference, flagged;
     flagged.processor().setParam (pODSldr, 0);
     flagged.set (pODSldr, 100.0f);
-    reference.prepare (rate, block);
-    flagged.prepare (rate, block);
+    reference.prepare (hostRate, block);
+    flagged.prepare (hostRate, block);
 
     EXPECT_EQ (reference.run (input, block), flagged.run (input, block));
     EXPECT_GT (flagged.processor().subProcessor2.getGainReductionMean(), 0.5);
@@ -134,10 +134,10 @@ TEST (OutputStage, LimiterReadoutIsBothStagesRisingAtOnceAndFallingOverHalfASeco
     AudioPathRig rig;
     rig.set (pBWLimiterModeSldr, 1.0f);
     rig.set (pBWLimiterThrSldr, -12.0f);
-    rig.prepare (rate, block);
+    rig.prepare (hostRate, block);
     auto& p = rig.processor();
 
-    rig.run (sine (2, block, 100.0, rate, 0.99), block);
+    rig.run (sine (2, block, 100.0, hostRate, 0.99), block);
 
     const auto sum = (double) ((float) PluginProcessorSeam::outputLimiter (p)->firstStage.gainReductionDb.getCurrentValue()
                                + (float) PluginProcessorSeam::outputLimiter (p)->secondStage.gainReductionDb.getCurrentValue());
@@ -157,16 +157,16 @@ TEST (OutputStage, ClipperReadoutFeedsTheMeterAndBypassReleasesIt)
     AudioPathRig rig;
     rig.set (pBWLimiterModeSldr, 2.0f);
     rig.set (pBWLimiterThrSldr, -12.0f);
-    rig.prepare (rate, block);
+    rig.prepare (hostRate, block);
     auto& p = rig.processor();
 
-    rig.run (sine (2, block, 100.0, rate, 0.99), block);
+    rig.run (sine (2, block, 100.0, hostRate, 0.99), block);
     const auto clip = (float) PluginProcessorSeam::outputClipper (p)->gainReductionDb.getCurrentValue();
     ASSERT_GT (clip, 1.0f);
     EXPECT_EQ (p.outputGrSmoother.getCurrentValue(), (double) clip);
 
     rig.set (pBypassBtn, 1.0f);
-    rig.run (sine (2, block, 100.0, rate, 0.99), block);
+    rig.run (sine (2, block, 100.0, hostRate, 0.99), block);
     EXPECT_EQ (PluginProcessorSeam::outputClipper (p)->gainReductionDb.getTargetValue(), 0.0);
 }
 
@@ -175,8 +175,8 @@ TEST (OutputStage, HissLayerCrossesChannelsInStereoOnly)
     const auto run = [] (juce::AudioChannelSet layout, float hiss) {
         AudioPathRig rig (layout);
         rig.set (pHWBtn, hiss);
-        rig.prepare (rate, block);
-        auto input = sine (layout.size(), 8192, 1000.0, rate, 0.5);
+        rig.prepare (hostRate, block);
+        auto input = sine (layout.size(), 8192, 1000.0, hostRate, 0.5);
 
         if (layout.size() > 1)
             std::fill (input[1].begin(), input[1].end(), 0.0);
@@ -207,8 +207,8 @@ TEST (Mix, FullyWetWhenMixIsZeroOrItsFlagIsOff)
     AudioPathRig mixZero, flagOff;
     flagOff.processor().setParam (pMixSldr, 0);
     flagOff.set (pMixSldr, 100.0f);
-    mixZero.prepare (rate, block);
-    flagOff.prepare (rate, block);
+    mixZero.prepare (hostRate, block);
+    flagOff.prepare (hostRate, block);
 
     const auto wet = mixZero.run (input, block);
     EXPECT_EQ (wet, flagOff.run (input, block));
@@ -240,7 +240,7 @@ TEST (Bias, GainsMirrorEachOtherAndVolumeFollowsTheMagnitude)
         AudioPathRig rig;
         rig.set (pBiasSldr, c.bias);
         rig.processor().setParam (pBiasSldr, c.flag);
-        rig.prepare (rate, block);
+        rig.prepare (hostRate, block);
         rig.run (silence (2, block), block);
 
         auto& p = rig.processor();
@@ -261,8 +261,8 @@ TEST (OutputStage, PhaseFlipNegatesTheOutputButNotTheBypass)
         flipped.set (pPhaseBtn, 1.0f);
         plain.set (pBypassBtn, bypass);
         flipped.set (pBypassBtn, bypass);
-        plain.prepare (rate, block);
-        flipped.prepare (rate, block);
+        plain.prepare (hostRate, block);
+        flipped.prepare (hostRate, block);
 
         const auto a = plain.run (input, block);
         const auto b = flipped.run (input, block);
@@ -276,7 +276,7 @@ TEST (OutputStage, PhaseFlipNegatesTheOutputButNotTheBypass)
 TEST (BlockEntry, ExtraChannelsComeBackSilentAndEmptyBlocksChangeNothing)
 {
     AudioPathRig rig;
-    rig.prepare (rate, block);
+    rig.prepare (hostRate, block);
     auto& p = rig.processor();
     juce::MidiBuffer midi;
 
@@ -308,7 +308,7 @@ TEST (BlockEntry, MonoLayoutProcessesAndBypassesOneChannel)
     AudioPathRig rig (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono());
     rig.set (pLookAheadBtn, 1.0f);
     rig.set (pOSBtn, 1.0f);
-    rig.prepare (rate, block);
+    rig.prepare (hostRate, block);
     ASSERT_EQ (rig.bufferChannels(), 2);
 
     const auto input = noise (1, 8192, 0.5, 13);
@@ -344,7 +344,7 @@ TEST (BlockEntry, FloatHostGetsTheDoublePathRoundedToFloat)
             rig->set (pODSldr, 40.0f);
             rig->set (pHammerSldr, (float) hammer);
             rig->set (pBiasSldr, 7.0f);
-            rig->prepare (rate, block);
+            rig->prepare (hostRate, block);
         }
 
         const auto viaFloat = floatRig.run (input, block, true);

@@ -34,7 +34,7 @@ namespace
             .toStdString();
     }
 
-    void apply (AudioPathRig& rig, const Switches& s)
+    void setSwitches (AudioPathRig& rig, const Switches& s)
     {
         rig.set (pOSBtn, (float) s.os);
         rig.set (pOSTypeSldr, (float) s.osType);
@@ -64,7 +64,7 @@ TEST_P (AlignmentAtRate, BypassDryMixAndHostBypassAllLagByTheReportedLatency)
         SCOPED_TRACE (describe (s, rate));
 
         AudioPathRig rig;
-        apply (rig, s);
+        setSwitches (rig, s);
         rig.prepare (rate, block);
         const auto latency = rig.processor().getLatencySamples();
         ASSERT_LT (latency + position, length);

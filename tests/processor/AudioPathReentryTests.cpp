@@ -21,7 +21,7 @@ namespace
         Switch stage;
     };
 
-    Switch parameter (const juce::String& id, float in, float out)
+    Switch switchOf (const juce::String& id, float in, float out)
     {
         return [&id, in, out] (AudioPathRig& rig, bool on) { rig.set (id, on ? in : out); };
     }
@@ -31,7 +31,7 @@ namespace
         return [] (AudioPathRig& rig, bool on) { rig.processor().setParam (pODSldr, on ? 1 : 0); };
     }
 
-    double peakOf (const Signal& signal)
+    double signalPeak (const Signal& signal)
     {
         double peak = 0.0;
 
@@ -51,21 +51,21 @@ TEST (AudioPathReentry, StageSwitchedBackInStartsFromSilence)
     const Settings dryOnly { { &pMixSldr, 100.0f } };
 
     const Reentry cases[] {
-        { "LookAhead SW under Bypass", bypass, parameter (pLookAheadBtn, 1, 0) },
-        { "LookAhead SW at Mix 100", dryOnly, parameter (pLookAheadBtn, 1, 0) },
-        { "LookAhead SW, processed", {}, parameter (pLookAheadBtn, 1, 0) },
-        { "OverDrive under Bypass", { { &pOSBtn, 1 }, { &pSoulBtn, 1 }, { &pBypassBtn, 1 } }, parameter (pODSldr, 50, 0) },
-        { "OverDrive at Mix 100", { { &pOSBtn, 1 }, { &pSoulBtn, 1 }, { &pMixSldr, 100 } }, parameter (pODSldr, 50, 0) },
+        { "LookAhead SW under Bypass", bypass, switchOf (pLookAheadBtn, 1, 0) },
+        { "LookAhead SW at Mix 100", dryOnly, switchOf (pLookAheadBtn, 1, 0) },
+        { "LookAhead SW, processed", {}, switchOf (pLookAheadBtn, 1, 0) },
+        { "OverDrive under Bypass", { { &pOSBtn, 1 }, { &pSoulBtn, 1 }, { &pBypassBtn, 1 } }, switchOf (pODSldr, 50, 0) },
+        { "OverDrive at Mix 100", { { &pOSBtn, 1 }, { &pSoulBtn, 1 }, { &pMixSldr, 100 } }, switchOf (pODSldr, 50, 0) },
         { "OverDrive flag at Mix 100", { { &pOSBtn, 1 }, { &pSoulBtn, 1 }, { &pODSldr, 50 }, { &pMixSldr, 100 } }, overDriveFlag() },
-        { "limiter mode with OS SW under Bypass", { { &pOSBtn, 1 }, { &pBypassBtn, 1 } }, parameter (pBWLimiterModeSldr, 1, 0) },
-        { "limiter mode with OS SW, processed", { { &pOSBtn, 1 } }, parameter (pBWLimiterModeSldr, 1, 0) },
-        { "clipper with OS SW, processed", { { &pOSBtn, 1 } }, parameter (pBWLimiterModeSldr, 2, 0) },
-        { "OS SW, processed", {}, parameter (pOSBtn, 1, 0) },
-        { "OS SW at Mix 100", dryOnly, parameter (pOSBtn, 1, 0) },
-        { "OS SW with Soul, processed", { { &pSoulBtn, 1 } }, parameter (pOSBtn, 1, 0) },
-        { "Soul with OS SW under Bypass", { { &pOSBtn, 1 }, { &pBypassBtn, 1 } }, parameter (pSoulBtn, 1, 0) },
-        { "Soul with OS SW at Mix 100", { { &pOSBtn, 1 }, { &pMixSldr, 100 } }, parameter (pSoulBtn, 1, 0) },
-        { "OS Type of the sections, processed", { { &pOSBtn, 1 }, { &pSoulBtn, 1 } }, parameter (pOSTypeSldr, 0, 1) },
+        { "limiter mode with OS SW under Bypass", { { &pOSBtn, 1 }, { &pBypassBtn, 1 } }, switchOf (pBWLimiterModeSldr, 1, 0) },
+        { "limiter mode with OS SW, processed", { { &pOSBtn, 1 } }, switchOf (pBWLimiterModeSldr, 1, 0) },
+        { "clipper with OS SW, processed", { { &pOSBtn, 1 } }, switchOf (pBWLimiterModeSldr, 2, 0) },
+        { "OS SW, processed", {}, switchOf (pOSBtn, 1, 0) },
+        { "OS SW at Mix 100", dryOnly, switchOf (pOSBtn, 1, 0) },
+        { "OS SW with Soul, processed", { { &pSoulBtn, 1 } }, switchOf (pOSBtn, 1, 0) },
+        { "Soul with OS SW under Bypass", { { &pOSBtn, 1 }, { &pBypassBtn, 1 } }, switchOf (pSoulBtn, 1, 0) },
+        { "Soul with OS SW at Mix 100", { { &pOSBtn, 1 }, { &pMixSldr, 100 } }, switchOf (pSoulBtn, 1, 0) },
+        { "OS Type of the sections, processed", { { &pOSBtn, 1 }, { &pSoulBtn, 1 } }, switchOf (pOSTypeSldr, 0, 1) },
     };
 
     for (const auto& c : cases)
@@ -86,7 +86,7 @@ TEST (AudioPathReentry, StageSwitchedBackInStartsFromSilence)
         c.stage (rig, true);
 
         const auto after = rig.run (silence (2, (int) rate / 4), block);
-        EXPECT_LT (peakOf (after), 0.001) << "at sample " << firstNonZero (after, 0.001);
+        EXPECT_LT (signalPeak (after), 0.001) << "at sample " << firstNonZero (after, 0.001);
     }
 }
 
@@ -107,5 +107,5 @@ TEST (AudioPathReentry, HostBypassLeavesNothingBehindInTheChain)
     rig.run (sine (2, (int) rate / 2, 997.0, rate, 0.5), block);
     rig.runBypassed (silence (2, (int) rate), block);
 
-    EXPECT_LT (peakOf (rig.run (silence (2, (int) rate / 4), block)), 0.001);
+    EXPECT_LT (signalPeak (rig.run (silence (2, (int) rate / 4), block)), 0.001);
 }

@@ -36,7 +36,7 @@ namespace
         return out.getMemoryBlock();
     }
 
-    const std::string preset = Globals::PresetExtention.toStdString();
+    const std::string presetExtension = Globals::PresetExtention.toStdString();
 }
 
 TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameThemByTheirBytes)
@@ -54,9 +54,9 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
 
     for (const auto& name : names)
     {
-        makeFileWithBytes (presets, name + preset, stalePreset());
-        makeFileWithBytes (presets.getChildFile ("Sub"), name + preset, stalePreset());
-        makeFileWithBytes (presets.getChildFile ("Sub").getChildFile ("Deep\xc1\xbf"), name + preset, stalePreset());
+        makeFileWithBytes (presets, name + presetExtension, stalePreset());
+        makeFileWithBytes (presets.getChildFile ("Sub"), name + presetExtension, stalePreset());
+        makeFileWithBytes (presets.getChildFile ("Sub").getChildFile ("Deep\xc1\xbf"), name + presetExtension, stalePreset());
     }
 
     {
@@ -75,10 +75,10 @@ TEST (HostileNameStart, InstancesStartOverNamesThatAreNoTextAndListLoadAndNameTh
         }
 
         for (const auto& name : names)
-            EXPECT_EQ (listed.count (name + preset), 1u) << name;
+            EXPECT_EQ (listed.count (name + presetExtension), 1u) << name;
 
         // The upkeep named each after its file, by the name's exact bytes.
-        const auto bytes = contentAt (pathOf (presets, "caf\xe9" + preset));
+        const auto bytes = contentAt (pathOf (presets, "caf\xe9" + presetExtension));
         const auto rewritten = StateEnvelope::parse (bytes.getData(), bytes.getSize());
         ASSERT_NE (rewritten, nullptr);
         const auto entry = statetest::entryValues (*rewritten, Globals::pPresetName);
@@ -109,22 +109,22 @@ TEST (HostileNameStart, TheUpkeepLeavesReadOnlyPresetsAndPresetsItWouldGrowPastT
     for (int i = 0; i < 120; ++i)
         notes << "<NOTE id=\"n" << i << "\" value=\"" << accents << "\"/>";
 
-    makeFileWithBytes (presets, "Grown" + preset,
+    makeFileWithBytes (presets, "Grown" + presetExtension,
                        rawBlob (statetest::stateText (statetest::entryXml (Globals::pPresetIndex, "9999")
                                                       + statetest::entryXml (Globals::pPresetName, "stale") + notes)));
-    makeFileWithBytes (presets, "Locked" + preset, stalePreset());
-    ASSERT_EQ (::chmod (pathOf (presets, "Locked" + preset).c_str(), 0444), 0);
-    makeFileWithBytes (presets, "Plain" + preset, stalePreset());
+    makeFileWithBytes (presets, "Locked" + presetExtension, stalePreset());
+    ASSERT_EQ (::chmod (pathOf (presets, "Locked" + presetExtension).c_str(), 0444), 0);
+    makeFileWithBytes (presets, "Plain" + presetExtension, stalePreset());
 
-    const auto grownBefore = contentAt (pathOf (presets, "Grown" + preset));
-    const auto lockedBefore = contentAt (pathOf (presets, "Locked" + preset));
+    const auto grownBefore = contentAt (pathOf (presets, "Grown" + presetExtension));
+    const auto lockedBefore = contentAt (pathOf (presets, "Locked" + presetExtension));
     ASSERT_GT (grownBefore.getSize(), 7000000u);
 
     PluginProcessor processor;
     PluginProcessorSeam::stopTimer (processor, 0);
     statetest::finishPresetUpkeep (processor);
 
-    EXPECT_EQ (contentAt (pathOf (presets, "Grown" + preset)), grownBefore);
-    EXPECT_EQ (contentAt (pathOf (presets, "Locked" + preset)), lockedBefore);
-    EXPECT_NE (contentAt (pathOf (presets, "Plain" + preset)), stalePreset());
+    EXPECT_EQ (contentAt (pathOf (presets, "Grown" + presetExtension)), grownBefore);
+    EXPECT_EQ (contentAt (pathOf (presets, "Locked" + presetExtension)), lockedBefore);
+    EXPECT_NE (contentAt (pathOf (presets, "Plain" + presetExtension)), stalePreset());
 }

@@ -28,12 +28,12 @@ namespace
         std::atomic<int> offMessageThread { 0 };
     };
 
-    struct Settings
+    struct Positions
     {
         float os, limiterMode, lookAhead, soul, overDrive, osType;
     };
 
-    void apply (PluginProcessor& p, const Settings& s)
+    void apply (PluginProcessor& p, const Positions& s)
     {
         PluginProcessorSeam::parameterChanged (p, pOSTypeSldr, s.osType);
         PluginProcessorSeam::parameterChanged (p, pBWLimiterModeSldr, s.limiterMode);
@@ -62,7 +62,7 @@ TEST (Latency, AddsTheSectionsOversamplersOnlyWithSoulAndOverDrive)
 {
     struct Case
     {
-        Settings settings;
+        Positions settings;
         bool section1, section2, output, limiter, lookAhead;
     };
 
@@ -215,7 +215,7 @@ TEST (Latency, TwoThreadsSwitchingAtOnceEndOnTheLatencyOfTheFinalSettings)
 {
     struct Round
     {
-        Settings start, last;
+        Positions start, last;
         const juce::String* automated;
         const juce::String* edited;
     };
@@ -248,7 +248,7 @@ TEST (Latency, TwoThreadsSwitchingAtOnceEndOnTheLatencyOfTheFinalSettings)
         }
     }
 
-    const auto valueOf = [] (const Settings& s, const juce::String* id) {
+    const auto valueOf = [] (const Positions& s, const juce::String* id) {
         return id == &pOSBtn ? s.os : id == &pSoulBtn         ? s.soul
                                   : id == &pLookAheadBtn      ? s.lookAhead
                                   : id == &pOSTypeSldr        ? s.osType

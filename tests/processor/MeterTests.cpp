@@ -4,21 +4,15 @@
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorSeam.h"
+#include "support/ScopedWrapperType.h"
+#include "dsp/SignalTestUtils.h"
 
 #include <thread>
 #include <utility>
 
 namespace
 {
-    juce::AudioBuffer<double> constantBlock (int channels, int samples, double amplitude)
-    {
-        juce::AudioBuffer<double> buffer (channels, samples);
-
-        for (int c = 0; c < channels; ++c)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), amplitude, samples);
-
-        return buffer;
-    }
+    using testsignal::constantBlock;
 
     juce::AudioBuffer<double> fullScaleSine (int channels, int samples)
     {
@@ -32,11 +26,6 @@ namespace
     }
 
     // Creates processors as the given plug-in wrapper would.
-    struct ScopedWrapperType
-    {
-        explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type) { juce::AudioProcessor::setTypeOfNextNewPlugin (type); }
-        ~ScopedWrapperType() { juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined); }
-    };
 }
 
 TEST (Meters, PeakRisesAtOnceThenFallsLinearlyToTheFloorOnTimerFive)

@@ -2,6 +2,7 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorSeam.h"
+#include "support/ScopedWrapperType.h"
 
 namespace
 {
@@ -52,20 +53,6 @@ namespace
         { pSubBtn,            "Sub SW",            0.0f,  1.0f,    1.0f,   1.0f,  0.0f,   "OFF" },
         { pClipperKneeSldr,   "CLP Knee",          0.0f,  5.0f,    0.1f,   1.0f,  0.0f,   "0.0" },
         // clang-format on
-    };
-
-    // Creates processors as the given plug-in wrapper would.
-    struct ScopedWrapperType
-    {
-        explicit ScopedWrapperType (juce::AudioProcessor::WrapperType type)
-        {
-            juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-        }
-
-        ~ScopedWrapperType()
-        {
-            juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-        }
     };
 
     std::unique_ptr<PluginProcessor> makeProcessorFor (juce::AudioProcessor::WrapperType type)

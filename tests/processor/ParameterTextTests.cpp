@@ -23,7 +23,7 @@ namespace
     }
 
     // The plain value a host gets for a typed text.
-    float valueOf (PluginProcessor& processor, const juce::String& id, const juce::String& text)
+    float valueFromText (PluginProcessor& processor, const juce::String& id, const juce::String& text)
     {
         auto& p = parameter (processor, id);
         return p.convertFrom0to1 (p.getValueForText (text));
@@ -124,7 +124,7 @@ TEST (ParameterText, TypedTextsTurnIntoValues)
     PluginProcessor processor;
 
     for (const auto& c : cases)
-        EXPECT_NEAR (valueOf (processor, c.id, c.text), c.value, 1.0e-4f) << c.id << " from \"" << c.text << "\"";
+        EXPECT_NEAR (valueFromText (processor, c.id, c.text), c.value, 1.0e-4f) << c.id << " from \"" << c.text << "\"";
 }
 
 TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
@@ -136,15 +136,15 @@ TEST (ParameterText, LinkFollowsItsStepSwitchAtTheMomentItIsAsked)
     for (const auto& [value, text] : stepped)
         EXPECT_EQ (textOf (processor, pLinkSldr, value), text) << value;
 
-    EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "55"), 60.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "10"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "99.9"), 100.0f);
+    EXPECT_FLOAT_EQ (valueFromText (processor, pLinkSldr, "55"), 60.0f);
+    EXPECT_FLOAT_EQ (valueFromText (processor, pLinkSldr, "10"), 0.0f);
+    EXPECT_FLOAT_EQ (valueFromText (processor, pLinkSldr, "99.9"), 100.0f);
 
     PluginProcessorSeam::linkStepMirror (processor) = -0.0f;
 
     EXPECT_EQ (textOf (processor, pLinkSldr, 0), "0");
     EXPECT_EQ (textOf (processor, pLinkSldr, 55), "55");
-    EXPECT_FLOAT_EQ (valueOf (processor, pLinkSldr, "55"), 55.0f);
+    EXPECT_FLOAT_EQ (valueFromText (processor, pLinkSldr, "55"), 55.0f);
 }
 
 TEST (ParameterText, SteppedLinkNamesTheStepItApplies)
@@ -164,7 +164,7 @@ TEST (ParameterText, SteppedLinkNamesTheStepItApplies)
         EXPECT_EQ (text, label == 0.0f ? juce::String ("OFF") : juce::String (label)) << value;
 
         // Typed back, the text gives the step it names.
-        PluginProcessorSeam::parameterChanged (processor, pLinkSldr, valueOf (processor, pLinkSldr, text));
+        PluginProcessorSeam::parameterChanged (processor, pLinkSldr, valueFromText (processor, pLinkSldr, text));
         EXPECT_EQ (PluginProcessorSeam::linkMirror (processor).get(), applied) << value << " shown as " << text;
     }
 }
@@ -181,7 +181,7 @@ TEST (ParameterText, NonFiniteTextLeavesTheParameterWhereItIs)
         p.setValueNotifyingHost (p.convertTo0to1 (value));
 
         for (const auto* text : { "inf", "-inf", "nan", "1e999" })
-            EXPECT_NEAR (valueOf (processor, id, text), value, 1.0e-3f) << id << " from \"" << text << "\"";
+            EXPECT_NEAR (valueFromText (processor, id, text), value, 1.0e-3f) << id << " from \"" << text << "\"";
     }
 }
 

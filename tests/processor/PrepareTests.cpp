@@ -2,9 +2,12 @@
 
 #include "processor/PluginProcessor.h"
 #include "processor/PluginProcessorSeam.h"
+#include "support/StateTestSupport.h"
 
 namespace
 {
+    using statetest::stateOf;
+
     // Steps a smoother takes to reach a new target, found by stepping it.
     int rampLength (SharedSmoothedValue& value)
     {
@@ -37,13 +40,6 @@ namespace
         }
 
         return steps;
-    }
-
-    juce::MemoryBlock stateOf (PluginProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
     }
 }
 

@@ -14,7 +14,7 @@
 namespace sectiontest
 {
     constexpr double sampleRate = 48000.0;
-    constexpr int blockSize = 512;
+    constexpr int sectionBlockSize = 512;
 
     // A clock that only moves when a test moves it, so drifts fire exactly
     // when a test wants them to.
@@ -48,7 +48,7 @@ namespace sectiontest
 
         // The bands draw their drift at preparation from the thread's band
         // generator; seeding it here gives every section the same bands.
-        void prepare (int channels = 2, int maxBlock = blockSize)
+        void prepare (int channels = 2, int maxBlock = sectionBlockSize)
         {
             RIZ5500<double>::getDriftRandom().setSeed (99);
             context.setSampleRate (sampleRate);

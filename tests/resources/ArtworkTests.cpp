@@ -19,12 +19,12 @@ namespace
     // Every picture the editor loads, as its components name it: the dark
     // number, the bright number (-1: one picture serves both themes; 0: the
     // picture is shown in the dark theme only), pixel size and frame count.
-    struct Expected
+    struct ExpectedPicture
     {
         int dark, bright, width, height, frames;
     };
 
-    const Expected expectedPictures[] = {
+    const ExpectedPicture expectedPictures[] = {
         // button strips
         { 79, -1, 60, 76, 2 },
         { 80, -1, 58, 76, 2 },
@@ -114,7 +114,7 @@ namespace
     }
 
     template <typename Predicate>
-    int countPixels (const juce::Image& image, Predicate predicate)
+    int countPixelsWhere (const juce::Image& image, Predicate predicate)
     {
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
         int count = 0;
@@ -326,7 +326,7 @@ TEST (Artwork, ledColumnsLightOneMoreSegmentPerFrame)
 
         for (int index = 0; index < 48; ++index)
         {
-            const auto count = countPixels (frameOf (strip, 48, index), lit);
+            const auto count = countPixelsWhere (frameOf (strip, 48, index), lit);
             EXPECT_GT (count, previous) << "picture " << number << " frame " << index;
 
             if (index == 0)
@@ -355,7 +355,7 @@ TEST (Artwork, gainReductionStripsFillInStepWithTheirFrames)
         for (int step = 0; step <= 10; ++step)
         {
             const auto index = (frames - 1) * step / 10;
-            const auto count = countPixels (frameOf (strip, frames, index), isWarm);
+            const auto count = countPixelsWhere (frameOf (strip, frames, index), isWarm);
             EXPECT_GT (count, previous) << "picture " << number << " frame " << index;
 
             if (index == 0)

@@ -2,12 +2,15 @@
 
 #include "resources/BlockChanges.h"
 #include "resources/FramePack.h"
+#include "support/Pixels.h"
 
 #include <cstring>
 #include <functional>
 
 namespace
 {
+    using testpixels::sameBytes;
+
     // Three frames of 3x2: opaque red, wholly transparent, half-transparent blue.
     juce::Image smallStrip()
     {
@@ -118,20 +121,6 @@ namespace
         strip.clear ({ 17, 12 + 1, 2, 2 }, juce::Colours::green.withAlpha ((juce::uint8) 90));
         strip.clear ({ 17, 24 + 1, 2, 2 }, juce::Colours::green.withAlpha ((juce::uint8) 90));
         return strip;
-    }
-
-    bool sameBytes (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds() || a.getFormat() != b.getFormat())
-            return false;
-
-        const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
-
-        for (int y = 0; y < da.height; ++y)
-            if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
-                return false;
-
-        return true;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/TestEnvironment.h"
 
+#include <cstring>
 #include <map>
 
 namespace browsertest
@@ -43,6 +44,28 @@ namespace browsertest
             names.add (file.getFileNameWithoutExtension());
 
         return names;
+    }
+
+    /** The names of files, extensions included. */
+    inline juce::StringArray fileNamesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+
+        for (const auto& file : files)
+            names.add (file.getFileName());
+
+        return names;
+    }
+
+    inline juce::MemoryBlock bytes (const char* text)
+    {
+        return juce::MemoryBlock (text, std::strlen (text));
+    }
+
+    /** Where the browser keeps its settings in a given folder. */
+    inline juce::File settingsFileIn (const juce::File& folder)
+    {
+        return folder.getChildFile ("R46 Tarnwell_Presets.settings");
     }
 
     inline juce::String utf8 (const char* text)
