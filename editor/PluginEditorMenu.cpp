@@ -6,18 +6,11 @@
 #include "platform/Opener.h"
 #include "platform/WarningDialog.h"
 #include "presets/PresetFormat.h"
-#include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "presets/PresetFileWriter.h"
-#include "presets/StateBlob.h"
 
 namespace
 {
-    bool firstAttributeIs (const juce::XmlElement& e, const juce::String& value)
-    {
-        return e.getNumAttributes() > 0 && e.getAttributeValue (0) == value;
-    }
-
     juce::String themeWriteFailureText (int failed, int readOnly)
     {
         juce::StringArray lines;
@@ -31,14 +24,6 @@ namespace
                                      : juce::String (readOnly) + " read-only preset files were not written; they keep their former theme setting.");
 
         return lines.joinIntoString ("\n");
-    }
-
-    juce::XmlElement* appendEntry (juce::XmlElement& root, const juce::String& id, double value)
-    {
-        auto* entry = root.createNewChildElement (Globals::pEXTRATree);
-        entry->setAttribute ("id", id);
-        entry->setAttribute ("value", value);
-        return entry;
     }
 }
 
@@ -172,48 +157,9 @@ void PluginEditor::chooseTheme (int option)
 
 void PluginEditor::setDefaultPresetWidthAndHeight (float width, float height)
 {
-    // After the layout switch's own changes, which are then not written over.
-    processor.presetFileWriter.defaultPresetEdits.writeWaiting();
-
-    // Only the file named exactly Default: a "default" beside it is a preset of its own.
-    const auto defaultName = "Default" + Globals::PresetExtention;
-
-    for (const auto& file : PresetManager::fillTheFileArray (processor.presetsFolder, {}))
-    {
-        if (file.getFileName() != defaultName)
-            continue;
-
-        auto xml = StateBlob::parseFile (file);
-
-        if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
-            continue;
-
-        bool widthFound = false, heightFound = false;
-
-        for (auto* child : xml->getChildIterator())
-        {
-            if (! child->getTagName().equalsIgnoreCase (Globals::pEXTRATree))
-                continue;
-
-            if (firstAttributeIs (*child, Globals::pWindowWidth))
-            {
-                child->setAttribute ("value", (double) width);
-                widthFound = true;
-            }
-            else if (firstAttributeIs (*child, Globals::pWindowHeight))
-            {
-                child->setAttribute ("value", (double) height);
-                heightFound = true;
-            }
-        }
-
-        // Entries that were missing get the design size, not the window's.
-        if (! widthFound)
-            appendEntry (*xml, Globals::pWindowWidth, PanelLayout::designWidth);
-
-        if (! heightFound)
-            appendEntry (*xml, Globals::pWindowHeight, processor.designHeight);
-
-        StateBlob::writeFile (file, *xml);
-    }
+    // Written by the processor's preset writer after what it was given before
+    // (the layout switch's edits, an option for every preset, the start-up
+    // upkeep), so that none of them writes over it; what still waits when the
+    // window closes is written then.
+    processor.presetFileWriter.defaultPresetEdits.setDefaultSize (processor.presetsFolder, width, height, PanelLayout::designWidth, processor.designHeight);
 }

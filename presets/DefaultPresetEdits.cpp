@@ -1,22 +1,18 @@
 #include "presets/DefaultPresetEdits.h"
 
 #include "presets/PresetFolderMaintenance.h"
+#include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 namespace
 {
-    struct DefaultEntryEdit
-    {
-        juce::File folder;
-        juce::String value, id, treeName;
-    };
-
     bool holdsChildTaggedForDefault (const juce::XmlElement& xml, const juce::String& tag)
     {
         for (auto* child : xml.getChildIterator())
@@ -27,13 +23,13 @@ namespace
     }
 
     // True when the preset changed.
-    bool applyDefaultEntryEdit (juce::XmlElement& xml, const DefaultEntryEdit& edit)
+    bool applyDefaultEntryEdit (juce::XmlElement& xml, const juce::String& value, const juce::String& id, const juce::String& treeName)
     {
         bool changed = false;
 
-        if (! holdsChildTaggedForDefault (xml, edit.treeName))
+        if (! holdsChildTaggedForDefault (xml, treeName))
         {
-            xml.createNewChildElement (edit.treeName);
+            xml.createNewChildElement (treeName);
             changed = true;
         }
 
@@ -41,77 +37,122 @@ namespace
 
         for (auto* child : xml.getChildIterator())
         {
-            if (StateBlob::isTagged (*child, edit.treeName) && StateBlob::firstAttributeIs (*child, edit.id))
+            if (StateBlob::isTagged (*child, treeName) && StateBlob::firstAttributeIs (*child, id))
             {
                 matched = true;
-                changed = StateBlob::setValueAttribute (*child, edit.value) || changed;
+                changed = StateBlob::setValueAttribute (*child, value) || changed;
             }
         }
 
         if (! matched)
         {
-            auto* entry = xml.createNewChildElement (edit.treeName);
-            entry->setAttribute ("id", edit.id);
-            entry->setAttribute ("value", edit.value);
+            auto* entry = xml.createNewChildElement (treeName);
+            entry->setAttribute ("id", id);
+            entry->setAttribute ("value", value);
             changed = true;
         }
 
         return changed;
     }
 
-    void writeDefaultEntryEdits (const std::vector<DefaultEntryEdit>& edits)
+    void appendDefaultSizeEntry (juce::XmlElement& xml, const juce::String& id, double value)
     {
-        std::vector<juce::File> folders;
+        auto* entry = xml.createNewChildElement (Globals::pEXTRATree);
+        entry->setAttribute ("id", id);
+        entry->setAttribute ("value", value);
+    }
 
-        for (const auto& edit : edits)
-            if (std::find (folders.begin(), folders.end(), edit.folder) == folders.end())
-                folders.push_back (edit.folder);
+    // Rewrites the file whether or not a value changed, as the window's size
+    // has always been stored.
+    bool applyDefaultSize (juce::XmlElement& xml, double width, double height, double designWidth, double designHeight)
+    {
+        bool widthFound = false, heightFound = false;
 
-        for (const auto& folder : folders)
+        for (auto* child : xml.getChildIterator())
         {
-            // Each file named Default in any letter case is edited on its own,
-            // so that none of them is ever overwritten with another's content.
-            for (const auto& file : PresetManager::fillTheFileArray (folder, {}))
+            if (! StateBlob::isTagged (*child, Globals::pEXTRATree))
+                continue;
+
+            if (StateBlob::firstAttributeIs (*child, Globals::pWindowWidth))
             {
-                if (! PresetFolderMaintenance::isDefaultPreset (file))
-                    continue;
-
-                auto xml = StateBlob::parseFile (file);
-
-                if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
-                    continue;
-
-                bool changed = false;
-
-                for (const auto& edit : edits)
-                    if (edit.folder == folder)
-                        changed = applyDefaultEntryEdit (*xml, edit) || changed;
-
-                if (changed)
-                    StateBlob::writeFile (file, *xml);
+                child->setAttribute ("value", width);
+                widthFound = true;
+            }
+            else if (StateBlob::firstAttributeIs (*child, Globals::pWindowHeight))
+            {
+                child->setAttribute ("value", height);
+                heightFound = true;
             }
         }
+
+        // Entries that were missing get the design size, not the window's.
+        if (! widthFound)
+            appendDefaultSizeEntry (xml, Globals::pWindowWidth, designWidth);
+
+        if (! heightFound)
+            appendDefaultSizeEntry (xml, Globals::pWindowHeight, designHeight);
+
+        return true;
     }
 }
+
+struct DefaultPresetEdits::Edit
+{
+    juce::File folder;
+    bool exactNameOnly = false; // "Default" itself, not another letter case
+    std::function<bool (juce::XmlElement&)> apply; // true when the preset changed
+};
 
 struct DefaultPresetEdits::Waiting
 {
     std::mutex writing; // held while edits are written, so that none overtakes another
     std::mutex lock;
-    std::vector<DefaultEntryEdit> edits;
+    std::vector<Edit> edits;
 
     void writeAll()
     {
         const std::lock_guard<std::mutex> inOrder (writing);
-        std::vector<DefaultEntryEdit> taken;
+        std::vector<Edit> taken;
 
         {
             const std::lock_guard<std::mutex> sl (lock);
             taken.swap (edits);
         }
 
-        if (! taken.empty())
-            writeDefaultEntryEdits (taken);
+        std::vector<juce::File> folders;
+
+        for (const auto& edit : taken)
+            if (std::find (folders.begin(), folders.end(), edit.folder) == folders.end())
+                folders.push_back (edit.folder);
+
+        for (const auto& folder : folders)
+            writeInto (folder, taken);
+    }
+
+    static void writeInto (const juce::File& folder, const std::vector<Edit>& taken)
+    {
+        // Each file named Default in any letter case is edited on its own,
+        // so that none of them is ever overwritten with another's content.
+        for (const auto& file : PresetManager::fillTheFileArray (folder, {}))
+        {
+            if (! PresetFolderMaintenance::isDefaultPreset (file))
+                continue;
+
+            auto xml = StateBlob::parseFile (file);
+
+            if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
+                continue;
+
+            const bool exactName = file.getFileName() == PresetFolderMaintenance::defaultPresetFileName;
+            bool changed = false;
+
+            for (const auto& edit : taken)
+                if (edit.folder == folder && (exactName || ! edit.exactNameOnly))
+                    changed = edit.apply (*xml) || changed;
+
+            if (changed)
+                StateBlob::writeFile (file, *xml);
+        }
     }
 };
 
@@ -125,12 +166,22 @@ DefaultPresetEdits::~DefaultPresetEdits()
 
 void DefaultPresetEdits::change (const juce::File& folder, const juce::String& value, const juce::String& id, const juce::String& treeName)
 {
+    add ({ folder, false, [value, id, treeName] (juce::XmlElement& xml) { return applyDefaultEntryEdit (xml, value, id, treeName); } });
+}
+
+void DefaultPresetEdits::setDefaultSize (const juce::File& folder, double width, double height, double designWidth, double designHeight)
+{
+    add ({ folder, true, [=] (juce::XmlElement& xml) { return applyDefaultSize (xml, width, height, designWidth, designHeight); } });
+}
+
+void DefaultPresetEdits::add (Edit edit)
+{
     bool first = false;
 
     {
         const std::lock_guard<std::mutex> sl (waiting->lock);
         first = waiting->edits.empty();
-        waiting->edits.push_back ({ folder, value, id, treeName });
+        waiting->edits.push_back (std::move (edit));
     }
 
     // One job takes every edit that waits by the time it runs.

@@ -197,6 +197,7 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
         window->setSize (1443, 616);
         InfoDumpClicks clicks (*window.processor);
         window->windowMenuHandler (PluginEditor::setDefaultSizeId);
+        ASSERT_TRUE (window.waitForPresetWrites());
 
         if (c.width == nullptr)
         {
@@ -223,6 +224,35 @@ TEST (PluginEditorMenu, SetDefaultSizeRewritesOnlyTheDefaultPresetsSizeEntries)
         EXPECT_EQ ((int) window.entry (Globals::pWindowHeight), 616);
         EXPECT_EQ (clicks.count, 1);
     }
+}
+
+TEST (PluginEditorMenu, SetDefaultSizeWaitingBehindTheWriterIsOnTheDiskOnceTheWindowCloses)
+{
+    Window window;
+    ASSERT_TRUE (window.waitForPresetWrites());
+    const auto file = defaultPreset (window);
+    statetest::writePreset (file, statetest::stateText (statetest::entryXml (Globals::pWindowWidth, "962.0")
+                                                        + statetest::entryXml (Globals::pWindowHeight, "411.0")));
+    const auto before = statetest::fileBytes (file);
+
+    // A long job on the writer, as an option written into a large library.
+    const auto release = std::make_shared<juce::WaitableEvent> (true);
+    window.processor->presetFileWriter.perform ([release] (const std::function<bool()>& shouldStop) {
+        while (! release->wait (5) && ! shouldStop())
+        {
+        }
+    });
+
+    window->setSize (1443, 616);
+    window->windowMenuHandler (PluginEditor::setDefaultSizeId);
+    EXPECT_EQ (statetest::fileBytes (file), before) << "the menu does not wait for the writer";
+
+    window.editor.reset();
+    const auto xml = statetest::presetXml (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (statetest::entryValues (*xml, Globals::pWindowWidth), juce::StringArray ("1443.0"));
+    EXPECT_EQ (statetest::entryValues (*xml, Globals::pWindowHeight), juce::StringArray ("616.0"));
+    release->signal();
 }
 
 TEST (PluginEditorMenu, UserGuidesOpenByTheirUrlOrWarnWhenMissing)
