@@ -106,6 +106,13 @@ double PluginEditor::designHeight() const
 //==============================================================================
 void PluginEditor::setInitialSize()
 {
+    const auto size = initialSize();
+    setSize (size.x, size.y);
+    repaint();
+}
+
+juce::Point<int> PluginEditor::initialSize()
+{
     const auto previousHeight = processor.designHeight;
     const double savedWidth = processor.extraState.windowWidth();
     const bool compact = PanelTheme::compactSwitchStartsOn (processor.extraState.layoutSwitch());
@@ -120,18 +127,13 @@ void PluginEditor::setInitialSize()
         // Headless there is no work area to keep to.
         const auto largest = largestWidth() > 0 ? juce::jmax (smallestWidth(), largestWidth()) : std::numeric_limits<int>::max();
         const auto width = juce::jlimit (smallestWidth(), largest, whole (savedWidth));
-        setSize (width, whole (width / PanelLayout::designWidth * processor.designHeight));
-    }
-    else if (smallestWidth() < (int) PanelLayout::designWidth)
-    {
-        setSize (smallestWidth(), whole (smallestWidth() / PanelLayout::designWidth * processor.designHeight));
-    }
-    else
-    {
-        setSize ((int) PanelLayout::designWidth, whole (previousHeight));
+        return { width, whole (width / PanelLayout::designWidth * processor.designHeight) };
     }
 
-    repaint();
+    if (smallestWidth() < (int) PanelLayout::designWidth)
+        return { smallestWidth(), whole (smallestWidth() / PanelLayout::designWidth * processor.designHeight) };
+
+    return { (int) PanelLayout::designWidth, whole (previousHeight) };
 }
 
 juce::Rectangle<int> PluginEditor::workArea() const
@@ -161,7 +163,23 @@ int PluginEditor::smallestWidth() const
 void PluginEditor::setupWindow()
 {
     setInitialSize();
+    limitWindowToLayout();
 
+    // As the framework's own limits do: the current size is held to them.
+    setBoundsConstrained (getBounds());
+    getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
+
+    addAndMakeVisible (mainPanel);
+
+    // A size that always differs from the final one, so that resized() runs
+    // once the layout in force is known.
+    setSize (whole (PanelLayout::designWidth + 5.0 * PanelLayout::designWidth / designHeight()), whole (designHeight() + 5.0));
+    setInitialSize();
+    getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
+}
+
+void PluginEditor::limitWindowToLayout()
+{
     const auto userArea = workArea();
 
     // On a screen whose work area is smaller than the panel (a small screen, or
@@ -173,20 +191,36 @@ void PluginEditor::setupWindow()
 
     // As the framework's own limits do: the host may resize the window unless
     // the limits leave a single size (no screen, as when the plug-in's
-    // description is written), and the current size is held to them.
+    // description is written).
     setResizable (minW != maxW || minH != maxH, true);
-    setBoundsConstrained (getBounds());
+}
 
-    const auto aspect = PanelLayout::designWidth / designHeight();
-    getConstrainer()->setFixedAspectRatio (aspect);
-
-    addAndMakeVisible (mainPanel);
-
-    // A size that always differs from the final one, so that resized() runs
-    // once the layout in force is known.
-    setSize (whole (PanelLayout::designWidth + 5.0 * PanelLayout::designWidth / designHeight()), whole (designHeight() + 5.0));
-    setInitialSize();
+void PluginEditor::fitWindowToLayout()
+{
+    // One size, straight to the new layout's: each size set lays every
+    // control out again and rebuilds the knobs' text boxes, and sizes set in
+    // a row count as a drag.
+    const auto size = initialSize();
+    limitWindowToLayout();
     getConstrainer()->setFixedAspectRatio (PanelLayout::designWidth / designHeight());
+
+    const auto sizeBefore = getLocalBounds();
+    const auto panelBefore = mainPanel.getBounds();
+    setSize (size.x, size.y);
+
+    // A host that keeps its window's size (refusing the new one, or already
+    // at it): the window's whole set-up, which places the panel for the new
+    // layout's proportions however the host answers.
+    if (getLocalBounds() == sizeBefore || getWidth() != size.x || getHeight() != size.y)
+    {
+        setupWindow();
+        return;
+    }
+
+    if (mainPanel.getBounds() == panelBefore)
+        mainPanel.resized();
+
+    repaint();
 }
 
 void PluginEditor::parentHierarchyChanged()

@@ -36,6 +36,10 @@ public:
     void setupWindow();
     void setInitialSize();
 
+    /** Sets the window's limits, proportions and size for the layout now in
+        force in one step, and lays the panel out in it. */
+    void fitWindowToLayout();
+
     /** Tells the user that a user guide is missing. */
     static void displayNoFileFoundMessage();
 
@@ -91,6 +95,11 @@ private:
     void onLayoutFadedIn();
     void onLayoutFadedOut();
     double designHeight() const;
+    void limitWindowToLayout();
+
+    // The size the window opens at for the layout and width in the state
+    // (setting the layout's design height and switch to match).
+    juce::Point<int> initialSize();
 
     // The screens' work area, and the narrowest and widest panel that fit it
     // (the narrowest is the design width wherever that fits).

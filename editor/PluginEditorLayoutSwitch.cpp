@@ -2,6 +2,7 @@
 
 #include "editor/PanelTheme.h"
 #include "look/LookChange.h"
+#include "look/PanelPicture.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
 
@@ -14,8 +15,9 @@ void PluginEditor::startLayoutSwitch()
     easy.hitArea = { 0.0f, 0.0f, 0.0f, 0.0f };
 
     // From the window's own origin, so nothing is left unfaded however the host
-    // places the window.
-    addAndMakeVisible (overlay);
+    // places the window. Hidden until it has a picture of the window to fade
+    // over: shown now, it would have the whole window painted again at once.
+    addChildComponent (overlay);
     overlay.toFront (false);
     overlay.setBounds (0, 0, getWidth(), 3 * getHeight());
 
@@ -32,6 +34,10 @@ void PluginEditor::startLayoutSwitch()
     // Black until every picture of the new layout is made, so that the fade
     // back shows it whole.
     overlay.holdBlackWhile = [] { return LookChange::isPending(); };
+
+    // Faded over pictures of the window taken a band a step: nothing beneath
+    // is painted while it fades.
+    overlay.pictured = this;
     overlay.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::stepMilliseconds);
 
     processor.setDefaultPresetParam (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);
@@ -48,7 +54,7 @@ void PluginEditor::onLayoutFadedIn()
     processor.designHeight = PanelTheme::designHeight (compact);
     processor.extraState.setWindowWidth (getWidth());
     processor.setDefaultPresetParam (processor.extraState.windowWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
-    setupWindow();
+    fitWindowToLayout();
     mainPanel.checkBackgroundImg();
     processor.extraState.noteChangeForHost();
 }
@@ -56,4 +62,9 @@ void PluginEditor::onLayoutFadedIn()
 void PluginEditor::onLayoutFadedOut()
 {
     mainPanel.easyBtn.hitArea = { 0.0f, 0.0f, 1.0f, 1.0f };
+
+    // The panel shows again what the fade showed: painted into the window,
+    // not into a fresh picture of its own first.
+    if (auto* kept = dynamic_cast<PanelPicture*> (mainPanel.getCachedComponentImage()))
+        kept->paintNextWholeStraight();
 }

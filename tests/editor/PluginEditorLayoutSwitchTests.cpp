@@ -51,6 +51,18 @@ namespace
 
         return found;
     }
+
+    // How many times a component was given a new size.
+    struct LayoutSwitchResizeCount : juce::ComponentListener
+    {
+        explicit LayoutSwitchResizeCount (juce::Component& c) : watched (c) { watched.addComponentListener (this); }
+        ~LayoutSwitchResizeCount() override { watched.removeComponentListener (this); }
+
+        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override { count += wasResized ? 1 : 0; }
+
+        juce::Component& watched;
+        int count = 0;
+    };
 }
 
 TEST (PluginEditorLayoutSwitch, TheOldLayoutStaysWholeUntilBlackAndTheNewOneIsShownWholeAfterIt)
@@ -100,6 +112,15 @@ TEST (PluginEditorLayoutSwitch, TheOldLayoutStaysWholeUntilBlackAndTheNewOneIsSh
                     EXPECT_EQ (panel.backgroundImage.getImageNumber(), oldBackground);
                     EXPECT_GT (pictures.count (oldBackground), 0u);
                     EXPECT_EQ (pictures.count (newBackground), 0u) << "no pixel of the new layout";
+
+                    // Faded over a picture of the window, nothing beneath painted.
+                    if (overlay.isVisible())
+                    {
+                        const auto faded = picturesIn (overlay.getPicture());
+                        EXPECT_TRUE (overlay.isOpaque());
+                        EXPECT_GT (faded.count (oldBackground), 0u);
+                        EXPECT_EQ (faded.count (newBackground), 0u);
+                    }
                 }
                 else if (id == TransitionComponent::fadeOutTimer)
                 {
@@ -107,6 +128,14 @@ TEST (PluginEditorLayoutSwitch, TheOldLayoutStaysWholeUntilBlackAndTheNewOneIsSh
                     EXPECT_FALSE (LookChange::isPending());
                     EXPECT_EQ (pictures.count (oldBackground), 0u) << "no pixel of the old layout";
                     EXPECT_GT (pictures.count (newBackground), 0u);
+
+                    if (overlay.alpha > 0.0f)
+                    {
+                        const auto faded = picturesIn (overlay.getPicture());
+                        EXPECT_TRUE (overlay.isOpaque() && overlay.isVisible());
+                        EXPECT_EQ (faded.count (oldBackground), 0u);
+                        EXPECT_GT (faded.count (newBackground), 0u);
+                    }
                 }
                 else if (id == TransitionComponent::holdTimer && overlay.isTimerRunning (id))
                 {
@@ -115,6 +144,8 @@ TEST (PluginEditorLayoutSwitch, TheOldLayoutStaysWholeUntilBlackAndTheNewOneIsSh
             }
 
             EXPECT_FALSE (fading (overlay));
+            EXPECT_FALSE (overlay.isVisible());
+            EXPECT_FALSE (overlay.getPicture().isValid());
             EXPECT_EQ (panel.showsCompact(), toCompact);
             EXPECT_EQ (panel.backgroundImage.getImageNumber(), newBackground);
         }
@@ -151,23 +182,36 @@ TEST (PluginEditorLayoutSwitch, ResizesWhileBlackAndStoresTheChoice)
             EXPECT_FALSE (easy.getWantsKeyboardFocus());
 
             std::vector<std::pair<int, int>> ticks; // timer, height after the tick
+            LayoutSwitchResizeCount windowSizes (*window.editor), panelSizes (window->mainPanel);
 
-            for (int guard = 0; guard < 40 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
+            for (int guard = 0; guard < 100 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
             {
                 const auto id = tickOverlay (overlay);
                 ticks.emplace_back (id, window->getHeight());
             }
 
-            ASSERT_EQ (ticks.size(), 21u);
-            // Darkening at the old height, the resize in the black step, lightening at the new one.
-            for (size_t i = 0; i < 10; ++i)
-            {
-                EXPECT_EQ (ticks[i].first, 0);
-                EXPECT_NE (ticks[i].second, expectedHeight);
-            }
+            // Straight to the new size: every size set lays each control out
+            // and rebuilds the knobs' text boxes, and sizes in a row count as a drag.
+            EXPECT_EQ (windowSizes.count, 1);
+            EXPECT_EQ (panelSizes.count, 1);
 
-            EXPECT_EQ (ticks[10], std::pair (1, expectedHeight));
-            for (size_t i = 11; i < ticks.size(); ++i)
+            // Darkening at the old height (its first steps picture the window),
+            // the resize in the first black step, lightening at the new one.
+            size_t i = 0;
+
+            for (; i < ticks.size() && ticks[i].first == 0; ++i)
+                EXPECT_NE (ticks[i].second, expectedHeight);
+
+            EXPECT_GE (i, 10u);
+            ASSERT_LT (i, ticks.size());
+            EXPECT_EQ (ticks[i], std::pair (1, expectedHeight));
+
+            for (; i < ticks.size() && ticks[i].first == 1; ++i)
+                EXPECT_EQ (ticks[i].second, expectedHeight);
+
+            EXPECT_EQ (ticks.size() - i, 10u);
+
+            for (; i < ticks.size(); ++i)
                 EXPECT_EQ (ticks[i], std::pair (2, expectedHeight));
 
             EXPECT_EQ (window->getWidth(), c.width);
@@ -251,7 +295,7 @@ TEST (PluginEditorLayoutSwitch, AHostThatKeepsTheWindowsSizeShowsOneWholeLayout)
         SCOPED_TRACE (juce::String ("layout ") + layout);
         window.clickLayoutSwitch();
 
-        for (int guard = 0; guard < 40 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
+        for (int guard = 0; guard < 100 && (overlay.isTimerRunning (0) || overlay.isTimerRunning (1) || overlay.isTimerRunning (2)); ++guard)
         {
             tickOverlay (overlay);
 
