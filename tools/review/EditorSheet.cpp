@@ -124,7 +124,7 @@ namespace
             easy.setToggleState (true, juce::sendNotificationSync);
             auto& overlay = editor.getPanel().transitionComponent;
 
-            for (int i = 0; i < 5; ++i)
+            while (overlay.alpha < 0.45f && overlay.isTimerRunning (TransitionComponent::fadeInTimer))
                 overlay.timerCallback (TransitionComponent::fadeInTimer);
 
             review::writePng (review::snapshot (editor), out, "editor-fade-darkening.png");
@@ -134,6 +134,13 @@ namespace
 
             overlay.timerCallback (TransitionComponent::holdTimer);
             review::writePng (review::snapshot (editor), out, "editor-fade-black.png");
+
+            // Held black until the new layout's pictures are made.
+            for (int guard = 0; guard < 1000 && overlay.isTimerRunning (TransitionComponent::holdTimer); ++guard)
+            {
+                PictureSeam::waitForNewLook();
+                overlay.timerCallback (TransitionComponent::holdTimer);
+            }
 
             for (int i = 0; i < 6; ++i)
                 overlay.timerCallback (TransitionComponent::fadeOutTimer);
