@@ -104,7 +104,7 @@ namespace
     {
         DSPMixer mixer;
         mixer.prepare (setup);
-        mixer.mixer.setWetMixProportion (0.7);
+        mixer.setWetMixProportion (0.7);
         const auto dry = material();
 
         runBlocks (state, [&] (auto& b) { mixer.mix (dry, b); });

@@ -3,6 +3,8 @@
 #include "dsp/WrittenWhole.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 DSPMixer::DSPMixer()
 {
@@ -23,6 +25,11 @@ void DSPMixer::prepare (const juce::dsp::ProcessSpec& spec)
     mixer.prepare (spec);
     preparedChannels = static_cast<int> (spec.numChannels);
     writeMixersDryStore();
+
+    // The framework's mixer ramps its volumes over 50 ms; preparation leaves
+    // them on their targets.
+    rampLength = static_cast<int> (std::floor (0.05 * spec.sampleRate));
+    rampLeft = 0;
 }
 
 void DSPMixer::writeMixersDryStore() noexcept
@@ -65,6 +72,13 @@ void DSPMixer::takeWetMixProportion() noexcept
     {
         mixer.setWetMixProportion (proportion);
         appliedWetMixProportion = proportion;
+        rampLeft = rampLength;
+
+        // The volumes the mixer's rule (sin6dB) gives this share, as it takes them.
+        const auto mix = juce::jlimit (0.0, 1.0, proportion);
+        const auto dryVolume = std::pow (std::sin (0.5 * juce::MathConstants<double>::pi * (1.0 - mix)), 2.0);
+        const auto wetVolume = std::pow (std::sin (0.5 * juce::MathConstants<double>::pi * mix), 2.0);
+        wholeWet = wetVolume == 1.0 && dryVolume == 0.0;
     }
 }
 
@@ -79,6 +93,25 @@ void DSPMixer::mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<doub
 
     if (numChannels == 0 || chunk == 0)
         return;
+
+    // With its volumes settled at 1 and 0 the mixer would give each sample
+    // wet · 1 + dry · 0; those are taken here without its copies and ring
+    // (with no wet latency its ring hands back within the block what it took).
+    if (wholeWet && rampLeft <= 0)
+    {
+        for (size_t c = 0; c < numChannels; ++c)
+        {
+            auto* out = main.getWritePointer ((int) c);
+            const auto* in = dry.getReadPointer ((int) c);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                out[i] = out[i] + in[i] * 0.0;
+        }
+
+        return;
+    }
+
+    rampLeft -= (int) std::min (numSamples, (size_t) std::numeric_limits<int>::max());
 
     const auto wet = juce::dsp::AudioBlock<double> (wetBuffer).getSubsetChannelBlock (0, numChannels);
     const auto dryBlock = juce::dsp::AudioBlock<const double> (dry).getSubsetChannelBlock (0, numChannels);

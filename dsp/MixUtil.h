@@ -29,14 +29,20 @@ public:
         which hands it on with the mixer's own ramp. */
     void setWetMixProportion (double proportion) noexcept;
 
+private:
     juce::AudioBuffer<double> wetBuffer { 2, 4096 };
     juce::dsp::DryWetMixer<double> mixer { 0 };
 
-private:
     void takeWetMixProportion() noexcept;
     void writeMixersDryStore() noexcept;
 
     int preparedChannels = 0;
     std::atomic<double> wetMixProportion { 1.0 };
     double appliedWetMixProportion = 1.0;
+
+    // Whether the mixer's volumes for the applied share are exactly 1 (wet)
+    // and 0 (dry), and how many samples of its ramp towards them may be left.
+    bool wholeWet = true;
+    int rampLength = 0;
+    int rampLeft = 0;
 };

@@ -575,20 +575,4 @@ namespace vexcore
 
         landed = false;
     }
-
-    void Filter::snapToZero() noexcept
-    {
-        // Tiny values would decay into denormals; values that are no longer
-        // finite would keep the filter silent for good.
-        constexpr auto bound = static_cast<double> (1.0e-8f);
-        constexpr auto largest = std::numeric_limits<double>::max();
-
-        for (std::size_t j = 0; j < order; ++j)
-        {
-            const auto magnitude = std::abs (state[j]);
-
-            if (! (magnitude > bound && magnitude <= largest))
-                state[j] = 0.0;
-        }
-    }
 }

@@ -3,9 +3,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 
 #include "dsp/MSmoother.h"
@@ -117,7 +119,21 @@ namespace vexcore
         static constexpr int maxStagesInSeries = 4;
 
         /** Clears state values that have decayed to nothing or are no longer finite. */
-        void snapToZero() noexcept;
+        void snapToZero() noexcept
+        {
+            // Tiny values would decay into denormals; values that are no longer
+            // finite would keep the filter silent for good.
+            constexpr auto bound = static_cast<double> (1.0e-8f);
+            constexpr auto largest = std::numeric_limits<double>::max();
+
+            for (std::size_t j = 0; j < order; ++j)
+            {
+                const auto magnitude = std::abs (state[j]);
+
+                if (! (magnitude > bound && magnitude <= largest))
+                    state[j] = 0.0;
+            }
+        }
 
         /** Processing thread only: takes any pending set on both, then tells
             whether the two filters have the same targets and glide. */

@@ -19,6 +19,9 @@ public:
     /** A value in [0, 0.01) in steps of 1e-6. */
     double nextDraw() noexcept;
 
+    /** The next `count` draws, as that many calls of nextDraw() would give them. */
+    void nextDraws (double* draws, int count) noexcept;
+
     /** The 32-bit millisecond counter that times the drifts: the time held
         for the block in progress, or the clock's until one is held. */
     std::uint32_t nowMs() const noexcept;

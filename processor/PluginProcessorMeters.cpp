@@ -104,7 +104,8 @@ void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
     {
     }
 
-    fresh.store (true);
+    // The reader's exchange acquires: the level above is seen with the flag.
+    fresh.store (true, std::memory_order_release);
 }
 
 PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept

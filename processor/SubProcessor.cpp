@@ -292,13 +292,3 @@ void SubProcessor::applyLatencyRule()
             return;
     }
 }
-
-bool SubProcessor::isOn (SubProcessorParams which) const noexcept
-{
-    return stored (which) != 0.0f;
-}
-
-float SubProcessor::stored (SubProcessorParams which) const noexcept
-{
-    return paramValues[(size_t) which].load();
-}

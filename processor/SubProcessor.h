@@ -137,8 +137,8 @@ private:
         double left = 0.0, right = 0.0;
     };
 
-    bool isOn (SubProcessorParams which) const noexcept;
-    float stored (SubProcessorParams which) const noexcept;
+    bool isOn (SubProcessorParams which) const noexcept { return stored (which) != 0.0f; }
+    float stored (SubProcessorParams which) const noexcept { return paramValues[(size_t) which].load(); }
 
     void applySideChainHighPass (float position);
     void applyLatencyRule();

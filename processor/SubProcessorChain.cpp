@@ -229,9 +229,7 @@ void SubProcessor::runDrifts() noexcept
     // a drift of the detector limiter's threshold, which stays off: that
     // threshold is the Dynamics control's value, exactly.
     std::array<double, 10> u {};
-
-    for (auto& draw : u)
-        draw = driftSource.nextDraw();
+    driftSource.nextDraws (u.data(), (int) u.size());
 
     // One reading of the clock for the block: each reading is a call into the system's clock.
     const auto now = (std::uint64_t) driftSource.nowMs();

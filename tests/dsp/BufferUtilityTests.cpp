@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -340,7 +341,7 @@ namespace
             {
                 DSPMixer mixer;
                 mixer.prepare ({ 48000.0, 256, (juce::uint32) channels });
-                mixer.mixer.setWetMixProportion (wetShare);
+                mixer.setWetMixProportion (wetShare);
 
                 juce::AudioBuffer<double> dry (channels, 256), main (channels, 256);
 
@@ -357,9 +358,53 @@ namespace
                     const auto dryVolume = std::pow (std::sin (0.5 * pi * (1.0 - wetShare)), 2.0);
                     const auto expected = (0.5 + ch) * wetVolume + dryVolume;
                     EXPECT_NEAR (main.getSample (ch, 255), expected, 1.0e-12) << wetShare << " channel " << ch;
-                    EXPECT_EQ (mixer.wetBuffer.getSample (ch, 255), main.getSample (ch, 255));
                 }
             }
+        }
+    }
+
+    TEST (DSPMixer, GivesTheFrameworkMixersSamplesToTheBitThroughChangesOfShareAndTheirRamps)
+    {
+        // Wholly wet, partly dry, back to wholly wet (its 50 ms ramp spans many
+        // blocks), then settled; signed zeros among the wet samples, where
+        // adding the dry share's zero product can still change a bit.
+        const juce::dsp::ProcessSpec spec { 48000.0, 100, 2 };
+        DSPMixer mixer;
+        mixer.prepare (spec);
+
+        juce::dsp::DryWetMixer<double> reference { 0 };
+        reference.setMixingRule (juce::dsp::DryWetMixingRule::sin6dB);
+        reference.setWetLatency (0.0);
+        reference.prepare (spec);
+
+        juce::AudioBuffer<double> dry (2, 100), main (2, 100), expected (2, 100);
+
+        for (int block = 0; block < 80; ++block)
+        {
+            SCOPED_TRACE (block);
+
+            if (block == 10 || block == 20)
+            {
+                const auto share = block == 10 ? 0.6 : 1.0;
+                mixer.setWetMixProportion (share);
+                reference.setWetMixProportion (share);
+            }
+
+            testsignal::fill (dry, [block] (int ch, int i) { return std::sin (0.01 * (block * 100 + i) + ch) * 0.8; });
+            testsignal::fill (main, [block] (int ch, int i) {
+                return i % 7 == 0 ? (ch == 0 ? -0.0 : 0.0) : std::cos (0.013 * (block * 100 + i) + ch) * 0.5;
+            });
+            expected.makeCopyOf (main);
+
+            mixer.mix (dry, main);
+
+            juce::dsp::AudioBlock<double> wet (expected);
+            reference.pushDrySamples (juce::dsp::AudioBlock<const double> (dry));
+            reference.mixWetSamples (wet);
+
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_EQ (std::memcmp (main.getReadPointer (ch), expected.getReadPointer (ch), 100 * sizeof (double)), 0)
+                    << "channel " << ch;
         }
     }
 }

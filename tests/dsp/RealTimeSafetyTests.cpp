@@ -73,7 +73,7 @@ namespace
             compensation.delay[1] = 7.0;
 
             mixer.prepare (chainSpec);
-            mixer.mixer.setWetMixProportion (0.7);
+            mixer.setWetMixProportion (0.7);
             dry.setSize (2, chainBlockSize);
         }
 
