@@ -24,7 +24,14 @@ namespace
                 overlay.timerCallback (id);
 
                 if (id == TransitionComponent::holdTimer && overlay.isTimerRunning (id))
+                {
+                    // The loop run while waiting would also run the overlay's
+                    // own timer, whose steps would then be missing here (on a
+                    // busy machine the wait is long enough for several).
+                    overlay.stopTimer (id);
                     PictureSeam::waitForNewLook();
+                    overlay.startTimer (id, TransitionComponent::stepMilliseconds);
+                }
 
                 return id;
             }
