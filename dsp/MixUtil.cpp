@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 DSPMixer::DSPMixer()
 {
@@ -74,11 +73,10 @@ void DSPMixer::takeWetMixProportion() noexcept
         appliedWetMixProportion = proportion;
         rampLeft = rampLength;
 
-        // The volumes the mixer's rule (sin6dB) gives this share, as it takes them.
-        const auto mix = juce::jlimit (0.0, 1.0, proportion);
-        const auto dryVolume = std::pow (std::sin (0.5 * juce::MathConstants<double>::pi * (1.0 - mix)), 2.0);
-        const auto wetVolume = std::pow (std::sin (0.5 * juce::MathConstants<double>::pi * mix), 2.0);
-        wholeWet = wetVolume == 1.0 && dryVolume == 0.0;
+        // The mixer's rule (sin6dB) gives volumes of exactly 1 (wet) and 0
+        // (dry) for a wholly wet share only: any share below it leaves the
+        // dry volume above 0.
+        wholeWet = juce::jlimit (0.0, 1.0, proportion) == 1.0;
     }
 }
 
@@ -111,7 +109,9 @@ void DSPMixer::mix (const juce::AudioBuffer<double>& dry, juce::AudioBuffer<doub
         return;
     }
 
-    rampLeft -= (int) std::min (numSamples, (size_t) std::numeric_limits<int>::max());
+    // Counted down to 0 only: a share held below wholly wet for hours would
+    // otherwise run the count past the smallest int.
+    rampLeft = juce::jmax (0, rampLeft - (int) std::min (numSamples, (size_t) rampLength));
 
     const auto wet = juce::dsp::AudioBlock<double> (wetBuffer).getSubsetChannelBlock (0, numChannels);
     const auto dryBlock = juce::dsp::AudioBlock<const double> (dry).getSubsetChannelBlock (0, numChannels);
