@@ -137,10 +137,17 @@ TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
     const juce::dsp::Oversampling<double> twoTimes (2, 1, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
     const auto expectedLatency = 2 * (int) twoTimes.getLatencyInSamples() + (int) (c.sampleRate * 0.002f);
 
-    // A format may announce the new latency through the message thread, which
-    // gets to it late on a busy machine: run it until the figure arrives.
+    // Automation reaches the plug-in on the audio thread, so the new latency
+    // waits for the plug-in's message thread, which a busy machine runs late;
+    // a format's port then carries it out with the next block. Keep blocks
+    // coming, as a host does, until the figure arrives.
+    const std::vector<std::vector<float>> silentBlock ((size_t) channels, std::vector<float> (blockSize));
+
     for (int i = 0; i < 1000 && instance->getLatencySamples() != expectedLatency; ++i)
+    {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        stream (*instance, silentBlock);
+    }
 
     EXPECT_EQ (instance->getLatencySamples(), expectedLatency);
 
