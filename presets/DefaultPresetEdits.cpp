@@ -1,10 +1,12 @@
 #include "presets/DefaultPresetEdits.h"
 
+#include "platform/FileSnapshot.h"
 #include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetManager.h"
 #include "presets/PresetOptionWorker.h"
 #include "presets/StateBlob.h"
+#include "presets/StateEnvelope.h"
 
 #include <algorithm>
 #include <functional>
@@ -138,20 +140,38 @@ struct DefaultPresetEdits::Waiting
             if (! PresetFolderMaintenance::isDefaultPreset (file))
                 continue;
 
-            auto xml = StateBlob::parseFile (file);
-
-            if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
-                continue;
-
             const bool exactName = file.getFileName() == PresetFolderMaintenance::defaultPresetFileName;
-            bool changed = false;
 
-            for (const auto& edit : taken)
-                if (edit.folder == folder && (exactName || ! edit.exactNameOnly))
-                    changed = edit.apply (*xml) || changed;
+            // The writer's option for every preset may be inside this same
+            // file (the window closes while it runs): a file replaced meanwhile
+            // is read again, so that neither write takes back the other.
+            for (int attempt = 0; attempt < 3; ++attempt)
+            {
+                juce::MemoryBlock content;
+                platform::FileSnapshot snapshot;
 
-            if (changed)
-                StateBlob::writeFile (file, *xml);
+                if (! platform::readFileBelow (folder, file, (juce::int64) StateEnvelope::maxBytes, content, snapshot))
+                    break;
+
+                auto xml = StateEnvelope::parse (content.getData(), content.getSize());
+
+                if (xml == nullptr || ! StateBlob::hasStateRoot (*xml))
+                    break;
+
+                bool changed = false;
+
+                for (const auto& edit : taken)
+                    if (edit.folder == folder && (exactName || ! edit.exactNameOnly))
+                        changed = edit.apply (*xml) || changed;
+
+                juce::MemoryBlock blob;
+                StateEnvelope::write (*xml, blob);
+
+                // What the reader would refuse replaces nothing.
+                if (! changed || ! StateBlob::isReadable (blob)
+                    || platform::replaceIfUnchanged (folder, file, blob, snapshot) != platform::ReplaceResult::changedMeanwhile)
+                    break;
+            }
         }
     }
 };

@@ -1,8 +1,11 @@
+#include "support/FileFaults.h"
 #include "support/StateTestSupport.h"
 
 #include "presets/PresetFileWriter.h"
 #include "presets/PresetFormat.h"
 #include "presets/PresetOptionWorkerSeam.h"
+
+#include "platform/FileOperations.h"
 
 namespace defaultsizetest
 {
@@ -166,4 +169,41 @@ TEST (DefaultPresetEdits, TheDefaultSizeAndTheLayoutsEditsWaitBehindTheWriterAnd
             EXPECT_EQ (statetest::entryValues (*otherXml, Globals::pWindowHeight), juce::StringArray ("411.0"));
         }
     }
+}
+
+TEST (DefaultPresetEdits, AFileReplacedWhileTheEditsAreWrittenIsReadAgainAndKeepsBoth)
+{
+    using namespace defaultsizetest;
+
+    // The window closes while the writer's option for every preset is inside
+    // the Default file: its write lands between the edits' read and replace.
+    const auto folder = statetest::freshPresetsFolder();
+    const auto file = presetIn (folder, "Default");
+    statetest::writePreset (file, statetest::stateText (sizeEntries ("962.0", "411.0") + statetest::entryXml (Globals::pEasyBtn, "1")));
+
+    bool replaced = false;
+    {
+        testenv::FileFaults faults ([&] (platform::FileStep step, const juce::File& item) {
+            if (step == platform::FileStep::write && item == file && ! replaced)
+            {
+                replaced = true;
+                const auto optionWritten = statetest::stateText (sizeEntries ("962.0", "411.0") + statetest::entryXml (Globals::pEasyBtn, "1")
+                                                                 + statetest::entryXml (Globals::pPresetName, "Default"));
+                EXPECT_TRUE (platform::writeFileSafely (file, statetest::blobOf (optionWritten), true));
+            }
+
+            return false;
+        });
+
+        PresetFileWriter writer;
+        writer.defaultPresetEdits.setDefaultSize (folder, 1443.0, 616.0, 962.0, 411.0);
+        writer.defaultPresetEdits.writeWaiting();
+    }
+
+    ASSERT_TRUE (replaced);
+    const auto xml = statetest::presetXml (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (statetest::entryValues (*xml, Globals::pPresetName), juce::StringArray ("Default"));
+    EXPECT_EQ (statetest::entryValues (*xml, Globals::pWindowWidth), juce::StringArray ("1443.0"));
+    EXPECT_EQ (statetest::entryValues (*xml, Globals::pWindowHeight), juce::StringArray ("616.0"));
 }
