@@ -5,6 +5,8 @@
 #include "presets/StateBlob.h"
 #include "presets/StateEnvelope.h"
 
+#include <algorithm>
+
 namespace
 {
     bool isEntry (const juce::XmlElement& element, const juce::String& id)
@@ -85,6 +87,24 @@ void PresetFolderMaintenance::rewritePresetEntries (const juce::File& file, int 
 bool PresetFolderMaintenance::isDefaultPreset (const juce::File& file)
 {
     return file.getFileName().equalsIgnoreCase (defaultPresetFileName);
+}
+
+bool PresetFolderMaintenance::holdsDefaultPreset (const FileList& files)
+{
+    return std::any_of (files.begin(), files.end(), isDefaultPreset);
+}
+
+void PresetFolderMaintenance::addDefaultPreset (const juce::File& folder, const juce::XmlElement* state, FileList& files)
+{
+    // Written through a temporary file, so a failed write leaves no empty
+    // Default behind that later starts would take for a real one.
+    const auto file = folder.getChildFile (defaultPresetFileName);
+    folder.createDirectory();
+
+    if (state != nullptr)
+        StateBlob::writeFile (file, *state);
+
+    files.add (file);
 }
 
 void PresetFolderMaintenance::orderPresetFiles (FileList& files)

@@ -16,6 +16,13 @@ public:
 
     static bool isDefaultPreset (const juce::File& file);
 
+    /** True when one of the files is a Default preset. */
+    static bool holdsDefaultPreset (const FileList& files);
+
+    /** Writes a Default preset holding state into folder (made if missing)
+        and adds it to files. */
+    static void addDefaultPreset (const juce::File& folder, const juce::XmlElement* state, FileList& files);
+
     /** Puts the Default preset first and orders the rest by name. */
     static void orderPresetFiles (FileList& files);
 

@@ -16,21 +16,14 @@ void PluginProcessor::maintainPresetFolder()
 
     presetFiles = PresetManager::fillTheFileArray (presetsFolder, {});
 
-    if (std::none_of (presetFiles.begin(), presetFiles.end(), PresetFolderMaintenance::isDefaultPreset))
+    if (! PresetFolderMaintenance::holdsDefaultPreset (presetFiles))
     {
         // The live state takes the entries too: it is the state the new file holds.
         extraState.appendEntry (Globals::pPresetName, "Default", Globals::pEXTRATree);
         extraState.appendEntry (Globals::pWindowWidth, 962.0, Globals::pEXTRATree);
 
-        // Written through a temporary file, so a failed write leaves no empty
-        // Default behind that later starts would take for a real one.
-        const auto file = presetsFolder.getChildFile (PresetFolderMaintenance::defaultPresetFileName);
-        presetsFolder.createDirectory();
-
-        if (auto xml = apvts.copyState().createXml())
-            StateBlob::writeFile (file, *xml);
-
-        presetFiles.add (file);
+        const auto xml = apvts.copyState().createXml();
+        PresetFolderMaintenance::addDefaultPreset (presetsFolder, xml.get(), presetFiles);
     }
 
     PresetFolderMaintenance::orderPresetFiles (presetFiles);
