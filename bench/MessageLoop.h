@@ -55,7 +55,7 @@ public:
 
                 longWall += wall > limitMs ? 1 : 0;
 
-                if (wall > limitMs && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
+                if (wall > printOverMs() && std::getenv ("TARNWELL_BENCH_LONG_SLICES") != nullptr)
                 {
                     timespec t {};
                     clock_gettime (CLOCK_MONOTONIC, &t);
@@ -93,6 +93,14 @@ public:
     // Pages first touched in the longest slice by CPU time: on a virtual
     // machine each costs microseconds of the slice.
     long faultsInLongestCpu = 0;
+
+    /** Slices printed: over the limit, or over TARNWELL_BENCH_PRINT_OVER_MS
+        when that is set (to see what the slices just under the limit do). */
+    double printOverMs() const
+    {
+        const auto* over = std::getenv ("TARNWELL_BENCH_PRINT_OVER_MS");
+        return over != nullptr && std::atof (over) > 0.0 ? std::atof (over) : limitMs;
+    }
 
     /** The calling thread's own CPU time so far. */
     static double threadCpuMs()

@@ -38,6 +38,7 @@ void PluginEditor::startLayoutSwitch()
     // Faded over pictures of the window taken a band a step: nothing beneath
     // is painted while it fades.
     overlay.pictured = this;
+    overlay.makeRoomAhead();
     overlay.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::stepMilliseconds);
 
     processor.setDefaultPresetParam (compact ? 2 : 1, Globals::pEasyBtn, Globals::pEXTRATree);

@@ -2,6 +2,7 @@
 
 #include "look/FilmStrip.h"
 #include "look/MappedImageType.h"
+#include "look/PictureStore.h"
 
 #include <cmath>
 
@@ -48,20 +49,8 @@ bool TransitionComponent::pictureNextBand()
 
     if (picturedRows < 0)
     {
-        // At the pixel size the window shows it, so the fade copies it.
-        auto scale = juce::Component::getApproximateScaleFactorForComponent (pictured);
-
-        if (auto* peer = pictured->getPeer())
-            scale *= (float) peer->getPlatformScaleFactor();
-
-        pictureScale = juce::jmax (1.0f, std::round (scale * 4.0f) / 4.0f);
-        const auto size = (pictured->getLocalBounds().toFloat() * pictureScale).getSmallestIntegerContainer();
-        // The pictures before and after a change of layout share their pixels:
-        // pages first touched cost more than painting into them.
-        if (pixels.getWidth() < size.getWidth() || pixels.getHeight() < size.getHeight())
-            pixels = MappedImageType::image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth()),
-                                             juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
-
+        const auto size = pictureSize();
+        makeRoomFor (size);
         picture = pixels.getClippedImage (size);
         picturedRows = 0;
     }
@@ -98,6 +87,37 @@ bool TransitionComponent::pictureNextBand()
 
     picturedRows = -1;
     return true;
+}
+
+juce::Rectangle<int> TransitionComponent::pictureSize()
+{
+    // At the pixel size the window shows it, so the fade copies it.
+    auto scale = juce::Component::getApproximateScaleFactorForComponent (pictured);
+
+    if (auto* peer = pictured->getPeer())
+        scale *= (float) peer->getPlatformScaleFactor();
+
+    pictureScale = juce::jmax (1.0f, std::round (scale * 4.0f) / 4.0f);
+    return (pictured->getLocalBounds().toFloat() * pictureScale).getSmallestIntegerContainer();
+}
+
+void TransitionComponent::makeRoomFor (juce::Rectangle<int> size)
+{
+    // The pictures before and after a change of layout share their pixels:
+    // pages first touched cost more than painting into them, so the worker
+    // gives them their memory while the first bands are painted.
+    if (pixels.getWidth() >= size.getWidth() && pixels.getHeight() >= size.getHeight())
+        return;
+
+    pixels = MappedImageType::image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth()),
+                                     juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
+    PictureStore::getInstance()->populateSoon (pixels);
+}
+
+void TransitionComponent::makeRoomAhead()
+{
+    if (pictured != nullptr && pictured->getWidth() > 0 && pictured->getHeight() > 0)
+        makeRoomFor (pictureSize());
 }
 
 void TransitionComponent::letPictureGo (bool withPixels)

@@ -45,6 +45,12 @@ public:
         what is painted beneath it. */
     juce::Component* pictured = nullptr;
 
+    /** Makes the pixels of the pictures now, their pages given memory on a
+        worker while the first steps come: with room for what is pictured at
+        its size and at half as tall again (the other layout), so that
+        neither picture's bands meet fresh pages. Called as the fade starts. */
+    void makeRoomAhead();
+
     /** The picture faded over now; invalid while none is. */
     const juce::Image& getPicture() const noexcept { return picture; }
 
@@ -67,6 +73,8 @@ private:
     // Paints the next band of the pictured component into the picture;
     // true once the picture is whole.
     bool pictureNextBand();
+    juce::Rectangle<int> pictureSize();
+    void makeRoomFor (juce::Rectangle<int> size);
     void letPictureGo (bool withPixels);
 
     bool fadedIn = false;

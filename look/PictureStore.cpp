@@ -292,3 +292,8 @@ void PictureStore::returnFreedMemorySoon()
 {
     workers.returnFreedMemorySoon (memoryReturner);
 }
+
+void PictureStore::populateSoon (const juce::Image& image)
+{
+    workers.populate (image);
+}

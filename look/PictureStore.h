@@ -106,6 +106,12 @@ public:
         thread does not wait for. Asked again before it has run, it runs once. */
     void returnFreedMemorySoon();
 
+    /** Has the pages of a large picture about to be painted into a band at a
+        time given their memory on a worker, what they hold left as it is: a
+        page first touched in a paint costs microseconds on a virtual
+        machine, thousands of them a stall. */
+    void populateSoon (const juce::Image&);
+
 private:
     friend class PictureStoreSeam;
 

@@ -1,5 +1,7 @@
 #include "look/PictureWorkers.h"
 
+#include "look/MappedImageType.h"
+#include "platform/MappedMemory.h"
 #include "platform/ReturnMemory.h"
 
 #include <utility>
@@ -19,6 +21,7 @@ void PictureWorkers::stop()
 {
     animationWorker.removeAllJobs (true, 5000);
     frameWorker.removeAllJobs (true, 5000);
+    pageWorker.removeAllJobs (true, 5000);
 }
 
 void PictureWorkers::prepare (const Key& key, int number, const FrameMaker& maker, std::function<void()> whenReady)
@@ -176,5 +179,21 @@ void PictureWorkers::returnFreedMemorySoon (std::function<void()> returner)
     frameWorker.addJob ([this, returner = std::move (returner)] {
         returnQueued = false;
         giveBack (returner);
+    });
+}
+
+void PictureWorkers::populate (juce::Image image)
+{
+    // Only memory mapped for the picture alone: the heap's pages around a
+    // small one are not the picture's to give.
+    if (! MappedImageType::isMapped (image))
+        return;
+
+    pageWorker.addJob ([image] {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+
+        if (pixels.height > 0 && pixels.width > 0)
+            platform::MappedMemory::populate (pixels.data, (size_t) pixels.lineStride * (size_t) (pixels.height - 1)
+                                                               + (size_t) pixels.pixelStride * (size_t) pixels.width);
     });
 }

@@ -15,11 +15,13 @@
 #include <set>
 #include <vector>
 
-/** The picture store's two worker threads. One makes the frames asked for
+/** The picture store's worker threads. One makes the frames asked for
     ahead of a paint (prepare), so that they never wait behind an
-    animation's cycle; the other makes animations' frames in playing order,
+    animation's cycle; another makes animations' frames in playing order,
     one job per picture and size, shared by every player of it. The freed
-    memory the allocator keeps is given back on the first.
+    memory the allocator keeps is given back on the first. A third gives
+    the pages of large pictures about to be painted their memory, so that
+    neither the paint nor the frames of a new look wait for it.
 */
 class PictureWorkers
 {
@@ -81,6 +83,11 @@ public:
         again before it has run, it runs once. */
     void returnFreedMemorySoon (std::function<void()> returner);
 
+    /** Has the pages of the picture's pixels given their memory on the page
+        worker, what they hold left as it is: the message thread may already
+        be painting into them. The picture is kept until then. */
+    void populate (juce::Image);
+
     /** Gives freed memory back now, on the calling thread. */
     static void giveBack (const std::function<void()>& returner);
 
@@ -106,6 +113,7 @@ private:
 
     juce::ThreadPool animationWorker { 1 };
     juce::ThreadPool frameWorker { 1 };
+    juce::ThreadPool pageWorker { 1 };
 
     JUCE_DECLARE_NON_COPYABLE (PictureWorkers)
 };

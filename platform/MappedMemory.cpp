@@ -1,10 +1,16 @@
 #include "platform/MappedMemory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+#if defined(__linux__) && ! defined(MADV_POPULATE_WRITE)
+#define MADV_POPULATE_WRITE 23 // Linux 5.14; older systems answer EINVAL
 #endif
 
 namespace platform
@@ -62,5 +68,23 @@ namespace platform
 #endif
         address = nullptr;
         bytes = 0;
+    }
+
+    bool MappedMemory::populate (const void* from, size_t length) noexcept
+    {
+#if defined(__linux__)
+        if (from == nullptr || length == 0)
+            return true;
+
+        // Whole pages: the range's first page begins before it.
+        const auto page = (uintptr_t)::sysconf (_SC_PAGESIZE);
+        const auto start = (uintptr_t) from & ~(page - 1);
+        const auto end = (uintptr_t) from + length;
+        return ::madvise (reinterpret_cast<void*> (start), end - start, MADV_POPULATE_WRITE) == 0;
+#else
+        (void) from;
+        (void) length;
+        return false;
+#endif
     }
 }

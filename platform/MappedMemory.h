@@ -28,6 +28,14 @@ namespace platform
         void* data() const noexcept { return address; }
         size_t size() const noexcept { return bytes; }
 
+        /** Has the system give the pages of a range of memory mapped for
+            writing their memory now, leaving what they hold as it is (another
+            thread may be writing to them meanwhile). On a virtual machine a
+            page first touched costs microseconds: a worker can pay that ahead
+            of a paint. False where the system cannot; the pages are then
+            given their memory when first touched, as ever. */
+        static bool populate (const void* from, size_t length) noexcept;
+
     private:
         void release() noexcept;
 

@@ -2,8 +2,17 @@
 
 #include "look/FrameMaker.h"
 #include "look/MappedImageType.h"
+#include "look/PictureStore.h"
 #include "look/NearestStretch.h"
 #include "look/Resampler.h"
+#include "support/MessagePump.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
 namespace
 {
@@ -69,4 +78,48 @@ TEST (MappedImageType, PicturesMadeAtAWindowsSizeLiveInMappingsOfTheirOwn)
     EXPECT_TRUE (MappedImageType::isMapped (FrameMaker::scaled (art, window))) << "a still frame";
     EXPECT_TRUE (MappedImageType::isMapped (Resampler (art.getBounds(), window).resample (art))) << "an animation's frame";
     EXPECT_TRUE (MappedImageType::isMapped (neareststretch::stretched (art, window))) << "a stand-in";
+}
+
+namespace
+{
+    // The share of a picture's pages that have their memory now.
+    double residentShare (const juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        const auto page = (uintptr_t)::sysconf (_SC_PAGESIZE);
+        const auto start = (uintptr_t) pixels.data & ~(page - 1);
+        const auto end = (uintptr_t) pixels.data + (size_t) pixels.lineStride * (size_t) pixels.height;
+        std::vector<unsigned char> resident ((end - start + page - 1) / page);
+
+        if (::mincore (reinterpret_cast<void*> (start), end - start, resident.data()) != 0)
+            return -1.0;
+
+        return (double) std::count_if (resident.begin(), resident.end(), [] (unsigned char r) { return (r & 1) != 0; })
+               / (double) resident.size();
+    }
+}
+
+TEST (MappedImageType, APicturesPagesAreGivenTheirMemoryOnAWorkerAndWhatItHoldsIsKept)
+{
+    // Large enough for a mapping of its own; painted into at its top while
+    // the worker runs, as the message thread paints a first band.
+    auto picture = MappedImageType::image (juce::Image::RGB, 1200, 600, false);
+    ASSERT_TRUE (MappedImageType::isMapped (picture));
+    ASSERT_LT (residentShare (picture), 0.1) << "fresh pages have no memory yet";
+
+    PictureStore::getInstance()->populateSoon (picture);
+    {
+        juce::Graphics g (picture);
+        g.setColour (juce::Colours::orange);
+        g.fillRect (0, 0, 1200, 40);
+    }
+
+    ASSERT_TRUE (testpump::until ([&] { return residentShare (picture) >= 1.0; }));
+    EXPECT_EQ (picture.getPixelAt (600, 20), juce::Colours::orange);
+    EXPECT_EQ (picture.getPixelAt (600, 300), juce::Colour (0xff000000)) << "the rest still reads as it was";
+
+    // A small picture lives on the heap: nothing of it is the worker's to touch.
+    juce::Image small (juce::Image::RGB, 20, 20, true);
+    PictureStore::getInstance()->populateSoon (small);
+    EXPECT_FALSE (MappedImageType::isMapped (small));
 }
