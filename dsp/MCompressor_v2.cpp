@@ -224,12 +224,19 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
     const double threshold = thresholdDb;
     const double knee = kneeDb;
     const double currentRatio = ratio;
+    const auto halfKnee = (float) (knee * 0.5);
+
+    // A level surely below the knee gives exactly 0 dB, logarithm or not.
+    if (level < quietLevelFor (threshold, halfKnee))
+    {
+        gainDb = 0.0f;
+        return 0.0f;
+    }
 
     const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
 
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (1.0 / currentRatio - 1.0);
-    const auto halfKnee = (float) (knee * 0.5);
     const auto over = (float) (levelDb - threshold);
 
     float g = 0.0f;
@@ -244,6 +251,26 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
 
     gainDb = g;
     return g;
+}
+
+template <typename SampleType>
+double MCompressor_v2<SampleType>::quietLevelFor (double threshold, float halfKnee) noexcept
+{
+    if (threshold != quietThreshold || halfKnee != quietHalfKnee)
+    {
+        quietThreshold = threshold;
+        quietHalfKnee = halfKnee;
+
+        // Under this level the follower is at least 1 dB below the knee, far
+        // more than the logarithm's rounding, and the single-precision
+        // difference rounds no higher than the knee's edge: no branch of the
+        // gain computer is taken. Where the -100 dB floor or a negative knee
+        // could make that untrue, the bound is 0 and nothing is skipped.
+        const auto boundDb = threshold - (double) halfKnee - 1.0;
+        quietLevel = (halfKnee >= 0.0f && boundDb > -99.0) ? std::pow (10.0, boundDb / 20.0) : 0.0;
+    }
+
+    return quietLevel;
 }
 
 template class MCompressor_v2<double>;

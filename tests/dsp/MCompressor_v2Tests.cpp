@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "dsp/MCompressor_v2.h"
 
@@ -61,4 +63,63 @@ TEST (MCompressor_v2, PrepareClearsTheFollowerAndSettersKeepCoefficientsCurrent)
     detector.prepare ({ 96000.0, 512, 1 });
     EXPECT_EQ (detector.follower.envelope, 0.0f);
     EXPECT_DOUBLE_EQ (detector.follower.attackCoefficient, std::exp (-2.0 * juce::MathConstants<double>::pi * 1000.0 / 96000.0 / 10.0));
+}
+
+TEST (MCompressor_v2, LevelsAroundTheKneesLowerEdgeGiveTheLogarithmsGainToTheBit)
+{
+    // The gain computer written out with its logarithm taken for every level.
+    const auto withLogarithm = [] (double level, double threshold, double ratio, double knee) {
+        const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
+        const auto slope = (float) (1.0 / ratio - 1.0);
+        const auto halfKnee = (float) (knee * 0.5);
+        const auto over = (float) (levelDb - threshold);
+
+        if (over > halfKnee)
+            return slope * over;
+
+        if (over > -halfKnee)
+        {
+            const auto rise = halfKnee + over;
+            return (float) ((double) (rise * rise * (slope * 0.5f)) / knee);
+        }
+
+        return 0.0f;
+    };
+
+    struct Case
+    {
+        double thresholdDb, ratio, kneeDb;
+    };
+
+    // Hard and soft knees, a knee that reaches the -100 dB floor, and a
+    // negative knee, whose edges lie the other way round.
+    const Case cases[] = { { -20.0, 4.0, 0.0 }, { -30.0, 2.5, 6.0 }, { -0.5, 10.0, 1.0 }, { -95.0, 3.0, 10.0 }, { -98.6, 4.0, 0.0 }, { -40.0, 4.0, -6.0 } };
+
+    for (const auto& c : cases)
+    {
+        MCompressor_v2<double> detector;
+        detector.prepare ({ 48000.0, 512, 1 });
+        detector.setThreshold (c.thresholdDb);
+        detector.setRatio (c.ratio);
+        detector.setKnee (c.kneeDb);
+        detector.setAttack (0.0);
+        detector.setRelease (0.0);
+
+        const auto edgeDb = c.thresholdDb - std::abs (c.kneeDb) / 2.0;
+
+        // Fine steps through the 1 dB margin below the edge and beyond it both
+        // ways, and levels the floor and a silent detector give.
+        std::vector<double> inputs = { 0.0, 1.0e-300, 1.0e-6 };
+
+        for (double db = edgeDb - 3.0; db <= edgeDb + 1.0; db += 0.001)
+            inputs.push_back (std::pow (10.0, db / 20.0));
+
+        for (const auto x : inputs)
+        {
+            detector.processSample (x, 1.0);
+            const auto level = std::sqrt (x * x);
+            ASSERT_EQ (detector.gainDb, withLogarithm (level, c.thresholdDb, c.ratio, c.kneeDb))
+                << "level " << 20.0 * std::log10 (level) << " dB into " << c.thresholdDb << " dB, knee " << c.kneeDb;
+        }
+    }
 }
