@@ -400,9 +400,27 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
 
     double largestReduction = applied.cut ? 100.0 : 0.0;
 
-    for (const auto g : { applied.lowest, applied.highest })
-        if (g > SampleType (0) && g != std::numeric_limits<SampleType>::max())
-            largestReduction = std::max (largestReduction, std::abs (20.0 * std::log10 ((double) g)));
+    // A gain that moved and lies above 0: then both extremes are such gains.
+    if (applied.highest > SampleType (0))
+    {
+        const auto lowest = (double) applied.lowest, highest = (double) applied.highest;
+        const auto reductionOf = [] (double gain) { return std::abs (20.0 * std::log10 (gain)); };
+
+        // Both on one side of 1 and clearly apart: the farther one's logarithm
+        // is the larger, the rounding of either being far smaller than their
+        // difference, so the nearer one's is not taken.
+        constexpr auto clearlyApart = 1.0 - 1.0e-6;
+        double reduction;
+
+        if (highest <= 1.0 && lowest < highest * clearlyApart)
+            reduction = reductionOf (lowest);
+        else if (lowest >= 1.0 && lowest < highest * clearlyApart)
+            reduction = reductionOf (highest);
+        else
+            reduction = std::max (reductionOf (lowest), reductionOf (highest));
+
+        largestReduction = std::max (largestReduction, reduction);
+    }
 
     updateReadout (largestReduction);
 }

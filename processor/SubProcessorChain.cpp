@@ -39,7 +39,21 @@ namespace
                 add (applied.highest);
         }
 
-        double inDb() const noexcept { return juce::jmax (reductionOf (lowest), reductionOf (highest)); }
+        double inDb() const noexcept
+        {
+            // Both extremes on one side of 1 and clearly apart: the farther one's
+            // logarithm is the larger, the rounding of either being far smaller
+            // than their difference, so the nearer one's is not taken.
+            if (lowest > 0.0 && highest <= 1.0 && lowest < highest * clearlyApart)
+                return reductionOf (lowest);
+
+            if (lowest >= 1.0 && lowest < highest * clearlyApart)
+                return reductionOf (highest);
+
+            return juce::jmax (reductionOf (lowest), reductionOf (highest));
+        }
+
+        static constexpr double clearlyApart = 1.0 - 1.0e-6;
 
         // A gain of exactly 1 (the extreme of a block that never reduced, or
         // the start of its lowest or highest) needs no logarithm.
