@@ -39,7 +39,7 @@ BrowserLayout::BrowserLayout (int w, int h) : width (w),
 
     const auto side = (float) N / 2.5f;
     redDot = { (float) presetName.getX(), (float) presetName.getY(), side, side };
-    redDotArea = { presetName.getX(), presetName.getY(), (int) side, (int) side };
+    redDotArea = redDot.getSmallestIntegerContainer();
 }
 
 int BrowserLayout::itemWidth (int depth, int indent) const noexcept

@@ -47,7 +47,8 @@ struct BrowserLayout
     juce::Rectangle<int> frame;
 
     /** The modified mark over the name button's top-left corner, and the
-        whole-pixel square repainted to show or hide it. */
+        whole pixels it touches, repainted to show or hide it (a smaller area
+        would leave the mark's edge behind, or never draw it). */
     juce::Rectangle<float> redDot;
     juce::Rectangle<int> redDotArea;
 };

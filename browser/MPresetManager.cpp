@@ -93,6 +93,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
 
     processor.extraState.addListener (this);
     processor.extraState.startShowingModifiedMark();
+    markShown = processor.extraState.redDot.load();
 }
 
 MPresetManager::~MPresetManager()
@@ -216,7 +217,7 @@ void MPresetManager::paintOverChildren (juce::Graphics& g)
         g.drawRect (layout.frame, 1);
     }
 
-    if (processor.extraState.redDot.load())
+    if (markShown)
     {
         g.setColour (juce::Colours::red);
         g.fillEllipse (layout.redDot);
@@ -308,10 +309,15 @@ void MPresetManager::timerCallback (int timerID)
         watchDisk();
 }
 
-void MPresetManager::extraStateChanged (int changes)
+void MPresetManager::extraStateChanged (int)
 {
-    if ((changes & ExtraState::modifiedMarkChange) != 0)
-        ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea);
+    const auto mark = processor.extraState.redDot.load();
+
+    if (mark == markShown)
+        return;
+
+    markShown = mark;
+    ScreenPresence::repaintIfSeen (*this, BrowserLayout (getWidth(), getHeight()).redDotArea);
 }
 
 void MPresetManager::sliderValueChanged (juce::Slider*) {}

@@ -276,5 +276,11 @@ private:
 
     void extraStateChanged (int changes) override;
 
+    // The mark as the browser last heard of it. The state's mark changes
+    // before its notice arrives: painted live, a mark set and cleared again
+    // meanwhile would be drawn by a paint in between and never taken back,
+    // the notice finding nothing changed.
+    bool markShown = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MPresetManager)
 };

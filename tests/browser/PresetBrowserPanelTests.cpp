@@ -172,11 +172,7 @@ TEST (PresetBrowserPanel, TheDotIsRepaintedWhenTheMarkChanges)
     repainttest::ScreenAnswer onScreen;
     RepaintRecorder recorder (browser);
     const auto dot = BrowserLayout (481, 196).redDotArea;
-    const auto settle = [] {
-        auto reached = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([reached] { *reached = true; });
-        return testpump::until ([&] { return *reached; });
-    };
+    const auto settle = [] { return testpump::throughPosted(); };
     ASSERT_TRUE (settle());
 
     processor.extraState.startModifiedWatch();
@@ -200,6 +196,45 @@ TEST (PresetBrowserPanel, TheDotIsRepaintedWhenTheMarkChanges)
         settle();
     });
     EXPECT_TRUE (cleared.containsRectangle (dot));
+}
+
+// A paint between a change of the mark and its notice draws the mark as the
+// browser last heard of it: a mark set and cleared again before the notice
+// arrives is never drawn, so no dot stays on screen with nothing asking for
+// its spot again.
+TEST (PresetBrowserPanel, AMarkSetAndClearedBeforeItsNoticeArrivesLeavesNoDotOnScreen)
+{
+    BrowserRig rig;
+    auto& processor = rig.startProcessor();
+    auto& browser = rig.open();
+    repainttest::ScreenAnswer onScreen;
+    RepaintRecorder recorder (browser);
+    const auto dot = BrowserLayout (481, 196).redDotArea;
+    const auto dotDrawn = [&] { return draw (browser).getPixelAt (dot.getCentreX(), dot.getCentreY()) == juce::Colours::red; };
+    ASSERT_TRUE (testpump::throughPosted());
+
+    processor.extraState.startModifiedWatch();
+    rig.setThreshold (-31.0f);
+    PluginProcessorSeam::timerCallback (processor, 0);
+    ASSERT_TRUE (processor.extraState.redDot.load());
+    const auto drawnMeanwhile = dotDrawn();
+
+    const auto asked = recorder.during ([&] {
+        browser.clearRedDot();
+        testpump::throughPosted();
+    });
+    EXPECT_FALSE (dotDrawn());
+    EXPECT_TRUE (! drawnMeanwhile || asked.intersects (dot)) << "a dot drawn before the notice is never taken back";
+
+    // Set and left: the notice asks for the dot.
+    const auto marked = recorder.during ([&] {
+        processor.extraState.startModifiedWatch();
+        rig.setThreshold (-32.0f);
+        PluginProcessorSeam::timerCallback (processor, 0);
+        testpump::throughPosted();
+    });
+    EXPECT_TRUE (marked.containsRectangle (dot));
+    EXPECT_TRUE (dotDrawn());
 }
 
 TEST (PresetBrowserPanel, SaveToStateRecordsTheCurrentPreset)

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace juce
 {
     // The framework's own one-message step (the dispatch loop is compiled out
@@ -30,5 +32,14 @@ namespace testpump
         }
 
         return true;
+    }
+
+    /** Delivers every message posted before the call: waits for one posted
+        after them to arrive. */
+    inline bool throughPosted (int timeoutMs = 60000)
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        return until ([&reached] { return *reached; }, timeoutMs);
     }
 }
