@@ -138,7 +138,7 @@ TEST (ExtraComponent, StripIsFetchedOnlyWhileShownAndAnInvalidOneDrawsNothing)
     // the one the first paint made itself, as it has nothing else to show,
     // unless the worker had made it first).
     ASSERT_NE (animation.getFrames(), nullptr);
-    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
+    ASSERT_TRUE (PictureSeam::waitUntilComplete (*animation.getFrames()));
     EXPECT_EQ (seam.decodes (58), PictureSeam::decodesOnMessageThread() + 60);
     EXPECT_LE (PictureSeam::decodesOnMessageThread(), 1);
 
@@ -176,7 +176,7 @@ TEST (ExtraComponent, KeepsItsFramePerTickAndRepaintsOnlyWhereTheNextFrameDiffer
 
     auto shown = repainttest::paint (panel);
     ASSERT_NE (animation.getFrames(), nullptr);
-    ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
+    ASSERT_TRUE (PictureSeam::waitUntilComplete (*animation.getFrames()));
     const auto wholeArea = panel.getWidth() * panel.getHeight();
     int changes = 0;
     juce::int64 repaintedArea = 0;
@@ -270,7 +270,7 @@ TEST (ExtraComponent, UnderABudgetSmallerThanOneCycleEveryFrameIsTheArtsAndTheSe
         if (tick == 0)
         {
             EXPECT_TRUE (sameImage (paintAtScale (animation, 1.0f), art[0])) << "first paint";
-            ASSERT_TRUE (animation.getFrames()->waitUntilComplete (60000));
+            ASSERT_TRUE (PictureSeam::waitUntilComplete (*animation.getFrames()));
         }
 
         if (tick == 201)

@@ -26,7 +26,7 @@ namespace
         Played played;
         const auto frames = PictureStore::getInstance()->animation (58, 60, size, 0);
 
-        if (frames == nullptr || ! frames->waitUntilComplete (60000))
+        if (frames == nullptr || ! PictureSeam::waitUntilComplete (*frames))
             return played;
 
         juce::Image canvas;

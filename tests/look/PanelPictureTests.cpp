@@ -6,6 +6,7 @@
 #include "look/PictureStoreSeam.h"
 #include "look/SizeSettle.h"
 #include "support/PictureSeam.h"
+#include "support/MessagePump.h"
 #include "support/Pixels.h"
 #include "support/RepaintRecorder.h"
 
@@ -164,10 +165,26 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
             { "layout", [&] { window.switchLayout(); } },
         };
 
+        // The stars stand in with the frame before until a tick finds their
+        // frame made, and a tick may come at any time: every frame made, then
+        // one tick taken here, so the stars show a frame of the worker's.
+        auto& stars = gui.extraComponent;
+        const auto starsShowMadeFrames = [&stars] {
+            if (! stars.isVisible() || stars.getFrames() == nullptr)
+                return true;
+
+            if (! PictureSeam::waitUntilComplete (*stars.getFrames()))
+                return false;
+
+            stars.timerCallback (0);
+            return true;
+        };
+
         for (auto& [name, change] : changes)
         {
             change();
-            testpump::until ([] { return false; }, 50);
+            ASSERT_TRUE (testpump::throughPosted());
+            ASSERT_TRUE (starsShowMadeFrames()) << name;
             ASSERT_TRUE (PictureSeam::waitForPrepared()) << "frames a meter waits for";
             const auto shown = paintWindow (*window, scale);
 

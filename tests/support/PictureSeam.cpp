@@ -1,6 +1,7 @@
 #include "PictureSeam.h"
 
 #include "MessagePump.h"
+#include "look/AnimationFrames.h"
 #include "look/LookChange.h"
 #include "look/PictureStoreSeam.h"
 #include "resources/ArtworkInventory.h"
@@ -49,6 +50,15 @@ int PictureSeam::decodesOnMessageThread()
 bool PictureSeam::waitForNewLook()
 {
     return testpump::until ([] { return PictureStoreSeam::preparingCount() == 0 && ! LookChange::isPending(); });
+}
+
+bool PictureSeam::waitUntilComplete (const AnimationFrames& frames)
+{
+    while (! frames.waitUntilComplete (1000))
+        if (frames.hasFailed())
+            return false;
+
+    return true;
 }
 
 bool PictureSeam::waitForPrepared()

@@ -2,6 +2,8 @@
 
 #include "look/PictureStore.h"
 
+class AnimationFrames;
+
 /** Changes how the shared pictures are made for as long as it lives, and
     counts their decodes (tests and review sheets).
 
@@ -44,6 +46,11 @@ public:
         look under way (LookChange) is shown whole: what a window shows a
         moment after a switch of theme, layout or size. */
     static bool waitForNewLook();
+
+    /** Waits until every frame and step of the animation is made; false when
+        its job failed. No time limit: a loaded machine takes what it takes,
+        and the test runner's own limit stops a hang. */
+    static bool waitUntilComplete (const AnimationFrames& frames);
 
     /** A whole strip of the inventory's size in synthetic colours. */
     static juce::Image makeSyntheticStrip (int number);
