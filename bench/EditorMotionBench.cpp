@@ -7,6 +7,7 @@
 #include "MessageLoop.h"
 #include "editor/PluginEditor.h"
 #include "look/LookChange.h"
+#include "look/PanelPicture.h"
 #include "look/PictureStore.h"
 #include "presets/PresetFormat.h"
 #include "processor/PluginProcessor.h"
@@ -257,7 +258,12 @@ namespace
                     const auto darkening = [&overlay] {
                         return overlay.isTimerRunning (TransitionComponent::fadeInTimer) || overlay.isTimerRunning (TransitionComponent::holdTimer);
                     };
-                    measured.runFor (1.5, [&clicked, &darkening] { return clicked && ! darkening() && ! LookChange::isPending(); });
+                    // Shown once the panel has painted it, not when its pictures are made.
+                    const auto composing = [&editor] {
+                        auto* kept = dynamic_cast<PanelPicture*> (editor->mainPanel.getCachedComponentImage());
+                        return kept != nullptr && kept->isComposing();
+                    };
+                    measured.runFor (1.5, [&clicked, &darkening, &composing] { return clicked && ! darkening() && ! LookChange::isPending() && ! composing(); });
                     const auto took = juce::Time::getMillisecondCounterHiRes() - start;
                     wholeMs = juce::jmax (wholeMs, took);
 

@@ -184,6 +184,11 @@ void ExtraComponent::showFrame (int frame)
         return;
 
     requestedFrame = frame;
+    repaintChanged (changed, scale);
+}
+
+void ExtraComponent::repaintChanged (const juce::RectangleList<int>& changed, float scale)
+{
     const auto inverse = 1.0f / scale;
 
     for (auto area : changed)
@@ -225,8 +230,11 @@ void ExtraComponent::paint (juce::Graphics& g)
         juce::RectangleList<int> changed;
         const auto before = canvasFrame;
 
+        // What changed outside this paint's area is drawn by the next: only
+        // that, as the frames' own steps do (a panel painted a band at a time
+        // meets the stars at another frame in each band).
         if (made->bringTo (canvas, canvasFrame, frame, changed) && before >= 0 && before != frame)
-            repaint(); // what changed outside this paint's area is drawn by the next
+            repaintChanged (changed, scale);
 
         if (canvas.isValid() && canvasFrame >= 0)
         {

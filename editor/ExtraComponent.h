@@ -69,6 +69,7 @@ public:
 
 private:
     void showFrame (int frame);
+    void repaintChanged (const juce::RectangleList<int>& changedPixels, float scale);
     void useSize (juce::Rectangle<int> pixelSize);
     juce::Rectangle<int> pixelSizeAt (float scale) const;
     void release();

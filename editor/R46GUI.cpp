@@ -173,7 +173,15 @@ R46GUI::R46GUI (PluginProcessor& p)
 {
     // The panel paints its whole area and keeps what it painted.
     setOpaque (true);
-    setCachedComponentImage (new PanelPicture (*this));
+    auto* kept = new PanelPicture (*this);
+
+    // The layout switch's fade pictures the window a band a step while it
+    // darkens and holds black: the bands of the panel's new look wait for it.
+    kept->bandsWaitWhile = [this] {
+        return transitionComponent.isTimerRunning (TransitionComponent::fadeInTimer)
+               || transitionComponent.isTimerRunning (TransitionComponent::holdTimer);
+    };
+    setCachedComponentImage (kept);
 
     for (auto* strip : { &backgroundImage, &overlayImage, &modeLampStrip, &dynamicsLampStrip })
         strip->setRepaintTarget (this);

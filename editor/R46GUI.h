@@ -296,6 +296,7 @@ private:
     // controls have painted, or soon after when nothing paints.
     void beginLookChange();
     void endLookChange();
+    void lookChanging() override;
     void lookChanged() override;
     void showStarsFor (int theme);
     bool lookChangeBegun = false;

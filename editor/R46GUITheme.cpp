@@ -248,15 +248,20 @@ void R46GUI::showStarsFor (int theme)
     extraComponent.setVisible (dark);
 }
 
+void R46GUI::lookChanging()
+{
+    // Painted into a picture a band a message before it shows, whole: the
+    // parts' repaints as they take their new frames wait for it.
+    if (auto* kept = dynamic_cast<PanelPicture*> (getCachedComponentImage()))
+        kept->composeNextWhole();
+}
+
 void R46GUI::lookChanged()
 {
     extraComponent.setVisible (processor.theme == PanelTheme::dark);
 
-    // The one paint that shows the new look goes straight to the window.
-    if (auto* kept = dynamic_cast<PanelPicture*> (getCachedComponentImage()))
-        kept->paintNextWholeStraight();
-
-    repaint();
+    if (dynamic_cast<PanelPicture*> (getCachedComponentImage()) == nullptr)
+        repaint();
 }
 
 void R46GUI::endLookChange()

@@ -100,5 +100,8 @@ void LookChange::finishIfComplete()
     s.members.clear();
 
     for (auto* member : told)
+        member->lookChanging();
+
+    for (auto* member : told)
         member->lookChanged();
 }

@@ -22,6 +22,11 @@ public:
     public:
         virtual ~Member();
 
+        /** Every member's frames are there, and each is told so by
+            lookChanged() next, in the same message: what holds back the
+            repaints of the others does it now. */
+        virtual void lookChanging() {}
+
         /** Every member's frames are there: draw the new look. */
         virtual void lookChanged() = 0;
     };

@@ -19,6 +19,7 @@ PanelPicture::PanelPicture (juce::Component& ownerToKeep, int keepForMillisecond
 PanelPicture::~PanelPicture()
 {
     stopTimer();
+    bandStep.stopTimer();
 }
 
 bool PanelPicture::canKeepAt (float scale) const
@@ -42,6 +43,31 @@ void PanelPicture::paint (juce::Graphics& g)
 
     if (whole)
         shownScale = scale;
+
+    // A new look painted beforehand: shown whole by this paint, after what
+    // was asked for since its band; a spot the window system asks for while
+    // the bands run shows it there alone. At another size or scale than it
+    // was painted for it is let go, and the owner painted as usual.
+    if (composing != Composing::no)
+    {
+        const auto pixelsPerPoint = (int) scale;
+        const auto size = bounds * pixelsPerPoint;
+
+        if ((float) pixelsPerPoint == scale && picture.getBounds() == size)
+        {
+            if (whole)
+            {
+                stopComposing();
+                startTimer (keepFor);
+            }
+
+            drawStale (pixelsPerPoint, whole ? bounds : g.getClipBounds());
+            FilmStrip::drawPixels (g, picture, size, scale, owner.getAlpha());
+            return;
+        }
+
+        releaseResources();
+    }
 
     // Kept through the drag, however long it lasts; let go a while after the
     // panel is painted whole at the size it came to rest at. A panel whose
@@ -75,26 +101,114 @@ void PanelPicture::paint (juce::Graphics& g)
     if (picture.getBounds() != size)
         makeRoomFor (size);
 
-    drawStale (pixelsPerPoint);
+    drawStale (pixelsPerPoint, bounds);
 
     FilmStrip::drawPixels (g, picture, size, scale, owner.getAlpha());
 }
 
-void PanelPicture::drawStale (int pixelsPerPoint)
+void PanelPicture::drawStale (int pixelsPerPoint, juce::Rectangle<int> within)
 {
     const auto bounds = owner.getLocalBounds();
+    const auto area = bounds.getIntersection (within);
 
-    if (valid.containsRectangle (bounds))
+    if (area.isEmpty() || valid.containsRectangle (area))
         return;
 
-    juce::RectangleList<int> stale (bounds);
+    juce::RectangleList<int> stale (area);
     stale.subtract (valid);
 
     juce::Graphics pictureGraphics (picture);
     pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
     pictureGraphics.getInternalContext().clipToRectangleList (stale);
     owner.paintEntireComponent (pictureGraphics, true);
-    valid = bounds;
+
+    if (area == bounds)
+        valid = bounds;
+    else
+        valid.add (area);
+}
+
+void PanelPicture::composeNextWhole()
+{
+    // At the scale the panel was last shown whole at, in a window seen, and
+    // not while a picture stands in stretched for a drag.
+    if (shownScale <= 0.0f || ! canKeepAt (shownScale) || SizeSettle::isMoving() || heldForResize)
+    {
+        stopComposing();
+        paintNextWholeStraight();
+        owner.repaint();
+        return;
+    }
+
+    // Pixels kept from a recent paint are reused; fresh ones have their pages
+    // given memory on a worker, ahead of the bands that paint into them.
+    const auto pixelsPerPoint = (int) shownScale;
+    makeRoomFor (owner.getLocalBounds() * pixelsPerPoint);
+    PictureStore::getInstance()->populateSoon (picture);
+
+    stopTimer();
+    straightOnce = false;
+    composing = Composing::bands;
+    composedRows = 0;
+    sweeps = 0;
+    bandStep.startTimer (bandMilliseconds);
+}
+
+void PanelPicture::composeNextBand()
+{
+    const auto bounds = owner.getLocalBounds();
+    const auto pixelsPerPoint = (int) shownScale;
+
+    if (composing != Composing::bands || pixelsPerPoint <= 0 || picture.getBounds() != bounds * pixelsPerPoint)
+    {
+        // Resized or let go meanwhile: the owner is painted whole, as usual.
+        if (composing == Composing::bands)
+            owner.repaint();
+
+        stopComposing();
+        return;
+    }
+
+    if (bandsWaitWhile && bandsWaitWhile())
+        return;
+
+    const auto rows = juce::jmax (1, pixelsPerBand / juce::jmax (1, bounds.getWidth() * pixelsPerPoint * pixelsPerPoint));
+    const auto band = bounds.withTop (composedRows).withHeight (juce::jmin (rows, bounds.getHeight() - composedRows));
+    drawStale (pixelsPerPoint, band);
+    composedRows = band.getBottom();
+
+    if (composedRows < bounds.getHeight())
+        return;
+
+    // Parts that changed behind the bands (the stars move on) are painted
+    // again a band at a time while they are more than a band, a few times
+    // at most: the paint that shows the picture paints the rest.
+    juce::RectangleList<int> stale (bounds);
+    stale.subtract (valid);
+    long long stalePixels = 0;
+
+    for (const auto& r : stale)
+        stalePixels += (long long) r.getWidth() * r.getHeight() * pixelsPerPoint * pixelsPerPoint;
+
+    if (stalePixels > pixelsPerBand && ++sweeps < mostSweeps)
+    {
+        composedRows = stale.getBounds().getY();
+        return;
+    }
+
+    // Whole: the one repaint that shows it is let through, the picture still
+    // counted as painted.
+    bandStep.stopTimer();
+    composing = Composing::shown;
+    const auto painted = valid;
+    owner.repaint();
+    valid = painted;
+}
+
+void PanelPicture::stopComposing()
+{
+    bandStep.stopTimer();
+    composing = Composing::no;
 }
 
 void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
@@ -126,7 +240,9 @@ void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
     if (picture.getBounds() != size)
         makeRoomFor (size);
 
-    drawStale (pixelsPerPoint);
+    // A new look being painted is shown stretched, whole.
+    stopComposing();
+    drawStale (pixelsPerPoint, bounds);
     stopTimer();
     heldForResize = true;
     SizeSettle::waitFor (*this);
@@ -199,11 +315,13 @@ void PanelPicture::sizeSettled()
     owner.repaint();
 }
 
+// While the bands of a new look are painted the window keeps the old one:
+// an area asked for is only painted again into the picture before it shows.
 bool PanelPicture::invalidateAll()
 {
     valid.clear();
     askedWhole = true;
-    return true;
+    return composing != Composing::bands;
 }
 
 bool PanelPicture::invalidate (const juce::Rectangle<int>& area)
@@ -211,11 +329,12 @@ bool PanelPicture::invalidate (const juce::Rectangle<int>& area)
     valid.subtract (area);
     askedWhole = askedWhole || area.contains (owner.getLocalBounds());
     askedSpan = askedSpan.isEmpty() ? area : askedSpan.getUnion (area);
-    return true;
+    return composing != Composing::bands;
 }
 
 void PanelPicture::releaseResources()
 {
+    stopComposing();
     stopTimer();
     SizeSettle::leave (*this);
     heldForResize = false;

@@ -4,6 +4,8 @@
 
 #include "look/SizeSettle.h"
 
+#include <functional>
+
 /** Keeps an opaque component, with everything inside it, painted into one
     picture at the pixel size it is shown at, for a short while after the
     window system had it painted whole (the window appearing, or uncovered).
@@ -41,7 +43,31 @@ public:
     /** The next whole paint draws straight into the window and keeps
         nothing: it shows something new (a theme), and a picture made for it
         would add megabytes of fresh memory and a copy to that one paint. */
-    void paintNextWholeStraight() noexcept { straightOnce = true; }
+    void paintNextWholeStraight() noexcept { straightOnce = composing == Composing::no; }
+
+    /** The owner's next look (a theme, a layout) is shown whole in one
+        repaint that copies a picture of it painted beforehand, a band of at
+        most pixelsPerBand pixels a message: a whole paint of the panel at
+        twice the design size is more than a frame's time of the message
+        thread. Until then the window keeps what it shows: the repaints of the
+        owner and its parts are held back from it (an area asked for after its
+        band was painted is painted again into the picture before it is
+        shown). Where no picture can be kept (a scale that is no whole number,
+        a window not seen) the next whole paint goes straight to the window. */
+    void composeNextWhole();
+
+    /** While this says so the bands wait (a fade over the window paints
+        pictures of its own: the two would share the message thread's slices). */
+    std::function<bool()> bandsWaitWhile;
+
+    /** True from composeNextWhole() until the paint that shows the new look. */
+    bool isComposing() const noexcept { return composing != Composing::no; }
+
+    /** True once the new look is painted whole, until the paint that shows it. */
+    bool isComposed() const noexcept { return composing == Composing::shown; }
+
+    static constexpr int pixelsPerBand = 128 * 1024;
+    static constexpr int bandMilliseconds = 2;
 
     /** Called by the owner's parent just before it gives the owner new
         bounds: keeps a picture of what the owner shows now, at the pixel
@@ -72,7 +98,9 @@ private:
     static bool sameShape (juce::Rectangle<int> from, juce::Rectangle<int> to);
     void makeRoomFor (juce::Rectangle<int> size);
     void drawStretched (juce::Graphics&, float scale);
-    void drawStale (int pixelsPerPoint);
+    void drawStale (int pixelsPerPoint, juce::Rectangle<int> within);
+    void composeNextBand();
+    void stopComposing();
 
     juce::Component& owner;
     const int keepFor;
@@ -87,6 +115,30 @@ private:
     bool askedWhole = false;
     bool straightOnce = false;
     bool heldForResize = false; // a picture from before a size change stands in until the size holds still
+
+    // A new look painted into the picture a band a step: while `bands` run
+    // the owner's repaints are held back from the window; once `shown` is
+    // next, the whole repaint that copies it has been asked for.
+    enum class Composing
+    {
+        no,
+        bands,
+        shown
+    };
+
+    Composing composing = Composing::no;
+    int composedRows = 0; // of the owner's, from its top
+    int sweeps = 0;
+    static constexpr int mostSweeps = 3;
+
+    struct BandStep : juce::Timer
+    {
+        explicit BandStep (PanelPicture& p) : picture (p) {}
+        void timerCallback() override { picture.composeNextBand(); }
+        PanelPicture& picture;
+    };
+
+    BandStep bandStep { *this };
     float shownScale = 0.0f; // of the last whole paint
 
     JUCE_DECLARE_NON_COPYABLE (PanelPicture)

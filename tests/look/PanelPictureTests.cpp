@@ -358,3 +358,77 @@ TEST (PanelPicture, NothingStandsInForAResizeToAnotherShapeOrAtAScaleNoWholeNumb
         EXPECT_EQ (rig.panel.paints, paints + 1) << c.name << ": painted whole at the new size";
     }
 }
+
+namespace
+{
+    // Notes the areas a component's children ask to repaint that reach it.
+    struct RepaintsReaching : public juce::CachedComponentImage
+    {
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { return asked = true; }
+        bool invalidate (const juce::Rectangle<int>&) override { return asked = true; }
+        void releaseResources() override {}
+        bool asked = false;
+    };
+}
+
+TEST (PanelPicture, ANewLookIsPaintedABandAMessageWhileTheWindowKeepsTheOldAndIsShownWholeInOnePaint)
+{
+    repainttest::ScreenAnswer screen;
+
+    // At 2x a panel of 400 x 240 is three bands.
+    juce::Component window;
+    Counting panel, top, bottom;
+    window.setSize (420, 260);
+    window.setVisible (true);
+    panel.setOpaque (true);
+    panel.setBounds (10, 10, 400, 240);
+    window.addAndMakeVisible (panel);
+    top.setBounds (0, 0, 400, 100);
+    bottom.setBounds (0, 140, 400, 100);
+    panel.addAndMakeVisible (top);
+    panel.addAndMakeVisible (bottom);
+    auto* kept = new PanelPicture (panel, 100);
+    panel.setCachedComponentImage (kept);
+    auto* reaching = new RepaintsReaching();
+    window.setCachedComponentImage (reaching);
+
+    paintWindow (window, 2.0f);
+    const auto panelPaints = panel.paints;
+
+    // The new look: its parts ask for their repaints as they take it.
+    kept->composeNextWhole();
+    top.colour = juce::Colours::red;
+    bottom.colour = juce::Colours::yellow;
+    reaching->asked = false;
+    top.repaint();
+    bottom.repaint();
+    EXPECT_FALSE (reaching->asked) << "the window keeps the old look";
+    EXPECT_TRUE (kept->isComposing());
+
+    ASSERT_TRUE (testpump::until ([kept] { return kept->isComposed(); }));
+    EXPECT_EQ (panel.paints - panelPaints, 3) << "a band a message";
+    EXPECT_TRUE (reaching->asked) << "the one repaint that shows it";
+
+    // Asked for after its band was painted: painted again before it shows.
+    bottom.colour = juce::Colours::green;
+    bottom.repaint();
+    const auto topPaints = top.paints;
+    const auto shown = paintWindow (window, 2.0f);
+    EXPECT_EQ (shown.getPixelAt (100, 100), juce::Colours::red);
+    EXPECT_EQ (shown.getPixelAt (100, 400), juce::Colours::green);
+    EXPECT_EQ (shown.getPixelAt (100, 260), juce::Colours::grey);
+    EXPECT_EQ (top.paints, topPaints) << "copied, not painted again";
+    EXPECT_FALSE (kept->isComposing());
+
+    reaching->asked = false;
+    top.repaint();
+    EXPECT_TRUE (reaching->asked) << "repaints reach the window again";
+
+    // Where nothing can be kept the next whole paint goes straight to the window.
+    paintWindow (window, 1.5f);
+    kept->composeNextWhole();
+    EXPECT_FALSE (kept->isComposing());
+    top.colour = juce::Colours::blue;
+    EXPECT_EQ (paintWindow (window, 1.5f).getPixelAt (60, 60), juce::Colours::blue);
+}
