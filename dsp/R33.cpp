@@ -260,8 +260,15 @@ void R33::endBlock (juce::AudioBuffer<double>& main) noexcept
     const auto staticGainDb = params[peakGainDb].load();
     const auto cuts = params[gainDirection].load() == 1.0f;
 
-    const auto lin1 = dbToGain (cuts ? staticGainDb + g1 : staticGainDb - g1);
-    const auto lin2 = dbToGain (cuts ? staticGainDb + g2 : staticGainDb - g2);
+    const auto gainFor = [] (float db, HeldGain& held) noexcept {
+        if (! sameBits (db, held.db))
+            held = { db, dbToGain (db) };
+
+        return held.gain;
+    };
+
+    const auto lin1 = gainFor (cuts ? staticGainDb + g1 : staticGainDb - g1, heldGains[0]);
+    const auto lin2 = gainFor (cuts ? staticGainDb + g2 : staticGainDb - g2, heldGains[1]);
 
     // These gains shape the next block; this one was filtered above. The
     // same gains with no design handed over by anyone else since ours would

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <initializer_list>
+#include <limits>
 
 #include "dsp/MCompressor_v2.h"
 #include "dsp/MSIIR.h"
@@ -80,6 +81,16 @@ private:
     // no other design could have been handed over since it read the fields.
     unsigned int peakDesignsSeen = 0;
     bool peakDesignSeen = false;
+
+    // The last level in dB each side's gain was taken for, and that gain:
+    // a level that holds still (a detector at rest) takes no power.
+    struct HeldGain
+    {
+        float db = std::numeric_limits<float>::quiet_NaN();
+        float gain = 0.0f;
+    };
+
+    HeldGain heldGains[2];
 
     JUCE_DECLARE_NON_COPYABLE (R33)
 };
