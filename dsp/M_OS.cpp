@@ -81,14 +81,28 @@ void M_OS::updateOS()
 
         if (newLatency != latency)
         {
-            for (auto& line : delayLines)
-            {
-                const auto d = (double) juce::jlimit (0, juce::jmax (0, line->bufferLength - 1), newLatency);
-                line->delay[0] = d;
-                line->delay[1] = d;
-            }
-
+            // The latency first, then its lines, written again for as long as
+            // another caller moved the latency meanwhile: a caller that then
+            // finds the latency unchanged leaves the lines alone, so the last
+            // lines written must be those of the latency as it stands.
             latency = newLatency;
+
+            for (auto written = newLatency;;)
+            {
+                for (auto& line : delayLines)
+                {
+                    const auto d = (double) juce::jlimit (0, juce::jmax (0, line->bufferLength - 1), written);
+                    line->delay[0] = d;
+                    line->delay[1] = d;
+                }
+
+                const auto now = latency.load();
+
+                if (now == written)
+                    break;
+
+                written = now;
+            }
         }
 
         if (enabled.load() == on && mode.load() == currentMode)
