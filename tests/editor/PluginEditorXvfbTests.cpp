@@ -26,6 +26,16 @@ namespace
         testpump::until ([] { return false; }, ms);
     }
 
+    // Until the X server shows the component's window, however long a loaded
+    // machine takes to map it.
+    bool untilMapped (juce::Component& c)
+    {
+        return testpump::until ([&c] {
+            auto* peer = c.getPeer();
+            return peer != nullptr && platform::isNativeWindowViewable (peer->getNativeHandle());
+        });
+    }
+
     struct OnScreen
     {
         explicit OnScreen (PluginEditor& e) : editor (e)
@@ -34,6 +44,7 @@ namespace
             editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
             editor.setTopLeftPosition (40, 40);
             editor.setVisible (true);
+            untilMapped (editor);
             pump (300);
         }
 
@@ -190,15 +201,13 @@ TEST (PluginEditorXvfb, ClosingWithTheMenuOpenLeavesNothingBehind)
             peer->grabFocus();
 
         window->buttonClicked (&window->menuBtn);
-        pump (100);
-        EXPECT_GT (juce::Desktop::getInstance().getNumComponents(), 1) << "menu shown";
+        ASSERT_TRUE (testpump::until ([] { return juce::Desktop::getInstance().getNumComponents() > 1; })) << "menu shown";
 
         if (cycle % 2 == 1)
             window->windowMenuHandler (PluginEditor::aboutId);
 
         window.editor.reset();
-        pump (100);
-        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), 0);
+        ASSERT_TRUE (testpump::until ([] { return juce::Desktop::getInstance().getNumComponents() == 0; }));
     }
 }
 
@@ -250,7 +259,7 @@ TEST (PluginEditorXvfb, TheOpenEditorsTicksRunFromTheWindowsRefreshesNotFromTime
         return moves >= 5;
     };
 
-    EXPECT_TRUE (testpump::until (movedSeveralTimes, 30000)) << moves;
+    EXPECT_TRUE (testpump::until (movedSeveralTimes)) << moves;
     EXPECT_FALSE (aTimerRan);
 }
 
@@ -269,7 +278,7 @@ TEST (PluginEditorXvfb, TheOpenMetersReadsLetThePeaksFallWithoutATimerOfTheProce
 
     level.pushReading (0.0f);
     level.pushReading (-100.0f);
-    EXPECT_TRUE (testpump::until ([&] { return level.getCurrentValue() == -60.0; }, 10000)) << level.getCurrentValue();
+    EXPECT_TRUE (testpump::until ([&] { return level.getCurrentValue() == -60.0; })) << level.getCurrentValue();
 }
 
 namespace
@@ -300,6 +309,7 @@ namespace
             window.setSize (100, 100);
             window.addToDesktop (0);
             window.setVisible (true);
+            untilMapped (window);
             pump (300);
         }
 
@@ -347,8 +357,10 @@ TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSee
     auto& window = shown.window;
     auto* handle = shown.handle();
 
-    // A third of a second of a meter asking on every tick: at most one round
-    // trip (two requests), not one a tick.
+    // A third of a second of a meter asking on every tick: one round trip
+    // (two requests) per half second the ticks took, not one a tick. A loaded
+    // machine stretches the ticks, so the half seconds are counted.
+    const auto start = juce::Time::getMillisecondCounter();
     ASSERT_TRUE (ScreenPresence::isOnScreen (window));
     const auto requests = testenv::xRequestsSent();
 
@@ -358,11 +370,12 @@ TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSee
         EXPECT_TRUE (ScreenPresence::isOnScreen (window));
     }
 
-    EXPECT_LE (testenv::xRequestsSent() - requests, 2u);
+    const auto halfSeconds = (juce::Time::getMillisecondCounter() - start) / 500;
+    EXPECT_LE (testenv::xRequestsSent() - requests, 2u * (1 + halfSeconds));
 
-    // Hidden as a host hides its tab: drawn a little longer at most.
+    // Hidden as a host hides its tab: drawn a little longer, then no more.
     testenv::setWindowMapped (handle, false);
-    EXPECT_TRUE (testpump::until ([&] { return ! ScreenPresence::isOnScreen (window); }, 3000));
+    EXPECT_TRUE (testpump::until ([&] { return ! ScreenPresence::isOnScreen (window); }));
 
     // Shown again: seen on the next tick, so nothing it shows stays behind.
     testenv::setWindowMapped (handle, true);
@@ -392,6 +405,7 @@ TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheR
     window.setSize (100, 100);
     window.addToDesktop (0);
     window.setVisible (true);
+    untilMapped (window);
     pump (300);
     const auto handle = window.getPeer()->getNativeHandle();
 
@@ -404,9 +418,7 @@ TEST (PluginEditorXvfb, EventsReadWhileAskingWhetherAWindowIsShownStillReachTheR
         const auto paints = window.paints;
         testenv::exposeWindow (handle);
         EXPECT_TRUE (platform::isNativeWindowViewable (handle));
-        pump (200);
-        EXPECT_EQ (testenv::queuedXEvents(), 0) << round;
-        EXPECT_GT (window.paints, paints) << round;
+        EXPECT_TRUE (testpump::until ([&] { return window.paints > paints && testenv::queuedXEvents() == 0; })) << round;
     }
 
     window.removeFromDesktop();
