@@ -101,8 +101,10 @@ namespace editortest
         /** Lets the preset option writer finish and its report arrive. */
         bool waitForPresetWrites()
         {
+            // The report is posted before the worker goes idle; what it posts
+            // in turn (the state's notices) is delivered by the second round.
             return testpump::until ([this] { return ! PresetOptionWorkerSeam::isBusy (processor->presetFileWriter); })
-                   && (testpump::until ([] { return false; }, 20), true);
+                   && testpump::throughPosted() && testpump::throughPosted();
         }
 
         PictureSeam seam;

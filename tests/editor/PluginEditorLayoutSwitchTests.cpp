@@ -271,7 +271,7 @@ TEST (PluginEditorLayoutSwitch, OpeningClosingAndReopeningLeavesNothingBehind)
     }
 
     // Posted calls of closed windows find nothing to touch.
-    testpump::until ([] { return false; }, 50);
+    ASSERT_TRUE (testpump::throughPosted());
     window.editor.reset (dynamic_cast<PluginEditor*> (p.createEditor()));
     EXPECT_GT (window->getWidth(), 0);
 }
