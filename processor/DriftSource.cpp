@@ -2,6 +2,8 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
+
 void DriftSource::setSeed (juce::int64 seed) noexcept
 {
     random.setSeed (seed);
@@ -18,12 +20,24 @@ void DriftSource::nextDraws (double* draws, int count) noexcept
     // scaled to the range), taken here in a loop rather than a call each.
     auto seed = (std::uint64_t) random.getSeed();
 
-    for (int i = 0; i < count; ++i)
+    // The congruence waits on its last step; the divisions do not, and are
+    // taken in a loop of their own, several to a register.
+    constexpr int run = 16;
+    int values[run];
+
+    for (int start = 0; start < count; start += run)
     {
-        seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
-        const auto bits = (std::uint32_t) (seed >> 16);
-        const auto value = (int) (((std::uint64_t) bits * 10000ull) >> 32);
-        draws[i] = (double) value / 10000.0 / 100.0;
+        const auto length = std::min (run, count - start);
+
+        for (int i = 0; i < length; ++i)
+        {
+            seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
+            const auto bits = (std::uint32_t) (seed >> 16);
+            values[i] = (int) (((std::uint64_t) bits * 10000ull) >> 32);
+        }
+
+        for (int i = 0; i < length; ++i)
+            draws[start + i] = (double) values[i] / 10000.0 / 100.0;
     }
 
     random.setSeed ((juce::int64) seed);
