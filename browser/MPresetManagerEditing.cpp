@@ -175,37 +175,27 @@ void MPresetManager::cutSelected()
     {
         const auto preset = selectedRowFile();
 
-        switch (PresetMoving::cutPreset (presetsRoot, preset))
-        {
-            case PresetMoving::Outcome::done:
-                take (preset, false);
-                break;
-            case PresetMoving::Outcome::gone:
-                warnAsync ("Cut", "Selected preset no longer exists.");
-                break;
-            default:
-                break;
-        }
+        // A refusal (the Default preset, or a file outside the folder) is silent.
+        const auto outcome = PresetMoving::cutPreset (presetsRoot, preset);
+
+        if (outcome == PresetMoving::Outcome::done)
+            take (preset, false);
+        else if (outcome == PresetMoving::Outcome::gone)
+            warnAsync ("Cut", "Selected preset no longer exists.");
 
         return;
     }
 
     const auto folder = listModel.currentFolder;
 
-    switch (PresetMoving::cutFolder (presetsRoot, folder))
-    {
-        case PresetMoving::Outcome::isPresetsRoot:
-            warnAsync ("Cut Folder", "Cannot cut the main preset folder.");
-            break;
-        case PresetMoving::Outcome::done:
-            take (folder, true);
-            break;
-        case PresetMoving::Outcome::gone:
-            warnAsync ("Cut Folder", "Folder no longer exists.");
-            break;
-        default:
-            break;
-    }
+    const auto outcome = PresetMoving::cutFolder (presetsRoot, folder);
+
+    if (outcome == PresetMoving::Outcome::isPresetsRoot)
+        warnAsync ("Cut Folder", "Cannot cut the main preset folder.");
+    else if (outcome == PresetMoving::Outcome::done)
+        take (folder, true);
+    else if (outcome == PresetMoving::Outcome::gone)
+        warnAsync ("Cut Folder", "Folder no longer exists.");
 }
 
 void MPresetManager::pasteIntoCurrentFolder()

@@ -11,7 +11,7 @@ void EditorClock::add (juce::MultiTimer& target, int timerID, int periodMs)
 {
     jassert (periodMs > 0);
     target.stopTimer (timerID);
-    ticks.push_back ({ &target, timerID, periodMs });
+    ticks.push_back ({ &target, timerID, periodMs, {} });
 }
 
 void EditorClock::advanceTo (double nowMs)

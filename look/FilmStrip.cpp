@@ -357,7 +357,7 @@ void FilmStrip::keepShown (int index, const juce::Image& pixels)
     else
         shown[1] = std::move (shown[0]);
 
-    shown[0] = { index, pixels };
+    shown[0] = { index, pixels, {} };
 }
 
 void FilmStrip::drawPixels (juce::Graphics& g, const juce::Image& frame, juce::Rectangle<int> area, float scale, float opacity)

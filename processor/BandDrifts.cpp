@@ -5,7 +5,7 @@
 void BandDrifts::add (RIZ5500<double>& band, DriftSource& source)
 {
     jassert (count < maximumBands);
-    drifts[(size_t) count++] = { &band, &source };
+    drifts[(size_t) count++] = { &band, &source, {} };
 }
 
 void BandDrifts::restart (std::uint32_t nowMs) noexcept

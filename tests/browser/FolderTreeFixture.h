@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/MessagePump.h"
 #include "support/TestEnvironment.h"
 #include "browser/FavoritesTreeItem.h"
 #include "browser/LookAndFeel_MTree.h"
@@ -10,13 +11,6 @@
 
 #include <initializer_list>
 #include <memory>
-
-namespace juce
-{
-    // The framework's own message dispatch (the library is built without modal
-    // loops, so tests deliver posted calls through this).
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 namespace juce
 {

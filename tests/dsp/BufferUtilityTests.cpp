@@ -333,7 +333,7 @@ namespace
     //==============================================================================
     TEST (DSPMixer, SettlesOnTheSineRuleProportionsOfWetAndDry)
     {
-        const double pi = juce::MathConstants<double>::pi;
+        const double quarterTurn = 0.5 * juce::MathConstants<double>::pi;
 
         for (auto wetShare : { 0.0, 0.25, 0.5, 0.8, 1.0 })
         {
@@ -354,8 +354,8 @@ namespace
 
                 for (int ch = 0; ch < channels; ++ch)
                 {
-                    const auto wetVolume = std::pow (std::sin (0.5 * pi * wetShare), 2.0);
-                    const auto dryVolume = std::pow (std::sin (0.5 * pi * (1.0 - wetShare)), 2.0);
+                    const auto wetVolume = std::pow (std::sin (quarterTurn * wetShare), 2.0);
+                    const auto dryVolume = std::pow (std::sin (quarterTurn * (1.0 - wetShare)), 2.0);
                     const auto expected = (0.5 + ch) * wetVolume + dryVolume;
                     EXPECT_NEAR (main.getSample (ch, 255), expected, 1.0e-12) << wetShare << " channel " << ch;
                 }

@@ -104,7 +104,9 @@ TEST (GlidingBiquadPairs, ACascadeInOnePassGivesTheSamplesGlidesAndStatesOfItsFi
 
             // The run reaches both forms: glides under way and every glide landed.
             if (block == 299)
+            {
                 EXPECT_TRUE (onePass.filters[0]->filter[0].isOnTargets() && onePass.filters[0]->filter[1].isOnTargets());
+            }
 
             const auto bypassSecond = stages > 1 && block >= 100 && block < 110;
             if (stages > 1)
