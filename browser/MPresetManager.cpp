@@ -5,6 +5,7 @@
 
 #include "browser/BrowserLayout.h"
 #include "presets/BrowserSettings.h"
+#include "presets/PresetFolderMaintenance.h"
 #include "presets/PresetFormat.h"
 #include "processor/CurrentPreset.h"
 #include "processor/PluginProcessor.h"
@@ -14,8 +15,7 @@ MPresetManager::MPresetManager (PluginProcessor& p)
     : presetsRoot (p.presetsFolder),
       processor (p)
 {
-    if (! presetsRoot.exists())
-        presetsRoot.createDirectory();
+    PresetFolderMaintenance::keepFolder (presetsRoot);
 
     tree.setRootItemVisible (true);
     tree.setDefaultOpenness (true);

@@ -94,12 +94,18 @@ bool PresetFolderMaintenance::holdsDefaultPreset (const FileList& files)
     return std::any_of (files.begin(), files.end(), isDefaultPreset);
 }
 
+void PresetFolderMaintenance::keepFolder (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        folder.createDirectory();
+}
+
 void PresetFolderMaintenance::addDefaultPreset (const juce::File& folder, const juce::XmlElement* state, FileList& files)
 {
     // Written through a temporary file, so a failed write leaves no empty
     // Default behind that later starts would take for a real one.
     const auto file = folder.getChildFile (defaultPresetFileName);
-    folder.createDirectory();
+    keepFolder (folder);
 
     if (state != nullptr)
         StateBlob::writeFile (file, *state);

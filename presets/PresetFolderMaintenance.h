@@ -16,6 +16,10 @@ public:
 
     static bool isDefaultPreset (const juce::File& file);
 
+    /** Makes the preset folder if it is missing: a user may remove it while
+        the plug-in runs, and the browser opens on it. */
+    static void keepFolder (const juce::File& folder);
+
     /** True when one of the files is a Default preset. */
     static bool holdsDefaultPreset (const FileList& files);
 
