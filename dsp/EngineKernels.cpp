@@ -123,8 +123,21 @@ namespace
 #endif
     }
 
+    bool runsWidestVectors() noexcept
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx512f") != 0;
+#else
+        return false;
+#endif
+    }
+
     const EngineKernels& widest() noexcept
     {
+        if (widestEngineKernels != nullptr && runsWideVectors() && runsWidestVectors())
+            return *widestEngineKernels;
+
         return wideEngineKernels != nullptr && runsWideVectors() ? *wideEngineKernels : *vectorKernels;
     }
 

@@ -52,8 +52,8 @@ struct EngineKernels
     static const EngineKernels& vector() noexcept;
 
     /** The set on the widest registers this processor runs (AVX2 where it has
-        them), giving the same samples as vector(); else vector() itself. The
-        default. */
+        them, its sine stages on AVX-512 where it has those too), giving the
+        same samples as vector(); else vector() itself. The default. */
     static const EngineKernels& wideVector() noexcept;
 
     static const EngineKernels& scalar() noexcept;

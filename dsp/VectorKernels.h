@@ -134,16 +134,26 @@ struct VectorKernels
     // its sine polynomial is taken alone, with its coefficients and its steps
     // (a multiply and an add where it names a fused one, as on registers
     // without fused operations), on the magnitude, the sign put back after.
+    [[gnu::always_inline]] static inline Floats nearSine (Floats x, Floats magnitude) noexcept
+    {
+        const auto z = magnitude * magnitude;
+        const auto y = z * (z * Floats (-0x1.9943f2p-13f) + Floats (0x1.11073ap-7f)) + Floats (-0x1.555544p-3f);
+        return ((y * z) * magnitude + magnitude) ^ xsimd::bitofsign (x);
+    }
+
+    [[gnu::always_inline]] static inline bool near (Floats magnitude) noexcept
+    {
+        return xsimd::all (magnitude <= xsimd::constants::pio4<Floats>());
+    }
+
     [[gnu::always_inline]] static inline Floats sine (Floats x) noexcept
     {
         const auto magnitude = xsimd::abs (x);
 
-        if (! xsimd::all (magnitude <= xsimd::constants::pio4<Floats>()))
+        if (! near (magnitude))
             return xsimd::sin (x);
 
-        const auto z = magnitude * magnitude;
-        const auto y = z * (z * Floats (-0x1.9943f2p-13f) + Floats (0x1.11073ap-7f)) + Floats (-0x1.555544p-3f);
-        return ((y * z) * magnitude + magnitude) ^ xsimd::bitofsign (x);
+        return nearSine (x, magnitude);
     }
 
     static void sineStages (const float* in, float* out, int numSamples) noexcept
@@ -160,6 +170,33 @@ struct VectorKernels
             const auto c = sine (b + b2 * b2 - tenth);
             storePartial (c * c + c - tenth, out + i, count);
         }
+    }
+
+    /** sineStages over one full register of samples where every sine's
+        argument lies within [-pi/4, pi/4]; false, with nothing written, where
+        one does not (sineStages then takes the full sine there). */
+    static bool nearSineStages (const float* in, float* out) noexcept
+    {
+        const Floats tenth (0.1f);
+        const auto x = Floats::load_unaligned (in);
+        const auto xm = xsimd::abs (x);
+        const auto a = nearSine (x, xm);
+        const auto a2 = a * a, a4 = a2 * a2;
+        const auto u = a + a4 * a4 - tenth;
+        const auto um = xsimd::abs (u);
+        const auto b = nearSine (u, um);
+        const auto b2 = b * b;
+        const auto v = b + b2 * b2 - tenth;
+        const auto vm = xsimd::abs (v);
+        const auto quarter = xsimd::constants::pio4<Floats>();
+
+        // A lane that is not a number fails its comparison too.
+        if (! xsimd::all ((xm <= quarter) & (um <= quarter) & (vm <= quarter)))
+            return false;
+
+        const auto c = nearSine (v, vm);
+        (c * c + c - tenth).store_unaligned (out);
+        return true;
     }
 
     // Inlined into its three calls, whose results wait on each other.

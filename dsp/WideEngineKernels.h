@@ -7,3 +7,7 @@
     source built for those registers runs before the processor has been asked
     whether it has them. */
 extern const EngineKernels* const wideEngineKernels;
+
+/** The same set with the saturators' sine stages on AVX-512, where the build
+    makes that form too, else null. */
+extern const EngineKernels* const widestEngineKernels;

@@ -140,7 +140,7 @@ TEST (EngineKernels, TheWideFormGivesTheSamplesOfTheNarrowOne)
     const auto& wide = EngineKernels::wideVector();
     const auto& narrow = EngineKernels::vector();
 
-    for (const int length : { 1, 3, 8, 13, 67 })
+    for (const int length : { 1, 3, 8, 13, 16, 48, 67 })
     {
         std::vector<double> d1 (67), d2 (67), g1 (67), g2 (67);
         std::vector<float> l1 (67), l2 (67), s1 (67), s2 (67), r1 (67), r2 (67);
