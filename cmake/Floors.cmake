@@ -206,9 +206,9 @@ if(TARNWELL_WIDE_VECTOR_FLAGS)
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WideEngineKernels.cpp
         TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "${TARNWELL_WIDE_VECTOR_FLAGS}")
 endif()
-# The sine stages also for AVX-512 (not in the universal macOS build).
+# The kernels also for AVX-512 (not in the universal macOS build).
 if(NOT APPLE AND TARNWELL_WIDE_VECTOR_FLAGS)
-    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WidestSineStages.cpp
+    set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/dsp/WidestEngineKernels.cpp
         TARGET_DIRECTORY tarnwell_dsp PROPERTIES COMPILE_OPTIONS "-mavx512f")
     target_compile_definitions(tarnwell_dsp PRIVATE TARNWELL_WIDEST_KERNELS=1)
 endif()

@@ -8,6 +8,6 @@
     whether it has them. */
 extern const EngineKernels* const wideEngineKernels;
 
-/** The same set with the saturators' sine stages on AVX-512, where the build
-    makes that form too, else null. */
+/** The same kernels sixteen floats or eight doubles at a time on AVX-512
+    where the build makes that form too (WidestEngineKernels.cpp), else null. */
 extern const EngineKernels* const widestEngineKernels;

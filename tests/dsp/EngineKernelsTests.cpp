@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <limits>
 #include <vector>
@@ -159,4 +160,57 @@ TEST (EngineKernels, TheWideFormGivesTheSamplesOfTheNarrowOne)
         EXPECT_EQ (s1, s2) << length;
         EXPECT_EQ (r1, r2) << length;
     }
+}
+
+TEST (EngineKernels, TheWideFormGivesTheNarrowOnesBitsOverTheWholeRangeOfInputs)
+{
+    // Levels over every binade a follower reaches, changes past both ends of
+    // the range, drives with runs of sines near zero and runs beyond a quarter
+    // turn, in runs of the engine's length: the wide form steps differently
+    // per register (a fused step or another reduction) shows as one bit.
+    constexpr int run = 64, runs = 2048;
+    std::vector<double> levels (run), d1 (run), d2 (run), g1 (run), g2 (run);
+    std::vector<float> changes (run), drives (run), l1 (run), l2 (run), s1 (run), s2 (run), r1 (run), r2 (run);
+    bool changing[run];
+    std::uint64_t seed = 0x9e3779b97f4a7c15u;
+
+    const auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return (double) (seed >> 11) / 9007199254740992.0;
+    };
+
+    const auto& wide = EngineKernels::wideVector();
+    const auto& narrow = EngineKernels::vector();
+    int differing = 0;
+
+    for (int r = 0; r < runs && differing == 0; ++r)
+    {
+        const auto driveSpan = r % 2 == 0 ? 0.8 : 4.0;
+
+        for (int i = 0; i < run; ++i)
+        {
+            levels[(size_t) i] = std::pow (10.0, -15.0 + 17.0 * next());
+            changes[(size_t) i] = (float) (-150.0 + 200.0 * next());
+            drives[(size_t) i] = (float) (driveSpan * (2.0 * next() - 1.0));
+            changing[i] = next() < 0.9;
+        }
+
+        wide.decibels (levels.data(), d1.data(), run);
+        narrow.decibels (levels.data(), d2.data(), run);
+        wide.gains (changes.data(), changing, 50.0, g1.data(), l1.data(), run);
+        narrow.gains (changes.data(), changing, 50.0, g2.data(), l2.data(), run);
+        wide.sineStages (drives.data(), s1.data(), run);
+        narrow.sineStages (drives.data(), s2.data(), run);
+        wide.roughSineStages (drives.data(), r1.data(), run);
+        narrow.roughSineStages (drives.data(), r2.data(), run);
+
+        differing += d1 != d2;
+        differing += g1 != g2 || l1 != l2;
+        differing += s1 != s2;
+        differing += r1 != r2;
+    }
+
+    EXPECT_EQ (differing, 0);
 }
