@@ -278,14 +278,19 @@ void PanelPicture::makeRoomFor (juce::Rectangle<int> size)
 
 void PanelPicture::drawStretched (juce::Graphics& g, float scale)
 {
-    // To the nearest pixel, once per size into pixels kept through the drag,
-    // and copied from there: the renderer's own scaled drawing, even
-    // unfiltered, costs several times as much, and the meters and stars still
-    // ask for their spots between steps. Room is made for the largest size
-    // the screen allows, so that a window dragged larger touches only the
-    // pages it grows into.
+    // To the nearest pixel: the renderer's own scaled drawing, even
+    // unfiltered, costs several times as much. Where the renderer's pixels
+    // can be reached, straight into them, only within the clip (the meters
+    // and stars still ask for their spots between steps): no pixels of our
+    // own, whose fresh pages were most of a drag's first step, and no copy.
     const auto size = (owner.getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
 
+    if (owner.getAlpha() >= 1.0f && neareststretch::drawOnto (g, picture, owner.getLocalBounds()))
+        return;
+
+    // Elsewhere once per size into pixels kept through the drag, and copied
+    // from there. Room is made for the largest size the screen allows, so
+    // that a window dragged larger touches only the pages it grows into.
     if (stretched.getBounds() != size)
     {
         if (stretchPixels.getWidth() < size.getWidth() || stretchPixels.getHeight() < size.getHeight())
