@@ -181,6 +181,13 @@ namespace neareststretch
         juce::Image::BitmapData to (state.image, reach.getX(), reach.getY(), reach.getWidth(), reach.getHeight(),
                                     juce::Image::BitmapData::readWrite);
 
+        // Pixels of a window's own image may be wider than their format says
+        // (three colours in four bytes).
+        const auto packed = targetFormat == juce::Image::ARGB ? (int) sizeof (juce::PixelARGB) : (int) sizeof (juce::PixelRGB);
+
+        if (from.pixelStride != (int) sizeof (juce::PixelRGB) || to.pixelStride != packed)
+            return false;
+
         for (const auto& r : clip->clip)
         {
             const auto part = r.getIntersection (reach);
