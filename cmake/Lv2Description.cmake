@@ -28,6 +28,11 @@ endif()
 file(WRITE "${BUNDLE}/dsp.ttl" "${description}")
 
 file(READ "${BUNDLE}/ui.ttl" ui)
+# The framework's helper opens the editor to ask whether the user may resize
+# it only where it finds a screen; without one it writes ui:noUserResize. The
+# bundle is the same wherever it is built: the form written without a screen,
+# which the hosts were checked with.
+string(REPLACE "\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;" "\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;" ui "${ui}")
 string(REPLACE "\t\tui:noUserResize ,\n\t\tui:resize ;" "\t\tui:resize ;" ui "${ui}")
 string(REPLACE "\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;" "\t\tui:noUserResize ,\n\t\topts:options ;" ui "${ui}")
 
