@@ -43,6 +43,46 @@ void DriftSource::nextDraws (double* draws, int count) noexcept
     random.setSeed ((juce::int64) seed);
 }
 
+void DriftSource::skipDraws (int count) noexcept
+{
+    for (; count > maximumAhead; count -= maximumAhead)
+        random.setSeed ((juce::int64) seedAfter (maximumAhead));
+
+    if (count > 0)
+        random.setSeed ((juce::int64) seedAfter (count));
+}
+
+double DriftSource::drawAhead (int ahead) const noexcept
+{
+    const auto bits = (std::uint32_t) (seedAfter (ahead + 1) >> 16);
+    return (double) (int) (((std::uint64_t) bits * 10000ull) >> 32) / 10000.0 / 100.0;
+}
+
+std::uint64_t DriftSource::seedAfter (int steps) const noexcept
+{
+    // n steps of the congruence make one, seed -> a seed + c (mod 2^48), with
+    // a and c independent of the seed.
+    struct Jump
+    {
+        std::uint64_t a = 1, c = 0;
+    };
+
+    struct Jumps
+    {
+        constexpr Jumps()
+        {
+            for (int n = 1; n <= maximumAhead; ++n)
+                jump[n] = { jump[n - 1].a * 0x5deece66dull, jump[n - 1].c * 0x5deece66dull + 11 };
+        }
+
+        Jump jump[maximumAhead + 1] {};
+    };
+
+    static constexpr Jumps jumps;
+    const auto& j = jumps.jump[steps];
+    return ((std::uint64_t) random.getSeed() * j.a + j.c) & 0xffffffffffffull;
+}
+
 std::uint32_t DriftSource::nowMs() const noexcept
 {
     return held ? heldMs : platform::millisecondCounter();

@@ -22,6 +22,15 @@ public:
     /** The next `count` draws, as that many calls of nextDraw() would give them. */
     void nextDraws (double* draws, int count) noexcept;
 
+    /** Moves on as `count` draws would, without making them. */
+    void skipDraws (int count) noexcept;
+
+    /** The draw that the (ahead + 1)-th call of nextDraw() would give, without
+        moving on; ahead below maximumAhead. */
+    double drawAhead (int ahead) const noexcept;
+
+    static constexpr int maximumAhead = 16;
+
     /** The 32-bit millisecond counter that times the drifts: the time held
         for the block in progress, or the clock's until one is held. */
     std::uint32_t nowMs() const noexcept;
@@ -35,6 +44,9 @@ public:
     }
 
 private:
+    /** The generator's seed after `steps` more steps, 1 to maximumAhead. */
+    std::uint64_t seedAfter (int steps) const noexcept;
+
     juce::Random random; // seeded randomly on construction
     std::uint32_t heldMs = 0;
     bool held = false;

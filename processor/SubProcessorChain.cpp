@@ -243,7 +243,7 @@ void SubProcessor::runDrifts() noexcept
     // a drift of the detector limiter's threshold, which stays off: that
     // threshold is the Dynamics control's value, exactly.
     std::array<double, 10> u {};
-    driftSource.nextDraws (u.data(), (int) u.size());
+    constexpr double ratioPeriodMs = 39.0, peak800PeriodMs = 16.0, peak2520PeriodMs = 7.0;
 
     // One reading of the clock for the block: each reading is a call into the system's clock.
     const auto now = (std::uint64_t) driftSource.nowMs();
@@ -252,7 +252,25 @@ void SubProcessor::runDrifts() noexcept
         return (double) (now - last);
     };
 
-    if (elapsedSince (lastRatioDriftMs) >= (1.0 + (double) 0.15f * u[0]) * 39.0)
+    // A drift is due once its period, lengthened by its draw, has passed.
+    // A draw is never below 0, so before the period itself has passed the
+    // draw is not looked at; after, only that draw is made. Most blocks find
+    // nothing due, and the generator moves on as the ten draws would move it.
+    const auto due = [this, &elapsedSince] (std::uint64_t last, double periodMs, int draw) {
+        const auto elapsed = elapsedSince (last);
+        return elapsed >= periodMs && elapsed >= (1.0 + (double) 0.15f * driftSource.drawAhead (draw)) * periodMs;
+    };
+
+    if (! due (lastRatioDriftMs, ratioPeriodMs, 0) && ! due (lastPeak800DriftMs, peak800PeriodMs, 2)
+        && ! due (lastPeak2520DriftMs, peak2520PeriodMs, 5))
+    {
+        driftSource.skipDraws ((int) u.size());
+        return;
+    }
+
+    driftSource.nextDraws (u.data(), (int) u.size());
+
+    if (elapsedSince (lastRatioDriftMs) >= (1.0 + (double) 0.15f * u[0]) * ratioPeriodMs)
     {
         float base = stored (Ratio);
 
@@ -275,8 +293,8 @@ void SubProcessor::runDrifts() noexcept
         last = now;
     };
 
-    driftPeak (*driftPeak800, lastPeak800DriftMs, 16.0, u[2], u[3], u[4]);
-    driftPeak (*driftPeak2520, lastPeak2520DriftMs, 7.0, u[5], u[6], u[7]);
+    driftPeak (*driftPeak800, lastPeak800DriftMs, peak800PeriodMs, u[2], u[3], u[4]);
+    driftPeak (*driftPeak2520, lastPeak2520DriftMs, peak2520PeriodMs, u[5], u[6], u[7]);
 }
 
 void SubProcessor::buildDetector (const juce::AudioBuffer<double>& sidechain) noexcept
