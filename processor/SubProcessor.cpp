@@ -196,6 +196,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     writeWhole (traceDecibels);
     tracedSideChain = nullptr;
     borrowedLastBlock = false;
+    detectorStatesOwedBy = nullptr;
 }
 
 //==============================================================================

@@ -177,10 +177,16 @@ private:
     bool canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples, int numChannels) const noexcept;
     MCompressor<double>::FollowerTrace followerTrace() noexcept;
 
+    /** After blocks that took the first section's levels: this section's
+        detector filters take the states the first one's stand at, which
+        are theirs until the first section filters its next block. */
+    void takeOwedDetectorStates() noexcept;
+
     SubProcessor* lender = nullptr;
     SubProcessor* borrowing = nullptr;
     bool traceWanted = false;
     bool borrowedLastBlock = false;
+    SubProcessor* detectorStatesOwedBy = nullptr;
 
     // The two sections' detector filters' change counts summed when they were
     // last compared and found alike.

@@ -160,6 +160,8 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     if (borrowing == nullptr)
     {
+        takeOwedDetectorStates();
+
         const auto limiting = detectorLimiterRuns();
         const auto onePass = buildDetectorInOnePass (sidechain, ! limiting);
 
@@ -198,17 +200,13 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main, applyGains);
     updateMeters (levels, main.getNumSamples());
 
+    // Where the first section's followers now stand is where this section's
+    // own would stand. Its detector filters' states are taken only when it
+    // next filters or compares them: until then nothing reads them.
     if (borrowing != nullptr)
     {
-        // Where the first section's detector and followers now stand is where
-        // this section's own would stand.
-        const auto own = detectorFilters();
-        const auto theirs = borrowing->detectorFilters();
-
-        for (size_t k = 0; k < own.size(); ++k)
-            own[k]->takeStateFrom (*theirs[k]);
-
         compressor->takeFollowerStateFrom (*borrowing->compressor);
+        detectorStatesOwedBy = borrowing;
     }
 
     borrowedLastBlock = borrowing != nullptr;

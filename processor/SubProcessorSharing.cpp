@@ -85,6 +85,7 @@ bool SubProcessor::detectorFiltersLike (SubProcessor& first) noexcept
     }
 
     filtersFoundLike = false;
+    takeOwedDetectorStates();
 
     for (size_t k = 0; k < own.size(); ++k)
         if (! own[k]->filtersLike (*theirs[k]))
@@ -100,6 +101,25 @@ void SubProcessor::lookAtDetectorOf (SubProcessor& first) noexcept
 {
     lender = detectsLike (first) ? &first : nullptr;
     first.traceWanted = lender != nullptr;
+
+    // The first section has not yet filtered this block: its states are the
+    // ones this section's own filters would have reached.
+    if (lender == nullptr)
+        takeOwedDetectorStates();
+}
+
+void SubProcessor::takeOwedDetectorStates() noexcept
+{
+    if (detectorStatesOwedBy == nullptr)
+        return;
+
+    const auto own = detectorFilters();
+    const auto theirs = detectorStatesOwedBy->detectorFilters();
+
+    for (size_t k = 0; k < own.size(); ++k)
+        own[k]->takeStateFrom (*theirs[k]);
+
+    detectorStatesOwedBy = nullptr;
 }
 
 bool SubProcessor::canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples,
