@@ -40,7 +40,7 @@ namespace
     void tick (MPresetManager& browser)
     {
         browser.timerCallback (0);
-        testpump::until ([] { return false; }, 20);
+        ASSERT_TRUE (testpump::throughPosted());
     }
 }
 
@@ -63,7 +63,7 @@ TEST (BrowserPeer, DISABLED_ActsAsTheOtherProcess)
         star (browser, words[1].getIntValue(), words[2].getIntValue(), words[3].getIntValue());
 
         // The other process's stars show here too.
-        ASSERT_TRUE (testpump::until ([&] { return storedStars() >= total; }, 30000));
+        ASSERT_TRUE (testpump::until ([&] { return storedStars() >= total; }));
         tick (browser);
         EXPECT_EQ (browser.listModel.favorites.size(), total);
     }

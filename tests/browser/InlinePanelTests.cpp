@@ -11,11 +11,12 @@ namespace
 {
     using browsertest::utf8;
 
-    // Clicks and keys reach the panels as posted messages; deliver them.
+    // Clicks and keys reach the panels as posted messages, and what they do
+    // may post more; deliver them, and what they post in turn.
     void deliverPosted()
     {
-        int rounds = 0;
-        testpump::until ([&] { return ++rounds > 20; }, 1000);
+        for (int depth = 0; depth < 3; ++depth)
+            ASSERT_TRUE (testpump::throughPosted());
     }
 
     void expectButtonPlaced (MToggleButton& button, LAFs::ButtonLAF& look, juce::Rectangle<int> bounds)

@@ -99,13 +99,13 @@ namespace
         void focusOn (juce::Component& c)
         {
             c.grabKeyboardFocus();
-            testpump::until ([&] { return c.hasKeyboardFocus (false); }, 2000);
+            EXPECT_TRUE (testpump::until ([&] { return c.hasKeyboardFocus (false); })) << "the focus never arrived";
         }
 
         void press (const juce::KeyPress& key)
         {
             window->getPeer()->handleKeyPress (key);
-            testpump::until ([] { return false; }, 20);
+            ASSERT_TRUE (testpump::throughPosted());
         }
 
         // What the key did, in the words of the table below.

@@ -186,7 +186,7 @@ TEST (EditorAtRest, NoTextFieldExistsUntilANameIsAskedFor)
 
     browser.presetNameButton.onClick();
     ASSERT_TRUE (browser.closeButton.isVisible());
-    testpump::until ([] { return false; }, 100);
+    ASSERT_TRUE (testpump::throughPosted());
     EXPECT_EQ (countFields (*window), 0) << "the open browser lists, nothing to type";
 
     browser.saveAsButton.onClick();

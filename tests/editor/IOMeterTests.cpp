@@ -317,7 +317,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
 
     {
         auto& m = makeMeter();
-        EXPECT_TRUE (testpump::until ([] { return false; }, 50) == false);
+        ASSERT_TRUE (testpump::throughPosted());
         EXPECT_EQ (m.mode, 0);
         EXPECT_EQ (clicks.count, 0);
         EXPECT_EQ (PluginProcessorSeam::getEXTRAState (processor, Globals::pIOMeterMode, Globals::pEXTRATree).toString(), "Invalid Tree!!");
@@ -326,7 +326,7 @@ TEST_F (IOMeterTest, StoredModeIsReadAtStartAndTheKnobWritesIt)
     PluginProcessorSeam::setEXTRAState (processor, 1.0, Globals::pIOMeterMode, Globals::pEXTRATree);
     {
         auto& m = makeMeter();
-        testpump::until ([] { return false; }, 50);
+        ASSERT_TRUE (testpump::throughPosted());
         EXPECT_EQ (m.mode, 0);
         EXPECT_EQ (clicks.count, 0);
     }

@@ -133,7 +133,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     {
         PluginProcessorSeam::timerCallback (processor, 0);
         window->mainPanel.timerCallback (0);
-        testpump::until ([] { return false; }, 50);
+        ASSERT_TRUE (testpump::throughPosted());
     }
 
     ASSERT_FALSE (processor.extraState.redDot.load());
@@ -146,7 +146,7 @@ TEST (PluginEditorThemeSettings, TheCurrentPresetIsNotMarkedModifiedByAChoiceEve
     for (int tick = 0; tick < 3; ++tick)
     {
         window->mainPanel.timerCallback (0);
-        testpump::until ([] { return false; }, 50);
+        ASSERT_TRUE (testpump::throughPosted());
         PluginProcessorSeam::timerCallback (processor, 0);
     }
 

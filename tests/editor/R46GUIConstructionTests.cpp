@@ -129,7 +129,7 @@ TEST (R46GUIConstruction, ComponentTreeNamesAndAttachments)
             return b->getToggleState() == (target > 0.5f);
         };
 
-        EXPECT_TRUE (testpump::until (moved, 1000)) << id;
+        EXPECT_TRUE (testpump::until (moved)) << id;
 
         ++attached;
     }
@@ -223,7 +223,7 @@ TEST (R46GUIConstruction, TwinsStartOnTheNearestLabel)
     panel->bwLimiterModeSldr.setValue (0.0, juce::dontSendNotification);
     panel->bwLimiterThrSldr.setVisible (true);
     panel->setupSlider (panel->bwLimiterModeSldr, panel->bwLimiterModeLAF, juce::sendNotificationAsync);
-    testpump::until ([] { return false; }, 50);
+    ASSERT_TRUE (testpump::throughPosted());
     EXPECT_TRUE (panel->bwLimiterThrSldr.isVisible());
 
     panel->setupSlider (panel->bwLimiterModeSldr, panel->bwLimiterModeLAF, juce::sendNotification);

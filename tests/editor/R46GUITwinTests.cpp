@@ -144,7 +144,7 @@ TEST (R46GUITwins, LinkTextBoxFollowsTheParameterTextWhenTheStepSwitchMoves)
         {
             gui.linkStepContBtn.setToggleState (steps, juce::sendNotificationSync);
             gui.timerCallback (0);
-            testpump::until ([] { return false; }, 20);
+            ASSERT_TRUE (testpump::throughPosted());
 
             SCOPED_TRACE (juce::String (link) + (steps ? ", steps on" : ", steps off"));
             EXPECT_EQ (box->getText(), parameter->getCurrentValueAsText());
