@@ -2,7 +2,9 @@
 #include "EditorTestSupport.h"
 #include "support/MessagePump.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 using editortest::Window;
@@ -37,28 +39,35 @@ TEST (PluginEditorThreads, ControlsShowTheLastValuesAnotherThreadSet)
         stop = true;
     });
 
-    testpump::until ([&] { return stop.load(); }, 10000);
+    testpump::until ([&] { return stop.load(); });
     automation.join();
-    testpump::until ([] { return false; }, 200);
 
-    int checked = 0;
+    // Knobs whose parameter a knob stands for, and whether each shows its value.
+    const auto knobs = [&] {
+        std::vector<std::pair<juce::Slider*, juce::RangedAudioParameter*>> found;
 
-    for (auto* child : window->mainPanel.getChildren())
-    {
-        auto* knob = dynamic_cast<juce::Slider*> (child);
+        for (auto* child : window->mainPanel.getChildren())
+            if (auto* knob = dynamic_cast<juce::Slider*> (child))
+                if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (knob->getName())))
+                    found.emplace_back (knob, parameter);
 
-        if (knob == nullptr)
-            continue;
+        return found;
+    }();
 
-        if (auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (p.apvts.getParameter (knob->getName())))
-        {
-            EXPECT_NEAR (knob->getValue(), parameter->convertFrom0to1 (parameter->getValue()), 1e-3 * (knob->getMaximum() - knob->getMinimum()))
-                << knob->getName();
-            ++checked;
-        }
-    }
+    const auto shows = [] (juce::Slider& knob, juce::RangedAudioParameter& parameter) {
+        return std::abs (knob.getValue() - parameter.convertFrom0to1 (parameter.getValue())) <= 1e-3 * (knob.getMaximum() - knob.getMinimum());
+    };
 
-    EXPECT_GT (checked, 15);
+    // The last values reach the knobs through the message thread, as late as a busy machine delivers them.
+    testpump::until ([&] {
+        return std::all_of (knobs.begin(), knobs.end(), [&] (const auto& k) { return shows (*k.first, *k.second); });
+    });
+
+    for (const auto& [knob, parameter] : knobs)
+        EXPECT_TRUE (shows (*knob, *parameter)) << knob->getName().toStdString() << " shows " << knob->getValue() << ", not "
+                                                << parameter->convertFrom0to1 (parameter->getValue());
+
+    EXPECT_GT (knobs.size(), 15u);
 }
 
 TEST (PluginEditorThreads, RenderingAllocatesNothingWhileEditorsOpenAndClose)

@@ -62,7 +62,7 @@ namespace
             auto* target = editor.getComponentAt (local);
 
             juce::Desktop::setMousePosition (global);
-            testpump::until ([&] { return source.getComponentUnderMouse() == target; }, 2000);
+            testpump::until ([&] { return source.getComponentUnderMouse() == target; });
             pump (50);
 
             const auto pos = local.toFloat();
@@ -342,8 +342,7 @@ TEST (PluginEditorXvfb, AskingWhetherAWindowIsShownOpensNoConnectionAndTouchesNo
     EXPECT_EQ (setXErrorHandler (inForce), inForce);
 
     window.setVisible (false);
-    pump (300);
-    EXPECT_FALSE (platform::isNativeWindowViewable (handle));
+    EXPECT_TRUE (testpump::until ([&] { return ! platform::isNativeWindowViewable (handle); })) << "a hidden window is never seen as shown";
 }
 
 TEST (PluginEditorXvfb, AWindowSeenIsAskedAboutOnceInAWhileAndOneShownAgainIsSeenAtOnce)
@@ -469,6 +468,7 @@ TEST (PluginEditorXvfbScale2, TheWindowLiesInsideTheWorkAreaWithEveryControlReac
         frame.setContentNonOwned (&*window, true);
         frame.centreWithSize (frame.getWidth(), frame.getHeight());
         frame.setVisible (true);
+        untilMapped (frame);
         pump (300);
 
         EXPECT_TRUE (area.contains (frame.getScreenBounds())) << frame.getScreenBounds().toString() << " in " << area.toString();

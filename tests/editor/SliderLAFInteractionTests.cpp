@@ -311,5 +311,5 @@ TEST (SliderLAFInteraction, LookDestroyedWithTheLitStripResetPendingIsLeftAlone)
 
     // The reset fires after the look is gone; only a checker runs at the same delay.
     juce::Timer::callAfterDelay (SliderLAF::litStripMilliseconds + 20, [&reached] { reached = true; });
-    EXPECT_TRUE (testpump::until ([&] { return reached; }, 2000));
+    EXPECT_TRUE (testpump::until ([&] { return reached; }));
 }

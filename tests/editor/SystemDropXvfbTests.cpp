@@ -84,11 +84,11 @@ TEST (PluginEditorXvfb, PresetsDroppedFromTheSystemAreCopiedInUnderTheirExactNam
 
     {
         testenv::SystemFileDrop drop (editor.getPeer()->getNativeHandle(), at.x, at.y, paths);
-        EXPECT_TRUE (testpump::until ([&] { return drop.step(); }, 20000)) << "the drop never finished";
+        EXPECT_TRUE (testpump::until ([&] { return drop.step(); })) << "the drop never finished";
     }
 
     // The framework delivers the files a message later.
-    testpump::until ([&] { return namesByBytes (root).size() >= names.size(); }, 10000);
+    testpump::until ([&] { return namesByBytes (root).size() >= names.size(); });
     platform::setMessageBoxForTesting ({});
 
     const auto copied = namesByBytes (root);

@@ -143,7 +143,10 @@ TEST_P (AudioPathHosting, TenSecondsStayFiniteAndBypassLagsByTheReportedLatency)
     // coming, as a host does, until the figure arrives.
     const std::vector<std::vector<float>> silentBlock ((size_t) channels, std::vector<float> (blockSize));
 
-    for (int i = 0; i < 1000 && instance->getLatencySamples() != expectedLatency; ++i)
+    // The limit only ends a test that hangs.
+    const auto giveUp = juce::Time::getMillisecondCounter() + 60000;
+
+    while (instance->getLatencySamples() != expectedLatency && juce::Time::getMillisecondCounter() < giveUp)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         stream (*instance, silentBlock);

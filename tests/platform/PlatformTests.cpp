@@ -220,10 +220,11 @@ TEST (Opener, TheSystemOpenerGetsTheTargetWithoutAShell)
 
     const auto args = folder.getChildFile ("xdg-open.args");
 
-    for (int i = 0; i < 500 && ! args.existsAsFile(); ++i)
+    // The opener runs on its own; a loaded machine may take seconds to start it.
+    for (int i = 0; i < 6000 && ! args.existsAsFile(); ++i)
         juce::Thread::sleep (10);
 
-    ASSERT_TRUE (args.existsAsFile());
+    ASSERT_TRUE (args.existsAsFile()) << "the opener never ran";
     EXPECT_EQ (args.loadFileAsString(), "1\n" + target);
     EXPECT_FALSE (marker.exists());
 }

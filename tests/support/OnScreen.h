@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PluginEditor.h"
+#include "platform/WindowVisibility.h"
 #include "support/MessagePump.h"
 #include "support/XErrors.h"
 
@@ -21,11 +22,14 @@ namespace testenv
         editor.addToDesktop (0);
         editor.setTopLeftPosition (40, 40);
         editor.setVisible (true);
-        testpump::until ([] { return false; }, 300);
+        testpump::until ([&editor] {
+            auto* peer = editor.getPeer();
+            return peer != nullptr && platform::isNativeWindowViewable (peer->getNativeHandle());
+        });
 
         auto& browser = editor.mainPanel.presetManager;
         browser.presetNameButton.onClick();
-        testpump::until ([] { return false; }, 100);
+        testpump::throughPosted();
         return browser;
     }
 }
