@@ -18,23 +18,31 @@ TEST (ThemeWorkerClose, ClosingTheEditorNeverWaitsOnAWorkerStuckOnTheDisk)
     statetest::writePreset (window.presets.getChildFile ("Sub/slow" + Globals::PresetExtention),
                             statetest::stateText (statetest::entryXml (Globals::pThemeOpt, "2")));
 
-    // The disk stands still on the first write until the test lets it go.
+    // The disk stands still on the first write until the test lets it go, so
+    // a close that waited for the worker would never end: the watchdog's time
+    // only has to outlast a slow machine's close.
     juce::WaitableEvent diskStuck (true), diskReleased (true);
+    struct ReleasedAtEnd
+    {
+        ~ReleasedAtEnd() { event.signal(); }
+        juce::WaitableEvent& event;
+    } releasedAtEnd { diskReleased };
+
     platform::setFileFaultForTesting ([&] (platform::FileStep step, const juce::File&) {
         if (step == platform::FileStep::write)
         {
             diskStuck.signal();
-            diskReleased.wait (20000);
+            diskReleased.wait();
         }
 
         return false;
     });
 
     window->windowMenuHandler (PluginEditor::themeDarkId);
-    ASSERT_TRUE (diskStuck.wait (10000));
+    ASSERT_TRUE (diskStuck.wait (60000));
 
     {
-        hostile::Watchdog watchdog (10, "closing the editor while the theme worker is stuck");
+        hostile::Watchdog watchdog (120, "closing the editor while the theme worker is stuck");
         window.editor.reset();
     }
 
