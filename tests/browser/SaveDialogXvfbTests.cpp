@@ -1,6 +1,6 @@
 // Where the system has no dialog program, our own save dialog lists folders
 // whose names are no text, enters them and saves into them by their bytes.
-// Runs on a virtual screen of its own (xvfb-run); without a display it skips.
+// Runs on a virtual screen of its own; without a display it skips.
 
 #include "PresetBrowserFixture.h"
 #include "support/MessagePump.h"

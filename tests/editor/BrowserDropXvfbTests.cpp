@@ -1,5 +1,5 @@
 // A folder dropped in the browser's tree onto a folder that already holds one
-// of its name: the drop ends in a box, and the drag image must be gone by then. Runs with the other on-screen tests under xvfb-run;
+// of its name: the drop ends in a box, and the drag image must be gone by then. Runs with the other on-screen tests on a virtual screen;
 // without a display it skips.
 
 #include "presets/PresetFormat.h"

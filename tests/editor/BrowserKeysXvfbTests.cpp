@@ -1,6 +1,6 @@
 // The browser's keys as a user meets them: the editor on a (virtual) screen,
 // the focus where a click leaves it, each key delivered through the window.
-// Runs with the other on-screen tests under xvfb-run; without a display it skips.
+// Runs with the other on-screen tests on a virtual screen; without a display it skips.
 
 #include "presets/PresetFormat.h"
 #include "support/OnScreen.h"

@@ -1,5 +1,5 @@
 // The editor on a real (virtual) screen: these need a display and run as their
-// own CTest entry under xvfb-run with a 2560 x 1415 screen; without a display
+// own CTest entry on a virtual screen with a 2560 x 1415 screen; without a display
 // they skip.
 
 #include "presets/PresetFormat.h"

@@ -1,8 +1,8 @@
 // Presets dragged from a file manager onto the browser's tree arrive through
 // the framework's own drag-and-drop peer, which decodes their names from the
 // URIs before any code of ours runs. Names that are no text must still be
-// copied in under their exact bytes. Runs with the other on-screen tests under
-// xvfb-run; without a display it skips.
+// copied in under their exact bytes. Runs with the other on-screen tests on a
+// virtual screen; without a display it skips.
 
 #include "support/MessagePump.h"
 #include "support/NameBytes.h"

@@ -1,6 +1,6 @@
 // The built VST3 and LV2 with their editor opened in a host window, shown,
 // painted and closed 100 times while another thread renders audio. Needs a
-// display: its own CTest entry runs it under xvfb-run; without one it skips.
+// display: its own CTest entry runs it on a virtual screen; without one it skips.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 standalone=$1
+on_virtual_screen="$(cd "$(dirname "$0")/../.." && pwd)/tools/on-virtual-screen.sh"
 home=$(mktemp -d)
 trap 'umount -l "$home/.config" 2>/dev/null || true; rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config"
@@ -18,7 +19,7 @@ mkdir -p "$home/.config"
 
 # True when the window showed and the application then quit when asked.
 starts_and_quits() {
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$on_virtual_screen" "-screen 0 1280x1024x24" bash -c '
         "$1" >/dev/null 2>&1 & app=$!
         until win=$(xdotool search --onlyvisible --name "^R46 Tarnwell$" 2>/dev/null | head -1) && [ -n "$win" ]; do
             kill -0 "$app" 2>/dev/null || exit 1

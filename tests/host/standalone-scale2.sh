@@ -10,6 +10,7 @@
 set -euo pipefail
 
 standalone=$1
+on_virtual_screen="$(cd "$(dirname "$0")/../.." && pwd)/tools/on-virtual-screen.sh"
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_DATA_HOME="$home/share" XDG_CONFIG_HOME="$home/config" GSETTINGS_BACKEND=keyfile
@@ -21,7 +22,7 @@ fi
 # Prints the window's geometry in screen pixels once it is shown.
 geometry_when_shown() {
     # -noreset: the server keeps the work area after the last client leaves.
-    xvfb-run -a -s "-screen 0 1920x1080x24 -dpi 192 -noreset" bash -c '
+    "$on_virtual_screen" "-screen 0 1920x1080x24 -dpi 192 -noreset" bash -c '
         xprop -root -f _NET_WORKAREA 32cccc -set _NET_WORKAREA "0, 0, 1920, 1080"
         "$1" >/dev/null 2>&1 & app=$!
         until win=$(xdotool search --onlyvisible --name "^R46 Tarnwell$" 2>/dev/null | head -1) && [ -n "$win" ]; do

@@ -9,7 +9,7 @@
 
 namespace testenv
 {
-    /** Whether there is a screen to show windows on (xvfb-run gives one). */
+    /** Whether there is a screen to show windows on (the suite gives one). */
     inline bool hasDisplay()
     {
         return std::getenv ("DISPLAY") != nullptr && ! juce::Desktop::getInstance().getDisplays().displays.isEmpty();
