@@ -3,33 +3,18 @@
 # built it had a screen: the framework's helper, run again on the built
 # plug-in where it finds one, and the build's own step after it give the
 # description that was built. A build on a desktop used to stop at that step.
+# Runs on the virtual screen it is given (tools/on-virtual-screen.sh).
 set -euo pipefail
 
 lv2_dir=$1 helper=$(realpath "$2") step=$(realpath "$3")
 bundle="$lv2_dir/R46 Tarnwell.lv2"
 
 work=$(mktemp -d /tmp/tarnwell-lv2-screen-XXXXXX)
-xvfb_pid=""
-cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/share"
 mkdir -p "$HOME"
-
-for _ in $(seq 1 20); do
-    display=":$((300 + RANDOM % 600))"
-    [ -e "/tmp/.X11-unix/X${display#:}" ] && continue
-    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=$display
-    for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    xdpyinfo >/dev/null 2>&1 && break
-    kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null || true; xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || { echo "FAILED: no virtual screen"; exit 1; }
+[ -n "${DISPLAY:-}" ] || { echo "FAILED: run on a virtual screen"; exit 1; }
 
 cp -r "$bundle" "$work/bundle"
 (cd "$work/bundle" && "$helper" "$work/bundle/libR46 Tarnwell.so" >"$work/helper.log" 2>&1)
