@@ -452,7 +452,7 @@ CompressorGainLaw MCompressor<SampleType>::currentGainLaw() noexcept
 
     // A change of 0 dB is a gain of exactly 1 through every step of gainOf,
     // so quiet levels skip the logarithms and powers.
-    return { threshold, knee, ratioInverse, quietLevelFor (threshold, (float) (knee * 0.5)), rangeDb < 0.0 };
+    return { threshold, knee, ratioInverse, quiet.levelFor (threshold, (float) (knee * 0.5)), rangeDb < 0.0 };
 }
 
 template <typename SampleType>
@@ -505,25 +505,6 @@ float MCompressor<SampleType>::levelOfGain (float gain) noexcept
         return -100.0f;
 
     return std::max (20.0f * std::log10 (gain), -100.0f);
-}
-
-template <typename SampleType>
-double MCompressor<SampleType>::quietLevelFor (double threshold, float halfKnee) noexcept
-{
-    if (threshold != quietThreshold || halfKnee != quietHalfKnee)
-    {
-        quietThreshold = threshold;
-        quietHalfKnee = halfKnee;
-
-        // A follower level under this bound is at least 1 dB below the knee, far
-        // more than the logarithm's rounding, so the gain computer gives exactly
-        // 0 dB. Where the -100 dB floor or a negative knee could make that
-        // untrue, the bound is 0 and nothing is skipped.
-        const auto boundDb = threshold - (double) halfKnee - 1.0;
-        quietLevel = (halfKnee >= 0.0f && boundDb > -99.0) ? std::pow (10.0, boundDb / 20.0) : 0.0;
-    }
-
-    return quietLevel;
 }
 
 template <typename SampleType>

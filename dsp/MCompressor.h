@@ -9,6 +9,7 @@
 #include "dsp/EngineKernels.h"
 #include "dsp/MBallisticsFilter.h"
 #include "dsp/MDelayLine.h"
+#include "dsp/QuietLevelBound.h"
 
 /** Feed-forward peak compressor with a quadratic soft knee and a 50 dB range.
 
@@ -246,13 +247,8 @@ private:
         its meter level when level is not null. */
     SampleType gainOf (float changeDb, float* level) const noexcept;
 
-    /** Follower levels below this compress by exactly 0 dB; recomputed only
-        when the threshold or the knee moves. */
-    double quietLevelFor (double threshold, float halfKnee) noexcept;
-
-    double quietThreshold = std::numeric_limits<double>::quiet_NaN();
-    float quietHalfKnee = std::numeric_limits<float>::quiet_NaN();
-    double quietLevel = 0.0;
+    // Follower levels below its bound compress by exactly 0 dB.
+    QuietLevelBound quiet;
 
     // Raised by update after it has applied the settings. Two setters on
     // different threads may cross and leave an older ratio or time applied;

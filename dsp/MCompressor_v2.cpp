@@ -227,7 +227,7 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
     const auto halfKnee = (float) (knee * 0.5);
 
     // A level surely below the knee gives exactly 0 dB, logarithm or not.
-    if (level < quietLevelFor (threshold, halfKnee))
+    if (level < quiet.levelFor (threshold, halfKnee))
     {
         gainDb = 0.0f;
         return 0.0f;
@@ -251,26 +251,6 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
 
     gainDb = g;
     return g;
-}
-
-template <typename SampleType>
-double MCompressor_v2<SampleType>::quietLevelFor (double threshold, float halfKnee) noexcept
-{
-    if (threshold != quietThreshold || halfKnee != quietHalfKnee)
-    {
-        quietThreshold = threshold;
-        quietHalfKnee = halfKnee;
-
-        // Under this level the follower is at least 1 dB below the knee, far
-        // more than the logarithm's rounding, and the single-precision
-        // difference rounds no higher than the knee's edge: no branch of the
-        // gain computer is taken. Where the -100 dB floor or a negative knee
-        // could make that untrue, the bound is 0 and nothing is skipped.
-        const auto boundDb = threshold - (double) halfKnee - 1.0;
-        quietLevel = (halfKnee >= 0.0f && boundDb > -99.0) ? std::pow (10.0, boundDb / 20.0) : 0.0;
-    }
-
-    return quietLevel;
 }
 
 template class MCompressor_v2<double>;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <limits>
 
+#include "dsp/QuietLevelBound.h"
+
 /** Single-channel RMS envelope follower of the dynamic-equaliser detectors.
     Its state is kept in single precision; its time constants are ten times
     shorter than the peak follower's at the same settings (tau factor 1000).
@@ -94,15 +96,10 @@ private:
     /** The gain computer on a follower level: stores and returns gainDb. */
     float computeGainDb (double level) noexcept;
 
-    /** The follower level under which the gain computer surely gives 0 dB
-        (0 where none can be promised), kept for the last settings asked. */
-    double quietLevelFor (double threshold, float halfKnee) noexcept;
-
     // Raised by update after it has applied the times; should two setters
     // cross, the processing side applies the stored times once more.
     std::atomic<bool> settingsChanged { false };
 
-    double quietThreshold = std::numeric_limits<double>::quiet_NaN();
-    float quietHalfKnee = std::numeric_limits<float>::quiet_NaN();
-    double quietLevel = 0.0;
+    // The follower level under which the gain computer surely gives 0 dB.
+    QuietLevelBound quiet;
 };
