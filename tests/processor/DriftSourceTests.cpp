@@ -33,7 +33,9 @@ TEST (DriftSource, DrawsTakenInRunsSeenAheadOrSkippedAreTheDrawsTakenOneByOne)
                 EXPECT_TRUE (drawn[i] >= 0.0 && drawn[i] < 0.01);
 
                 if (i < DriftSource::maximumAhead)
+                {
                     EXPECT_EQ (std::memcmp (&expected, &ahead[i], sizeof expected), 0) << count << ", " << i;
+                }
             }
 
             // All go on from the same place.
