@@ -342,7 +342,12 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
 {
     constexpr int run = 64;
     constexpr auto width = (std::size_t) count, runLength = (std::size_t) run;
-    float mix[width][runLength], driven[width][runLength], shaped[width][runLength], low[width][runLength];
+    float mix[width][runLength], low[width][runLength];
+
+    // Lane after lane without gaps, so that lanes on one kernel are shaped in
+    // one call: on a short run its sines then overlap instead of waiting on
+    // their own steps one lane at a time.
+    float driven[width * runLength], shaped[width * runLength];
     double inputShare[width][runLength];
     decltype (EngineKernels::sineStages) stages[width];
     float state[width], pole[width];
@@ -350,10 +355,12 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
     double* samples[width];
 
     const auto& kernels = EngineKernels::active();
+    bool oneKernel = true;
 
     for (int l = 0; l < count; ++l)
     {
         stages[l] = lanes[l].saturator->roughSines ? kernels.roughSineStages : kernels.sineStages;
+        oneKernel = oneKernel && stages[l] == stages[0];
         blockers[l] = &lanes[l].saturator->dcBlocker[lanes[l].channel];
         samples[l] = lanes[l].samples;
 
@@ -367,21 +374,25 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
         const auto length = std::min (run, numSamples - start);
 
         for (int l = 0; l < count; ++l)
-        {
-            rampAndDrive (lanes[l].saturator->volumeSmoother[lanes[l].channel], lanes[l].samples + start, mix[l], driven[l], length);
-            stages[l](driven[l], shaped[l], length);
-        }
+            rampAndDrive (lanes[l].saturator->volumeSmoother[lanes[l].channel], lanes[l].samples + start, mix[l],
+                          driven + l * length, length);
+
+        if (oneKernel)
+            stages[0](driven, shaped, count * length);
+        else
+            for (int l = 0; l < count; ++l)
+                stages[l](driven + l * length, shaped + l * length, length);
 
         // The blockers' recursions alone, side by side: each step waits only
         // on its own lane's last one, and what does not feed the recursion
         // (its input's share, the output and the mix) is taken a run at a time.
         for (int l = 0; l < count; ++l)
-            blockerInputShares (pole[l], shaped[l], inputShare[l], length);
+            blockerInputShares (pole[l], shaped + l * length, inputShare[l], length);
 
         stepBlockers<width> (state, pole, inputShare, low, length);
 
         for (int l = 0; l < count; ++l)
-            mixBlocked (samples[l] + start, mix[l], shaped[l], low[l], kAltGainCompensate, length);
+            mixBlocked (samples[l] + start, mix[l], shaped + l * length, low[l], kAltGainCompensate, length);
     }
 
     for (int l = 0; l < count; ++l)
