@@ -154,7 +154,7 @@ void MCompressor<SampleType>::gainsFromTrace (const FollowerTrace& trace, Sample
 
 template <typename SampleType>
 template <typename MCompressor<SampleType>::Followers followers>
-void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, SampleType* const* gains,
+bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, SampleType* const* gains,
                                             float* const* levels, int numChannels, int numSamples,
                                             const FollowerTrace* trace) noexcept
 {
@@ -165,6 +165,7 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
     double decibels[maxChannels][run];
     float changes[maxChannels][run];
     bool changing[maxChannels][run];
+    bool allUnity = true;
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -215,6 +216,7 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
         const auto law = currentGainLaw();
         const auto& kernels = EngineKernels::active();
+        bool quietRun[maxChannels] {};
 
         for (int c = 0; c < numChannels; ++c)
         {
@@ -228,7 +230,15 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             }
             else
             {
-                takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+                quietRun[c] = takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+            }
+
+            // Every level quiet: every change is 0, and no gain moves.
+            if (quietRun[c])
+            {
+                std::fill (changes[c], changes[c] + length, 0.0f);
+                std::fill (changing[c], changing[c] + length, false);
+                continue;
             }
 
             // Where a level in dB the law needs was left out (by another
@@ -257,12 +267,28 @@ void MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         }
 
         for (int c = 0; c < numChannels; ++c)
+        {
+            // What the kernel gives where nothing changes: a gain of 1 at 0 dB.
+            if (quietRun[c])
+            {
+                std::fill (gains[c] + start, gains[c] + start + length, SampleType (1));
+
+                if (levels != nullptr)
+                    std::fill (levels[c] + start, levels[c] + start + length, 0.0f);
+
+                continue;
+            }
+
+            allUnity = false;
             kernels.gains (changes[c], changing[c], rangeDb, gains[c] + start,
                            levels != nullptr ? levels[c] + start : nullptr, length);
+        }
     }
 
     if (numSamples > 0 && numChannels > 0 && gains != nullptr)
         lastGain = (float) gains[numChannels - 1][numSamples - 1];
+
+    return allUnity && gains != nullptr;
 }
 
 template <typename SampleType>
@@ -392,7 +418,15 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
         const auto length = std::min (run, numSamples - start);
         const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
 
-        computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr);
+        // Gains of exactly 1 leave every sample as it is, and are not noted.
+        if (computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr))
+        {
+            for (int c = 0; c < numChannels; ++c)
+                if (outputs[c] != inputs[c])
+                    std::copy (inputs[c] + start, inputs[c] + start + length, outputs[c] + start);
+
+            continue;
+        }
 
         for (int c = 0; c < numChannels; ++c)
             applied.apply (inputs[c] + start, gains[c], outputs[c] + start, length);
@@ -472,17 +506,18 @@ bool MCompressor<SampleType>::gainChangeDb (double e, const CompressorGainLaw& l
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
+bool MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
                                             double* decibels, int numSamples, const CompressorGainLaw& law) noexcept
 {
     // A run whose every level is quiet needs none of them.
     if (law.allQuiet (followerLevels, numSamples))
     {
         std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
-        return;
+        return true;
     }
 
     kernels.decibels (followerLevels, decibels, numSamples);
+    return false;
 }
 
 template <typename SampleType>
@@ -510,6 +545,10 @@ float MCompressor<SampleType>::levelOfGain (float gain) noexcept
 template <typename SampleType>
 void MCompressor<SampleType>::stepReadout (int numSamples) noexcept
 {
+    // A ramp at rest stays where it is.
+    if (! gainReductionDb.isSmoothing())
+        return;
+
     // A local copy stays in registers; the member would go through memory at
     // every step.
     auto ramp = gainReductionDb;

@@ -220,9 +220,10 @@ private:
     };
 
     /** With gains null, only levels and the changes' extremes (below) are
-        written; levels must then be given. */
+        written; levels must then be given. True where gains were written and
+        every one is exactly 1. */
     template <Followers followers>
-    void computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
+    bool computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                        int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
 
     // A block without gains: the meter levels of a run added to levelSums,
@@ -239,8 +240,8 @@ private:
 
     /** Takes the levels of a run in dB, unless every one is below the quiet
         level (where the gain computer needs none: decibels are then NaN, not
-        taken). */
-    void takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
+        taken); true in that case. */
+    bool takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
                        int numSamples, const CompressorGainLaw& law) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
