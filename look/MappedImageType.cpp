@@ -75,7 +75,7 @@ namespace
 juce::ImagePixelData::Ptr MappedImageType::create (juce::Image::PixelFormat format, int width, int height, bool shouldClearImage) const
 {
     // Fresh mapped pages read as zero: a cleared image costs no writes.
-    platform::MappedMemory memory (bytesOf (format, width, height));
+    platform::MappedMemory memory (bytesOf (format, width, height), pages);
 
     if (memory.data() == nullptr)
         return juce::SoftwareImageType().create (format, width, height, shouldClearImage);
@@ -88,7 +88,7 @@ int MappedImageType::getTypeID() const
     return mappedTypeId;
 }
 
-juce::Image MappedImageType::image (juce::Image::PixelFormat format, int width, int height, bool shouldClearImage)
+juce::Image MappedImageType::image (juce::Image::PixelFormat format, int width, int height, bool shouldClearImage, Pages pages)
 {
     // At least a pixel each way, as the framework's own images.
     width = juce::jmax (1, width);
@@ -97,7 +97,7 @@ juce::Image MappedImageType::image (juce::Image::PixelFormat format, int width, 
     if (bytesOf (format, width, height) < smallestMapped)
         return juce::Image (format, width, height, shouldClearImage);
 
-    return juce::Image (MappedImageType().create (format, width, height, shouldClearImage));
+    return juce::Image (MappedImageType (pages).create (format, width, height, shouldClearImage));
 }
 
 bool MappedImageType::isMapped (const juce::Image& image)

@@ -234,11 +234,13 @@ void PanelPicture::keepBeforeResize (juce::Rectangle<int> newBounds)
     // A picture kept from a recent whole paint is current but for the areas
     // asked for since; at rest the panel is painted into one at the size it
     // is shown, every frame there at that size.
+    // Made for this size alone: the drag stretches it and never paints into
+    // it at another size.
     const auto pixelsPerPoint = (int) shownScale;
     const auto size = bounds * pixelsPerPoint;
 
     if (picture.getBounds() != size)
-        makeRoomFor (size);
+        makeRoomFor (size, Room::exact);
 
     // A new look being painted is shown stretched, whole.
     stopComposing();
@@ -263,14 +265,19 @@ bool PanelPicture::standsInFor (juce::Rectangle<int> newBounds) const
            && sameShape (picture.getBounds() / juce::jmax (1, (int) shownScale), newBounds);
 }
 
-void PanelPicture::makeRoomFor (juce::Rectangle<int> size)
+void PanelPicture::makeRoomFor (juce::Rectangle<int> size, Room room)
 {
     // A window dragged larger comes to a new size at every step; pages of a
     // fresh picture cost more than painting into them. Opaque, so three bytes
-    // a pixel: a quarter less to keep and to copy.
+    // a pixel: a quarter less to keep and to copy. Painted whole at once, so
+    // on large pages where the system has them: on a virtual machine the
+    // first touch of each small page was most of a drag's first step at a
+    // display scale of 2.
+    const auto grown = [room] (int have, int need) { return juce::jmax (have, room == Room::toGrow ? need + need / 2 : need); };
+
     if (pixels.getWidth() < size.getWidth() || pixels.getHeight() < size.getHeight())
-        pixels = MappedImageType::image (juce::Image::RGB, juce::jmax (pixels.getWidth(), size.getWidth() + size.getWidth() / 2),
-                                         juce::jmax (pixels.getHeight(), size.getHeight() + size.getHeight() / 2), false);
+        pixels = MappedImageType::image (juce::Image::RGB, grown (pixels.getWidth(), size.getWidth()), grown (pixels.getHeight(), size.getHeight()),
+                                         false, MappedImageType::Pages::large);
 
     picture = pixels.getClippedImage (size);
     valid.clear();

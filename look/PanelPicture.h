@@ -96,7 +96,13 @@ private:
     void sizeSettled() override;
     bool canKeepAt (float scale) const;
     static bool sameShape (juce::Rectangle<int> from, juce::Rectangle<int> to);
-    void makeRoomFor (juce::Rectangle<int> size);
+    enum class Room
+    {
+        toGrow,
+        exact
+    };
+
+    void makeRoomFor (juce::Rectangle<int> size, Room = Room::toGrow);
     void drawStretched (juce::Graphics&, float scale);
     void drawStale (int pixelsPerPoint, juce::Rectangle<int> within);
     void composeNextBand();

@@ -14,10 +14,21 @@ namespace platform
     class MappedMemory
     {
     public:
+        /** Memory written whole soon after it is mapped (a picture painted
+            at once) may take the system's large pages where it offers them:
+            on a virtual machine every page first touched costs microseconds,
+            and a large page is one touch for hundreds. Memory written here and
+            there should not: a large page has its memory all at once. */
+        enum class Pages
+        {
+            small,
+            large
+        };
+
         MappedMemory() noexcept = default;
 
         /** Empty (no data) when the system refuses the mapping or for no bytes. */
-        explicit MappedMemory (size_t bytes) noexcept;
+        explicit MappedMemory (size_t bytes, Pages pages = Pages::small) noexcept;
         ~MappedMemory();
 
         MappedMemory (MappedMemory&&) noexcept;
@@ -26,6 +37,8 @@ namespace platform
         MappedMemory& operator= (const MappedMemory&) = delete;
 
         void* data() const noexcept { return address; }
+
+        /** The bytes mapped: those asked for, or whole large pages of them. */
         size_t size() const noexcept { return bytes; }
 
         /** Has the system give the pages of a range of memory mapped for

@@ -5,6 +5,7 @@
 #include "look/PictureStore.h"
 #include "look/NearestStretch.h"
 #include "look/Resampler.h"
+#include "support/Mappings.h"
 #include "support/MessagePump.h"
 
 #include <sys/mman.h>
@@ -122,4 +123,37 @@ TEST (MappedImageType, APicturesPagesAreGivenTheirMemoryOnAWorkerAndWhatItHoldsI
     juce::Image small (juce::Image::RGB, 20, 20, true);
     PictureStore::getInstance()->populateSoon (small);
     EXPECT_FALSE (MappedImageType::isMapped (small));
+}
+
+TEST (MappedImageType, APicturePaintedWholeAtOnceSpansWholeLargePagesAndGivesThemAllBack)
+{
+    // The panel's picture at a display scale of 2: 4.7 MB, not a whole number
+    // of large pages.
+    constexpr uintptr_t largePage = 2 * 1024 * 1024;
+    auto picture = MappedImageType::image (juce::Image::RGB, 1924, 822, false, MappedImageType::Pages::large);
+    ASSERT_TRUE (MappedImageType::isMapped (picture));
+
+    const auto mapping = testmappings::mappingHolding (testmappings::pixelsOf (picture));
+    ASSERT_TRUE (mapping.found);
+    EXPECT_EQ ((uintptr_t) testmappings::pixelsOf (picture), mapping.start) << "the picture begins its mapping";
+    EXPECT_EQ (mapping.start % largePage, 0u);
+    EXPECT_EQ ((mapping.end - mapping.start) % largePage, 0u) << "its last part on a large page too";
+    EXPECT_GE (mapping.end - mapping.start, (uintptr_t) (1924 * 3 * 822));
+
+    if (testmappings::largePagesOffered())
+    {
+        EXPECT_TRUE (mapping.largePagesEligible);
+    }
+
+    // Drawn, copied and cleared as any other picture.
+    juce::Image own (juce::Image::RGB, 1924, 822, true);
+    picture.clear (picture.getBounds());
+    drawSomething (picture);
+    drawSomething (own);
+    EXPECT_TRUE (sameFormatAndPixels (picture, own));
+
+    // Let go: nothing of the mapping stays, its unused end included.
+    picture = {};
+    EXPECT_FALSE (testmappings::mappingHolding (reinterpret_cast<void*> (mapping.start)).found);
+    EXPECT_FALSE (testmappings::mappingHolding (reinterpret_cast<void*> (mapping.end - 1)).found);
 }

@@ -5,6 +5,7 @@
 #include "look/PictureStore.h"
 #include "look/PictureStoreSeam.h"
 #include "look/SizeSettle.h"
+#include "support/Mappings.h"
 #include "support/PictureSeam.h"
 #include "support/MessagePump.h"
 #include "support/Pixels.h"
@@ -302,6 +303,11 @@ TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSize
     // the size it is shown, its parts where they are.
     kept->keepBeforeResize ({ 10, 10, 160, 80 });
     ASSERT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 160, 80));
+    {
+        const juce::Image::BitmapData pixels (kept->getPicture(), juce::Image::BitmapData::readOnly);
+        EXPECT_EQ (pixels.lineStride, 160 * 3) << "made for the size shown alone: the drag only stretches it";
+    }
+
     window.setSize (180, 100);
     panel.setBounds (10, 10, 160, 80);
     rig.first.setBounds (0, 0, 80, 80); // laid out anew: painted, the right part would be grey
@@ -321,6 +327,36 @@ TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSize
     EXPECT_EQ (panel.paints, std::get<0> (paintsAfterKeep) + 1) << "held still: painted whole at the new size";
     EXPECT_FALSE (kept->standsInFor ({ 10, 10, 160, 80 }));
     EXPECT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 320, 160));
+}
+
+TEST (PanelPicture, ThePictureKeptForADragAtTwiceTheDesignSizeLiesOnLargePages)
+{
+    // Its pages first touched were most of a drag's first step on a virtual machine.
+    repainttest::ScreenAnswer screen;
+    juce::Component window;
+    Counting panel;
+    window.setSize (1000, 450);
+    panel.setOpaque (true);
+    panel.setBounds (10, 10, 962, 411);
+    window.addAndMakeVisible (panel);
+    auto* kept = new PanelPicture (panel, 100);
+    panel.setCachedComponentImage (kept);
+
+    paintWindow (window, 2.0f);
+    ASSERT_TRUE (testpump::until ([kept] { return ! kept->getPicture().isValid(); }));
+    kept->keepBeforeResize ({ 10, 10, 981, 419 });
+    ASSERT_EQ (kept->getPicture().getBounds(), juce::Rectangle<int> (0, 0, 1924, 822));
+
+    const auto mapping = testmappings::mappingHolding (testmappings::pixelsOf (kept->getPicture()));
+    ASSERT_TRUE (mapping.found);
+    EXPECT_EQ (mapping.start % (2 * 1024 * 1024), 0u);
+
+    if (testmappings::largePagesOffered())
+    {
+        EXPECT_TRUE (mapping.largePagesEligible);
+    }
+
+    kept->releaseResources();
 }
 
 TEST (PanelPicture, NothingStandsInForAResizeToAnotherShapeOrAtAScaleNoWholeNumberOrUnseen)
