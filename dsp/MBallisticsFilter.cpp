@@ -63,7 +63,9 @@ void MBallisticsFilter<SampleType>::setReleaseTime (double releaseMs)
 template <typename SampleType>
 void MBallisticsFilter<SampleType>::takeNewSettings() noexcept
 {
-    if (! settingsChanged.exchange (false, std::memory_order_acquire))
+    // Asked once a block by followsLike: a plain read answers the usual case
+    // without the locked exchange.
+    if (! settingsChanged.load (std::memory_order_relaxed) || ! settingsChanged.exchange (false, std::memory_order_acquire))
         return;
 
     const double scale = coefficientScale;

@@ -345,7 +345,11 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
     }
 
     // Each channel's in the order of its samples, as a meter adding them one
-    // by one would; the two channels' additions side by side.
+    // by one would; the two channels' additions side by side, and the
+    // readout's ramp beside them: each step waits on the one before, so the
+    // three chains overlap instead of running one after the other.
+    auto ramp = gainReductionDb;
+
     if (numChannels == 2)
     {
         auto left = levelSums[0], right = levelSums[1];
@@ -354,6 +358,7 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
         {
             left += (double) levels[0][i];
             right += (double) levels[1][i];
+            ramp.getNextValue();
         }
 
         levelSums[0] = left;
@@ -364,12 +369,22 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
         auto sum = levelSums[0];
 
         for (int i = 0; i < length; ++i)
+        {
             sum += (double) levels[0][i];
+            ramp.getNextValue();
+        }
 
         levelSums[0] = sum;
     }
+    else
+    {
+        for (int i = 0; i < length; ++i)
+            ramp.getNextValue();
+    }
 
-    if (length > 0)
+    gainReductionDb = ramp;
+
+    if (length > 0 && numChannels > 0)
     {
         lastChange = changes[numChannels - 1][length - 1];
         lastChanging = changing[numChannels - 1][length - 1];
@@ -386,10 +401,14 @@ typename MCompressor<SampleType>::MeterReading
     anyChange = lastChanging = false;
     computeGains<Followers::fromTrace> (nullptr, nullptr, nullptr, juce::jmin (numChannels, 2), numSamples, &trace);
 
-    const float changes[3] = { lowestChange, highestChange, lastChange };
-    const bool changing[3] = { anyChange, anyChange, lastChanging };
-    double gains[3];
-    EngineKernels::active().gains (changes, changing, rangeDb, gains, nullptr, 3);
+    // A whole register of the widest kernels, the lanes after the third not
+    // changing: a shorter run would go through a padded copy, whose load
+    // waits for the stores before it to land.
+    constexpr int lanes = 16;
+    alignas (64) const float changes[lanes] = { lowestChange, highestChange, lastChange };
+    alignas (64) const bool changing[lanes] = { anyChange, anyChange, lastChanging };
+    alignas (64) double gains[lanes];
+    EngineKernels::active().gains (changes, changing, rangeDb, gains, nullptr, lanes);
 
     if (numSamples > 0 && numChannels > 0)
         lastGain = (float) gains[2];

@@ -92,7 +92,8 @@ public:
 
     /** gainsFromTrace for a block whose gains nobody applies: only what its
         meters read and lastGain, as gainsFromTrace would leave them, without
-        a power for every sample. */
+        a power for every sample. Also steps the readout as stepReadout
+        (numSamples) would. */
     MeterReading levelsFromTrace (const FollowerTrace& trace, int numChannels, int numSamples) noexcept;
 
     /** Processing thread only: whether this compressor's followers would give
@@ -229,7 +230,7 @@ private:
     // A block without gains: the meter levels of a run added to levelSums,
     // its extremes noted in gainExtremes, or (where the kernels give levels
     // alone) in the changes below, a change deeper than the range counting
-    // as minus infinity.
+    // as minus infinity; the readout stepped over the run.
     void noteLevels (const EngineKernels& kernels, const float (*changes)[64], const bool (*changing)[64],
                      int numChannels, int length) noexcept;
 

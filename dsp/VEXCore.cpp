@@ -395,7 +395,7 @@ namespace vexcore
         }
     }
 
-    bool Filter::readyForTargets() noexcept
+    bool Filter::readyForTargetsAfterTaking() noexcept
     {
         takePending (false);
 

@@ -95,7 +95,15 @@ namespace vexcore
         bool isOnTargets() const noexcept;
 
         /** Takes any pending set; true when this is a biquad on its targets. */
-        bool readyForTargets() noexcept;
+        bool readyForTargets() noexcept
+        {
+            // Asked of every detector filter every block: a landed biquad
+            // with nothing pending answers here, without a call.
+            if (landed && order == 2 && ! hasPendingSet())
+                return true;
+
+            return readyForTargetsAfterTaking();
+        }
 
         /** Takes any pending set; true when this is a biquad, gliding or not. */
         bool readyAsBiquad() noexcept;
@@ -157,6 +165,8 @@ namespace vexcore
 
     private:
         static constexpr int numSlots = 4;
+        bool readyForTargetsAfterTaking() noexcept;
+
         static constexpr int pendingNone = -1;
 
         void makeState (std::size_t newOrder);

@@ -83,10 +83,15 @@ namespace
     }
 
     // Each channel's levels added in the order of its samples, as a meter
-    // adding them one by one would; two channels' additions side by side.
-    std::array<double, 2> levelSums (const juce::AudioBuffer<float>& levels, int numChannels, int numSamples) noexcept
+    // adding them one by one would; two channels' additions side by side, and
+    // the readout's ramp stepped once a sample beside them: three chains of
+    // steps that each wait on the one before overlap instead of following
+    // each other.
+    std::array<double, 2> levelSums (const juce::AudioBuffer<float>& levels, int numChannels, int numSamples,
+                                     Meter& readout) noexcept
     {
         std::array<double, 2> sums {};
+        auto ramp = readout;
 
         if (numChannels >= 2)
         {
@@ -97,6 +102,7 @@ namespace
             {
                 sums[0] += (double) left[s];
                 sums[1] += (double) right[s];
+                ramp.getNextValue();
             }
         }
         else if (numChannels == 1)
@@ -104,9 +110,18 @@ namespace
             const auto* mono = levels.getReadPointer (0);
 
             for (int s = 0; s < numSamples; ++s)
+            {
                 sums[0] += (double) mono[s];
+                ramp.getNextValue();
+            }
+        }
+        else
+        {
+            for (int s = 0; s < numSamples; ++s)
+                ramp.getNextValue();
         }
 
+        readout = ramp;
         return sums;
     }
 
@@ -367,8 +382,7 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
 
-    compressor->stepReadout (n);
-
+    // Both ways step the readout along with the sums of their meter levels.
     if (! applyGains && borrowing != nullptr)
         return meterTracedGains (numChannels, n);
 
@@ -383,9 +397,10 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
 
     LargestReduction largestReduction;
     largestReduction.add (applied);
-    compressor->updateReadout (largestReduction.inDb());
+    const auto reduction = largestReduction.inDb();
+    const auto sums = levelSums (gainLevels, numChannels, n, compressor->gainReductionDb);
+    compressor->updateReadout (reduction);
 
-    const auto sums = levelSums (gainLevels, numChannels, n);
     return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
 }
 

@@ -306,6 +306,14 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
         juce::AudioBuffer<float> takenLevels (channels, length), ownLevels (channels, length);
         testsignal::fill (detector, [] (int ch, int i) { return 2.0 * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i); });
 
+        // The metering compressor's readout falls along its ramp, which the
+        // metering steps over the block as stepReadout would.
+        for (auto* readout : { metering.get(), alone.get() })
+        {
+            readout->updateReadout (12.0);
+            readout->updateReadout (3.0);
+        }
+
         const MCompressor<double>::FollowerTrace trace { levels.getArrayOfWritePointers(), decibels.getArrayOfWritePointers() };
         tracing->gainsForBlockTraced (detector.getArrayOfReadPointers(), traced.getArrayOfWritePointers(), nullptr,
                                       channels, length, trace);
@@ -348,6 +356,10 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
         EXPECT_EQ (std::min (1.0, reading.extremes.lowest), lowest);
         EXPECT_EQ (std::max (1.0, reading.extremes.highest), highest);
         EXPECT_EQ (metering->lastGain, alone->lastGain);
+
+        alone->stepReadout (length);
+        EXPECT_EQ (metering->gainReductionDb.getCurrentValue(), alone->gainReductionDb.getCurrentValue());
+        EXPECT_NE (metering->gainReductionDb.getCurrentValue(), 12.0) << "the ramp moved";
     }
 }
 
