@@ -295,6 +295,63 @@ template <typename SampleType>
 void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
                                           const bool (*changing)[64], int numChannels, int length) noexcept
 {
+    if (numChannels == 2 && kernels.meterLevels != nullptr)
+    {
+        // Two channels in one loop: each level as the kernels' meterLevels
+        // gives it, each channel's extremes kept apart and joined after (the
+        // first of equal ones kept, as when taken in turn), the sums and the
+        // readout's ramp beside them. At a short run, loops one after another
+        // would each wait on their own chain of steps.
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
+        constexpr auto infinity = std::numeric_limits<float>::infinity();
+        float lowest[2] = { anyChange ? lowestChange : infinity, infinity };
+        float highest[2] = { anyChange ? highestChange : -infinity, -infinity };
+        bool any = false;
+        auto left = levelSums[0], right = levelSums[1];
+        auto ramp = gainReductionDb;
+
+        for (int i = 0; i < length; ++i)
+        {
+            float level[2];
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const auto change = changes[c][i];
+                const auto on = changing[c][i];
+                const auto within = change >= floor.deepestChange;
+                level[c] = ! on ? 0.0f : within ? change
+                                                : floor.level;
+
+                // The gain rises with the change, so the extreme changes give the
+                // extreme gains; a change deeper than the range (or not a number)
+                // counts as the deepest.
+                const auto ordered = within ? change : -infinity;
+                lowest[c] = on && ordered < lowest[c] ? ordered : lowest[c];
+                highest[c] = on && ordered > highest[c] ? ordered : highest[c];
+                any = any || on;
+            }
+
+            left += (double) level[0];
+            right += (double) level[1];
+            ramp.getNextValue();
+        }
+
+        gainReductionDb = ramp;
+        levelSums[0] = left;
+        levelSums[1] = right;
+        anyChange = anyChange || any;
+        lowestChange = lowest[1] < lowest[0] ? lowest[1] : lowest[0];
+        highestChange = highest[1] > highest[0] ? highest[1] : highest[0];
+
+        if (length > 0)
+        {
+            lastChange = changes[1][length - 1];
+            lastChanging = changing[1][length - 1];
+        }
+
+        return;
+    }
+
     float levels[2][64];
 
     for (int c = 0; c < numChannels; ++c)
