@@ -153,7 +153,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (isOn (phaseMirror))
         mainBuffer.applyGain (-1.0);
 
-    showMeterLevels (inputMagnitudes, meterMagnitudesOf (mainBuffer), mainChannels);
+    const auto outputMagnitudes = meterMagnitudesOf (mainBuffer);
 
     if (bypassed)
     {
@@ -161,10 +161,23 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         mainBuffer.makeCopyOf (bypassBuffer, true);
     }
 
-    buffer.clear();
+    // Only the channels the output does not fill are cleared first; the
+    // buffer is marked clear as before where the output is.
+    if (mainChannels <= 0 || mainBuffer.hasBeenCleared())
+    {
+        buffer.clear();
+    }
+    else
+    {
+        for (int channel = mainChannels; channel < buffer.getNumChannels(); ++channel)
+            buffer.clear (channel, 0, numSamples);
+    }
 
     for (int channel = 0; channel < mainChannels; ++channel)
         buffer.copyFrom (channel, 0, mainBuffer, channel, 0, numSamples);
+
+    // Last, so that the host's samples need not wait on the levels' logarithms.
+    showMeterLevels (inputMagnitudes, outputMagnitudes, mainChannels);
 }
 
 //==============================================================================
