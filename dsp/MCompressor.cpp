@@ -230,16 +230,13 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             }
             else
             {
-                quietRun[c] = takeDecibels (kernels, followerLevels[c], decibels[c], length, law);
+                quietRun[c] = takeDecibels (kernels, followerLevels[c], decibels[c], length, law) && gains != nullptr;
             }
 
-            // Every level quiet: every change is 0, and no gain moves.
+            // Every level quiet: no gain moves, and with gains to write its
+            // changes are read by no one.
             if (quietRun[c])
-            {
-                std::fill (changes[c], changes[c] + length, 0.0f);
-                std::fill (changing[c], changing[c] + length, false);
                 continue;
-            }
 
             // Where a level in dB the law needs was left out (by another
             // compressor's law, or a NaN level), the run's levels are taken
