@@ -233,10 +233,18 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
         return 0.0f;
     }
 
-    const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
-
     // The gain computer works in single precision on purpose.
     const auto slope = (float) (1.0 / currentRatio - 1.0);
+
+    // A ratio of 1 moves nothing: with a knee of 0 or more every branch below
+    // gives +0 for any level, so its logarithm is not taken.
+    if (slope == 0.0f && halfKnee >= 0.0f)
+    {
+        gainDb = 0.0f;
+        return 0.0f;
+    }
+
+    const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
     const auto over = (float) (levelDb - threshold);
 
     float g = 0.0f;
