@@ -3,6 +3,7 @@
 #include "editor/MeterScale.h"
 #include "look/NearestStretch.h"
 #include "look/ScreenPresence.h"
+#include "look/VisibleTiles.h"
 
 #include <cmath>
 
@@ -69,6 +70,7 @@ void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
     made.reset();
     canvas = {};
     canvasFrame = -1;
+    visibleFrame = -1;
     requestedFrame = -1;
 
     // Dragged through sizes: the stand-in stays until the size holds still.
@@ -116,6 +118,8 @@ void ExtraComponent::release()
     made.reset();
     canvas = {};
     canvasFrame = -1;
+    visibleFrame = -1;
+    visible.clear();
     standIn = {};
     standInStretched = {};
     waitingInChange = false;
@@ -240,7 +244,7 @@ void ExtraComponent::paint (juce::Graphics& g)
         {
             standIn = {};
             standInStretched = {};
-            FilmStrip::drawPixels (g, canvas, size, scale);
+            drawCanvas (g, size, scale);
             return;
         }
     }
@@ -264,6 +268,48 @@ void ExtraComponent::paint (juce::Graphics& g)
     }
 
     drawStandIn (g, size, scale);
+}
+
+void ExtraComponent::drawCanvas (juce::Graphics& g, juce::Rectangle<int> size, float scale)
+{
+    // A paint of all of the stars (the panel painted whole: a drag's first
+    // step, a new look) blends only the tiles where a star shows: the ground
+    // between them is clear, and the renderer would blend each of its pixels,
+    // a large share of such a paint at a display scale of 2. At a whole scale
+    // only, where the canvas is copied pixel for pixel. The steps' repaints
+    // of spots scan nothing: their clip may span the stars (spots far apart)
+    // but misses most of a grid of points across them.
+    const auto whole = (int) scale;
+    bool spansAll = (float) whole == scale && whole >= 1;
+
+    for (int i = 0; i < 9 && spansAll; ++i)
+        spansAll = g.clipRegionIntersects ({ getWidth() * (1 + 2 * (i % 3)) / 6, getHeight() * (1 + 2 * (i / 3)) / 6, 1, 1 });
+
+    if (! spansAll)
+    {
+        FilmStrip::drawPixels (g, canvas, size, scale);
+        return;
+    }
+
+    if (visibleFrame != canvasFrame || visibleSize != size)
+    {
+        visible.clear();
+
+        // In points, each tile's pixels all inside.
+        for (auto tile : visibletiles::of (canvas, visibleTilePoints * whole))
+            visible.addWithoutMerging ((tile + size.getPosition()).toFloat().transformedBy (juce::AffineTransform::scale (1.0f / (float) whole)).getSmallestIntegerContainer());
+
+        visibleFrame = canvasFrame;
+        visibleSize = size;
+    }
+
+    if (visible.isEmpty())
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+
+    if (g.reduceClipRegion (visible))
+        FilmStrip::drawPixels (g, canvas, size, scale);
 }
 
 void ExtraComponent::drawStandIn (juce::Graphics& g, juce::Rectangle<int> size, float scale)

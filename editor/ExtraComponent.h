@@ -79,10 +79,18 @@ private:
     void lookChanged() override;
     void sizeSettled() override;
     void drawStandIn (juce::Graphics&, juce::Rectangle<int> size, float scale);
+    void drawCanvas (juce::Graphics&, juce::Rectangle<int> size, float scale);
 
     std::shared_ptr<const AnimationFrames> made;
     juce::Image canvas;
     int canvasFrame = -1;
+
+    // Where the canvas shows a star, in points, for the frame and pixel size
+    // it was found for.
+    juce::RectangleList<int> visible;
+    int visibleFrame = -1;
+    juce::Rectangle<int> visibleSize;
+    static constexpr int visibleTilePoints = 8;
 
     // The last picture shown at another size (or made by a first paint),
     // drawn scaled until the canvas can show the frame at this size.
