@@ -112,33 +112,36 @@ namespace
     constexpr const EngineKernels* vectorKernels = &scalarKernels;
 #endif
 
-    bool runsWideVectors() noexcept
+    enum class Registers
     {
-#if defined(__x86_64__) || defined(__i386__)
-        // Also false where the system does not keep the wider registers.
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx2") != 0;
-#else
-        return false;
-#endif
-    }
+        narrow,
+        wide, // AVX2
+        widest // AVX-512 beside AVX2
+    };
 
-    bool runsWidestVectors() noexcept
+    Registers widestRegisters() noexcept
     {
 #if defined(__x86_64__) || defined(__i386__)
+        // Also narrow where the system does not keep the wider registers.
         __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx512f") != 0;
+
+        if (__builtin_cpu_supports ("avx2") == 0)
+            return Registers::narrow;
+
+        return __builtin_cpu_supports ("avx512f") != 0 ? Registers::widest : Registers::wide;
 #else
-        return false;
+        return Registers::narrow;
 #endif
     }
 
     const EngineKernels& widest() noexcept
     {
-        if (widestEngineKernels != nullptr && runsWideVectors() && runsWidestVectors())
+        const auto registers = widestRegisters();
+
+        if (widestEngineKernels != nullptr && registers == Registers::widest)
             return *widestEngineKernels;
 
-        return wideEngineKernels != nullptr && runsWideVectors() ? *wideEngineKernels : *vectorKernels;
+        return wideEngineKernels != nullptr && registers != Registers::narrow ? *wideEngineKernels : *vectorKernels;
     }
 
     // Chosen on first use, so that no static initialiser depends on another.

@@ -4,6 +4,29 @@
 
 #include <algorithm>
 
+namespace
+{
+    // The generator's own steps: a 48-bit linear congruence, the top 32 bits
+    // scaled to the range.
+    constexpr std::uint64_t multiplier = 0x5deece66dull, increment = 11, seedBits = 0xffffffffffffull;
+
+    std::uint64_t step (std::uint64_t seed) noexcept
+    {
+        return (seed * multiplier + increment) & seedBits;
+    }
+
+    int valueOf (std::uint64_t seed) noexcept
+    {
+        const auto bits = (std::uint32_t) (seed >> 16);
+        return (int) (((std::uint64_t) bits * 10000ull) >> 32);
+    }
+
+    double drawOf (int value) noexcept
+    {
+        return (double) value / 10000.0 / 100.0;
+    }
+}
+
 void DriftSource::setSeed (juce::int64 seed) noexcept
 {
     random.setSeed (seed);
@@ -11,13 +34,12 @@ void DriftSource::setSeed (juce::int64 seed) noexcept
 
 double DriftSource::nextDraw() noexcept
 {
-    return (double) random.nextInt (10000) / 10000.0 / 100.0;
+    return drawOf (random.nextInt (10000));
 }
 
 void DriftSource::nextDraws (double* draws, int count) noexcept
 {
-    // The generator's own steps (a 48-bit linear congruence, the top 32 bits
-    // scaled to the range), taken here in a loop rather than a call each.
+    // The generator's own steps, taken here in a loop rather than a call each.
     auto seed = (std::uint64_t) random.getSeed();
 
     // The congruence waits on its last step; the divisions do not, and are
@@ -31,13 +53,12 @@ void DriftSource::nextDraws (double* draws, int count) noexcept
 
         for (int i = 0; i < length; ++i)
         {
-            seed = (seed * 0x5deece66dull + 11) & 0xffffffffffffull;
-            const auto bits = (std::uint32_t) (seed >> 16);
-            values[i] = (int) (((std::uint64_t) bits * 10000ull) >> 32);
+            seed = step (seed);
+            values[i] = valueOf (seed);
         }
 
         for (int i = 0; i < length; ++i)
-            draws[start + i] = (double) values[i] / 10000.0 / 100.0;
+            draws[start + i] = drawOf (values[i]);
     }
 
     random.setSeed ((juce::int64) seed);
@@ -54,8 +75,7 @@ void DriftSource::skipDraws (int count) noexcept
 
 double DriftSource::drawAhead (int ahead) const noexcept
 {
-    const auto bits = (std::uint32_t) (seedAfter (ahead + 1) >> 16);
-    return (double) (int) (((std::uint64_t) bits * 10000ull) >> 32) / 10000.0 / 100.0;
+    return drawOf (valueOf (seedAfter (ahead + 1)));
 }
 
 std::uint64_t DriftSource::seedAfter (int steps) const noexcept
@@ -72,7 +92,7 @@ std::uint64_t DriftSource::seedAfter (int steps) const noexcept
         constexpr Jumps()
         {
             for (int n = 1; n <= maximumAhead; ++n)
-                jump[n] = { jump[n - 1].a * 0x5deece66dull, jump[n - 1].c * 0x5deece66dull + 11 };
+                jump[n] = { jump[n - 1].a * multiplier, jump[n - 1].c * multiplier + increment };
         }
 
         Jump jump[maximumAhead + 1] {};
@@ -80,7 +100,7 @@ std::uint64_t DriftSource::seedAfter (int steps) const noexcept
 
     static constexpr Jumps jumps;
     const auto& j = jumps.jump[steps];
-    return ((std::uint64_t) random.getSeed() * j.a + j.c) & 0xffffffffffffull;
+    return ((std::uint64_t) random.getSeed() * j.a + j.c) & seedBits;
 }
 
 std::uint32_t DriftSource::nowMs() const noexcept

@@ -24,6 +24,26 @@ namespace
         return form == &EngineKernels::scalar() ? "scalar" : form == &EngineKernels::vector() ? "vector"
                                                                                               : "wide vector";
     }
+
+    // What one set's kernels give for a run of the same inputs, in outputs
+    // of `size` values (those past the run left at 0).
+    struct KernelOutputs
+    {
+        std::vector<double> decibels, gains;
+        std::vector<float> levels, sines, roughSines;
+    };
+
+    KernelOutputs runKernels (const EngineKernels& kernels, const double* levels, const float* changes,
+                              const bool* changing, double rangeDb, const float* drives, int length, size_t size)
+    {
+        KernelOutputs out { std::vector<double> (size), std::vector<double> (size), std::vector<float> (size),
+                            std::vector<float> (size), std::vector<float> (size) };
+        kernels.decibels (levels, out.decibels.data(), length);
+        kernels.gains (changes, changing, rangeDb, out.gains.data(), out.levels.data(), length);
+        kernels.sineStages (drives, out.sines.data(), length);
+        kernels.roughSineStages (drives, out.roughSines.data(), length);
+        return out;
+    }
 }
 
 TEST (EngineKernels, DecibelsAreTheFlooredLogarithmOfEachLevel)
@@ -143,22 +163,14 @@ TEST (EngineKernels, TheWideFormGivesTheSamplesOfTheNarrowOne)
 
     for (const int length : { 1, 3, 8, 13, 16, 48, 67 })
     {
-        std::vector<double> d1 (67), d2 (67), g1 (67), g2 (67);
-        std::vector<float> l1 (67), l2 (67), s1 (67), s2 (67), r1 (67), r2 (67);
-        wide.decibels (levels.data(), d1.data(), length);
-        narrow.decibels (levels.data(), d2.data(), length);
-        wide.gains (changes.data(), changing, 40.0, g1.data(), l1.data(), length);
-        narrow.gains (changes.data(), changing, 40.0, g2.data(), l2.data(), length);
-        wide.sineStages (drives.data(), s1.data(), length);
-        narrow.sineStages (drives.data(), s2.data(), length);
-        wide.roughSineStages (drives.data(), r1.data(), length);
-        narrow.roughSineStages (drives.data(), r2.data(), length);
+        const auto w = runKernels (wide, levels.data(), changes.data(), changing, 40.0, drives.data(), length, 67);
+        const auto n = runKernels (narrow, levels.data(), changes.data(), changing, 40.0, drives.data(), length, 67);
 
-        EXPECT_EQ (d1, d2) << length;
-        EXPECT_EQ (g1, g2) << length;
-        EXPECT_EQ (l1, l2) << length;
-        EXPECT_EQ (s1, s2) << length;
-        EXPECT_EQ (r1, r2) << length;
+        EXPECT_EQ (w.decibels, n.decibels) << length;
+        EXPECT_EQ (w.gains, n.gains) << length;
+        EXPECT_EQ (w.levels, n.levels) << length;
+        EXPECT_EQ (w.sines, n.sines) << length;
+        EXPECT_EQ (w.roughSines, n.roughSines) << length;
     }
 }
 
@@ -169,8 +181,8 @@ TEST (EngineKernels, TheWideFormGivesTheNarrowOnesBitsOverTheWholeRangeOfInputs)
     // turn, in runs of the engine's length: the wide form steps differently
     // per register (a fused step or another reduction) shows as one bit.
     constexpr int run = 64, runs = 2048;
-    std::vector<double> levels (run), d1 (run), d2 (run), g1 (run), g2 (run);
-    std::vector<float> changes (run), drives (run), l1 (run), l2 (run), s1 (run), s2 (run), r1 (run), r2 (run);
+    std::vector<double> levels (run);
+    std::vector<float> changes (run), drives (run);
     bool changing[run];
     std::uint64_t seed = 0x9e3779b97f4a7c15u;
 
@@ -197,19 +209,13 @@ TEST (EngineKernels, TheWideFormGivesTheNarrowOnesBitsOverTheWholeRangeOfInputs)
             changing[i] = next() < 0.9;
         }
 
-        wide.decibels (levels.data(), d1.data(), run);
-        narrow.decibels (levels.data(), d2.data(), run);
-        wide.gains (changes.data(), changing, 50.0, g1.data(), l1.data(), run);
-        narrow.gains (changes.data(), changing, 50.0, g2.data(), l2.data(), run);
-        wide.sineStages (drives.data(), s1.data(), run);
-        narrow.sineStages (drives.data(), s2.data(), run);
-        wide.roughSineStages (drives.data(), r1.data(), run);
-        narrow.roughSineStages (drives.data(), r2.data(), run);
+        const auto w = runKernels (wide, levels.data(), changes.data(), changing, 50.0, drives.data(), run, run);
+        const auto n = runKernels (narrow, levels.data(), changes.data(), changing, 50.0, drives.data(), run, run);
 
-        differing += d1 != d2;
-        differing += g1 != g2 || l1 != l2;
-        differing += s1 != s2;
-        differing += r1 != r2;
+        differing += w.decibels != n.decibels;
+        differing += w.gains != n.gains || w.levels != n.levels;
+        differing += w.sines != n.sines;
+        differing += w.roughSines != n.roughSines;
     }
 
     EXPECT_EQ (differing, 0);
