@@ -31,6 +31,16 @@ namespace vexcore
         /** The right sample on the left and the left on the right. */
         Stereo swapped() const noexcept { return { _mm_shuffle_pd (v, v, 1) }; }
 
+        /** Each lane as it is where its magnitude lies above low and at most
+            high, else +0: a mask in place of a branch per lane. */
+        Stereo zeroedOutside (double low, double high) const noexcept
+        {
+            const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), v);
+            const auto within = _mm_and_pd (_mm_cmpgt_pd (magnitude, _mm_set1_pd (low)),
+                                            _mm_cmple_pd (magnitude, _mm_set1_pd (high)));
+            return { _mm_and_pd (v, within) };
+        }
+
         friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { _mm_add_pd (a.v, b.v) }; }
         friend Stereo operator- (Stereo a, Stereo b) noexcept { return { _mm_sub_pd (a.v, b.v) }; }
         friend Stereo operator* (Stereo a, Stereo b) noexcept { return { _mm_mul_pd (a.v, b.v) }; }
@@ -54,6 +64,16 @@ namespace vexcore
         }
 
         Stereo swapped() const noexcept { return { r, l }; }
+
+        Stereo zeroedOutside (double low, double high) const noexcept
+        {
+            const auto within = [low, high] (double x) {
+                const auto magnitude = x < 0.0 ? -x : x;
+                return magnitude > low && magnitude <= high ? x : 0.0;
+            };
+
+            return { within (l), within (r) };
+        }
 
         friend Stereo operator+ (Stereo a, Stereo b) noexcept { return { a.l + b.l, a.r + b.r }; }
         friend Stereo operator- (Stereo a, Stereo b) noexcept { return { a.l - b.l, a.r - b.r }; }
@@ -99,10 +119,11 @@ namespace vexcore
 
         void keep() noexcept
         {
-            s0.storeTo (left.getState(), right.getState());
-            s1.storeTo (left.getState() + 1, right.getState() + 1);
-            left.snapToZero();
-            right.snapToZero();
+            // Snapped in the register as Filter::snapToZero would in memory,
+            // without reading the stored states back lane by lane.
+            constexpr auto low = Filter::snapBound, high = Filter::snapLargest;
+            s0.zeroedOutside (low, high).storeTo (left.getState(), right.getState());
+            s1.zeroedOutside (low, high).storeTo (left.getState() + 1, right.getState() + 1);
         }
 
     private:

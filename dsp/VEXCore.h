@@ -129,19 +129,20 @@ namespace vexcore
         /** Clears state values that have decayed to nothing or are no longer finite. */
         void snapToZero() noexcept
         {
-            // Tiny values would decay into denormals; values that are no longer
-            // finite would keep the filter silent for good.
-            constexpr auto bound = static_cast<double> (1.0e-8f);
-            constexpr auto largest = std::numeric_limits<double>::max();
-
             for (std::size_t j = 0; j < order; ++j)
             {
                 const auto magnitude = std::abs (state[j]);
 
-                if (! (magnitude > bound && magnitude <= largest))
+                if (! (magnitude > snapBound && magnitude <= snapLargest))
                     state[j] = 0.0;
             }
         }
+
+        /** State values whose magnitude is not above snapBound and at most
+            snapLargest are cleared: tiny values would decay into denormals;
+            values that are no longer finite would keep the filter silent for good. */
+        static constexpr double snapBound = static_cast<double> (1.0e-8f);
+        static constexpr double snapLargest = std::numeric_limits<double>::max();
 
         /** Processing thread only: takes any pending set on both, then tells
             whether the two filters have the same targets and glide. */

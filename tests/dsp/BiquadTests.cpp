@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 #include "SignalTestUtils.h"
 #include "dsp/MSIIR.h"
+#include "dsp/StereoBiquad.h"
 
 namespace
 {
@@ -332,6 +333,25 @@ namespace
 
             EXPECT_EQ (filter.filter[0].getState()[0], c.after) << c.value;
             EXPECT_EQ (filter.filter[0].getState()[1], c.after) << c.value;
+
+            // A pair stepped in one register snaps its states as each filter would.
+            MSIIR paired (MSIIR::peak);
+            paired.prepare (specAt (48000.0));
+
+            for (auto& core : paired.filter)
+            {
+                core.getState()[0] = c.value;
+                core.getState()[1] = -c.value;
+            }
+
+            vexcore::StereoBiquad (paired.filter[0], paired.filter[1]).keep();
+
+            for (auto& core : paired.filter)
+            {
+                EXPECT_EQ (core.getState()[0], c.after) << c.value;
+                EXPECT_EQ (core.getState()[1], -c.after) << c.value;
+                EXPECT_EQ (std::signbit (core.getState()[0]), std::signbit (c.after)) << c.value;
+            }
         }
     }
 
