@@ -67,7 +67,7 @@ double MBallisticsFilter_v2::follow (double x) noexcept
 }
 
 void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* followers, const double* const* inputs,
-                                             int count, int numSamples) noexcept
+                                             int count, int numSamples, double* lastMeanSquares) noexcept
 {
     constexpr int maxCount = 4;
     constexpr int run = 64;
@@ -75,7 +75,7 @@ void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* follow
     count = std::min (count, maxCount);
 
     float envelopes[maxCount] {};
-    double attacks[maxCount] {}, releases[maxCount] {};
+    double attacks[maxCount] {}, releases[maxCount] {}, lasts[maxCount] {};
 
     for (int start = 0; start < numSamples; start += run)
     {
@@ -102,6 +102,7 @@ void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* follow
                 const auto e = (double) envelopes[k];
                 const auto c = v > e ? attacks[k] : releases[k];
                 const auto next = v + c * (e - v);
+                lasts[k] = next;
                 envelopes[k] = std::isfinite (next) ? (float) next : 0.0f;
             }
         }
@@ -109,6 +110,9 @@ void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* follow
         for (int k = 0; k < count; ++k)
             followers[k]->envelope = envelopes[k];
     }
+
+    if (lastMeanSquares != nullptr && numSamples > 0)
+        std::copy (lasts, lasts + count, lastMeanSquares);
 }
 
 //==============================================================================
@@ -183,7 +187,7 @@ template <typename SampleType>
 SampleType MCompressor_v2<SampleType>::processSample (SampleType detector, SampleType sample) noexcept
 {
     takeSettings();
-    const auto g = computeGainDb (follower.processSample ((double) detector));
+    const auto g = computeGainDb (follower.follow ((double) detector));
 
     if (g <= -100.0f)
         return SampleType (0);
@@ -209,25 +213,28 @@ void MCompressor_v2<SampleType>::detectSideBySide (MCompressor_v2* const* compre
 
     // Only the gain after the last sample is read, so only that sample's level
     // reaches the gain computer.
-    MBallisticsFilter_v2::followSideBySide (followers, detectors, count, numSamples - 1);
+    double meanSquares[maxSideBySide] {};
+    MBallisticsFilter_v2::followSideBySide (followers, detectors, count, numSamples, meanSquares);
 
     for (int k = 0; k < count; ++k)
-    {
-        compressors[k]->takeSettings();
-        compressors[k]->computeGainDb (followers[k]->processSample ((double) detectors[k][numSamples - 1]));
-    }
+        compressors[k]->computeGainDb (meanSquares[k]);
 }
 
 template <typename SampleType>
-float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
+float MCompressor_v2<SampleType>::computeGainDb (double meanSquare) noexcept
 {
     const double threshold = thresholdDb;
     const double knee = kneeDb;
     const double currentRatio = ratio;
     const auto halfKnee = (float) (knee * 0.5);
 
-    // A level surely below the knee gives exactly 0 dB, logarithm or not.
-    if (level < quiet.levelFor (threshold, halfKnee))
+    // A level surely below the knee gives exactly 0 dB, logarithm or not. The
+    // squares are compared, so that no root is waited for: a mean square below
+    // the bound's rounded square has a root at most a rounding above the
+    // bound, still a decibel below the knee.
+    const auto bound = quiet.levelFor (threshold, halfKnee);
+
+    if (meanSquare < bound * bound)
     {
         gainDb = 0.0f;
         return 0.0f;
@@ -244,6 +251,7 @@ float MCompressor_v2<SampleType>::computeGainDb (double level) noexcept
         return 0.0f;
     }
 
+    const auto level = std::sqrt (meanSquare);
     const auto levelDb = level > 0.0 ? std::max (20.0 * std::log10 (level), -100.0) : -100.0;
     const auto over = (float) (levelDb - threshold);
 

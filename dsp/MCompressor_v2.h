@@ -31,9 +31,11 @@ public:
 
     /** follow over a run of samples, each fed to every follower in turn, with
         settings handed over meanwhile taken up at the start of the run. The
-        same levels as follow on each follower, sample after sample. */
+        same levels as follow on each follower, sample after sample; where
+        lastMeanSquares is given, it receives what follow returned for each
+        follower's last sample (a run of no samples leaves it untouched). */
     static void followSideBySide (MBallisticsFilter_v2* const* followers, const double* const* inputs, int count,
-                                  int numSamples) noexcept;
+                                  int numSamples, double* lastMeanSquares = nullptr) noexcept;
 
     float envelope = 0.0f;
     float tauFactor = 1000.0f;
@@ -93,8 +95,9 @@ private:
     void applySettings() noexcept;
     void takeSettings() noexcept;
 
-    /** The gain computer on a follower level: stores and returns gainDb. */
-    float computeGainDb (double level) noexcept;
+    /** The gain computer on the follower's mean square (the level squared):
+        stores and returns gainDb. */
+    float computeGainDb (double meanSquare) noexcept;
 
     // Raised by update after it has applied the times; should two setters
     // cross, the processing side applies the stored times once more.

@@ -123,3 +123,76 @@ TEST (MCompressor_v2, LevelsAroundTheKneesLowerEdgeGiveTheLogarithmsGainToTheBit
         }
     }
 }
+
+TEST (MCompressor_v2, DetectorsSideBySideEndEachBlockWhereEachAloneWould)
+{
+    // A hard and a soft knee that the signal crosses, a ratio of 1 and a
+    // threshold the signal never reaches; blocks shorter and longer than the
+    // followers' runs, one of a single sample.
+    struct Setting
+    {
+        double thresholdDb, ratio, kneeDb, attackMs, releaseMs;
+    };
+
+    const Setting settings[] = { { -20.0, 4.0, 0.0, 1.0, 30.0 },
+                                 { -26.0, 2.0, 12.0, 5.0, 80.0 },
+                                 { -20.0, 1.0, 0.0, 24.1, 5.3 },
+                                 { 10.0, 3.0, 6.0, 0.5, 10.0 } };
+    constexpr int count = 4;
+    MCompressor_v2<double> together[count], alone[count];
+
+    for (int k = 0; k < count; ++k)
+        for (auto* detector : { &together[k], &alone[k] })
+        {
+            detector->prepare ({ 48000.0, 512, 1 });
+            detector->setThreshold (settings[k].thresholdDb);
+            detector->setRatio (settings[k].ratio);
+            detector->setKnee (settings[k].kneeDb);
+            detector->setAttack (settings[k].attackMs);
+            detector->setRelease (settings[k].releaseMs);
+        }
+
+    juce::Random random (7);
+    int offset = 0;
+    float deepest[count] {};
+
+    for (int length : { 16, 1, 63, 64, 65, 200, 16, 16 })
+    {
+        std::vector<double> inputs[count];
+
+        // Bursts from about -60 dB to 0 dB, so the levels rise and fall through the knees.
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < length; ++i)
+            {
+                const auto loudness = 0.5 + 0.5 * std::sin (0.01 * (offset + i) + k);
+                inputs[k].push_back ((2.0 * random.nextDouble() - 1.0) * loudness * loudness);
+            }
+
+        offset += length;
+
+        MCompressor_v2<double>* compressors[count];
+        const double* detectors[count];
+
+        for (int k = 0; k < count; ++k)
+        {
+            compressors[k] = &together[k];
+            detectors[k] = inputs[k].data();
+
+            for (const auto x : inputs[k])
+                alone[k].processSample (x, 1.0);
+        }
+
+        MCompressor_v2<double>::detectSideBySide (compressors, detectors, count, length);
+
+        for (int k = 0; k < count; ++k)
+        {
+            ASSERT_EQ (together[k].gainDb, alone[k].gainDb) << "detector " << k << ", block of " << length;
+            ASSERT_EQ (together[k].follower.envelope, alone[k].follower.envelope) << "detector " << k;
+            deepest[k] = std::min (deepest[k], together[k].gainDb);
+        }
+    }
+
+    // The signal reached the two knees, so their gains were computed, not skipped.
+    EXPECT_LT (deepest[0], 0.0f);
+    EXPECT_LT (deepest[1], 0.0f);
+}
