@@ -2,6 +2,9 @@
 
 #include <xsimd/xsimd.hpp>
 
+#include <cstdint>
+#include <cstring>
+
 #include "dsp/ClipCurveStages.h"
 #include "dsp/EngineKernels.h"
 
@@ -14,6 +17,28 @@
     that another source could instantiate too, since the linker might keep
     that source's copy for both.
 */
+/** The compiler's vector types of a width, for steps xsimd does not name
+    (a width's sizes are spelt out: the compiler takes no size that depends
+    on a template's argument). */
+template <int lanes>
+struct VectorLanes;
+
+#define TARNWELL_VECTOR_LANES(lanes)                                          \
+    template <>                                                               \
+    struct VectorLanes<lanes>                                                 \
+    {                                                                         \
+        typedef float Floats __attribute__ ((vector_size (4 * lanes)));       \
+        typedef double Doubles __attribute__ ((vector_size (8 * lanes)));     \
+        typedef std::int32_t Flags __attribute__ ((vector_size (4 * lanes))); \
+        typedef unsigned char Bytes __attribute__ ((vector_size (lanes)));    \
+    };
+
+TARNWELL_VECTOR_LANES (2)
+TARNWELL_VECTOR_LANES (4)
+TARNWELL_VECTOR_LANES (8)
+TARNWELL_VECTOR_LANES (16)
+#undef TARNWELL_VECTOR_LANES
+
 template <typename Arch>
 struct VectorKernels
 {
@@ -97,8 +122,17 @@ struct VectorKernels
 
             const auto change = loadPadded<Floats> (changes + i, count);
             const auto within = change >= deepest;
+            const auto gain = xsimd::select (within, xsimd::exp10 (change / twentieth), floorGain);
+
+            if (count == floatWidth)
+            {
+                wholeGains (gain, xsimd::select (within, change, floorLevel), changing + i, gains + i,
+                            levels != nullptr ? levels + i : nullptr);
+                continue;
+            }
+
             alignas (64) float gainRun[Floats::size], levelRun[Floats::size];
-            xsimd::select (within, xsimd::exp10 (change / twentieth), floorGain).store_aligned (gainRun);
+            gain.store_aligned (gainRun);
 
             for (int k = 0; k < count; ++k)
                 gains[i + k] = changing[i + k] ? (double) gainRun[k] : 1.0;
@@ -111,6 +145,44 @@ struct VectorKernels
             for (int k = 0; k < count; ++k)
                 levels[i + k] = changing[i + k] ? levelRun[k] : 0.0f;
         }
+    }
+
+    // A whole register's gains and levels chosen and widened in registers:
+    // lane by lane through memory, each lane's read would wait on the
+    // register's store and a branch on its flag, after the power's chain.
+    using FloatLanes = typename VectorLanes<floatWidth>::Floats;
+    using FlagLanes = typename VectorLanes<floatWidth>::Flags;
+    using FlagBytes = typename VectorLanes<floatWidth>::Bytes;
+    using HalfLanes = typename VectorLanes<doubleWidth>::Floats;
+    using DoubleLanes = typename VectorLanes<doubleWidth>::Doubles;
+
+    [[gnu::always_inline]] static inline void wholeGains (const Floats& gain, const Floats& level, const bool* changing, double* gains,
+                                                          float* levels) noexcept
+    {
+        FlagBytes flags;
+        std::memcpy (&flags, changing, sizeof flags);
+        const auto on = __builtin_convertvector(flags, FlagLanes) != 0;
+
+        FloatLanes g;
+        std::memcpy (&g, &gain, sizeof g);
+        const FloatLanes chosen = on ? g : FloatLanes {} + 1.0f;
+
+        HalfLanes halves[2];
+        std::memcpy (halves, &chosen, sizeof halves);
+
+        for (int h = 0; h < 2; ++h)
+        {
+            const auto wide = __builtin_convertvector(halves[h], DoubleLanes);
+            std::memcpy (gains + h * doubleWidth, &wide, sizeof wide);
+        }
+
+        if (levels == nullptr)
+            return;
+
+        FloatLanes l;
+        std::memcpy (&l, &level, sizeof l);
+        const FloatLanes shown = on ? l : FloatLanes {};
+        std::memcpy (levels, &shown, sizeof shown);
     }
 
     static void meterLevels (const float* changes, const bool* changing, double rangeDb, float* levels,
