@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <xsimd/xsimd.hpp>
 
@@ -55,11 +56,16 @@ template <typename SampleType>
 void RIZ5500<SampleType>::snapToZero() noexcept
 {
     constexpr auto bound = static_cast<double> (1.0e-8f);
+    constexpr auto largest = std::numeric_limits<double>::max();
 
+    // A choice, not a branch: a state that hovers about the bound, or a
+    // block just written, would otherwise cost a mispredicted jump a state.
     for (auto* states : { &bandState, &lowState })
         for (auto& v : *states)
-            if ((v >= -bound && v <= bound) || ! std::isfinite (v))
-                v = 0.0;
+        {
+            const auto magnitude = std::abs (v);
+            v = magnitude > bound && magnitude <= largest ? v : 0.0;
+        }
 }
 
 template <typename SampleType>
