@@ -171,6 +171,17 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
     {
         const auto length = std::min (run, numSamples - start);
 
+        // A traced run is written where the trace keeps it, not copied there.
+        double* levelRuns[maxChannels] = { followerLevels[0], followerLevels[1] };
+        double* decibelRuns[maxChannels] = { decibels[0], decibels[1] };
+
+        if constexpr (followers == Followers::traced)
+            for (int c = 0; c < numChannels; ++c)
+            {
+                levelRuns[c] = trace->levels[c] + start;
+                decibelRuns[c] = trace->decibels[c] + start;
+            }
+
         if constexpr (followers == Followers::fromTrace)
         {
             // The followers stand still, but settings handed over meanwhile
@@ -183,7 +194,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             if (numChannels == 2)
             {
                 const SampleType* runDetectors[2] = { detectors[0] + start, detectors[1] + start };
-                double* runLevels[2] = { followerLevels[0], followerLevels[1] };
+                double* runLevels[2] = { levelRuns[0], levelRuns[1] };
 
                 for (int done = 0; done < length;)
                 {
@@ -209,7 +220,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                         if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
                             applySettings();
 
-                        followerLevels[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
+                        levelRuns[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
                     }
             }
         }
@@ -220,8 +231,8 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const double* runLevels = followerLevels[c];
-            const double* runDecibels = decibels[c];
+            const double* runLevels = levelRuns[c];
+            const double* runDecibels = decibelRuns[c];
 
             if constexpr (followers == Followers::fromTrace)
             {
@@ -230,7 +241,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             }
             else
             {
-                quietRun[c] = takeDecibels (kernels, followerLevels[c], decibels[c], length, law) && gains != nullptr;
+                quietRun[c] = takeDecibels (kernels, levelRuns[c], decibelRuns[c], length, law) && gains != nullptr;
             }
 
             // Every level quiet: no gain moves, and with gains to write its
@@ -243,17 +254,10 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             // here as a run of its own would take them.
             if (! law.changesOf (runLevels, runDecibels, changes[c], changing[c], length))
             {
-                kernels.decibels (runLevels, decibels[c], length);
-                law.changesOf (runLevels, decibels[c], changes[c], changing[c], length);
-            }
-        }
-
-        if constexpr (followers == Followers::traced)
-        {
-            for (int c = 0; c < numChannels; ++c)
-            {
-                std::copy (followerLevels[c], followerLevels[c] + length, trace->levels[c] + start);
-                std::copy (decibels[c], decibels[c] + length, trace->decibels[c] + start);
+                // From a trace, into this compressor's own scratch.
+                auto* taken = followers == Followers::fromTrace ? decibels[c] : decibelRuns[c];
+                kernels.decibels (runLevels, taken, length);
+                law.changesOf (runLevels, taken, changes[c], changing[c], length);
             }
         }
 
@@ -467,10 +471,17 @@ typename MCompressor<SampleType>::MeterReading
     if (numSamples > 0 && numChannels > 0)
         lastGain = (float) gains[2];
 
-    if (anyChange)
-        gainExtremes = { true, (SampleType) gains[0], (SampleType) gains[1] };
+    // Built from the gains in registers: read back from the member just
+    // written, the reading would wait for its narrow stores to land.
+    MeterReading reading { gainExtremes, { levelSums[0], levelSums[1] } };
 
-    return { gainExtremes, { levelSums[0], levelSums[1] } };
+    if (anyChange)
+    {
+        reading.extremes = { true, (SampleType) gains[0], (SampleType) gains[1] };
+        gainExtremes = reading.extremes;
+    }
+
+    return reading;
 }
 
 template <typename SampleType>
