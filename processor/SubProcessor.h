@@ -153,7 +153,7 @@ private:
         with scPeak45 after them when withPeak; false, where that cannot be
         done, before anything is filtered. */
     bool buildDetectorInOnePass (const juce::AudioBuffer<double>& sidechain, bool withPeak) noexcept;
-    BlockLevels compressDirect (juce::AudioBuffer<double>& main, bool applyGains) noexcept;
+    BlockLevels compressDirect (juce::AudioBuffer<double>& main) noexcept;
     BlockLevels meterTracedGains (int numChannels, int numSamples) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
     void computeGains (int numChannels, int numSamples, float* const* levels) noexcept;

@@ -154,12 +154,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     if (main.getNumSamples() == 0)
         return;
 
-    if (! isOn (SubSw))
-        runBands (main);
-
-    if (isOn (SoulSw))
-        runInputSaturation (main);
-
+    // Nothing before the compressor reads what the drifts set.
     runDrifts();
 
     const bool lookAhead = isOn (LookAhead);
@@ -172,6 +167,25 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     borrowing = canTakeTraceOf (sidechain, n, gainChannels) ? lender : nullptr;
     lender = nullptr;
     tracedSideChain = nullptr;
+
+    // Without the saturation after it, nothing of this section keeps a state
+    // that hears its gains.
+    const auto applyGains = outputHeard || isOn (SoulSw);
+
+    // Gains nobody applies, from the first section's levels: only the
+    // readings are taken, which need neither the bands nor main. Taken
+    // before the bands, their chain of steps that each wait on the one
+    // before runs beside the bands' own instead of after it.
+    const auto readingsAlone = ! lookAhead && ! applyGains && borrowing != nullptr;
+
+    if (readingsAlone)
+        updateMeters (meterTracedGains (main.getNumChannels(), n), n);
+
+    if (! isOn (SubSw))
+        runBands (main);
+
+    if (isOn (SoulSw))
+        runInputSaturation (main);
 
     if (borrowing == nullptr)
     {
@@ -209,11 +223,8 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
 
     lookAheadInPath = lookAhead;
 
-    // Without the saturation after it, nothing of this section keeps a state
-    // that hears its gains.
-    const auto applyGains = outputHeard || isOn (SoulSw);
-    const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main, applyGains);
-    updateMeters (levels, main.getNumSamples());
+    if (! readingsAlone)
+        updateMeters (lookAhead ? compressWithLookAhead (main) : compressDirect (main), n);
 
     // Where the first section's followers now stand is where this section's
     // own would stand. Its detector filters' states are taken only when it
@@ -377,14 +388,10 @@ void SubProcessor::linkDetector() noexcept
 }
 
 //==============================================================================
-SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double>& main, bool applyGains) noexcept
+SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double>& main) noexcept
 {
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
-
-    // Both ways step the readout along with the sums of their meter levels.
-    if (! applyGains && borrowing != nullptr)
-        return meterTracedGains (numChannels, n);
 
     blockGains.setSize (numChannels, n, false, false, true);
     gainLevels.setSize (numChannels, n, false, false, true);
