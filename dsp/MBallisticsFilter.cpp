@@ -89,7 +89,7 @@ int MBallisticsFilter<SampleType>::followPair (const SampleType* const* inputs, 
     using Pair = xsimd::make_sized_batch_t<SampleType, 2>;
     constexpr int chunk = 64;
     alignas (16) SampleType pair[2] = { envelope[0], envelope[1] };
-    alignas (16) SampleType in[2 * chunk], out[2 * chunk];
+    alignas (16) SampleType out[2 * chunk];
     auto state = Pair::load_aligned (pair);
     auto attack = Pair ((SampleType) activeAttack), release = Pair ((SampleType) activeRelease);
     const Pair zero ((SampleType) 0);
@@ -98,13 +98,8 @@ int MBallisticsFilter<SampleType>::followPair (const SampleType* const* inputs, 
     for (int start = 0; start < numSamples && i == start; start += chunk)
     {
         const auto length = std::min (chunk, numSamples - start);
-
-        for (int k = 0; k < length; ++k)
-        {
-            in[2 * k] = inputs[0][start + k];
-            in[2 * k + 1] = inputs[1][start + k];
-        }
-
+        const auto* left = inputs[0] + start;
+        const auto* right = inputs[1] + start;
         int k = 0;
 
         for (; k < length; ++k)
@@ -121,7 +116,9 @@ int MBallisticsFilter<SampleType>::followPair (const SampleType* const* inputs, 
 
             // Both candidates first, so the comparison runs beside them rather
             // than before them; a non-finite level is rare enough to branch on.
-            const auto v = xsimd::abs (Pair::load_aligned (in + 2 * k));
+            // Put together in a register: read whole from two narrow stores
+            // just made, the pair would wait for them to land.
+            const auto v = xsimd::abs (Pair { left[k], right[k] });
             const auto rise = v + attack * (state - v);
             const auto fall = v + release * (state - v);
             const auto next = xsimd::select (v > state, rise, fall);

@@ -192,14 +192,10 @@ void RIZ5500<SampleType>::processPairInSeries (RIZ5500& first, RIZ5500& second, 
         auto* left = channels[0] + start;
         auto* right = channels[1] + start;
 
+        // Each pair put together in a register: read whole from two narrow
+        // stores just made, it would wait for them to land.
         for (int k = 0; k < length; ++k)
-        {
-            both[2 * k] = left[k];
-            both[2 * k + 1] = right[k];
-        }
-
-        for (int k = 0; k < length; ++k)
-            b.step (a.step (Pair::load_aligned (both + 2 * k))).store_aligned (both + 2 * k);
+            b.step (a.step (Pair { left[k], right[k] })).store_aligned (both + 2 * k);
 
         for (int k = 0; k < length; ++k)
         {
