@@ -117,15 +117,18 @@ void PanelPicture::drawStale (int pixelsPerPoint, juce::Rectangle<int> within)
     juce::RectangleList<int> stale (area);
     stale.subtract (valid);
 
-    juce::Graphics pictureGraphics (picture);
-    pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
-    pictureGraphics.getInternalContext().clipToRectangleList (stale);
-    owner.paintEntireComponent (pictureGraphics, true);
-
+    // Counted as painted before the paint: a part may ask for a repaint
+    // while it is painted (the stars brought to a later frame repaint the
+    // tiles that changed beyond the clip), and that area must stay stale.
     if (area == bounds)
         valid = bounds;
     else
         valid.add (area);
+
+    juce::Graphics pictureGraphics (picture);
+    pictureGraphics.addTransform (juce::AffineTransform::scale ((float) pixelsPerPoint));
+    pictureGraphics.getInternalContext().clipToRectangleList (stale);
+    owner.paintEntireComponent (pictureGraphics, true);
 }
 
 void PanelPicture::composeNextWhole()

@@ -468,3 +468,57 @@ TEST (PanelPicture, ANewLookIsPaintedABandAMessageWhileTheWindowKeepsTheOldAndIs
     top.colour = juce::Colours::blue;
     EXPECT_EQ (paintWindow (window, 1.5f).getPixelAt (60, 60), juce::Colours::blue);
 }
+
+namespace
+{
+    // A part whose paint brings another part up to date and asks for that
+    // part's repaint, as the stars do when a paint finds a later frame made.
+    struct Bringing : public Counting
+    {
+        void paint (juce::Graphics& g) override
+        {
+            Counting::paint (g);
+
+            if (std::exchange (bringOther, false))
+            {
+                other->colour = juce::Colours::yellow;
+                other->repaint();
+            }
+        }
+
+        Counting* other = nullptr;
+        bool bringOther = false;
+    };
+}
+
+TEST (PanelPicture, ARepaintAskedWhileItsPictureIsPaintedIsPaintedByTheNextPaint)
+{
+    repainttest::ScreenAnswer screen;
+    juce::Component window;
+    Counting panel;
+    Bringing left;
+    Counting right;
+    window.setSize (100, 60);
+    panel.setOpaque (true);
+    panel.setBounds (10, 10, 80, 40);
+    window.addAndMakeVisible (panel);
+    left.setBounds (0, 0, 40, 40);
+    right.setBounds (40, 0, 40, 40);
+    panel.addAndMakeVisible (left);
+    panel.addAndMakeVisible (right);
+    panel.setCachedComponentImage (new PanelPicture (panel, 100));
+    right.colour = juce::Colours::green;
+    left.other = &right;
+
+    paintWindow (window, 2.0f);
+
+    // Only the left part is drawn into the picture; its paint has the right
+    // part change and ask for its repaint.
+    left.bringOther = true;
+    left.repaint();
+    paintWindow (window, 2.0f);
+    ASSERT_EQ (right.colour, juce::Colours::yellow);
+
+    const auto next = paintWindow (window, 2.0f);
+    EXPECT_EQ (next.getPixelAt (130, 30), juce::Colours::yellow) << "the right part's repaint was not lost";
+}
