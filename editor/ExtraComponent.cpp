@@ -86,8 +86,14 @@ void ExtraComponent::useSize (juce::Rectangle<int> pixelSize)
 
 void ExtraComponent::prepareFor (float scale)
 {
-    if (isVisible() && getWidth() > 0 && getHeight() > 0)
-        useSize (pixelSizeAt (scale));
+    if (! isVisible() || getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    // The ticks follow the scale the frames were last asked for at: going
+    // back to that of the stars' own last paint would throw these away, and
+    // the next paint at this scale would throw away the tick's.
+    paintScale = scale;
+    useSize (pixelSizeAt (scale));
 }
 
 void ExtraComponent::joinLookChange (float scale)

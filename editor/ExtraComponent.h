@@ -38,7 +38,8 @@ public:
     void visibilityChanged() override;
 
     /** Has the frames for a paint at this display scale started, so that the
-        worker makes the first one while the rest of the window paints. */
+        worker makes the first one while the rest of the window paints; the
+        ticks follow this scale until the next paint. */
     void prepareFor (float scale);
 
     /** While hidden, has the frames for a paint at this display scale made
@@ -98,7 +99,8 @@ private:
     juce::Image standInStretched; // the stand-in at the size last drawn
     bool waitingInChange = false;
 
-    // The display scale of the last paint; 0 before any.
+    // The display scale of the last paint, or of the panel's paint the
+    // frames were last asked for at (prepareFor); 0 before either.
     float paintScale = 0.0f;
 
     // The frame last asked to be painted; -1 before any.

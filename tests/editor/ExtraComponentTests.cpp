@@ -438,3 +438,37 @@ TEST (ExtraComponent, DraggedThroughSizesItShowsTheFrameShownBeforeAndMakesNothi
     EXPECT_EQ (frameShown(), animation.currentFrame());
     EXPECT_FALSE (animation.isShowingStandIn());
 }
+
+TEST (ExtraComponent, FramesStartedForAPaintOfThePanelAtAnotherScaleAreTheOnesItsTicksFollow)
+{
+    // The panel asks ahead for the frames of the scale it paints at, and
+    // may be painted at a scale where the stars are not (a band of a
+    // picture of it that misses them): a tick that went back to the scale
+    // of the stars' own last paint would throw the frames asked for away,
+    // and the paint that follows would throw away the tick's.
+    PictureSeam seam;
+    repainttest::ScreenAnswer screen;
+    juce::Component panel;
+    panel.setSize (400, 100);
+    ExtraComponent animation (nullptr);
+    animation.stopTimer (0);
+    panel.addAndMakeVisible (animation);
+    animation.setBounds (0, 0, 200, 50);
+
+    paintAtScale (animation, 1.0f);
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+
+    animation.prepareFor (2.0f);
+    const auto* asked = animation.getFrames();
+    ASSERT_EQ (asked->getPixelSize(), juce::Rectangle<int> (400, 100));
+
+    animation.timerCallback (0);
+    EXPECT_EQ (animation.getFrames(), asked) << "the tick keeps the frames asked for";
+
+    ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));
+    animation.timerCallback (0);
+    int number = 0, frame = -1;
+    ASSERT_TRUE (PictureSeam::identify (paintAtScale (animation, 2.0f).getPixelAt (397, 97), number, frame));
+    EXPECT_EQ (frame, animation.currentFrame());
+    EXPECT_EQ (animation.getFrames(), asked);
+}

@@ -168,9 +168,17 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
 
         // The stars stand in with the frame before until a tick finds their
         // frame made, and a tick may come at any time: every frame made, then
-        // one tick taken here, so the stars show a frame of the worker's.
+        // one tick taken here, so the stars show a frame of the worker's. The
+        // frames are those of the scale painted here: the fade of the layout
+        // switch pictures the panel at the scale the editor reports, 1 in a
+        // test, and whether the panel's own bands at this scale have run by
+        // now depends on its timer. Frames of the other scale would have the
+        // first paint below start this scale's, and the worker race the
+        // second: a stand-in of an older frame in one, the made frame in the other.
         auto& stars = gui.extraComponent;
-        const auto starsShowMadeFrames = [&stars] {
+        const auto starsShowMadeFrames = [&stars, scale] {
+            stars.prepareFor (scale);
+
             if (! stars.isVisible() || stars.getFrames() == nullptr)
                 return true;
 
