@@ -344,7 +344,8 @@ private:
     // Bias in dB. The routing hands it new targets; the audio path advances it.
     SharedSmoothedValue biasSmoother { 0.0 };
 
-    // The Bias the boost and cut gains' targets were last set for; none at first.
+    // The Bias the boost and cut gains' targets and the output saturator's
+    // volume were last set for; none at first and after preparing.
     float biasOfGains = std::numeric_limits<float>::quiet_NaN();
 
     // The wet share the routing last handed the dry/wet mixer.

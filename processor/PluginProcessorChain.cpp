@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -190,16 +191,17 @@ void PluginProcessor::updateBias (int numSamples)
 
     const auto bias = (float) biasSmoother.getCurrentValue();
 
-    // Nothing else sets these targets: their powers are taken only when the Bias moved.
+    // Nothing else sets these targets nor the saturator's volume: they are
+    // worked out only when the Bias moved (or the saturator was prepared).
     if (std::memcmp (&bias, &biasOfGains, sizeof bias) != 0)
     {
         biasBoostGain->targetGain.exchange (juce::Decibels::decibelsToGain ((double) bias));
         biasCutGain->targetGain.exchange (juce::Decibels::decibelsToGain (-(double) bias));
+
+        // The saturation amount follows the size of the Bias, not its direction.
+        outputSaturator->setVolume (0.0233333f + 0.5766667f * std::abs (bias) / 18.0f);
         biasOfGains = bias;
     }
-
-    // The saturation amount follows the size of the Bias, not its direction.
-    outputSaturator->setVolume (0.0233333f + 0.5766667f * std::abs (bias) / 18.0f);
 }
 
 void PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer, int mainChannels, int numSamples)
@@ -232,9 +234,17 @@ void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, Alig
     // Each path has its own lines, at the delays the latency report counts, so
     // the dry and bypass copies leave in step with the processed signal.
     const bool bypassPath = path == AlignmentPath::bypass;
+    auto& inPath = bypassPath ? bypassLinesInPath : dryLinesInPath;
+
+    // Every line needs oversampling or the look-ahead; without either, and
+    // with none left to leave the path, there is nothing to run or reset.
+    const bool noneInPath = std::none_of (inPath.begin(), inPath.end(), [] (bool in) { return in; });
+
+    if (noneInPath && ! isOn (osMirror) && ! isOn (lookAheadMirror))
+        return;
+
     const auto sectionIndex = (size_t) (bypassPath ? 0 : 1);
     const auto outputIndex = (size_t) (bypassPath ? 2 : 1);
-    auto& inPath = bypassPath ? bypassLinesInPath : dryLinesInPath;
 
     const bool oversampled = isOn (osMirror);
     const bool sectionsOversampled = oversampled && isOn (soulMirror);

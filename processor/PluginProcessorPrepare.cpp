@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -42,6 +43,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     outputSaturator->prepare (processSpec);
     outputSaturator->setSatMode (1);
     outputSaturator->setDCBlockerFc (20.0f);
+
+    // The prepared saturator's volume starts afresh: the next block sets it.
+    biasOfGains = std::numeric_limits<float>::quiet_NaN();
 
     dryWetMixer->prepare (processSpec);
 

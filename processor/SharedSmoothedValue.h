@@ -43,7 +43,9 @@ public:
     /** Takes over a requested target, then advances by the given number of samples. */
     double skip (int numSamples) noexcept
     {
-        if (targetRequested.exchange (false, std::memory_order_acquire))
+        // Looked at before it is taken: the exchange is a locked instruction,
+        // and nearly every block has no request to take.
+        if (targetRequested.load (std::memory_order_relaxed) && targetRequested.exchange (false, std::memory_order_acquire))
             value.setTargetValue (requestedTarget.load (std::memory_order_relaxed));
 
         value.skip (numSamples);

@@ -179,6 +179,14 @@ TEST (Clock, TestsCanReplaceAndRestoreTheClock)
     platform::setMillisecondCounterForTesting (nullptr);
     const auto first = platform::millisecondCounter();
     EXPECT_GE (platform::millisecondCounter(), first);
+
+    // The real clock counts as the framework's counter does: read between two
+    // of its readings, it lies between them.
+    const auto before = juce::Time::getMillisecondCounter();
+    const auto between = platform::millisecondCounter();
+    const auto after = juce::Time::getMillisecondCounter();
+    EXPECT_LE (before, between);
+    EXPECT_LE (between, after);
 }
 
 TEST (Opener, TheTargetIsOneArgumentAndOptionLikeTargetsAreRefused)
