@@ -138,7 +138,8 @@ private:
     static MeterMagnitudes meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept;
 
     /** What calculateLevel and io_calRMS give the input and output meters for
-        blocks of these magnitudes, with all their logarithms in one call. */
+        blocks of these magnitudes, with all their logarithms in one call;
+        mainChannels counts the main bus's channels that the block has. */
     void showMeterLevels (const MeterMagnitudes& input, const MeterMagnitudes& output, int mainChannels);
 
     /** The host's "GR" value for a gain reduction in positive dB. */

@@ -206,10 +206,12 @@ void PluginProcessor::updateBias (int numSamples)
 
 void PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer, int mainChannels, int numSamples)
 {
-    const auto sideChainChannels = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+    // The buses are asked only when the side-chain is switched on.
+    const auto sideChainChannels = ! isOn (scMirror) ? 0 : getBusCount (true) > 1 ? getChannelCountOfBus (true, 1)
+                                                                                  : 0;
     const auto available = juce::jmin (sideChainChannels, buffer.getNumChannels() - mainChannels);
 
-    if (! isOn (scMirror) || available <= 0)
+    if (available <= 0)
     {
         sidechainBuffer.makeCopyOf (dryBuffer, true);
         return;

@@ -74,16 +74,19 @@ void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
 
     if (window.size() == length)
     {
-        // Shifted in place: the window is sized on preparation.
+        // Shifted in place (the window is sized on preparation) and summed in
+        // the same pass, oldest first: no copy of the window is read back.
         auto* readings = window.getRawDataPointer();
 
         for (int i = 0; i + 1 < length; ++i)
-            readings[i] = readings[i + 1];
+        {
+            const auto reading = readings[i + 1];
+            readings[i] = reading;
+            sum += reading;
+        }
 
         readings[length - 1] = x;
-
-        for (int i = 0; i < length; ++i)
-            sum += readings[i];
+        sum += x;
     }
     else
     {
@@ -98,7 +101,7 @@ void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
 
     // The mean of block levels in dB, not the level of the blocks' samples.
     const auto mean = (double) (sum / (float) length);
-    auto previous = level.load();
+    auto previous = level.load (std::memory_order_relaxed);
 
     while (mean > previous && ! level.compare_exchange_weak (previous, mean))
     {
@@ -156,7 +159,10 @@ void PluginProcessor::showMeterLevels (const MeterMagnitudes& input, const Meter
 {
     // A mono preparation shows its one channel on both halves of a meter pair.
     const auto secondMeasured = preparedChannels.load (std::memory_order_relaxed) >= 2 ? 1 : 0;
-    const auto mainBusChannels = getMainBusNumInputChannels();
+
+    // The caller's main channels are those of the main bus the block has; the
+    // bus itself is asked only when the block has none of them.
+    const bool mainBusHasChannels = mainChannels > 0 || getMainBusNumInputChannels() > 0;
 
     // All eight levels in one call of the kernel.
     double magnitudes[8], levels[8];
@@ -178,10 +184,10 @@ void PluginProcessor::showMeterLevels (const MeterMagnitudes& input, const Meter
         const auto* l = levels + 4 * side;
 
         // A channel beyond the main bus reads the floor.
-        peaks[0].pushReading (mainBusChannels > 0 ? (float) l[0] : meterFloor);
+        peaks[0].pushReading (mainBusHasChannels ? (float) l[0] : meterFloor);
 
         if (mainChannels >= 2)
-            peaks[1].pushReading (mainBusChannels > 1 ? (float) l[1] : meterFloor);
+            peaks[1].pushReading ((float) l[1]);
 
         auto* rms = side == 0 ? inputRms : outputRms;
         addWindowedLevel ((float) l[2], rms[0], rmsWindows[2 * side], rmsFresh[2 * side]);
