@@ -122,7 +122,10 @@ PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce:
     if (numSamples <= 0 || buffer.hasBeenCleared() || numChannels == 0)
         return m;
 
-    double sums[2] {}, peaks[2] {};
+    // Each sum and peak a local of its own, so that they stay in registers:
+    // a pair of sums in an array is kept in memory, and every add then waits
+    // on the store of the one before.
+    double leftSum = 0.0, rightSum = 0.0, leftPeak = 0.0, rightPeak = 0.0;
     const auto* left = buffer.getReadPointer (0);
 
     if (numChannels == 2)
@@ -131,25 +134,28 @@ PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            sums[0] += left[i] * left[i];
-            sums[1] += right[i] * right[i];
-            peaks[0] = std::max (peaks[0], std::abs (left[i]));
-            peaks[1] = std::max (peaks[1], std::abs (right[i]));
+            leftSum += left[i] * left[i];
+            rightSum += right[i] * right[i];
+            leftPeak = std::max (leftPeak, std::abs (left[i]));
+            rightPeak = std::max (rightPeak, std::abs (right[i]));
         }
     }
     else
     {
         for (int i = 0; i < numSamples; ++i)
         {
-            sums[0] += left[i] * left[i];
-            peaks[0] = std::max (peaks[0], std::abs (left[i]));
+            leftSum += left[i] * left[i];
+            leftPeak = std::max (leftPeak, std::abs (left[i]));
         }
     }
 
-    for (int c = 0; c < numChannels; ++c)
+    m.peak[0] = leftPeak;
+    m.rms[0] = std::sqrt (leftSum / numSamples);
+
+    if (numChannels == 2)
     {
-        m.peak[c] = peaks[c];
-        m.rms[c] = std::sqrt (sums[c] / numSamples);
+        m.peak[1] = rightPeak;
+        m.rms[1] = std::sqrt (rightSum / numSamples);
     }
 
     return m;
