@@ -43,6 +43,11 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     const auto numSamples = buffer.getNumSamples();
     const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
 
+    // One reading of the clock times every drift of the block. It is taken
+    // first: the clock waits for all work in flight before it reads, and here
+    // little of the block's is.
+    const auto nowMs = platform::millisecondCounter();
+
     replaceNonFiniteSamples (buffer, numSamples);
 
     updateBias (numSamples);
@@ -106,8 +111,6 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // From here the dry copy lags the input by as much as the processed signal.
     runAlignmentLines (dryBuffer, AlignmentPath::dry);
 
-    // One reading of the clock times every drift of the block.
-    const auto nowMs = platform::millisecondCounter();
     bandDrifts.advanceTo (nowMs);
     subProcessor1.driftSource.holdTime (nowMs);
     subProcessor2.driftSource.holdTime (nowMs);
