@@ -50,6 +50,21 @@ namespace
 
         std::shared_ptr<std::atomic<bool>> letThrough = std::make_shared<std::atomic<bool>> (false);
     };
+
+    // Stars on a panel of 400 x 100, moved on only by the test's ticks.
+    struct TickedStars
+    {
+        explicit TickedStars (juce::Rectangle<int> bounds)
+        {
+            panel.setSize (400, 100);
+            animation.stopTimer (0);
+            panel.addAndMakeVisible (animation);
+            animation.setBounds (bounds);
+        }
+
+        juce::Component panel;
+        ExtraComponent animation { nullptr };
+    };
 }
 
 TEST (ExtraComponent, LoopsThroughEveryFrameInTwoHundredAndOneTicks)
@@ -339,12 +354,9 @@ TEST (ExtraComponent, ResizedItDrawsTheFrameShownBeforeScaledUntilTheNewSizesFra
     HeldBackSize held (after);
 
     repainttest::ScreenAnswer screen;
-    juce::Component panel;
-    panel.setSize (400, 100);
-    ExtraComponent animation (nullptr);
-    animation.stopTimer (0);
-    panel.addAndMakeVisible (animation);
-    animation.setBounds (before);
+    TickedStars rig (before);
+    auto& panel = rig.panel;
+    auto& animation = rig.animation;
     RepaintRecorder recorder (panel);
 
     const auto frameShown = [&] {
@@ -390,12 +402,9 @@ TEST (ExtraComponent, DraggedThroughSizesItShowsTheFrameShownBeforeAndMakesNothi
     HeldBackSize held (finalSize);
 
     repainttest::ScreenAnswer screen;
-    juce::Component panel;
-    panel.setSize (400, 100);
-    ExtraComponent animation (nullptr);
-    animation.stopTimer (0);
-    panel.addAndMakeVisible (animation);
-    animation.setBounds (0, 0, 200, 50);
+    TickedStars rig (juce::Rectangle<int> (0, 0, 200, 50));
+    auto& panel = rig.panel;
+    auto& animation = rig.animation;
     RepaintRecorder recorder (panel);
 
     const auto frameShown = [&] {
@@ -448,12 +457,8 @@ TEST (ExtraComponent, FramesStartedForAPaintOfThePanelAtAnotherScaleAreTheOnesIt
     // and the paint that follows would throw away the tick's.
     PictureSeam seam;
     repainttest::ScreenAnswer screen;
-    juce::Component panel;
-    panel.setSize (400, 100);
-    ExtraComponent animation (nullptr);
-    animation.stopTimer (0);
-    panel.addAndMakeVisible (animation);
-    animation.setBounds (0, 0, 200, 50);
+    TickedStars rig (juce::Rectangle<int> (0, 0, 200, 50));
+    auto& animation = rig.animation;
 
     paintAtScale (animation, 1.0f);
     ASSERT_TRUE (testpump::until ([&] { return animation.getFrames()->isComplete(); }));

@@ -40,8 +40,28 @@ namespace
         juce::Colour colour { juce::Colours::grey };
     };
 
+    // A part whose paint brings another part up to date and asks for that
+    // part's repaint, as the stars do when a paint finds a later frame made.
+    struct Bringing : public Counting
+    {
+        void paint (juce::Graphics& g) override
+        {
+            Counting::paint (g);
+
+            if (std::exchange (bringOther, false))
+            {
+                other->colour = juce::Colours::yellow;
+                other->repaint();
+            }
+        }
+
+        Counting* other = nullptr;
+        bool bringOther = false;
+    };
+
     // A window holding an opaque panel of two parts, which keeps its picture
     // for 100 ms after a whole paint.
+    template <typename FirstPart = Counting>
     struct KeptPanel
     {
         KeptPanel (juce::Rectangle<int> firstBounds, juce::Rectangle<int> secondBounds)
@@ -58,14 +78,16 @@ namespace
         }
 
         juce::Component window;
-        Counting panel, first, second;
+        Counting panel;
+        FirstPart first;
+        Counting second;
     };
 }
 
 TEST (PanelPicture, AWholePaintKeepsAPictureAWhileThatLaterPaintsCopyAndAnAreaAskedForIsDrawnAloneAgain)
 {
     repainttest::ScreenAnswer screen;
-    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    KeptPanel<> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
     auto& window = rig.window;
     auto& panel = rig.panel;
     auto& left = rig.first;
@@ -132,7 +154,7 @@ TEST (PanelPicture, LettingGoOfItsPictureGivesTheMemoryBackOffTheMessageThread)
         ++returns;
     });
 
-    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    KeptPanel<> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
     const auto* kept = dynamic_cast<PanelPicture*> (rig.panel.getCachedComponentImage());
     ASSERT_NE (kept, nullptr);
     paintWindow (rig.window, 1.0f);
@@ -207,7 +229,7 @@ TEST (PanelPicture, AfterEachChangeTheEditorShowsWhatAWholePaintDraws)
 TEST (PanelPicture, ARepaintOfSpotsAcrossThePanelIsNoWholePaintAndKeepsNothing)
 {
     repainttest::ScreenAnswer screen;
-    KeptPanel rig ({ 0, 0, 10, 10 }, { 70, 30, 10, 10 });
+    KeptPanel<> rig ({ 0, 0, 10, 10 }, { 70, 30, 10, 10 });
     auto& window = rig.window;
     auto& panel = rig.panel;
     auto& topLeft = rig.first;
@@ -246,7 +268,7 @@ TEST (PanelPicture, ARepaintOfSpotsAcrossThePanelIsNoWholePaintAndKeepsNothing)
 TEST (PanelPicture, DraggedThroughSizesThePanelIsNotPaintedButItsLastWholePictureStretchedUntilTheSizeHoldsStill)
 {
     repainttest::ScreenAnswer screen;
-    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    KeptPanel<> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
     auto& window = rig.window;
     auto& panel = rig.panel;
     auto& left = rig.first;
@@ -296,7 +318,7 @@ TEST (PanelPicture, DraggedThroughSizesThePanelIsNotPaintedButItsLastWholePictur
 TEST (PanelPicture, ResizedOnceFromRestWhatItShowedStandsInStretchedUntilTheSizeHoldsStill)
 {
     repainttest::ScreenAnswer screen;
-    KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    KeptPanel<> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
     auto& window = rig.window;
     auto& panel = rig.panel;
     rig.first.colour = juce::Colours::blue;
@@ -386,7 +408,7 @@ TEST (PanelPicture, NothingStandsInForAResizeToAnotherShapeOrAtAScaleNoWholeNumb
     for (auto& c : cases)
     {
         repainttest::ScreenAnswer screen;
-        KeptPanel rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+        KeptPanel<> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
         auto* kept = dynamic_cast<PanelPicture*> (rig.panel.getCachedComponentImage());
         ASSERT_NE (kept, nullptr);
         paintWindow (rig.window, c.scale);
@@ -477,44 +499,13 @@ TEST (PanelPicture, ANewLookIsPaintedABandAMessageWhileTheWindowKeepsTheOldAndIs
     EXPECT_EQ (paintWindow (window, 1.5f).getPixelAt (60, 60), juce::Colours::blue);
 }
 
-namespace
-{
-    // A part whose paint brings another part up to date and asks for that
-    // part's repaint, as the stars do when a paint finds a later frame made.
-    struct Bringing : public Counting
-    {
-        void paint (juce::Graphics& g) override
-        {
-            Counting::paint (g);
-
-            if (std::exchange (bringOther, false))
-            {
-                other->colour = juce::Colours::yellow;
-                other->repaint();
-            }
-        }
-
-        Counting* other = nullptr;
-        bool bringOther = false;
-    };
-}
-
 TEST (PanelPicture, ARepaintAskedWhileItsPictureIsPaintedIsPaintedByTheNextPaint)
 {
     repainttest::ScreenAnswer screen;
-    juce::Component window;
-    Counting panel;
-    Bringing left;
-    Counting right;
-    window.setSize (100, 60);
-    panel.setOpaque (true);
-    panel.setBounds (10, 10, 80, 40);
-    window.addAndMakeVisible (panel);
-    left.setBounds (0, 0, 40, 40);
-    right.setBounds (40, 0, 40, 40);
-    panel.addAndMakeVisible (left);
-    panel.addAndMakeVisible (right);
-    panel.setCachedComponentImage (new PanelPicture (panel, 100));
+    KeptPanel<Bringing> rig ({ 0, 0, 40, 40 }, { 40, 0, 40, 40 });
+    auto& window = rig.window;
+    auto& left = rig.first;
+    auto& right = rig.second;
     right.colour = juce::Colours::green;
     left.other = &right;
 
