@@ -1,8 +1,9 @@
 #include "dsp/RIZ5500.h"
 
+#include "dsp/VEXCore.h"
+
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <xsimd/xsimd.hpp>
 
@@ -55,11 +56,11 @@ void RIZ5500<SampleType>::updateCoefficients() noexcept
 template <typename SampleType>
 void RIZ5500<SampleType>::snapToZero() noexcept
 {
-    constexpr auto bound = static_cast<double> (1.0e-8f);
-    constexpr auto largest = std::numeric_limits<double>::max();
+    // The filters' own rule. A choice, not a branch: a state that hovers
+    // about the bound, or a block just written, would otherwise cost a
+    // mispredicted jump a state.
+    constexpr auto bound = vexcore::Filter::snapBound, largest = vexcore::Filter::snapLargest;
 
-    // A choice, not a branch: a state that hovers about the bound, or a
-    // block just written, would otherwise cost a mispredicted jump a state.
     for (auto* states : { &bandState, &lowState })
         for (auto& v : *states)
         {

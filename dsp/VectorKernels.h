@@ -8,15 +8,6 @@
 #include "dsp/ClipCurveStages.h"
 #include "dsp/EngineKernels.h"
 
-/** The vector forms of the engine's kernels for one set of vector registers
-    (Arch, an xsimd architecture). Every lane takes the same steps whatever the
-    register width, so each set gives every sample the same value.
-
-    Compiled once per set, some of them in a source built for wider registers
-    than the build's own: it therefore calls no template from outside xsimd
-    that another source could instantiate too, since the linker might keep
-    that source's copy for both.
-*/
 /** The compiler's vector types of a width, for steps xsimd does not name
     (a width's sizes are spelt out: the compiler takes no size that depends
     on a template's argument). */
@@ -39,6 +30,15 @@ TARNWELL_VECTOR_LANES (8)
 TARNWELL_VECTOR_LANES (16)
 #undef TARNWELL_VECTOR_LANES
 
+/** The vector forms of the engine's kernels for one set of vector registers
+    (Arch, an xsimd architecture). Every lane takes the same steps whatever the
+    register width, so each set gives every sample the same value.
+
+    Compiled once per set, some of them in a source built for wider registers
+    than the build's own: it therefore calls no template from outside xsimd
+    that another source could instantiate too, since the linker might keep
+    that source's copy for both.
+*/
 template <typename Arch>
 struct VectorKernels
 {
