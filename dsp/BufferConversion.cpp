@@ -54,3 +54,18 @@ void convertDoubleBufferToFloat (const juce::AudioBuffer<double>& source, juce::
 {
     convertInto (source, destination);
 }
+
+void convertChannels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<double>& destination,
+                      int numChannels) noexcept
+{
+    const auto numSamples = source.getNumSamples();
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* in = source.getReadPointer (ch);
+        auto* out = destination.getWritePointer (ch);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = static_cast<double> (in[i]);
+    }
+}

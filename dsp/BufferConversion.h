@@ -13,3 +13,9 @@ juce::AudioBuffer<float> convertDoubleBufferToFloat (const juce::AudioBuffer<dou
 
 void convertFlaotBufferToDouble (const juce::AudioBuffer<float>& source, juce::AudioBuffer<double>& destination) noexcept;
 void convertDoubleBufferToFloat (const juce::AudioBuffer<double>& source, juce::AudioBuffer<float>& destination) noexcept;
+
+/** Widens the first numChannels channels of source into the same channels of
+    destination, which must have them and at least as many samples; its other
+    channels and its size stay as they are. */
+void convertChannels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<double>& destination,
+                      int numChannels) noexcept;

@@ -151,8 +151,12 @@ private:
     //==============================================================================
     // Audio path: segmentation by "Hammer", the signal chain and the stages that
     // run inside an oversampler.
-    void processSegmentBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&);
-    void processBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&);
+    // A block whose output goes to a host's single-precision buffer names it:
+    // the output is then narrowed straight into it instead of into the block.
+    void processSegmentBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&,
+                                      juce::AudioBuffer<float>* narrowOutput = nullptr);
+    void processBlockInDouble (juce::AudioBuffer<double>&, juce::MidiBuffer&,
+                               juce::AudioBuffer<float>* narrowOutput = nullptr);
     void processOutGain (juce::dsp::AudioBlock<double>&);
     void processBWLimiter (juce::dsp::AudioBlock<double>&);
     void processClipper (juce::dsp::AudioBlock<double>&);
@@ -415,9 +419,21 @@ private:
 
     void prepareWorkingBuffers();
     int maximumChainBlockSize() const noexcept;
-    static void replaceNonFiniteSamples (juce::AudioBuffer<double>&, int numSamples) noexcept;
+    static void replaceNonFiniteSamples (juce::AudioBuffer<double>&, int numChannels, int numSamples) noexcept;
+
+    // The side-chain switch as read once for the host's block, and the
+    // channels of the block the chain reads with it.
+    bool sideChainHeard = false;
+    int channelsTheChainReads (int numChannels) noexcept;
+
+    template <typename Sample>
+    void writeOutput (juce::AudioBuffer<Sample>& output, int mainChannels, int numSamples) noexcept;
     void updateBias (int numSamples);
-    void fillSideChainBuffer (const juce::AudioBuffer<double>& block, int mainChannels, int numSamples);
+    // The detectors' input: the side-chain's channels, or the dry signal
+    // itself where nothing changes it before the sections run.
+    juce::AudioBuffer<double>& fillSideChainBuffer (const juce::AudioBuffer<double>& block, juce::AudioBuffer<double>& dry,
+                                                    bool dryStaysAsItIs, int numSamples);
+    bool alignmentLinesIdle (AlignmentPath path) const noexcept;
     void runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path);
     void runOutputStage (int numSamples);
     void updateOutputGainReduction (float reductionDb, int numSamples);
@@ -443,7 +459,6 @@ private:
 
     void skipChainBlock() noexcept;
 
-    juce::AudioBuffer<double> dryBuffer;
     juce::AudioBuffer<double> sectionTwoBuffer;
     juce::AudioBuffer<double> equaliserSideChainBuffer;
     juce::AudioBuffer<double> hissBuffer;

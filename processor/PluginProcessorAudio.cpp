@@ -4,10 +4,14 @@
 #include "dsp/WrittenWhole.h"
 
 #include <cmath>
-#include <limits>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
+    constexpr std::uint64_t signBit = std::uint64_t { 1 } << 63;
+    constexpr std::uint64_t lowestExponentBit = std::uint64_t { 1 } << 52;
+
     // Segment length for the "Hammer" setting: the chain then runs its per-call
     // updates (smoothers, gain ramps, meters) once per segment.
     int hammerSegmentLength (int numSamples, float hammer) noexcept
@@ -47,7 +51,6 @@ void PluginProcessor::prepareWorkingBuffers()
         writeWhole (buffer);
     };
 
-    reserve (dryBuffer, mainChannels);
     reserve (mainBuffer, mainChannels);
     reserve (sidechainBuffer, mainChannels);
     reserve (bypassBuffer, mainChannels);
@@ -71,9 +74,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (buffer.getNumSamples() == 0)
         return;
 
-    convertFlaotBufferToDouble (buffer, precisionBuffer);
-    processSegmentBlockInDouble (precisionBuffer, midi);
-    convertDoubleBufferToFloat (precisionBuffer, buffer);
+    // Only the channels the chain reads are widened; the others are written
+    // whole at the end.
+    const auto numChannels = buffer.getNumChannels();
+    const auto numSamples = buffer.getNumSamples();
+    precisionBuffer.setSize (numChannels, numSamples, false, false, true);
+    convertChannels (buffer, precisionBuffer, channelsTheChainReads (numChannels));
+
+    processSegmentBlockInDouble (precisionBuffer, midi, &buffer);
 }
 
 void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
@@ -83,10 +91,19 @@ void PluginProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::Mid
     if (buffer.getNumSamples() == 0)
         return;
 
+    channelsTheChainReads (buffer.getNumChannels());
     processSegmentBlockInDouble (buffer, midi);
 }
 
-void PluginProcessor::processSegmentBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+int PluginProcessor::channelsTheChainReads (int numChannels) noexcept
+{
+    // The side-chain's channels are read only while it is heard.
+    sideChainHeard = scMirror.get() != 0.0f;
+    return sideChainHeard ? numChannels : juce::jmin (getMainBusNumInputChannels(), numChannels);
+}
+
+void PluginProcessor::processSegmentBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi,
+                                                   juce::AudioBuffer<float>* narrowOutput)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto hammer = hammerMirror.get();
@@ -98,7 +115,7 @@ void PluginProcessor::processSegmentBlockInDouble (juce::AudioBuffer<double>& bu
 
     if (segmentLength >= numSamples)
     {
-        processBlockInDouble (buffer, midi);
+        processBlockInDouble (buffer, midi, narrowOutput);
         return;
     }
 
@@ -117,6 +134,9 @@ void PluginProcessor::processSegmentBlockInDouble (juce::AudioBuffer<double>& bu
         for (int channel = 0; channel < numChannels; ++channel)
             buffer.copyFrom (channel, start, segmentBuffer, channel, 0, length);
     }
+
+    if (narrowOutput != nullptr)
+        convertDoubleBufferToFloat (buffer, *narrowOutput);
 }
 
 //==============================================================================
@@ -146,7 +166,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, j
     clipperReadout.skip (numSamples);
 
     const auto mainChannels = getMainBusNumInputChannels();
-    replaceNonFiniteSamples (buffer, numSamples);
+    replaceNonFiniteSamples (buffer, buffer.getNumChannels(), numSamples);
     skipChainBlock();
 
     for (int start = 0; start < numSamples; start += maximumChainBlockSize())
@@ -161,24 +181,33 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, j
 }
 
 //==============================================================================
-void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
+void PluginProcessor::replaceNonFiniteSamples (juce::AudioBuffer<double>& buffer, int numChannels,
+                                               int numSamples) noexcept
 {
     // One bad host sample would otherwise sit in the alignment lines and the
     // mixer and poison the blocks after it; silence takes its place.
     if (buffer.hasBeenCleared())
         return;
 
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int channel = 0; channel < numChannels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
 
-        // Looked for first without a branch per sample: nearly every block has none.
-        bool anyBad = false;
+        // Looked for first without a branch per sample: nearly every block has
+        // none. A sample is not finite when its exponent bits are all set; one
+        // more in the exponent then carries into the top bit. Integer steps
+        // alone, so the look takes whole registers at a time instead of a
+        // comparison chained through a flag per sample.
+        std::uint64_t carried = 0;
 
         for (int i = 0; i < numSamples; ++i)
-            anyBad |= ! (std::abs (samples[i]) <= std::numeric_limits<double>::max());
+        {
+            std::uint64_t bits;
+            std::memcpy (&bits, samples + i, sizeof bits);
+            carried |= (bits & ~signBit) + lowestExponentBit;
+        }
 
-        if (! anyBad)
+        if ((carried & signBit) == 0)
             continue;
 
         for (int i = 0; i < numSamples; ++i)

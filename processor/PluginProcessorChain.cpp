@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace
 {
@@ -38,7 +39,8 @@ namespace
 }
 
 //==============================================================================
-void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&,
+                                            juce::AudioBuffer<float>* narrowOutput)
 {
     const auto numSamples = buffer.getNumSamples();
     const auto mainChannels = juce::jmin (getMainBusNumInputChannels(), buffer.getNumChannels());
@@ -48,13 +50,22 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // little of the block's is.
     const auto nowMs = platform::millisecondCounter();
 
-    replaceNonFiniteSamples (buffer, numSamples);
+    replaceNonFiniteSamples (buffer, sideChainHeard ? buffer.getNumChannels() : mainChannels, numSamples);
 
     updateBias (numSamples);
 
-    copyChannels (dryBuffer, buffer, 0, mainChannels, numSamples);
+    // The dry signal is the block's own main channels, which are written only
+    // at the end, once the mix has read them.
+    const bool blockClear = buffer.hasBeenCleared();
+    juce::AudioBuffer<double> dry (buffer.getArrayOfWritePointers(), mainChannels, numSamples);
 
-    fillSideChainBuffer (buffer, mainChannels, numSamples);
+    if (blockClear)
+        dry.clear();
+
+    // Without a side-chain the detectors hear the dry signal; they can read it
+    // where it is unless its alignment lines delay it before they run.
+    const bool dryLinesIdle = alignmentLinesIdle (AlignmentPath::dry);
+    auto& detectorInput = fillSideChainBuffer (buffer, dry, dryLinesIdle, numSamples);
 
     // The bypass copy is heard only while bypassed, and otherwise kept only
     // to run its alignment lines, which run only with oversampling or the
@@ -64,7 +75,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     if (bypassed || isOn (osMirror) || isOn (lookAheadMirror))
     {
-        bypassBuffer.makeCopyOf (dryBuffer, true);
+        bypassBuffer.makeCopyOf (dry, true);
     }
     else
     {
@@ -76,9 +87,9 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
 
     // The input meters show the block as it came in; their levels are taken
     // with the output's below.
-    const auto inputMagnitudes = meterMagnitudesOf (dryBuffer);
+    const auto inputMagnitudes = meterMagnitudesOf (dry);
 
-    mainBuffer.makeCopyOf (dryBuffer, true);
+    mainBuffer.makeCopyOf (dry, true);
 
     if (trimEnabled != 0)
         txInGain->process (mainBuffer);
@@ -109,19 +120,20 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     }
 
     // From here the dry copy lags the input by as much as the processed signal.
-    runAlignmentLines (dryBuffer, AlignmentPath::dry);
+    if (! dryLinesIdle)
+        runAlignmentLines (dry, AlignmentPath::dry);
 
     bandDrifts.advanceTo (nowMs);
     subProcessor1.driftSource.holdTime (nowMs);
     subProcessor2.driftSource.holdTime (nowMs);
     subProcessor2.lookAtDetectorOf (subProcessor1);
-    subProcessor1.process (mainBuffer, sidechainBuffer);
+    subProcessor1.process (mainBuffer, detectorInput);
 
     // The second section always runs, so that its states are warm when
     // OverDrive brings its result in.
     const auto overDrive = overDriveInPath();
     sectionTwoBuffer.makeCopyOf (mainBuffer, true);
-    subProcessor2.process (sectionTwoBuffer, sidechainBuffer, overDrive);
+    subProcessor2.process (sectionTwoBuffer, detectorInput, overDrive);
 
     if (overDrive)
         mainBuffer.makeCopyOf (sectionTwoBuffer, true);
@@ -149,7 +161,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         addHissLayer (numSamples);
 
     // From here the main buffer holds the output.
-    dryWetMixer->mix (dryBuffer, mainBuffer);
+    dryWetMixer->mix (dry, mainBuffer);
 
     if (trimEnabled != 0)
         outGain->process (mainBuffer);
@@ -165,23 +177,57 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         mainBuffer.makeCopyOf (bypassBuffer, true);
     }
 
-    // Only the channels the output does not fill are cleared first; the
-    // buffer is marked clear as before where the output is.
-    if (mainChannels <= 0 || mainBuffer.hasBeenCleared())
-    {
-        buffer.clear();
-    }
+    if (narrowOutput != nullptr)
+        writeOutput (*narrowOutput, mainChannels, numSamples);
     else
-    {
-        for (int channel = mainChannels; channel < buffer.getNumChannels(); ++channel)
-            buffer.clear (channel, 0, numSamples);
-    }
-
-    for (int channel = 0; channel < mainChannels; ++channel)
-        buffer.copyFrom (channel, 0, mainBuffer, channel, 0, numSamples);
+        writeOutput (buffer, mainChannels, numSamples);
 
     // Last, so that the host's samples need not wait on the levels' logarithms.
     showMeterLevels (inputMagnitudes, outputMagnitudes, mainChannels);
+}
+
+template <typename Sample>
+void PluginProcessor::writeOutput (juce::AudioBuffer<Sample>& output, int mainChannels, int numSamples) noexcept
+{
+    if constexpr (std::is_same_v<Sample, double>)
+    {
+        // Only the channels the output does not fill are cleared first; the
+        // buffer is marked clear as before where the output is.
+        if (mainChannels <= 0 || mainBuffer.hasBeenCleared())
+        {
+            output.clear();
+        }
+        else
+        {
+            for (int channel = mainChannels; channel < output.getNumChannels(); ++channel)
+                output.clear (channel, 0, numSamples);
+        }
+
+        for (int channel = 0; channel < mainChannels; ++channel)
+            output.copyFrom (channel, 0, mainBuffer, channel, 0, numSamples);
+    }
+    else
+    {
+        // The host's own buffer: every channel written, the output's narrowed
+        // from the main buffer, the others silent.
+        const bool silent = mainChannels <= 0 || mainBuffer.hasBeenCleared();
+
+        for (int channel = 0; channel < output.getNumChannels(); ++channel)
+        {
+            auto* out = output.getWritePointer (channel);
+
+            if (silent || channel >= mainChannels)
+            {
+                juce::FloatVectorOperations::clear (out, numSamples);
+                continue;
+            }
+
+            const auto* in = mainBuffer.getReadPointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = static_cast<float> (in[i]);
+        }
+    }
 }
 
 //==============================================================================
@@ -207,31 +253,50 @@ void PluginProcessor::updateBias (int numSamples)
     }
 }
 
-void PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer, int mainChannels, int numSamples)
+juce::AudioBuffer<double>& PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer,
+                                                                 juce::AudioBuffer<double>& dry, bool dryStaysAsItIs,
+                                                                 int numSamples)
 {
+    const auto mainChannels = dry.getNumChannels();
+
     // The buses are asked only when the side-chain is switched on.
-    const auto sideChainChannels = ! isOn (scMirror) ? 0 : getBusCount (true) > 1 ? getChannelCountOfBus (true, 1)
-                                                                                  : 0;
+    const auto sideChainChannels = ! sideChainHeard ? 0 : getBusCount (true) > 1 ? getChannelCountOfBus (true, 1)
+                                                                                 : 0;
     const auto available = juce::jmin (sideChainChannels, buffer.getNumChannels() - mainChannels);
 
     if (available <= 0)
     {
-        sidechainBuffer.makeCopyOf (dryBuffer, true);
-        return;
+        if (dryStaysAsItIs)
+            return dry;
+
+        sidechainBuffer.makeCopyOf (dry, true);
+        return sidechainBuffer;
     }
 
     if (sideChainChannels > mainChannels && available >= mainChannels)
     {
         copyChannels (sidechainBuffer, buffer, mainChannels, mainChannels, numSamples);
-        return;
+        return sidechainBuffer;
     }
 
     // A single detector channel feeds every detector of a multi-channel input.
-    const auto detectorChannels = juce::jmax (1, dryBuffer.getNumChannels());
+    const auto detectorChannels = juce::jmax (1, mainChannels);
     sidechainBuffer.setSize (detectorChannels, numSamples, false, false, true);
 
     for (int channel = 0; channel < detectorChannels; ++channel)
         sidechainBuffer.copyFrom (channel, 0, buffer, mainChannels, 0, numSamples);
+
+    return sidechainBuffer;
+}
+
+bool PluginProcessor::alignmentLinesIdle (AlignmentPath path) const noexcept
+{
+    // Every line needs oversampling or the look-ahead; without either, and
+    // with none left to leave the path, there is nothing to run or reset.
+    const auto& inPath = path == AlignmentPath::bypass ? bypassLinesInPath : dryLinesInPath;
+    const bool noneInPath = std::none_of (inPath.begin(), inPath.end(), [] (bool in) { return in; });
+
+    return noneInPath && ! isOn (osMirror) && ! isOn (lookAheadMirror);
 }
 
 void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path)
@@ -241,11 +306,7 @@ void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, Alig
     const bool bypassPath = path == AlignmentPath::bypass;
     auto& inPath = bypassPath ? bypassLinesInPath : dryLinesInPath;
 
-    // Every line needs oversampling or the look-ahead; without either, and
-    // with none left to leave the path, there is nothing to run or reset.
-    const bool noneInPath = std::none_of (inPath.begin(), inPath.end(), [] (bool in) { return in; });
-
-    if (noneInPath && ! isOn (osMirror) && ! isOn (lookAheadMirror))
+    if (alignmentLinesIdle (path))
         return;
 
     const auto sectionIndex = (size_t) (bypassPath ? 0 : 1);
