@@ -106,8 +106,12 @@ void RIZ5500<SampleType>::processInSeries (RIZ5500& first, RIZ5500& second, Samp
     if (numChannels != 2)
     {
         for (auto* band : { &first, &second })
+        {
             for (int c = 0; c < numChannels; ++c)
                 band->processBlock (c, channels[c], numSamples);
+
+            band->snapToZero();
+        }
 
         return;
     }
@@ -128,6 +132,9 @@ void RIZ5500<SampleType>::processInSeries (RIZ5500& first, RIZ5500& second, Samp
         first.keep (c, a[c]);
         second.keep (c, b[c]);
     }
+
+    first.snapToZero();
+    second.snapToZero();
 }
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
@@ -205,10 +212,18 @@ void RIZ5500<SampleType>::processPairInSeries (RIZ5500& first, RIZ5500& second, 
         }
     }
 
-    const auto keepPair = [] (RIZ5500& band, const PairLane& lane) {
+    // snapToZero's rule on the registers before they are stored, instead of
+    // a pass over the stored states.
+    const auto snapped = [] (Pair state) {
+        const auto magnitude = xsimd::abs (state);
+        const auto kept = (magnitude > Pair (vexcore::Filter::snapBound)) & (magnitude <= Pair (vexcore::Filter::snapLargest));
+        return xsimd::select (kept, state, Pair (0.0));
+    };
+
+    const auto keepPair = [&snapped] (RIZ5500& band, const PairLane& lane) {
         alignas (16) double s1[2], s2[2];
-        lane.s1.store_aligned (s1);
-        lane.s2.store_aligned (s2);
+        snapped (lane.s1).store_aligned (s1);
+        snapped (lane.s2).store_aligned (s2);
 
         for (int c = 0; c < 2; ++c)
         {

@@ -43,7 +43,8 @@ public:
     void processBlock (int channel, SampleType* samples, int numSamples) noexcept;
 
     /** first's processBlock and then second's over each channel, in place, in
-        one pass: the four filter recursions of a stereo pair run side by side. */
+        one pass: the four filter recursions of a stereo pair run side by side.
+        Both bands' states are then cleared as snapToZero clears them. */
     static void processInSeries (RIZ5500& first, RIZ5500& second, SampleType* const* channels,
                                  int numChannels, int numSamples) noexcept;
 

@@ -157,7 +157,9 @@ private:
     BlockLevels meterTracedGains (int numChannels, int numSamples) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
     void computeGains (int numChannels, int numSamples, float* const* levels) noexcept;
-    void updateMeters (BlockLevels levels, int numSamples) noexcept;
+    // The levels apart: a pair passed whole is stored and read back as one
+    // register, a load that waits for its two stores to land.
+    void updateMeters (double left, double right, int numSamples) noexcept;
     void runPostChain (juce::AudioBuffer<double>& main);
     void processOversampled (juce::dsp::AudioBlock<double>& block) noexcept;
     void saturateDifference (juce::dsp::AudioBlock<double>& block) noexcept;

@@ -179,7 +179,10 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     const auto readingsAlone = ! lookAhead && ! applyGains && borrowing != nullptr;
 
     if (readingsAlone)
-        updateMeters (meterTracedGains (main.getNumChannels(), n), n);
+    {
+        const auto levels = meterTracedGains (main.getNumChannels(), n);
+        updateMeters (levels.left, levels.right, n);
+    }
 
     if (! isOn (SubSw))
         runBands (main);
@@ -224,7 +227,10 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     lookAheadInPath = lookAhead;
 
     if (! readingsAlone)
-        updateMeters (lookAhead ? compressWithLookAhead (main) : compressDirect (main), n);
+    {
+        const auto levels = lookAhead ? compressWithLookAhead (main) : compressDirect (main);
+        updateMeters (levels.left, levels.right, n);
+    }
 
     // Where the first section's followers now stand is where this section's
     // own would stand. Its detector filters' states are taken only when it
@@ -250,8 +256,6 @@ void SubProcessor::runBands (juce::AudioBuffer<double>& main) noexcept
 {
     RIZ5500<double>::processInSeries (txtrBand, txhpBand, main.getArrayOfWritePointers(), main.getNumChannels(),
                                       main.getNumSamples());
-    txtrBand.snapToZero();
-    txhpBand.snapToZero();
 }
 
 void SubProcessor::runInputSaturation (juce::AudioBuffer<double>& main) noexcept
@@ -504,14 +508,14 @@ void SubProcessor::computeGains (int numChannels, int numSamples, float* const* 
     tracedChannels = numChannels;
 }
 
-void SubProcessor::updateMeters (BlockLevels levels, int numSamples) noexcept
+void SubProcessor::updateMeters (double left, double right, int numSamples) noexcept
 {
     grMeterLeft.skip (numSamples);
-    applyReading (grMeterLeft, levels.left);
+    applyReading (grMeterLeft, left);
     grMeterRight.skip (numSamples);
-    applyReading (grMeterRight, levels.right);
+    applyReading (grMeterRight, right);
     grMeterMean.skip (numSamples);
-    applyReading (grMeterMean, preparedChannels.load (std::memory_order_relaxed) == 0 ? levels.left : (levels.left + levels.right) / 2.0);
+    applyReading (grMeterMean, preparedChannels.load (std::memory_order_relaxed) == 0 ? left : (left + right) / 2.0);
 
     grMeterLeftValue.store (grMeterLeft.getCurrentValue(), std::memory_order_relaxed);
     grMeterRightValue.store (grMeterRight.getCurrentValue(), std::memory_order_relaxed);

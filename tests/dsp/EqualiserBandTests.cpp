@@ -217,11 +217,13 @@ namespace
         }
     }
 
-    TEST (RIZ5500, TwoBandsInSeriesGiveTheSamplesOfEachBandInTurn)
+    TEST (RIZ5500, TwoBandsInSeriesGiveTheSamplesAndSnappedStatesOfEachBandInTurn)
     {
         // Stereo runs both channels in one register; every output type (the
         // bell with a cut too), and mono and three channels, must give the
-        // samples of each band's own steps exactly.
+        // samples of each band's own steps exactly, and leave the states that
+        // snapToZero after each block leaves: the third block is silent long
+        // enough for every state to decay to nothing.
         struct Case
         {
             int firstType, secondType;
@@ -236,6 +238,8 @@ namespace
             { 7, 0, 0.5, 1.0, 1 },
             { 5, 3, -1.5, 1.3, 3 },
         };
+        const std::pair<int, int> blocks[] = { { 0, 131 }, { 131, 169 }, { 300, 1500 }, { 1800, 200 } };
+        constexpr int total = 2000;
 
         for (const auto& c : cases)
         {
@@ -248,12 +252,13 @@ namespace
             for (auto* band : { &first, &second, &firstAlone, &secondAlone })
                 band->prepare ({ 48000.0, 512, (juce::uint32) c.channels });
 
-            juce::AudioBuffer<double> together (c.channels, 300);
-            testsignal::fill (together, [] (int ch, int i) { return std::sin (0.05 * i * (ch + 1)) + (i % 17 == 3 ? 0.9 : 0.0); });
+            juce::AudioBuffer<double> together (c.channels, total);
+            testsignal::fill (together, [] (int ch, int i) {
+                return i >= 300 && i < 1800 ? 0.0 : std::sin (0.05 * i * (ch + 1)) + (i % 17 == 3 ? 0.9 : 0.0);
+            });
             juce::AudioBuffer<double> inTurn (together);
 
-            // Two blocks, so the states kept between them count too.
-            for (const auto& [start, length] : { std::pair (0, 131), std::pair (131, 169) })
+            for (const auto& [start, length] : blocks)
             {
                 double* channels[3] {};
 
@@ -265,11 +270,28 @@ namespace
                 for (int ch = 0; ch < c.channels; ++ch)
                     for (int i = start; i < start + length; ++i)
                         inTurn.setSample (ch, i, secondAlone.processSample (ch, firstAlone.processSample (ch, inTurn.getSample (ch, i))));
+
+                firstAlone.snapToZero();
+                secondAlone.snapToZero();
+
+                for (const auto& [band, alone] : { std::pair (&first, &firstAlone), std::pair (&second, &secondAlone) })
+                    for (int ch = 0; ch < c.channels; ++ch)
+                    {
+                        ASSERT_EQ (band->bandState[(size_t) ch], alone->bandState[(size_t) ch]) << "block at " << start;
+                        ASSERT_EQ (band->lowState[(size_t) ch], alone->lowState[(size_t) ch]) << "block at " << start;
+
+                        if (start == 300)
+                        {
+                            EXPECT_EQ (band->bandState[(size_t) ch], 0.0) << "a decayed state is cleared";
+                        }
+                    }
             }
 
             for (int ch = 0; ch < c.channels; ++ch)
-                for (int i = 0; i < 300; ++i)
+            {
+                for (int i = 0; i < total; ++i)
                     ASSERT_EQ (together.getSample (ch, i), inTurn.getSample (ch, i)) << "types " << c.firstType << ", " << c.secondType << " channel " << ch << " sample " << i;
+            }
         }
     }
 }
