@@ -156,7 +156,7 @@ template <typename SampleType>
 template <typename MCompressor<SampleType>::Followers followers>
 bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, SampleType* const* gains,
                                             float* const* levels, int numChannels, int numSamples,
-                                            const FollowerTrace* trace) noexcept
+                                            const FollowerTrace* trace, bool unityUnread) noexcept
 {
     constexpr int run = 64;
     constexpr int maxChannels = 2;
@@ -241,7 +241,10 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             }
             else
             {
-                quietRun[c] = takeDecibels (kernels, levelRuns[c], decibelRuns[c], length, law) && gains != nullptr;
+                // A quiet run's decibels are read only from a trace, or where
+                // no gains are written and its changes are taken all the same.
+                const auto quietOnesRead = followers == Followers::traced || gains == nullptr;
+                quietRun[c] = takeDecibels (kernels, levelRuns[c], decibelRuns[c], length, law, quietOnesRead) && gains != nullptr;
             }
 
             // Every level quiet: no gain moves, and with gains to write its
@@ -267,6 +270,9 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             continue;
         }
 
+        if (unityUnread && numSamples <= run && std::all_of (quietRun, quietRun + numChannels, [] (bool quietOne) { return quietOne; }))
+            break;
+
         for (int c = 0; c < numChannels; ++c)
         {
             // What the kernel gives where nothing changes: a gain of 1 at 0 dB.
@@ -287,7 +293,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
     }
 
     if (numSamples > 0 && numChannels > 0 && gains != nullptr)
-        lastGain = (float) gains[numChannels - 1][numSamples - 1];
+        lastGain = allUnity ? 1.0f : (float) gains[numChannels - 1][numSamples - 1];
 
     return allUnity && gains != nullptr;
 }
@@ -503,7 +509,7 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
         const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
 
         // Gains of exactly 1 leave every sample as it is, and are not noted.
-        if (computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr))
+        if (computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr, true))
         {
             for (int c = 0; c < numChannels; ++c)
                 if (outputs[c] != inputs[c])
@@ -591,12 +597,15 @@ bool MCompressor<SampleType>::gainChangeDb (double e, const CompressorGainLaw& l
 
 template <typename SampleType>
 bool MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
-                                            double* decibels, int numSamples, const CompressorGainLaw& law) noexcept
+                                            double* decibels, int numSamples, const CompressorGainLaw& law,
+                                            bool quietOnesRead) noexcept
 {
     // A run whose every level is quiet needs none of them.
     if (law.allQuiet (followerLevels, numSamples))
     {
-        std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
+        if (quietOnesRead)
+            std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
+
         return true;
     }
 

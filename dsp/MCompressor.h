@@ -222,10 +222,11 @@ private:
 
     /** With gains null, only levels and the changes' extremes (below) are
         written; levels must then be given. True where gains were written and
-        every one is exactly 1. */
+        every one is exactly 1; with unityUnread, a single run whose every gain
+        is exactly 1 is not written at all (its caller then reads none). */
     template <Followers followers>
     bool computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
-                       int numChannels, int numSamples, const FollowerTrace* trace) noexcept;
+                       int numChannels, int numSamples, const FollowerTrace* trace, bool unityUnread = false) noexcept;
 
     // A block without gains: the meter levels of a run added to levelSums,
     // its extremes noted in gainExtremes, or (where the kernels give levels
@@ -241,9 +242,9 @@ private:
 
     /** Takes the levels of a run in dB, unless every one is below the quiet
         level (where the gain computer needs none: decibels are then NaN, not
-        taken); true in that case. */
+        taken, or left as they are where nobody reads them); true in that case. */
     bool takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
-                       int numSamples, const CompressorGainLaw& law) noexcept;
+                       int numSamples, const CompressorGainLaw& law, bool quietOnesRead) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level when level is not null. */
