@@ -304,7 +304,14 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
         juce::AudioBuffer<double> detector (channels, length), traced (channels, length), taken (channels, length),
             own (channels, length), levels (2, length), decibels (2, length);
         juce::AudioBuffer<float> takenLevels (channels, length), ownLevels (channels, length);
-        testsignal::fill (detector, [] (int ch, int i) { return 2.0 * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i); });
+        // The first run lies below the tracing compressor's quiet level but
+        // above the others' threshold: its levels in dB, which the tracing
+        // compressor does not take, the others take themselves, never from
+        // what the trace held before.
+        testsignal::fill (detector, [] (int ch, int i) {
+            return (i < 64 ? 0.06 : 2.0) * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i + 0.5);
+        });
+        decibels.clear();
 
         // The metering compressor's readout falls along its ramp, which the
         // metering steps over the block as stepReadout would.
