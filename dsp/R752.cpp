@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 #include "dsp/EngineKernels.h"
 #include "dsp/WideClones.h"
@@ -96,26 +94,14 @@ namespace
         return z;
     }
 
-    bool allFinite (const float* values, int numValues) noexcept
-    {
-        // Exponent bits all set means infinite or NaN; no branch per value.
-        std::uint32_t found = 0;
-
-        for (int i = 0; i < numValues; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, values + i, sizeof bits);
-            found |= static_cast<std::uint32_t> ((bits & 0x7f800000u) == 0x7f800000u);
-        }
-
-        return found == 0;
-    }
-
     // Each lane's blocker through a run, side by side. The check that stops
     // a state that is no longer finite sits on the recursion's own path, so
     // the run is stepped without it first; only a run in which some state
     // left the finite numbers is stepped again from its start with it. A run
-    // whose states all stayed finite took exactly the checked steps.
+    // whose states all stayed finite took exactly the checked steps. A state
+    // that left them never comes back (a finite pole times it, plus any
+    // share, is infinite or not a number again), so a run's last states tell
+    // whether any step left them.
     template <std::size_t count, std::size_t runLength>
     void stepBlockers (float (&state)[count], const float (&pole)[count], const double (&inputShare)[count][runLength],
                        float (&low)[count][runLength], int length) noexcept
@@ -131,7 +117,7 @@ namespace
         bool finite = true;
 
         for (std::size_t l = 0; l < count; ++l)
-            finite = allFinite (low[l], length) && finite;
+            finite &= std::isfinite (state[l]);
 
         if (finite)
             return;
