@@ -166,25 +166,42 @@ bool R33::beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& mai
     bool ready = true;
 
     for (auto* eq : { &first, &second })
-    {
-        ready &= eq->sideChainWork.getNumChannels() >= 2 && eq->sideChainWork.getNumSamples() >= numSamples;
+        ready &= (eq->sideChainWork.getNumChannels() >= 2) & (eq->sideChainWork.getNumSamples() >= numSamples);
 
-        // Every filter is asked, so each takes any response handed over meanwhile.
-        for (auto* f : { &eq->peakFilter, &eq->lowPassFilter, &eq->highPassFilter })
+    MSIIR* const filters[] { &first.peakFilter, &first.lowPassFilter, &first.highPassFilter,
+                             &second.peakFilter, &second.lowPassFilter, &second.highPassFilter };
+
+    // Nearly always every filter stands ready as it is, and no branch is
+    // taken per filter; otherwise each is asked, so that each takes any
+    // response handed over meanwhile.
+    bool standing = true;
+
+    for (auto* f : filters)
+        standing &= ! f->bypassed.load() & f->filter[0].readyAsItStands() & f->filter[1].readyAsItStands();
+
+    if (! standing)
+        for (auto* f : filters)
             ready &= ! f->bypassed.load() & f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
-    }
 
     if (! ready)
         return false;
 
     using vexcore::Stereo;
-    using vexcore::StereoBiquad;
+    using Pair = vexcore::StereoBiquadOn<const vexcore::BiquadPairTargets&>;
 
-    const auto pairOf = [] (MSIIR& f) { return StereoBiquad (f.filter[0], f.filter[1]); };
-    auto firstPeak = pairOf (first.peakFilter), firstLowPass = pairOf (first.lowPassFilter),
-         firstHighPass = pairOf (first.highPassFilter);
-    auto secondPeak = pairOf (second.peakFilter), secondLowPass = pairOf (second.lowPassFilter),
-         secondHighPass = pairOf (second.highPassFilter);
+    first.keepPairTargets();
+    second.keepPairTargets();
+
+    const auto pairOf = [] (MSIIR& f, const vexcore::BiquadPairTargets& targets) {
+        return Pair (f.filter[0], f.filter[1], targets);
+    };
+
+    auto firstPeak = pairOf (first.peakFilter, first.pairTargets[0]),
+         firstLowPass = pairOf (first.lowPassFilter, first.pairTargets[1]),
+         firstHighPass = pairOf (first.highPassFilter, first.pairTargets[2]);
+    auto secondPeak = pairOf (second.peakFilter, second.pairTargets[0]),
+         secondLowPass = pairOf (second.lowPassFilter, second.pairTargets[1]),
+         secondHighPass = pairOf (second.highPassFilter, second.pairTargets[2]);
 
     auto* left = main.getWritePointer (0);
     auto* right = main.getWritePointer (1);
@@ -212,6 +229,30 @@ bool R33::beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& mai
     }
 
     return true;
+}
+
+void R33::keepPairTargets() noexcept
+{
+    // A filter's targets change only with its count of changes.
+    const bool same = pairTargetsGathered & (peakFilter.changesMade() == pairChangesSeen[0])
+                      & (lowPassFilter.changesMade() == pairChangesSeen[1])
+                      & (highPassFilter.changesMade() == pairChangesSeen[2]);
+
+    if (! same) [[unlikely]]
+        gatherPairTargets();
+}
+
+void R33::gatherPairTargets() noexcept
+{
+    int k = 0;
+
+    for (auto* f : { &peakFilter, &lowPassFilter, &highPassFilter })
+    {
+        pairTargets[k] = vexcore::BiquadPairTargets::of (f->filter[0], f->filter[1]);
+        pairChangesSeen[k++] = f->changesMade();
+    }
+
+    pairTargetsGathered = true;
 }
 
 void R33::detectTogether (std::initializer_list<R33*> equalisers) noexcept

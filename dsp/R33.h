@@ -8,6 +8,7 @@
 
 #include "dsp/MCompressor_v2.h"
 #include "dsp/MSIIR.h"
+#include "dsp/StereoBiquad.h"
 
 /** One-band dynamic equaliser: a peak filter on the main signal whose gain is
     the static gain moved by at most 3 dB by two detector compressors listening
@@ -74,6 +75,11 @@ public:
 private:
     void listenIfAsked (juce::AudioBuffer<double>& main) noexcept;
 
+    /** Gathers the three filters' targets for the pass in series again
+        where any filter's response may have changed since they were. */
+    void keepPairTargets() noexcept;
+    [[gnu::cold, gnu::noinline]] void gatherPairTargets() noexcept;
+
     juce::AudioBuffer<double> sideChainWork;
     int blockChannels = 0, blockSamples = 0;
 
@@ -91,6 +97,12 @@ private:
     };
 
     HeldGain heldGains[2];
+
+    // The peak, low-pass and high-pass filters' targets side by side, and
+    // the filters' counts of changes when they were gathered.
+    vexcore::BiquadPairTargets pairTargets[3];
+    std::uint32_t pairChangesSeen[3] {};
+    bool pairTargetsGathered = false;
 
     JUCE_DECLARE_NON_COPYABLE (R33)
 };

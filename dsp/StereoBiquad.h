@@ -82,6 +82,20 @@ namespace vexcore
     };
 #endif
 
+    /** Two biquads' target coefficients side by side, as a pair steps them. */
+    struct BiquadPairTargets
+    {
+        Stereo b0, b1, b2, a1, a2;
+
+        static BiquadPairTargets of (const Filter& left, const Filter& right) noexcept
+        {
+            const auto* cl = left.coefficients.getRawDataPointer();
+            const auto* cr = right.coefficients.getRawDataPointer();
+            return { Stereo::of (cl[0], cr[0]), Stereo::of (cl[1], cr[1]), Stereo::of (cl[2], cr[2]),
+                     Stereo::of (cl[3], cr[3]), Stereo::of (cl[4], cr[4]) };
+        }
+    };
+
     /** A biquad per channel on its target coefficients, both recursions in
         one register, for loops that run several filters over a sample before
         the next: recursions that do not feed each other then overlap instead
@@ -90,30 +104,28 @@ namespace vexcore
 
         Both filters must be readyForTargets(). The states are read when it is
         made and written back (and snapped, as after a Filter's block) by keep().
+        Targets is BiquadPairTargets, gathered from the filters when the pair
+        is made, or a reference to targets an owner gathered before and keeps
+        while they hold: the steps then read them where they are kept.
     */
-    class StereoBiquad
+    template <typename Targets>
+    class StereoBiquadOn
     {
     public:
-        StereoBiquad (Filter& leftFilter, Filter& rightFilter) noexcept
+        StereoBiquadOn (Filter& leftFilter, Filter& rightFilter, Targets targets) noexcept
             : left (leftFilter),
-              right (rightFilter)
+              right (rightFilter),
+              c (targets),
+              s0 (Stereo::of (leftFilter.getState()[0], rightFilter.getState()[0])),
+              s1 (Stereo::of (leftFilter.getState()[1], rightFilter.getState()[1]))
         {
-            const auto* cl = left.coefficients.getRawDataPointer();
-            const auto* cr = right.coefficients.getRawDataPointer();
-            b0 = Stereo::of (cl[0], cr[0]);
-            b1 = Stereo::of (cl[1], cr[1]);
-            b2 = Stereo::of (cl[2], cr[2]);
-            a1 = Stereo::of (cl[3], cr[3]);
-            a2 = Stereo::of (cl[4], cr[4]);
-            s0 = Stereo::of (left.getState()[0], right.getState()[0]);
-            s1 = Stereo::of (left.getState()[1], right.getState()[1]);
         }
 
         Stereo step (Stereo x) noexcept
         {
-            const auto y = b0 * x + s0;
-            s0 = (b1 * x - a1 * y) + s1;
-            s1 = b2 * x - a2 * y;
+            const auto y = c.b0 * x + s0;
+            s0 = (c.b1 * x - c.a1 * y) + s1;
+            s1 = c.b2 * x - c.a2 * y;
             return y;
         }
 
@@ -129,6 +141,17 @@ namespace vexcore
     private:
         Filter& left;
         Filter& right;
-        Stereo b0, b1, b2, a1, a2, s0, s1;
+        Targets c;
+        Stereo s0, s1;
+    };
+
+    /** A pair on the targets its filters hold when it is made. */
+    class StereoBiquad : public StereoBiquadOn<BiquadPairTargets>
+    {
+    public:
+        StereoBiquad (Filter& leftFilter, Filter& rightFilter) noexcept
+            : StereoBiquadOn (leftFilter, rightFilter, BiquadPairTargets::of (leftFilter, rightFilter))
+        {
+        }
     };
 }

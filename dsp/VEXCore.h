@@ -105,6 +105,10 @@ namespace vexcore
             return readyForTargetsAfterTaking();
         }
 
+        /** Whether readyForTargets() would answer true with nothing to take:
+            a biquad landed on its targets, no set pending. Reads only. */
+        bool readyAsItStands() const noexcept { return landed & (order == 2) & ! hasPendingSet(); }
+
         /** Takes any pending set; true when this is a biquad, gliding or not. */
         bool readyAsBiquad() noexcept;
 

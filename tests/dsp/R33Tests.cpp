@@ -385,3 +385,37 @@ TEST (R33, TwoInSeriesBeginInOnePassAsTheyWouldInTurn)
     EXPECT_FALSE (R33::beginInSeries (inOnePass.first, inOnePass.second, block));
     EXPECT_TRUE (testsignal::sameBits (block, original));
 }
+
+TEST (R33, TwoInSeriesTakeUpEachNewResponseAsTheyWouldInTurn)
+{
+    // New responses land while blocks run, the one pass taking over again
+    // once both equalisers' glides have landed on them.
+    EqualiserPair inTurn, inOnePass;
+    int passesBefore = 0, passesAfter = 0;
+
+    for (int b = 0; b < 400; ++b)
+    {
+        if (b == 200)
+            for (auto* pair : { &inTurn, &inOnePass })
+            {
+                pair->first.parameterChanged (R33::peakGainDb, -4.0f);
+                pair->second.parameterChanged (R33::detectorLowPass, 250.0f);
+            }
+
+        auto expected = testsignal::stereoNoise (blockSize, b);
+        auto actual = expected;
+        inTurn.beginInTurn (expected);
+
+        if (R33::beginInSeries (inOnePass.first, inOnePass.second, actual))
+            ++(b < 200 ? passesBefore : passesAfter);
+        else
+            inOnePass.beginInTurn (actual);
+
+        ASSERT_TRUE (testsignal::sameBits (actual, expected)) << "block " << b;
+        ASSERT_TRUE (testsignal::sameBits (inOnePass.sideChainOf (inOnePass.second), inTurn.sideChainOf (inTurn.second)))
+            << "block " << b;
+    }
+
+    EXPECT_GT (passesBefore, 0);
+    EXPECT_GT (passesAfter, 0);
+}
