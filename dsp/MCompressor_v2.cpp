@@ -3,6 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 MBallisticsFilter_v2::MBallisticsFilter_v2()
     : attackCoefficient (MBallisticsFilter<double>::coefficientFor (coefficientScale, attackTimeMs)),
@@ -66,6 +71,45 @@ double MBallisticsFilter_v2::follow (double x) noexcept
     return next;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+    // Two followers' steps in one register: each lane takes the scalar step's
+    // operations in its order (the double level, then its single-precision
+    // state, or 0 where the level is not finite), so each gives the same
+    // levels. Four followers' chains in two registers take about half the
+    // instructions of four scalar chains, so more of what follows a block's
+    // followers runs while they wait on their own steps.
+    struct FollowerPair
+    {
+        __m128d state, attack, release, last;
+        const double* first;
+        const double* second;
+
+        void step (int i) noexcept
+        {
+            const auto x = _mm_set_pd (second[i], first[i]);
+            const auto v = _mm_mul_pd (x, x);
+            const auto attacking = _mm_cmpgt_pd (v, state);
+            const auto c = _mm_or_pd (_mm_and_pd (attacking, attack), _mm_andnot_pd (attacking, release));
+            const auto next = _mm_add_pd (v, _mm_mul_pd (c, _mm_sub_pd (state, v)));
+            const auto magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), next);
+            const auto finite = _mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max()));
+            state = _mm_and_pd (_mm_cvtps_pd (_mm_cvtpd_ps (next)), finite);
+            last = next;
+        }
+    };
+
+    template <int numPairs>
+    void followPairs (FollowerPair (&pairs)[2], int start, int end) noexcept
+    {
+        for (int i = start; i < end; ++i)
+            for (int p = 0; p < numPairs; ++p)
+                pairs[p].step (i);
+    }
+}
+#endif
+
 void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* followers, const double* const* inputs,
                                              int count, int numSamples, double* lastMeanSquares) noexcept
 {
@@ -74,6 +118,53 @@ void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* follow
     jassert (count <= maxCount);
     count = std::min (count, maxCount);
 
+    if (count <= 0 || numSamples <= 0)
+        return;
+
+#if defined(__SSE2__)
+    // An odd follower out is paired with itself; its second lane is not kept.
+    const auto numPairs = (count + 1) / 2;
+    FollowerPair pairs[2] {};
+    alignas (16) double lasts[2 * 2] {};
+    alignas (16) double states[2 * 2] {};
+
+    for (int start = 0; start < numSamples; start += run)
+    {
+        const auto end = std::min (numSamples, start + run);
+
+        for (int k = 0; k < count; ++k)
+            if (followers[k]->settingsChanged.load (std::memory_order_relaxed))
+                followers[k]->takeNewSettings();
+
+        for (int p = 0; p < numPairs; ++p)
+        {
+            auto& a = *followers[2 * p];
+            auto& b = *followers[std::min (2 * p + 1, count - 1)];
+            pairs[p].state = _mm_set_pd ((double) b.envelope, (double) a.envelope);
+            pairs[p].attack = _mm_set_pd (b.activeAttack, a.activeAttack);
+            pairs[p].release = _mm_set_pd (b.activeRelease, a.activeRelease);
+            pairs[p].first = inputs[2 * p];
+            pairs[p].second = inputs[std::min (2 * p + 1, count - 1)];
+        }
+
+        if (numPairs == 2)
+            followPairs<2> (pairs, start, end);
+        else
+            followPairs<1> (pairs, start, end);
+
+        for (int p = 0; p < numPairs; ++p)
+        {
+            _mm_store_pd (states + 2 * p, pairs[p].state);
+            _mm_store_pd (lasts + 2 * p, pairs[p].last);
+        }
+
+        for (int k = 0; k < count; ++k)
+            followers[k]->envelope = (float) states[k];
+    }
+
+    if (lastMeanSquares != nullptr)
+        std::copy (lasts, lasts + count, lastMeanSquares);
+#else
     float envelopes[maxCount] {};
     double attacks[maxCount] {}, releases[maxCount] {}, lasts[maxCount] {};
 
@@ -111,8 +202,9 @@ void MBallisticsFilter_v2::followSideBySide (MBallisticsFilter_v2* const* follow
             followers[k]->envelope = envelopes[k];
     }
 
-    if (lastMeanSquares != nullptr && numSamples > 0)
+    if (lastMeanSquares != nullptr)
         std::copy (lasts, lasts + count, lastMeanSquares);
+#endif
 }
 
 //==============================================================================

@@ -128,7 +128,9 @@ TEST (MCompressor_v2, DetectorsSideBySideEndEachBlockWhereEachAloneWould)
 {
     // A hard and a soft knee that the signal crosses, a ratio of 1 and a
     // threshold the signal never reaches; blocks shorter and longer than the
-    // followers' runs, one of a single sample.
+    // followers' runs, one of a single sample. Four detectors side by side,
+    // and three; in one block a sample too loud for any level drives the
+    // second detector's follower out of the finite numbers and back to rest.
     struct Setting
     {
         double thresholdDb, ratio, kneeDb, attackMs, releaseMs;
@@ -138,61 +140,70 @@ TEST (MCompressor_v2, DetectorsSideBySideEndEachBlockWhereEachAloneWould)
                                  { -26.0, 2.0, 12.0, 5.0, 80.0 },
                                  { -20.0, 1.0, 0.0, 24.1, 5.3 },
                                  { 10.0, 3.0, 6.0, 0.5, 10.0 } };
-    constexpr int count = 4;
-    MCompressor_v2<double> together[count], alone[count];
+    constexpr int maxCount = 4;
 
-    for (int k = 0; k < count; ++k)
-        for (auto* detector : { &together[k], &alone[k] })
-        {
-            detector->prepare ({ 48000.0, 512, 1 });
-            detector->setThreshold (settings[k].thresholdDb);
-            detector->setRatio (settings[k].ratio);
-            detector->setKnee (settings[k].kneeDb);
-            detector->setAttack (settings[k].attackMs);
-            detector->setRelease (settings[k].releaseMs);
-        }
-
-    juce::Random random (7);
-    int offset = 0;
-    float deepest[count] {};
-
-    for (int length : { 16, 1, 63, 64, 65, 200, 16, 16 })
+    for (int count : { 4, 3 })
     {
-        std::vector<double> inputs[count];
+        MCompressor_v2<double> together[maxCount], alone[maxCount];
 
-        // Bursts from about -60 dB to 0 dB, so the levels rise and fall through the knees.
         for (int k = 0; k < count; ++k)
-            for (int i = 0; i < length; ++i)
+            for (auto* detector : { &together[k], &alone[k] })
             {
-                const auto loudness = 0.5 + 0.5 * std::sin (0.01 * (offset + i) + k);
-                inputs[k].push_back ((2.0 * random.nextDouble() - 1.0) * loudness * loudness);
+                detector->prepare ({ 48000.0, 512, 1 });
+                detector->setThreshold (settings[k].thresholdDb);
+                detector->setRatio (settings[k].ratio);
+                detector->setKnee (settings[k].kneeDb);
+                detector->setAttack (settings[k].attackMs);
+                detector->setRelease (settings[k].releaseMs);
             }
 
-        offset += length;
+        juce::Random random (7);
+        int offset = 0;
+        float deepest[maxCount] {};
 
-        MCompressor_v2<double>* compressors[count];
-        const double* detectors[count];
-
-        for (int k = 0; k < count; ++k)
+        for (int length : { 16, 1, 63, 64, 65, 200, 16, 16 })
         {
-            compressors[k] = &together[k];
-            detectors[k] = inputs[k].data();
+            std::vector<double> inputs[maxCount];
 
-            for (const auto x : inputs[k])
-                alone[k].processSample (x, 1.0);
+            // Bursts from about -60 dB to 0 dB, so the levels rise and fall through the knees.
+            for (int k = 0; k < count; ++k)
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto loudness = 0.5 + 0.5 * std::sin (0.01 * (offset + i) + k);
+                    inputs[k].push_back ((2.0 * random.nextDouble() - 1.0) * loudness * loudness);
+                }
+
+            if (length == 63)
+                inputs[1][20] = 1.0e300;
+
+            offset += length;
+
+            MCompressor_v2<double>* compressors[maxCount];
+            const double* detectors[maxCount];
+
+            for (int k = 0; k < count; ++k)
+            {
+                compressors[k] = &together[k];
+                detectors[k] = inputs[k].data();
+
+                for (const auto x : inputs[k])
+                    alone[k].processSample (x, 1.0);
+            }
+
+            MCompressor_v2<double>::detectSideBySide (compressors, detectors, count, length);
+
+            for (int k = 0; k < count; ++k)
+            {
+                ASSERT_EQ (together[k].gainDb, alone[k].gainDb)
+                    << count << " detectors, detector " << k << ", block of " << length;
+                ASSERT_EQ (together[k].follower.envelope, alone[k].follower.envelope)
+                    << count << " detectors, detector " << k;
+                deepest[k] = std::min (deepest[k], together[k].gainDb);
+            }
         }
 
-        MCompressor_v2<double>::detectSideBySide (compressors, detectors, count, length);
-
-        for (int k = 0; k < count; ++k)
-        {
-            ASSERT_EQ (together[k].gainDb, alone[k].gainDb) << "detector " << k << ", block of " << length;
-            ASSERT_EQ (together[k].follower.envelope, alone[k].follower.envelope) << "detector " << k;
-            deepest[k] = std::min (deepest[k], together[k].gainDb);
-        }
+        // The signal reached the two knees, so their gains were computed, not skipped.
+        EXPECT_LT (deepest[0], 0.0f);
+        EXPECT_LT (deepest[1], 0.0f);
     }
-
-    // The signal reached the two knees, so their gains were computed, not skipped.
-    EXPECT_LT (deepest[0], 0.0f);
-    EXPECT_LT (deepest[1], 0.0f);
 }
