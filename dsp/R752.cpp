@@ -40,30 +40,12 @@ namespace
             values[i] *= gain;
     }
 
-    // OnePoleLP's input share of the next state: (1 - a) d, in double.
-    TARNWELL_WIDE_CLONES
-    void blockerInputShares (float pole, const float* shaped, double* shares, int length) noexcept
-    {
-        const auto share = 1.0 - static_cast<double> (pole);
-
-        for (int i = 0; i < length; ++i)
-            shares[i] = share * static_cast<double> (shaped[i]);
-    }
-
-    // The dry part the volume leaves plus the wet one: clipped, or shaped
-    // less its blocker's low part and raised by +4 dB.
+    // The dry part the volume leaves plus the clipped wet one.
     TARNWELL_WIDE_CLONES
     void mixClipped (double* x, const float* mix, const float* clipped, int length) noexcept
     {
         for (int i = 0; i < length; ++i)
             x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> (clipped[i]);
-    }
-
-    TARNWELL_WIDE_CLONES
-    void mixBlocked (double* x, const float* mix, const float* shaped, const float* low, float gain, int length) noexcept
-    {
-        for (int i = 0; i < length; ++i)
-            x[i] = (1.0 - static_cast<double> (mix[i])) * x[i] + static_cast<double> ((shaped[i] - low[i]) * gain);
     }
 
     // The volume ramp steps sample after sample while it glides; once there,
@@ -83,7 +65,7 @@ namespace
     }
 
     // OnePoleLP::blockWith's step that waits on the last one; the input's
-    // share of the next state (blockerInputShares) does not.
+    // share of the next state, (1 - a) d in double, does not.
     float blockerStep (float& z, float pole, double inputShare) noexcept
     {
         z = static_cast<float> (static_cast<double> (pole * z) + inputShare);
@@ -94,25 +76,46 @@ namespace
         return z;
     }
 
-    // Each lane's blocker through a run, side by side. The check that stops
-    // a state that is no longer finite sits on the recursion's own path, so
-    // the run is stepped without it first; only a run in which some state
-    // left the finite numbers is stepped again from its start with it. A run
-    // whose states all stayed finite took exactly the checked steps. A state
-    // that left them never comes back (a finite pole times it, plus any
-    // share, is infinite or not a number again), so a run's last states tell
-    // whether any step left them.
+    // The dry part the volume leaves plus the shaped sample less its
+    // blocker's low part, raised by +4 dB.
+    double mixBlocked (double x, float mix, float shaped, float low, float gain) noexcept
+    {
+        return (1.0 - static_cast<double> (mix)) * x + static_cast<double> ((shaped - low) * gain);
+    }
+
+    // Each lane's blocker through a run, side by side, each sample mixed
+    // beside its step: what does not feed the recursion (the input's share,
+    // the mix) fills the time each step waits on the last, and the mix takes
+    // its low part from the register instead of reading back a stored one.
+    // The check that stops a state that is no longer finite sits on the
+    // recursion's own path, so the run is stepped without it first; only a
+    // run in which some state left the finite numbers is stepped again from
+    // its start with it, from the dry samples kept. A run whose states all
+    // stayed finite took exactly the checked steps. A state that left them
+    // never comes back (a finite pole times it, plus any share, is infinite
+    // or not a number again), so a run's last states tell whether any step
+    // left them.
     template <std::size_t count, std::size_t runLength>
-    void stepBlockers (float (&state)[count], const float (&pole)[count], const double (&inputShare)[count][runLength],
-                       float (&low)[count][runLength], int length) noexcept
+    void blockAndMix (float (&state)[count], const float (&pole)[count], const float* shaped,
+                      const float (&mix)[count][runLength], double* const (&samples)[count], float gain,
+                      int length) noexcept
     {
         float start[count];
+        double share[count], dry[count][runLength];
         std::copy (std::begin (state), std::end (state), std::begin (start));
         const auto steps = static_cast<std::size_t> (length);
 
+        for (std::size_t l = 0; l < count; ++l)
+            share[l] = 1.0 - static_cast<double> (pole[l]);
+
         for (std::size_t i = 0; i < steps; ++i)
             for (std::size_t l = 0; l < count; ++l)
-                low[l][i] = state[l] = static_cast<float> (static_cast<double> (pole[l] * state[l]) + inputShare[l][i]);
+            {
+                const auto d = shaped[l * steps + i];
+                state[l] = static_cast<float> (static_cast<double> (pole[l] * state[l]) + share[l] * static_cast<double> (d));
+                const auto x = dry[l][i] = samples[l][i];
+                samples[l][i] = mixBlocked (x, mix[l][i], d, state[l], gain);
+            }
 
         bool finite = true;
 
@@ -126,9 +129,12 @@ namespace
 
         for (std::size_t i = 0; i < steps; ++i)
             for (std::size_t l = 0; l < count; ++l)
-                low[l][i] = blockerStep (state[l], pole[l], inputShare[l][i]);
+            {
+                const auto d = shaped[l * steps + i];
+                const auto low = blockerStep (state[l], pole[l], share[l] * static_cast<double> (d));
+                samples[l][i] = mixBlocked (dry[l][i], mix[l][i], d, low, gain);
+            }
     }
-
 }
 
 R_752::R_752 (stk::Stk& context)
@@ -328,13 +334,12 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
 {
     constexpr int run = 64;
     constexpr auto width = (std::size_t) count, runLength = (std::size_t) run;
-    float mix[width][runLength], low[width][runLength];
+    float mix[width][runLength];
 
     // Lane after lane without gaps, so that lanes on one kernel are shaped in
     // one call: on a short run its sines then overlap instead of waiting on
     // their own steps one lane at a time.
     float driven[width * runLength], shaped[width * runLength];
-    double inputShare[width][runLength];
     decltype (EngineKernels::sineStages) stages[width];
     float state[width], pole[width];
     OnePoleLP* blockers[width];
@@ -369,16 +374,14 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
             for (int l = 0; l < count; ++l)
                 stages[l](driven + l * length, shaped + l * length, length);
 
-        // The blockers' recursions alone, side by side: each step waits only
-        // on its own lane's last one, and what does not feed the recursion
-        // (its input's share, the output and the mix) is taken a run at a time.
-        for (int l = 0; l < count; ++l)
-            blockerInputShares (pole[l], shaped + l * length, inputShare[l], length);
-
-        stepBlockers<width> (state, pole, inputShare, low, length);
+        // The blockers' recursions side by side: each step waits only on its
+        // own lane's last one.
+        double* runSamples[width];
 
         for (int l = 0; l < count; ++l)
-            mixBlocked (samples[l] + start, mix[l], shaped + l * length, low[l], kAltGainCompensate, length);
+            runSamples[l] = samples[l] + start;
+
+        blockAndMix<width> (state, pole, shaped, mix, runSamples, kAltGainCompensate, length);
     }
 
     for (int l = 0; l < count; ++l)
