@@ -36,7 +36,22 @@ namespace
                 [this] { return readings.outRms; }, [this] { return readings.outPeak; },
                 [this] { return readings.grLeft; }, [this] { return readings.grRight; });
             meter->setSize (483, 405);
+
+            // The editor's clock takes the tick over from the meter's own timer; here
+            // the test's calls are that clock. Left running, the timer ticked the
+            // meter again whenever a wait for frames delivered messages.
+            meter->stopTimer (IOMeter::tickTimer);
             return *meter;
+        }
+
+        // A hold runs on the framework's clock, which a test does not wait for:
+        // it ends every hold under way, as time passing would.
+        void endHolds()
+        {
+            for (int id : { IOMeter::inRmsHold, IOMeter::outRmsHold, IOMeter::inPeakHold,
+                            IOMeter::outPeakHold, IOMeter::grLeftHold, IOMeter::grRightHold })
+                if (meter->isTimerRunning (id))
+                    meter->timerCallback (id);
         }
 
         // Inside a panel at twice the design size, placed as the panel places it
@@ -190,6 +205,11 @@ TEST_F (IOMeterTest, PeakNumberTurnsRedFromMinusThreeByTheLatestReadingWhileTheH
 
     readings.inPeak = readings.outPeak = 6.0f;
     ticks (1);
+
+    // Held for as long as the test looks, however long its waits for frames take.
+    m.stopTimer (IOMeter::inPeakHold);
+    m.stopTimer (IOMeter::outPeakHold);
+
     readings.inPeak = readings.outPeak = -3.0f;
     ticks (1);
     EXPECT_EQ (meters::numberText (m.inPeakShown.getCurrentValue(), 1), "6.0");
@@ -210,7 +230,7 @@ TEST_F (IOMeterTest, PeakNumberTurnsRedFromMinusThreeByTheLatestReadingWhileTheH
 TEST_F (IOMeterTest, RiseShowsAtOnceHoldsThenFallsInElevenTicks)
 {
     auto& m = makeMeter();
-    EXPECT_EQ (m.getTimerInterval (IOMeter::tickTimer), 30);
+    EXPECT_EQ (IOMeter::tickMilliseconds, 30);
 
     readings.inPeak = 0.0f;
     readings.outRms = -3.0f;
@@ -222,6 +242,11 @@ TEST_F (IOMeterTest, RiseShowsAtOnceHoldsThenFallsInElevenTicks)
     EXPECT_EQ (m.getTimerInterval (IOMeter::inPeakHold), 1000);
     EXPECT_EQ (m.getTimerInterval (IOMeter::outRmsHold), 800);
     EXPECT_EQ (m.getTimerInterval (IOMeter::grLeftHold), 1000);
+
+    // The holds end when the test says, not when a wait for frames happens to
+    // deliver the framework's timers.
+    for (int id : { IOMeter::inPeakHold, IOMeter::outRmsHold, IOMeter::grLeftHold })
+        m.stopTimer (id);
 
     readings.inPeak = -22.0f;
     readings.outRms = -25.0f;
@@ -544,7 +569,15 @@ TEST_F (IOMeterTest, RepaintsOnlyTheNeedlesNumbersAndLedsWhoseLookChanged)
         setMode (row.mode);
         paint(); // the mode's own pictures, made off the paint
         ASSERT_TRUE (PictureSeam::waitForNewLook());
+        endHolds(); // the last row's rise
         ticks (300);
+
+        // At rest every number shows its reading: none is still held from the last row.
+        for (auto [shown, value] : { std::pair (&m.inRmsShown, -57.0f), std::pair (&m.outRmsShown, -57.0f),
+                                     std::pair (&m.inPeakShown, -60.0f), std::pair (&m.outPeakShown, -60.0f),
+                                     std::pair (&m.grLeftShown, 0.0f), std::pair (&m.grRightShown, 0.0f) })
+            EXPECT_EQ (shown->getCurrentValue(), value) << row.name;
+
         const auto askedBefore = screen.asked;
         EXPECT_TRUE (recorder.during ([&] { ticks (100); }).isEmpty()) << row.name << ": at rest";
         EXPECT_EQ (screen.asked, askedBefore) << row.name << ": nothing changed, so the window system is not asked";
