@@ -3,6 +3,18 @@
 namespace
 {
     template <typename Source, typename Destination>
+    void convertChannel (const juce::AudioBuffer<Source>& source, juce::AudioBuffer<Destination>& destination,
+                         int channel) noexcept
+    {
+        const auto numSamples = source.getNumSamples();
+        const auto* in = source.getReadPointer (channel);
+        auto* out = destination.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = static_cast<Destination> (in[i]);
+    }
+
+    template <typename Source, typename Destination>
     void convertInto (const juce::AudioBuffer<Source>& source, juce::AudioBuffer<Destination>& destination) noexcept
     {
         const auto numChannels = source.getNumChannels();
@@ -17,13 +29,7 @@ namespace
         }
 
         for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const auto* in = source.getReadPointer (ch);
-            auto* out = destination.getWritePointer (ch);
-
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = static_cast<Destination> (in[i]);
-        }
+            convertChannel (source, destination, ch);
     }
 
     template <typename Source, typename Destination>
@@ -58,14 +64,6 @@ void convertDoubleBufferToFloat (const juce::AudioBuffer<double>& source, juce::
 void convertChannels (const juce::AudioBuffer<float>& source, juce::AudioBuffer<double>& destination,
                       int numChannels) noexcept
 {
-    const auto numSamples = source.getNumSamples();
-
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const auto* in = source.getReadPointer (ch);
-        auto* out = destination.getWritePointer (ch);
-
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = static_cast<double> (in[i]);
-    }
+        convertChannel (source, destination, ch);
 }
