@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-void MasterGain::process (juce::AudioBuffer<double>& buffer) noexcept
+void MasterGain::ramp (juce::AudioBuffer<double>& buffer) noexcept
 {
     const auto start = previousGain.load();
     const auto end = targetGain.load();
