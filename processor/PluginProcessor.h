@@ -137,6 +137,12 @@ private:
 
     static MeterMagnitudes meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** The same for two channels of numSamples samples, taken in the pass
+        that copies them (narrowed, for a single-precision copy). */
+    template <typename Sample>
+    static MeterMagnitudes copyMeasuring (const double* left, const double* right, Sample* toLeft, Sample* toRight,
+                                          int numSamples) noexcept;
+
     /** What calculateLevel and io_calRMS give the input and output meters for
         blocks of these magnitudes, with all their logarithms in one call;
         mainChannels counts the main bus's channels that the block has. */
@@ -440,6 +446,14 @@ private:
     void addWindowedLevel (float levelDb, std::atomic<double>& level,
                            juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
     void addHissLayer (int numSamples);
+
+    // The chain's rarer paths, kept out of the path most blocks take so that
+    // its code stays short: equalisers that listen or run one at a time, and
+    // an output that is not a stereo block narrowed into the host's buffer.
+    [[gnu::cold, gnu::noinline]] void runEqualisersApart (bool listening);
+    [[gnu::cold, gnu::noinline]] MeterMagnitudes writeOutputApart (juce::AudioBuffer<double>& block,
+                                                                   juce::AudioBuffer<float>* narrowOutput, bool bypassed,
+                                                                   int mainChannels, int numSamples);
 
     // Which alignment lines (per path) and oversamplers the last block ran.
     // One that comes back into the path is reset first, on the audio thread,

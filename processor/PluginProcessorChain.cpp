@@ -27,6 +27,44 @@ namespace
             run();
     }
 
+    // A block of a new length or channel count is rare: the resize is kept out
+    // of line, and the check every block makes stays short.
+    [[gnu::noinline]] void resize (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples) noexcept
+    {
+        buffer.setSize (numChannels, numSamples, false, false, true);
+    }
+
+    void sizeTo (juce::AudioBuffer<double>& buffer, int numChannels, int numSamples) noexcept
+    {
+        if (buffer.getNumChannels() != numChannels || buffer.getNumSamples() != numSamples) [[unlikely]]
+            resize (buffer, numChannels, numSamples);
+    }
+
+    // What makeCopyOf (source, true) does, through the short size check.
+    [[gnu::noinline]] void copyBlock (juce::AudioBuffer<double>& dest, const juce::AudioBuffer<double>& source) noexcept
+    {
+        const auto numChannels = source.getNumChannels();
+        const auto numSamples = source.getNumSamples();
+        sizeTo (dest, numChannels, numSamples);
+
+        if (source.hasBeenCleared()) [[unlikely]]
+        {
+            dest.clear();
+            return;
+        }
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            std::memcpy (dest.getWritePointer (channel), source.getReadPointer (channel), sizeof (double) * (size_t) numSamples);
+    }
+
+    [[gnu::cold, gnu::noinline]] void addCrosswiseApart (juce::AudioBuffer<double>& layer, juce::AudioBuffer<double>& main,
+                                                         double gain, int numSamples)
+    {
+        layer.applyGain (gain);
+        main.addFrom (1, 0, layer, 0, 0, numSamples);
+        main.addFrom (0, 0, layer, 1, 0, numSamples);
+    }
+
     // Copies n samples of the given block channels into every channel of dest.
     void copyChannels (juce::AudioBuffer<double>& dest, const juce::AudioBuffer<double>& source,
                        int firstSourceChannel, int numChannels, int numSamples)
@@ -73,47 +111,48 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // path in the meantime starts from silence, as a reset line does anyway.
     const bool bypassed = isOn (bypassMirror);
 
-    if (bypassed || isOn (osMirror) || isOn (lookAheadMirror))
+    if (bypassed || isOn (osMirror) || isOn (lookAheadMirror)) [[unlikely]]
     {
-        bypassBuffer.makeCopyOf (dry, true);
+        copyBlock (bypassBuffer, dry);
     }
     else
     {
-        bypassBuffer.setSize (mainChannels, numSamples, false, false, true);
+        sizeTo (bypassBuffer, mainChannels, numSamples);
         bypassBuffer.clear();
     }
 
     runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
 
     // The input meters show the block as it came in; their levels are taken
-    // with the output's below.
-    const auto inputMagnitudes = meterMagnitudesOf (dry);
+    // with the output's below, their magnitudes in the pass that copies a
+    // stereo block into the main buffer.
+    MeterMagnitudes inputMagnitudes;
 
-    mainBuffer.makeCopyOf (dry, true);
+    if (dry.getNumChannels() == 2 && ! dry.hasBeenCleared()) [[likely]]
+    {
+        sizeTo (mainBuffer, 2, numSamples);
+        inputMagnitudes = copyMeasuring (dry.getReadPointer (0), dry.getReadPointer (1), mainBuffer.getWritePointer (0),
+                                         mainBuffer.getWritePointer (1), numSamples);
+    }
+    else
+    {
+        inputMagnitudes = meterMagnitudesOf (dry);
+        copyBlock (mainBuffer, dry);
+    }
 
     if (trimEnabled != 0)
         txInGain->process (mainBuffer);
 
-    if (highDynamicEq.listens() || lowDynamicEq.listens())
-    {
-        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-        highDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
-        equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-        lowDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
-    }
-    else
-    {
-        // Each equaliser's detectors hear the signal as it reaches that
-        // equaliser; what they find shapes only the next block, so the four
-        // followers can step side by side once both have filtered this one.
-        if (! R33::beginInSeries (highDynamicEq, lowDynamicEq, mainBuffer))
-        {
-            equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-            highDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
-            equaliserSideChainBuffer.makeCopyOf (mainBuffer, true);
-            lowDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
-        }
+    // Each equaliser's detectors hear the signal as it reaches that
+    // equaliser; what they find shapes only the next block, so the four
+    // followers can step side by side once both have filtered this one.
+    const bool listening = highDynamicEq.listens() || lowDynamicEq.listens();
 
+    if (listening || ! R33::beginInSeries (highDynamicEq, lowDynamicEq, mainBuffer)) [[unlikely]]
+        runEqualisersApart (listening);
+
+    if (! listening) [[likely]]
+    {
         R33::detectTogether ({ &highDynamicEq, &lowDynamicEq });
         highDynamicEq.endBlock (mainBuffer);
         lowDynamicEq.endBlock (mainBuffer);
@@ -132,11 +171,11 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // The second section always runs, so that its states are warm when
     // OverDrive brings its result in.
     const auto overDrive = overDriveInPath();
-    sectionTwoBuffer.makeCopyOf (mainBuffer, true);
+    copyBlock (sectionTwoBuffer, mainBuffer);
     subProcessor2.process (sectionTwoBuffer, detectorInput, overDrive);
 
-    if (overDrive)
-        mainBuffer.makeCopyOf (sectionTwoBuffer, true);
+    if (overDrive) [[unlikely]]
+        copyBlock (mainBuffer, sectionTwoBuffer);
 
     biasBoostGain->process (mainBuffer);
 
@@ -169,21 +208,64 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (isOn (phaseMirror))
         mainBuffer.applyGain (-1.0);
 
-    const auto outputMagnitudes = meterMagnitudesOf (mainBuffer);
+    MeterMagnitudes outputMagnitudes;
+
+    if (! bypassed && narrowOutput != nullptr && mainChannels == 2 && mainBuffer.getNumChannels() == 2
+        && ! mainBuffer.hasBeenCleared()) [[likely]]
+    {
+        // A stereo output narrowed into the host's buffer is measured in the
+        // same pass; the host's other channels are silent.
+        auto& output = *narrowOutput;
+        outputMagnitudes = copyMeasuring (mainBuffer.getReadPointer (0), mainBuffer.getReadPointer (1),
+                                          output.getWritePointer (0), output.getWritePointer (1), numSamples);
+
+        for (int channel = 2; channel < output.getNumChannels(); ++channel)
+            std::fill_n (output.getWritePointer (channel), numSamples, 0.0f);
+    }
+    else
+    {
+        outputMagnitudes = writeOutputApart (buffer, narrowOutput, bypassed, mainChannels, numSamples);
+    }
+
+    // Last, so that the host's samples need not wait on the levels' logarithms.
+    showMeterLevels (inputMagnitudes, outputMagnitudes, mainChannels);
+}
+
+void PluginProcessor::runEqualisersApart (bool listening)
+{
+    if (listening)
+    {
+        copyBlock (equaliserSideChainBuffer, mainBuffer);
+        highDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+        copyBlock (equaliserSideChainBuffer, mainBuffer);
+        lowDynamicEq.process (mainBuffer, equaliserSideChainBuffer);
+        return;
+    }
+
+    copyBlock (equaliserSideChainBuffer, mainBuffer);
+    highDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+    copyBlock (equaliserSideChainBuffer, mainBuffer);
+    lowDynamicEq.beginBlock (mainBuffer, equaliserSideChainBuffer);
+}
+
+PluginProcessor::MeterMagnitudes PluginProcessor::writeOutputApart (juce::AudioBuffer<double>& block,
+                                                                    juce::AudioBuffer<float>* narrowOutput, bool bypassed,
+                                                                    int mainChannels, int numSamples)
+{
+    const auto magnitudes = meterMagnitudesOf (mainBuffer);
 
     if (bypassed)
     {
         outputClipper->gainReductionDb.setTargetValue (0.0);
-        mainBuffer.makeCopyOf (bypassBuffer, true);
+        copyBlock (mainBuffer, bypassBuffer);
     }
 
     if (narrowOutput != nullptr)
         writeOutput (*narrowOutput, mainChannels, numSamples);
     else
-        writeOutput (buffer, mainChannels, numSamples);
+        writeOutput (block, mainChannels, numSamples);
 
-    // Last, so that the host's samples need not wait on the levels' logarithms.
-    showMeterLevels (inputMagnitudes, outputMagnitudes, mainChannels);
+    return magnitudes;
 }
 
 template <typename Sample>
@@ -388,14 +470,14 @@ void PluginProcessor::updateOutputGainReduction (float reduction, int numSamples
 
 void PluginProcessor::addHissLayer (int numSamples)
 {
-    if ((int) processSpec.numChannels < 2 || mainBuffer.getNumChannels() < 2)
+    if ((int) processSpec.numChannels < 2 || mainBuffer.getNumChannels() < 2) [[unlikely]]
         return;
 
-    hissBuffer.makeCopyOf (mainBuffer, true);
+    copyBlock (hissBuffer, mainBuffer);
 
     hissSaturator->renderChannels (hissBuffer.getArrayOfWritePointers(), hissBuffer.getNumChannels(), numSamples);
 
-    if (hissMode >= 1.0f && hissMode <= 4.0f)
+    if (hissMode >= 1.0f && hissMode <= 4.0f) [[likely]]
     {
         hissFilter->process (hissBuffer);
     }
@@ -406,7 +488,7 @@ void PluginProcessor::addHissLayer (int numSamples)
     }
 
     // The layer's level changes only with its mode: its power is taken then.
-    if (std::memcmp (&hissLevelDb, &hissGainDb, sizeof hissLevelDb) != 0)
+    if (std::memcmp (&hissLevelDb, &hissGainDb, sizeof hissLevelDb) != 0) [[unlikely]]
     {
         hissGain = juce::Decibels::decibelsToGain (hissLevelDb);
         hissGainDb = hissLevelDb;
@@ -417,18 +499,16 @@ void PluginProcessor::addHissLayer (int numSamples)
     // Crosswise: the layer of the left channel colours the right and back.
     // Buffers marked clear, and the gains the framework treats apart, take
     // its own steps; otherwise the same products and sums in one pass.
-    if (gain == 0.0 || gain == 1.0 || hissBuffer.hasBeenCleared() || mainBuffer.hasBeenCleared())
+    if (gain == 0.0 || gain == 1.0 || hissBuffer.hasBeenCleared() || mainBuffer.hasBeenCleared()) [[unlikely]]
     {
-        hissBuffer.applyGain (gain);
-        mainBuffer.addFrom (1, 0, hissBuffer, 0, 0, numSamples);
-        mainBuffer.addFrom (0, 0, hissBuffer, 1, 0, numSamples);
+        addCrosswiseApart (hissBuffer, mainBuffer, gain, numSamples);
         return;
     }
 
-    const auto* hissLeft = hissBuffer.getReadPointer (0);
-    const auto* hissRight = hissBuffer.getReadPointer (1);
-    auto* left = mainBuffer.getWritePointer (0);
-    auto* right = mainBuffer.getWritePointer (1);
+    const auto* __restrict hissLeft = hissBuffer.getReadPointer (0);
+    const auto* __restrict hissRight = hissBuffer.getReadPointer (1);
+    auto* __restrict left = mainBuffer.getWritePointer (0);
+    auto* __restrict right = mainBuffer.getWritePointer (1);
 
     for (int i = 0; i < numSamples; ++i)
     {

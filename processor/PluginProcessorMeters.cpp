@@ -9,6 +9,37 @@
 
 namespace
 {
+    float shiftIntoWindow (float* readings, int length, float x) noexcept
+    {
+        auto sum = 0.0f;
+
+        for (int i = 0; i + 1 < length; ++i)
+        {
+            const auto reading = readings[i + 1];
+            readings[i] = reading;
+            sum += reading;
+        }
+
+        readings[length - 1] = x;
+        return sum + x;
+    }
+
+    [[gnu::noinline]] float shiftIntoUnsizedWindow (juce::Array<float, juce::DummyCriticalSection, 0>& window,
+                                                    int length, float x)
+    {
+        for (int i = 0; i + 1 < length; ++i)
+            window.set (i, window[i + 1]);
+
+        window.set (length - 1, x);
+
+        auto sum = 0.0f;
+
+        for (int i = 0; i < length; ++i)
+            sum += window[i];
+
+        return sum;
+    }
+
     float levelInDecibels (double magnitude) noexcept
     {
         double decibels;
@@ -70,34 +101,11 @@ void PluginProcessor::addWindowedLevel (float x, std::atomic<double>& level,
     if (length <= 0)
         return;
 
-    auto sum = 0.0f;
-
-    if (window.size() == length)
-    {
-        // Shifted in place (the window is sized on preparation) and summed in
-        // the same pass, oldest first: no copy of the window is read back.
-        auto* readings = window.getRawDataPointer();
-
-        for (int i = 0; i + 1 < length; ++i)
-        {
-            const auto reading = readings[i + 1];
-            readings[i] = reading;
-            sum += reading;
-        }
-
-        readings[length - 1] = x;
-        sum += x;
-    }
-    else
-    {
-        for (int i = 0; i + 1 < length; ++i)
-            window.set (i, window[i + 1]);
-
-        window.set (length - 1, x);
-
-        for (int i = 0; i < length; ++i)
-            sum += window[i];
-    }
+    // The window is sized on preparation: shifted in place and summed in the
+    // same pass, oldest first, with no call on the way, so the audio thread's
+    // four windows a block need no registers saved.
+    const auto sum = window.size() == length ? shiftIntoWindow (window.getRawDataPointer(), length, x)
+                                             : shiftIntoUnsizedWindow (window, length, x);
 
     // The mean of block levels in dB, not the level of the blocks' samples.
     const auto mean = (double) (sum / (float) length);
@@ -160,6 +168,42 @@ PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce:
 
     return m;
 }
+
+template <typename Sample>
+PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double* left, const double* right, Sample* toLeft,
+                                                                 Sample* toRight, int numSamples) noexcept
+{
+    // The sums and peaks in the order meterMagnitudesOf takes them, so the
+    // readings are the same to the bit; the copy costs no pass of its own.
+    double leftSum = 0.0, rightSum = 0.0, leftPeak = 0.0, rightPeak = 0.0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto l = left[i];
+        const auto r = right[i];
+        toLeft[i] = static_cast<Sample> (l);
+        toRight[i] = static_cast<Sample> (r);
+        leftSum += l * l;
+        rightSum += r * r;
+        leftPeak = std::max (leftPeak, std::abs (l));
+        rightPeak = std::max (rightPeak, std::abs (r));
+    }
+
+    MeterMagnitudes m {};
+
+    if (numSamples > 0)
+    {
+        m.peak[0] = leftPeak;
+        m.peak[1] = rightPeak;
+        m.rms[0] = std::sqrt (leftSum / numSamples);
+        m.rms[1] = std::sqrt (rightSum / numSamples);
+    }
+
+    return m;
+}
+
+template PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double*, const double*, double*, double*, int) noexcept;
+template PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double*, const double*, float*, float*, int) noexcept;
 
 void PluginProcessor::showMeterLevels (const MeterMagnitudes& input, const MeterMagnitudes& output, int mainChannels)
 {
