@@ -281,6 +281,15 @@ bool R_752::rendersStages (int channel) const noexcept
 
 void R_752::renderChannels (double* const* channels, int numChannels, int numSamples) noexcept
 {
+    // A stereo pair on the sine-stage curve, nearly always, takes its two
+    // lanes side by side without asking lane by lane how each renders.
+    if (numChannels == 2 && rendersStages (0))
+    {
+        const Lane pair[] { { this, 0, channels[0] }, { this, 1, channels[1] } };
+        saturateStagesInLanes<2> (pair, numSamples);
+        return;
+    }
+
     Lane lanes[2];
     const auto numLanes = std::min (numChannels, 2);
 
