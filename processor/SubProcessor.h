@@ -130,6 +130,11 @@ public:
     DriftSource driftSource;
 
 private:
+    // The detector's filters, in the order of the two sections' comparisons.
+    const std::array<MSIIR*, 7> detectorFilterList { scHighPass.get(), scBand666.get(), scBand2530.get(),
+                                                     scHighShelf700.get(), scHighShelf45.get(),
+                                                     scLowShelf9000.get(), scPeak45.get() };
+
     friend class SubProcessorSeam;
 
     struct BlockLevels
@@ -173,9 +178,10 @@ private:
     bool detectorLimiterRuns() const noexcept;
     bool sideChainHighPassRuns() const noexcept;
     bool detectorLinkRuns() const noexcept;
-    std::array<MSIIR*, 7> detectorFilters() const noexcept;
     bool detectsLike (SubProcessor& first) noexcept;
     bool detectorFiltersLike (SubProcessor& first) noexcept;
+    bool detectorFiltersStill (const SubProcessor& first) const noexcept;
+    [[gnu::cold, gnu::noinline]] bool compareDetectorFilters (SubProcessor& first) noexcept;
     bool canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples, int numChannels) const noexcept;
     MCompressor<double>::FollowerTrace followerTrace() noexcept;
 

@@ -8,12 +8,6 @@
 // one's follower levels and the state they leave behind, instead of computing
 // them a second time.
 
-std::array<MSIIR*, 7> SubProcessor::detectorFilters() const noexcept
-{
-    return { scHighPass.get(), scBand666.get(), scBand2530.get(), scHighShelf700.get(),
-             scHighShelf45.get(), scLowShelf9000.get(), scPeak45.get() };
-}
-
 bool SubProcessor::sideChainHighPassRuns() const noexcept
 {
     return stored (ScHpf) > 0.0f && scHpfEnabled.load() != 0;
@@ -56,33 +50,40 @@ bool SubProcessor::detectsLike (SubProcessor& first) noexcept
 
 bool SubProcessor::detectorFiltersLike (SubProcessor& first) noexcept
 {
-    const auto own = detectorFilters();
-    const auto theirs = first.detectorFilters();
-
-    const auto changesOfBoth = [&own, &theirs] {
-        std::uint32_t sum = 0;
-
-        for (size_t k = 0; k < own.size(); ++k)
-            sum += own[k]->changesMade() + theirs[k]->changesMade();
-
-        return sum;
-    };
-
     // A block that took the first section's follower levels left these
     // filters where the first one's stand, so filters found alike stay alike
     // until one of them takes a response or a state by another way than
     // filtering: compared once per such change instead of once per block.
-    if (filtersFoundLike && borrowedLastBlock)
+    if (filtersFoundLike && borrowedLastBlock && detectorFiltersStill (first))
+        return true;
+
+    return compareDetectorFilters (first);
+}
+
+bool SubProcessor::detectorFiltersStill (const SubProcessor& first) const noexcept
+{
+    std::uint32_t changes = 0;
+    bool moved = false;
+
+    // Asked every block: kept as a loop, the few bytes of code it runs are
+    // fetched once, where fourteen filters written out took many times more.
+#pragma GCC unroll 1
+    for (size_t k = 0; k < detectorFilterList.size(); ++k)
     {
-        bool still = changesOfBoth() == filtersLikeAtChanges;
-
-        for (size_t k = 0; k < own.size(); ++k)
-            still = still && ! own[k]->hasPendingResponse() && ! theirs[k]->hasPendingResponse()
-                    && own[k]->bypassed.load() == theirs[k]->bypassed.load();
-
-        if (still)
-            return true;
+        const auto& own = *detectorFilterList[k];
+        const auto& theirs = *first.detectorFilterList[k];
+        changes += own.changesMade() + theirs.changesMade();
+        moved |= own.filter[0].hasPendingSet() | own.filter[1].hasPendingSet() | theirs.filter[0].hasPendingSet()
+                 | theirs.filter[1].hasPendingSet() | (own.bypassed.load() != theirs.bypassed.load());
     }
+
+    return changes == filtersLikeAtChanges && ! moved;
+}
+
+bool SubProcessor::compareDetectorFilters (SubProcessor& first) noexcept
+{
+    const auto& own = detectorFilterList;
+    const auto& theirs = first.detectorFilterList;
 
     filtersFoundLike = false;
     takeOwedDetectorStates();
@@ -92,8 +93,13 @@ bool SubProcessor::detectorFiltersLike (SubProcessor& first) noexcept
             return false;
 
     // The comparison took any pending responses: counted from here.
+    std::uint32_t changes = 0;
+
+    for (size_t k = 0; k < own.size(); ++k)
+        changes += own[k]->changesMade() + theirs[k]->changesMade();
+
     filtersFoundLike = true;
-    filtersLikeAtChanges = changesOfBoth();
+    filtersLikeAtChanges = changes;
     return true;
 }
 
@@ -113,8 +119,8 @@ void SubProcessor::takeOwedDetectorStates() noexcept
     if (detectorStatesOwedBy == nullptr)
         return;
 
-    const auto own = detectorFilters();
-    const auto theirs = detectorStatesOwedBy->detectorFilters();
+    const auto& own = detectorFilterList;
+    const auto& theirs = detectorStatesOwedBy->detectorFilterList;
 
     for (size_t k = 0; k < own.size(); ++k)
         own[k]->takeStateFrom (*theirs[k]);
