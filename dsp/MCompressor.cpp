@@ -186,19 +186,19 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         {
             // The followers stand still, but settings handed over meanwhile
             // are taken up as they would be at the next follower step.
-            if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+            if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
                 applySettings();
         }
         else
         {
-            if (numChannels == 2)
+            if (numChannels == 2) [[likely]]
             {
                 const SampleType* runDetectors[2] = { detectors[0] + start, detectors[1] + start };
                 double* runLevels[2] = { levelRuns[0], levelRuns[1] };
 
                 for (int done = 0; done < length;)
                 {
-                    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
                         applySettings();
 
                     const auto taken = ballistics.followPair (runDetectors, runLevels, length - done, settingsChanged);
@@ -217,7 +217,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                 for (int i = 0; i < length; ++i)
                     for (int c = 0; c < numChannels; ++c)
                     {
-                        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+                        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
                             applySettings();
 
                         levelRuns[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
@@ -563,7 +563,7 @@ bool MCompressor<SampleType>::followsLike (MCompressor& other) noexcept
 template <typename SampleType>
 double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexcept
 {
-    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire))
+    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
         applySettings();
 
     return (double) ballistics.processSample (channel, x);

@@ -197,13 +197,13 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
         const auto limiting = detectorLimiterRuns();
         const auto onePass = buildDetectorInOnePass (sidechain, ! limiting);
 
-        if (! onePass)
+        if (! onePass) [[unlikely]]
         {
             buildDetector (sidechain);
             linkDetector();
         }
 
-        if (limiting)
+        if (limiting) [[unlikely]]
         {
             juce::dsp::AudioBlock<double> block (detectorBuffer);
             juce::dsp::ProcessContextReplacing<double> limiter (block);
@@ -218,7 +218,7 @@ void SubProcessor::process (juce::AudioBuffer<double>& main, juce::AudioBuffer<d
     // The stages' readouts belong to this thread; the editor's lamp reads this copy.
     dynamicsReductionDb.store (dynamicsLimiter->getGainReductionDb(), std::memory_order_relaxed);
 
-    if (lookAhead && ! lookAheadInPath)
+    if (lookAhead && ! lookAheadInPath) [[unlikely]]
     {
         compressor->lookAheadBuffer.clear();
         compressor->gainDelayBuffer.clear();
