@@ -182,6 +182,10 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                 decibelRuns[c] = trace->decibels[c] + start;
             }
 
+        if constexpr (followers == Followers::stepped)
+            for (int c = 0; c < numChannels; ++c)
+                levelRuns[c] = trace->levels[c] + start;
+
         if constexpr (followers == Followers::fromTrace)
         {
             // The followers stand still, but settings handed over meanwhile
@@ -189,27 +193,12 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
             if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
                 applySettings();
         }
-        else
+        else if constexpr (followers != Followers::stepped)
         {
             if (numChannels == 2) [[likely]]
             {
                 const SampleType* runDetectors[2] = { detectors[0] + start, detectors[1] + start };
-                double* runLevels[2] = { levelRuns[0], levelRuns[1] };
-
-                for (int done = 0; done < length;)
-                {
-                    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
-                        applySettings();
-
-                    const auto taken = ballistics.followPair (runDetectors, runLevels, length - done, settingsChanged);
-                    done += taken;
-
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        runDetectors[c] += taken;
-                        runLevels[c] += taken;
-                    }
-                }
+                followPairRun (runDetectors, levelRuns, length);
             }
             else
             {
@@ -296,6 +285,29 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         lastGain = allUnity ? 1.0f : (float) gains[numChannels - 1][numSamples - 1];
 
     return allUnity && gains != nullptr;
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::followPairRun (const SampleType* const* detectors, double* const* levels,
+                                             int numSamples) noexcept
+{
+    const SampleType* runDetectors[2] = { detectors[0], detectors[1] };
+    double* runLevels[2] = { levels[0], levels[1] };
+
+    for (int done = 0; done < numSamples;)
+    {
+        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
+            applySettings();
+
+        const auto taken = ballistics.followPair (runDetectors, runLevels, numSamples - done, settingsChanged);
+        done += taken;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            runDetectors[c] += taken;
+            runLevels[c] += taken;
+        }
+    }
 }
 
 template <typename SampleType>
@@ -508,8 +520,35 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
         const auto length = std::min (run, numSamples - start);
         const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
 
+        bool unity;
+
+        if (numChannels == 2) [[likely]]
+        {
+            // The pair's followers first: a run whose every level is quiet (a
+            // limiter stage between peaks) then needs nothing but that check.
+            double followed[2][run];
+            double* followedRuns[2] = { followed[0], followed[1] };
+            followPairRun (detectors, followedRuns, length);
+            const auto law = currentGainLaw();
+
+            if (law.allQuiet (followed[0], length) && law.allQuiet (followed[1], length))
+            {
+                lastGain = 1.0f;
+                unity = true;
+            }
+            else
+            {
+                const FollowerTrace stepped { followedRuns, nullptr };
+                unity = computeGains<Followers::stepped> (nullptr, gains, nullptr, 2, length, &stepped, true);
+            }
+        }
+        else
+        {
+            unity = computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr, true);
+        }
+
         // Gains of exactly 1 leave every sample as it is, and are not noted.
-        if (computeGains<Followers::own> (detectors, gains, nullptr, numChannels, length, nullptr, true))
+        if (unity)
         {
             for (int c = 0; c < numChannels; ++c)
                 if (outputs[c] != inputs[c])

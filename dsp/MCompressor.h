@@ -217,8 +217,14 @@ private:
     {
         own,
         traced,
-        fromTrace
+        fromTrace,
+        // Followed by the caller, their levels given as a trace's are.
+        stepped
     };
+
+    /** The followers of a pair stepped through a run, settings handed over
+        meanwhile taken up between steps. */
+    void followPairRun (const SampleType* const* detectors, double* const* levels, int numSamples) noexcept;
 
     /** With gains null, only levels and the changes' extremes (below) are
         written; levels must then be given. True where gains were written and
