@@ -190,8 +190,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         {
             // The followers stand still, but settings handed over meanwhile
             // are taken up as they would be at the next follower step.
-            if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
-                applySettings();
+            takeSettings();
         }
         else if constexpr (followers != Followers::stepped)
         {
@@ -206,8 +205,7 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                 for (int i = 0; i < length; ++i)
                     for (int c = 0; c < numChannels; ++c)
                     {
-                        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
-                            applySettings();
+                        takeSettings();
 
                         levelRuns[c][i] = (double) ballistics.processSample (c, detectors[c][start + i]);
                     }
@@ -296,8 +294,7 @@ void MCompressor<SampleType>::followPairRun (const SampleType* const* detectors,
 
     for (int done = 0; done < numSamples;)
     {
-        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
-            applySettings();
+        takeSettings();
 
         const auto taken = ballistics.followPair (runDetectors, runLevels, numSamples - done, settingsChanged);
         done += taken;
@@ -592,9 +589,7 @@ template <typename SampleType>
 bool MCompressor<SampleType>::followsLike (MCompressor& other) noexcept
 {
     for (auto* compressor : { this, &other })
-        if (compressor->settingsChanged.load (std::memory_order_relaxed)
-            && compressor->settingsChanged.exchange (false, std::memory_order_acquire))
-            compressor->applySettings();
+        compressor->takeSettings();
 
     return ballistics.followsLike (other.ballistics);
 }
@@ -602,8 +597,7 @@ bool MCompressor<SampleType>::followsLike (MCompressor& other) noexcept
 template <typename SampleType>
 double MCompressor<SampleType>::followerLevel (int channel, SampleType x) noexcept
 {
-    if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
-        applySettings();
+    takeSettings();
 
     return (double) ballistics.processSample (channel, x);
 }

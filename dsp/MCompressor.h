@@ -201,6 +201,14 @@ public:
 private:
     void applySettings() noexcept;
 
+    // Settings handed over since the last look are applied once, here, on the
+    // processing side; the relaxed load keeps the common case to one read.
+    void takeSettings() noexcept
+    {
+        if (settingsChanged.load (std::memory_order_relaxed) && settingsChanged.exchange (false, std::memory_order_acquire)) [[unlikely]]
+            applySettings();
+    }
+
     /** The follower step of processSampleAndGetGain, after taking up any new settings. */
     double followerLevel (int channel, SampleType x) noexcept;
 
