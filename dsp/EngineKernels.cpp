@@ -155,17 +155,6 @@ EngineKernels::RangeFloor::RangeFloor (double rangeDb) noexcept
 {
 }
 
-namespace
-{
-    // Made when the library loads, so the audio thread never waits on its set-up.
-    const EngineKernels::RangeFloor usualRangeFloor (50.0);
-}
-
-EngineKernels::RangeFloor EngineKernels::RangeFloor::of (double rangeDb) noexcept
-{
-    return rangeDb == 50.0 ? usualRangeFloor : RangeFloor (rangeDb);
-}
-
 const EngineKernels& EngineKernels::vector() noexcept
 {
     return *vectorKernels;

@@ -69,10 +69,25 @@ struct EngineKernels
         explicit RangeFloor (double rangeDb) noexcept;
 
         /** The same as RangeFloor (rangeDb), without its power and logarithm
-            for the compressors' usual range, which every run of gains asks for. */
-        static RangeFloor of (double rangeDb) noexcept;
+            (nor a call) for the compressors' usual range, which every run of
+            gains asks for. */
+        static RangeFloor of (double rangeDb) noexcept
+        {
+            if (rangeDb == 50.0) [[likely]]
+                return { 0x1.9e7c6ep-9f, -50.0f, -50.0f };
+
+            return RangeFloor (rangeDb);
+        }
 
         float gain, level, deepestChange;
+
+    private:
+        constexpr RangeFloor (float floorGain, float floorLevel, float deepest) noexcept
+            : gain (floorGain),
+              level (floorLevel),
+              deepestChange (deepest)
+        {
+        }
     };
 
     /** The rough sines' reduction by a multiple of pi to [-pi/2, pi/2] and

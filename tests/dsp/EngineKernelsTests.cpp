@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <limits>
 #include <vector>
@@ -111,6 +112,13 @@ TEST (EngineKernels, GainsArePowersOfTheChangesDownToTheRange)
                 }
             }
         }
+}
+
+TEST (EngineKernels, TheUsualRangeFloorIsTheOneWorkedOut)
+{
+    const auto usual = EngineKernels::RangeFloor::of (50.0);
+    const EngineKernels::RangeFloor workedOut (50.0);
+    EXPECT_EQ (std::memcmp (&usual, &workedOut, sizeof usual), 0);
 }
 
 TEST (EngineKernels, SineStagesFollowTheLibrarySinesAndRoughOnesStayWithinTheirBound)
