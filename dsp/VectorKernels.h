@@ -4,6 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 #include "dsp/ClipCurveStages.h"
 #include "dsp/EngineKernels.h"
@@ -104,8 +109,11 @@ struct VectorKernels
             const auto count = numSamples - i < floatWidth ? numSamples - i : floatWidth;
             bool moves = false;
 
-            for (int k = 0; k < count; ++k)
-                moves = moves || changing[i + k];
+            if (count == floatWidth)
+                moves = anyOf (changing + i);
+            else
+                for (int k = 0; k < count; ++k)
+                    moves = moves || changing[i + k];
 
             // Quiet stretches leave whole groups at a gain of exactly 1.
             if (! moves)
@@ -156,12 +164,63 @@ struct VectorKernels
     using HalfLanes = typename VectorLanes<doubleWidth>::Floats;
     using DoubleLanes = typename VectorLanes<doubleWidth>::Doubles;
 
+    // A register's flags (each 0 or 1) read a word at a time.
+    [[gnu::always_inline]] static inline bool anyOf (const bool* flags) noexcept
+    {
+        if constexpr (floatWidth % 8 == 0)
+        {
+            std::uint64_t any = 0;
+
+            for (int k = 0; k < floatWidth; k += 8)
+            {
+                std::uint64_t word;
+                std::memcpy (&word, flags + k, sizeof word);
+                any |= word;
+            }
+
+            return any != 0;
+        }
+        else
+        {
+            std::uint32_t word;
+            static_assert (floatWidth == (int) sizeof word);
+            std::memcpy (&word, flags, sizeof word);
+            return word != 0;
+        }
+    }
+
+    // A register's flags widened in one step where the registers have one
+    // (spelt generically, the compiler widens them byte by byte).
+    [[gnu::always_inline]] static inline FlagLanes flagLanes (const bool* changing) noexcept
+    {
+        FlagLanes lanes;
+
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (std::is_same_v<Arch, xsimd::avx512f>)
+        {
+            const auto wide = _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (changing)));
+            std::memcpy (&lanes, &wide, sizeof lanes);
+        }
+        else if constexpr (std::is_same_v<Arch, xsimd::avx2>)
+        {
+            const auto wide = _mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (changing)));
+            std::memcpy (&lanes, &wide, sizeof lanes);
+        }
+        else
+#endif
+        {
+            FlagBytes flags;
+            std::memcpy (&flags, changing, sizeof flags);
+            lanes = __builtin_convertvector(flags, FlagLanes);
+        }
+
+        return lanes;
+    }
+
     [[gnu::always_inline]] static inline void wholeGains (const Floats& gain, const Floats& level, const bool* changing, double* gains,
                                                           float* levels) noexcept
     {
-        FlagBytes flags;
-        std::memcpy (&flags, changing, sizeof flags);
-        const auto on = __builtin_convertvector(flags, FlagLanes) != 0;
+        const auto on = flagLanes (changing) != 0;
 
         FloatLanes g;
         std::memcpy (&g, &gain, sizeof g);
