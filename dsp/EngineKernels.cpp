@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 #include "dsp/VectorKernels.h"
 #include "dsp/WideEngineKernels.h"
@@ -103,8 +106,14 @@ namespace
         }
     }
 
+    double scalarGainOf (float change, double rangeDb) noexcept
+    {
+        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
+        return change >= floor.deepestChange ? (double) std::pow (10.0f, change / 20.0f) : (double) floor.gain;
+    }
+
     constexpr EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarMeterLevels, scalarClipStages, scalarSineStages,
-                                            scalarRoughSineStages };
+                                            scalarRoughSineStages, scalarGainOf };
 
 #if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
     constexpr const EngineKernels* vectorKernels = &VectorKernels<xsimd::default_arch>::set;
@@ -153,6 +162,56 @@ EngineKernels::RangeFloor::RangeFloor (double rangeDb) noexcept
       level (gain > 0.0f ? std::max (20.0f * std::log10 (gain), -100.0f) : -100.0f),
       deepestChange ((float) -rangeDb)
 {
+}
+
+namespace
+{
+    float floatOfBits (std::uint32_t bits) noexcept
+    {
+        float value;
+        std::memcpy (&value, &bits, sizeof value);
+        return value;
+    }
+
+    // The vector forms' power of ten in single precision, for a power within
+    // the float's range: its reduction by powers of two, its polynomial and
+    // its scaling, step for step. Rounded to the nearest integer by adding
+    // and taking away 1.5 * 2^23, which is exact for the reduction's values
+    // (well below 2^22) and needs no library call on any processor.
+    float powerOfTenWithin (float a) noexcept
+    {
+        constexpr float shifter = 12582912.0f;
+        const float k = (3.32192809488736234787031942949f * a + shifter) - shifter;
+        float x = -k * floatOfBits (0x3e9a0000) + a;
+        x -= k * floatOfBits (0x39826a14);
+
+        float p = floatOfBits (0x3e54dff1);
+
+        for (const std::uint32_t c : { 0x3f0aacefu, 0x3f95eb4cu, 0x400237dau, 0x4029a926u, 0x40135d8eu })
+            p = x * p + floatOfBits (c);
+
+        const float y = p * x + 1.0f;
+        return y * floatOfBits ((std::uint32_t) ((std::int32_t) k + 127) << 23);
+    }
+}
+
+double EngineKernels::OneLane::gainOf (float change, double rangeDb) noexcept
+{
+    const auto floor = RangeFloor::of (rangeDb);
+
+    // Also a change that is not a number.
+    if (! (change >= floor.deepestChange))
+        return (double) floor.gain;
+
+    const float a = change / 20.0f;
+
+    if (a >= 38.23080825805664f)
+        return std::numeric_limits<double>::infinity();
+
+    if (a <= -37.89999771118164f)
+        return 0.0;
+
+    return (double) powerOfTenWithin (a);
 }
 
 const EngineKernels& EngineKernels::vector() noexcept

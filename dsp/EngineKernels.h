@@ -47,6 +47,11 @@ struct EngineKernels
         in so far below the signal that their error falls below -140 dBFS. */
     void (*roughSineStages) (const float* in, float* out, int numSamples) noexcept;
 
+    /** The gain gains gives one changing value, for the few values a call
+        takes once: without a register, which would wait for the stores
+        that fill it to land. */
+    double (*gainOf) (float change, double rangeDb) noexcept;
+
     /** The set on the build's own vector registers (SSE2, NEON), or the
         scalar set where it has none. */
     static const EngineKernels& vector() noexcept;
@@ -88,6 +93,13 @@ struct EngineKernels
               deepestChange (deepest)
         {
         }
+    };
+
+    /** The vector forms' steps for one value, taken as each lane of every
+        register width takes them (each step rounded on its own, none fused). */
+    struct OneLane
+    {
+        static double gainOf (float change, double rangeDb) noexcept;
     };
 
     /** The rough sines' reduction by a multiple of pi to [-pi/2, pi/2] and

@@ -474,17 +474,12 @@ typename MCompressor<SampleType>::MeterReading
     anyChange = lastChanging = false;
     computeGains<Followers::fromTrace> (nullptr, nullptr, nullptr, juce::jmin (numChannels, 2), numSamples, &trace);
 
-    // A whole register of the widest kernels, the lanes after the third not
-    // changing: a shorter run would go through a padded copy, whose load
-    // waits for the stores before it to land.
-    constexpr int lanes = 16;
-    alignas (64) const float changes[lanes] = { lowestChange, highestChange, lastChange };
-    alignas (64) const bool changing[lanes] = { anyChange, anyChange, lastChanging };
-    alignas (64) double gains[lanes];
-    EngineKernels::active().gains (changes, changing, rangeDb, gains, nullptr, lanes);
+    // One by one: a register of three would wait for the stores that fill it.
+    const auto& kernels = EngineKernels::active();
+    const auto gainFor = [&kernels, this] (float change, bool changing) { return changing ? kernels.gainOf (change, rangeDb) : 1.0; };
 
     if (numSamples > 0 && numChannels > 0)
-        lastGain = (float) gains[2];
+        lastGain = (float) gainFor (lastChange, lastChanging);
 
     // Built from the gains in registers: read back from the member just
     // written, the reading would wait for its narrow stores to land.
@@ -492,7 +487,7 @@ typename MCompressor<SampleType>::MeterReading
 
     if (anyChange)
     {
-        reading.extremes = { true, (SampleType) gains[0], (SampleType) gains[1] };
+        reading.extremes = { true, (SampleType) gainFor (lowestChange, true), (SampleType) gainFor (highestChange, true) };
         gainExtremes = reading.extremes;
     }
 

@@ -358,5 +358,6 @@ struct VectorKernels
         }
     }
 
-    static constexpr EngineKernels set { decibels, gains, meterLevels, clipStages, sineStages, roughSineStages };
+    static constexpr EngineKernels set { decibels, gains, meterLevels, clipStages, sineStages, roughSineStages,
+                                         EngineKernels::OneLane::gainOf };
 };

@@ -32,7 +32,8 @@ namespace
     // The logarithms, powers and rough sines take the same steps lane for
     // lane on either width (xsimd fuses no step on these registers either).
     constexpr EngineKernels widestSet { Sixteen::decibels, Sixteen::gains, Sixteen::meterLevels,
-                                        Sixteen::clipStages, sineStages, Sixteen::roughSineStages };
+                                        Sixteen::clipStages, sineStages, Sixteen::roughSineStages,
+                                        EngineKernels::OneLane::gainOf };
 }
 
 const EngineKernels* const widestEngineKernels = &widestSet;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <limits>
 #include <vector>
@@ -227,4 +228,42 @@ TEST (EngineKernels, TheWideFormGivesTheNarrowOnesBitsOverTheWholeRangeOfInputs)
     }
 
     EXPECT_EQ (differing, 0);
+}
+
+TEST (EngineKernels, OneGainIsTheGainARunGivesToTheBit)
+{
+    // Every form's one-value gain against its own run of gains: changes over
+    // every float's binade (not-a-number and infinities among them), densely
+    // over the range a compressor reaches, at the usual range and another.
+    std::vector<float> changes;
+
+    for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 4093)
+    {
+        float change;
+        const auto pattern = (std::uint32_t) bits;
+        std::memcpy (&change, &pattern, sizeof change);
+        changes.push_back (change);
+    }
+
+    for (int i = -400000; i <= 200000; ++i)
+        changes.push_back ((float) i * 3.0e-4f);
+
+    const std::unique_ptr<bool[]> changing (new bool[changes.size()]);
+    std::fill_n (changing.get(), changes.size(), true);
+
+    for (const auto* form : { forms[0], forms[1], forms[2], &testsupport::pinnedEngineKernels() })
+        for (const double rangeDb : { 50.0, 37.5 })
+        {
+            std::vector<double> gains (changes.size());
+            form->gains (changes.data(), changing.get(), rangeDb, gains.data(), nullptr, (int) changes.size());
+            int differing = 0;
+
+            for (size_t i = 0; i < changes.size(); ++i)
+            {
+                const auto one = form->gainOf (changes[i], rangeDb);
+                differing += std::memcmp (&one, &gains[i], sizeof one) != 0;
+            }
+
+            EXPECT_EQ (differing, 0) << (form == &testsupport::pinnedEngineKernels() ? "pinned" : nameOf (form)) << " at " << rangeDb << " dB";
+        }
 }

@@ -100,7 +100,8 @@ namespace testsupport
         }
 
         // Its levels come from its gains: no meterLevels.
-        const EngineKernels pinned { decibels, gains, nullptr, clipStages, sineStages, sineStages };
+        const EngineKernels pinned { decibels, gains, nullptr, clipStages, sineStages, sineStages,
+                                     [] (float change, double rangeDb) noexcept { return (double) gainOf (change, rangeDb, nullptr); } };
     }
 
     const EngineKernels& pinnedEngineKernels() noexcept
