@@ -253,7 +253,11 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
 
         if (gains == nullptr)
         {
-            noteLevels (kernels, changes, changing, numChannels, length);
+            if (numChannels == 2 && kernels.meterLevels != nullptr) [[likely]]
+                notePairLevels (changes, changing, length);
+            else
+                noteLevels (kernels, changes, changing, numChannels, length);
+
             continue;
         }
 
@@ -308,63 +312,68 @@ void MCompressor<SampleType>::followPairRun (const SampleType* const* detectors,
 }
 
 template <typename SampleType>
+void MCompressor<SampleType>::notePairLevels (const float (*changes)[64], const bool (*changing)[64], int length) noexcept
+{
+    // Two channels in one loop: each level as the kernels' meterLevels
+    // gives it, each channel's extremes kept apart and joined after (the
+    // first of equal ones kept, as when taken in turn), the sums and the
+    // readout's ramp beside them. At a short run, loops one after another
+    // would each wait on their own chain of steps.
+    const auto floor = EngineKernels::RangeFloor::of (rangeDb);
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    float lowest[2] = { anyChange ? lowestChange : infinity, infinity };
+    float highest[2] = { anyChange ? highestChange : -infinity, -infinity };
+    bool any = false;
+    auto left = levelSums[0], right = levelSums[1];
+    auto ramp = gainReductionDb;
+
+    for (int i = 0; i < length; ++i)
+    {
+        float level[2];
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const auto change = changes[c][i];
+            const auto on = changing[c][i];
+            const auto within = change >= floor.deepestChange;
+            level[c] = ! on ? 0.0f : within ? change
+                                            : floor.level;
+
+            // The gain rises with the change, so the extreme changes give the
+            // extreme gains; a change deeper than the range (or not a number)
+            // counts as the deepest.
+            const auto ordered = within ? change : -infinity;
+            lowest[c] = on && ordered < lowest[c] ? ordered : lowest[c];
+            highest[c] = on && ordered > highest[c] ? ordered : highest[c];
+            any = any || on;
+        }
+
+        left += (double) level[0];
+        right += (double) level[1];
+        ramp.getNextValue();
+    }
+
+    gainReductionDb.takeStepsOf (ramp);
+    levelSums[0] = left;
+    levelSums[1] = right;
+    anyChange = anyChange || any;
+    lowestChange = lowest[1] < lowest[0] ? lowest[1] : lowest[0];
+    highestChange = highest[1] > highest[0] ? highest[1] : highest[0];
+
+    if (length > 0)
+    {
+        lastChange = changes[1][length - 1];
+        lastChanging = changing[1][length - 1];
+    }
+}
+
+template <typename SampleType>
 void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
                                           const bool (*changing)[64], int numChannels, int length) noexcept
 {
     if (numChannels == 2 && kernels.meterLevels != nullptr)
     {
-        // Two channels in one loop: each level as the kernels' meterLevels
-        // gives it, each channel's extremes kept apart and joined after (the
-        // first of equal ones kept, as when taken in turn), the sums and the
-        // readout's ramp beside them. At a short run, loops one after another
-        // would each wait on their own chain of steps.
-        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
-        constexpr auto infinity = std::numeric_limits<float>::infinity();
-        float lowest[2] = { anyChange ? lowestChange : infinity, infinity };
-        float highest[2] = { anyChange ? highestChange : -infinity, -infinity };
-        bool any = false;
-        auto left = levelSums[0], right = levelSums[1];
-        auto ramp = gainReductionDb;
-
-        for (int i = 0; i < length; ++i)
-        {
-            float level[2];
-
-            for (int c = 0; c < 2; ++c)
-            {
-                const auto change = changes[c][i];
-                const auto on = changing[c][i];
-                const auto within = change >= floor.deepestChange;
-                level[c] = ! on ? 0.0f : within ? change
-                                                : floor.level;
-
-                // The gain rises with the change, so the extreme changes give the
-                // extreme gains; a change deeper than the range (or not a number)
-                // counts as the deepest.
-                const auto ordered = within ? change : -infinity;
-                lowest[c] = on && ordered < lowest[c] ? ordered : lowest[c];
-                highest[c] = on && ordered > highest[c] ? ordered : highest[c];
-                any = any || on;
-            }
-
-            left += (double) level[0];
-            right += (double) level[1];
-            ramp.getNextValue();
-        }
-
-        gainReductionDb = ramp;
-        levelSums[0] = left;
-        levelSums[1] = right;
-        anyChange = anyChange || any;
-        lowestChange = lowest[1] < lowest[0] ? lowest[1] : lowest[0];
-        highestChange = highest[1] > highest[0] ? highest[1] : highest[0];
-
-        if (length > 0)
-        {
-            lastChange = changes[1][length - 1];
-            lastChanging = changing[1][length - 1];
-        }
-
+        notePairLevels (changes, changing, length);
         return;
     }
 
@@ -455,7 +464,7 @@ void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const fl
             ramp.getNextValue();
     }
 
-    gainReductionDb = ramp;
+    gainReductionDb.takeStepsOf (ramp);
 
     if (length > 0 && numChannels > 0)
     {
@@ -481,14 +490,23 @@ typename MCompressor<SampleType>::MeterReading
     if (numSamples > 0 && numChannels > 0)
         lastGain = (float) gainFor (lastChange, lastChanging);
 
-    // Built from the gains in registers: read back from the member just
-    // written, the reading would wait for its narrow stores to land.
-    MeterReading reading { gainExtremes, { levelSums[0], levelSums[1] } };
+    // Built from the gains in registers, field by field: read back whole
+    // from a struct just written, the reading would wait for its narrow
+    // stores to land.
+    MeterReading reading;
+    reading.levelSums[0] = levelSums[0];
+    reading.levelSums[1] = levelSums[1];
 
     if (anyChange)
     {
-        reading.extremes = { true, (SampleType) gainFor (lowestChange, true), (SampleType) gainFor (highestChange, true) };
-        gainExtremes = reading.extremes;
+        const auto lowest = (SampleType) gainFor (lowestChange, true), highest = (SampleType) gainFor (highestChange, true);
+        reading.extremes.any = gainExtremes.any = true;
+        reading.extremes.lowest = gainExtremes.lowest = lowest;
+        reading.extremes.highest = gainExtremes.highest = highest;
+    }
+    else
+    {
+        reading.extremes = gainExtremes;
     }
 
     return reading;
@@ -498,9 +516,42 @@ template <typename SampleType>
 void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, SampleType* const* outputs,
                                              int numChannels, int numSamples) noexcept
 {
-    constexpr int run = 64;
-
     stepReadout (numSamples);
+
+    // A pair's block of one run, its followers first: where every level is
+    // quiet (a limiter stage between peaks) nothing more than that check and
+    // a copy runs, and none of the code for gains is fetched.
+    if (numChannels == 2 && numSamples > 0 && numSamples <= compressRun) [[likely]]
+    {
+        double followed[2][compressRun];
+        double* followedRuns[2] = { followed[0], followed[1] };
+        followPairRun (inputs, followedRuns, numSamples);
+        const auto law = currentGainLaw();
+
+        if (law.allQuiet (followed[0], numSamples) && law.allQuiet (followed[1], numSamples))
+        {
+            lastGain = 1.0f;
+
+            for (int c = 0; c < 2; ++c)
+                if (outputs[c] != inputs[c])
+                    std::copy (inputs[c], inputs[c] + numSamples, outputs[c]);
+
+            updateReadout (0.0);
+            return;
+        }
+
+        compressRuns (inputs, outputs, numChannels, numSamples, followedRuns);
+        return;
+    }
+
+    compressRuns (inputs, outputs, numChannels, numSamples, nullptr);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::compressRuns (const SampleType* const* inputs, SampleType* const* outputs,
+                                            int numChannels, int numSamples, double* const* followedFirst) noexcept
+{
+    constexpr int run = compressRun;
 
     SampleType gainRuns[2][run];
     SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
@@ -520,10 +571,20 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
             // limiter stage between peaks) then needs nothing but that check.
             double followed[2][run];
             double* followedRuns[2] = { followed[0], followed[1] };
-            followPairRun (detectors, followedRuns, length);
+
+            if (start == 0 && followedFirst != nullptr)
+            {
+                followedRuns[0] = followedFirst[0];
+                followedRuns[1] = followedFirst[1];
+            }
+            else
+            {
+                followPairRun (detectors, followedRuns, length);
+            }
+
             const auto law = currentGainLaw();
 
-            if (law.allQuiet (followed[0], length) && law.allQuiet (followed[1], length))
+            if (law.allQuiet (followedRuns[0], length) && law.allQuiet (followedRuns[1], length))
             {
                 lastGain = 1.0f;
                 unity = true;
@@ -677,7 +738,7 @@ void MCompressor<SampleType>::stepReadout (int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
         ramp.getNextValue();
 
-    gainReductionDb = ramp;
+    gainReductionDb.takeStepsOf (ramp);
 }
 
 template <typename SampleType>

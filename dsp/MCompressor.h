@@ -178,8 +178,21 @@ public:
         updateReadout (largestReduction);
     }
 
+    /** The readout's ramp. Steps taken on a copy, which stays in registers,
+        are written back field by field: a whole copy goes out through the
+        stack in wide loads that wait for the narrow stores before them. */
+    struct ReadoutRamp : juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>
+    {
+        /** Where `stepped`, a copy of this ramp stepped since, now stands. */
+        void takeStepsOf (const ReadoutRamp& stepped) noexcept
+        {
+            currentValue = stepped.currentValue;
+            countdown = stepped.countdown;
+        }
+    };
+
     float lastGain = 0.0f;
-    juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> gainReductionDb;
+    ReadoutRamp gainReductionDb;
     MBallisticsFilter<SampleType> ballistics;
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
     std::atomic<double> ratioInverse { 1.0 };
@@ -230,6 +243,14 @@ private:
         stepped
     };
 
+    // compressBlock's run; a pair's block of at most one run is decided here
+    // when every level is quiet, and goes to compressRuns otherwise, the
+    // first run's follower levels then in followedFirst.
+    static constexpr int compressRun = 64;
+
+    [[gnu::noinline]] void compressRuns (const SampleType* const* inputs, SampleType* const* outputs, int numChannels,
+                                         int numSamples, double* const* followedFirst) noexcept;
+
     /** The followers of a pair stepped through a run, settings handed over
         meanwhile taken up between steps. */
     void followPairRun (const SampleType* const* detectors, double* const* levels, int numSamples) noexcept;
@@ -246,8 +267,12 @@ private:
     // its extremes noted in gainExtremes, or (where the kernels give levels
     // alone) in the changes below, a change deeper than the range counting
     // as minus infinity; the readout stepped over the run.
-    void noteLevels (const EngineKernels& kernels, const float (*changes)[64], const bool (*changing)[64],
-                     int numChannels, int length) noexcept;
+    [[gnu::noinline]] void noteLevels (const EngineKernels& kernels, const float (*changes)[64],
+                                       const bool (*changing)[64], int numChannels, int length) noexcept;
+
+    /** noteLevels for a pair where the kernels give levels alone: the one
+        form a call at the usual settings runs. */
+    void notePairLevels (const float (*changes)[64], const bool (*changing)[64], int length) noexcept;
 
     GainExtremes gainExtremes;
     double levelSums[2] {};

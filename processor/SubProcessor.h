@@ -159,6 +159,7 @@ private:
         done, before anything is filtered. */
     bool buildDetectorInOnePass (const juce::AudioBuffer<double>& sidechain, bool withPeak) noexcept;
     BlockLevels compressDirect (juce::AudioBuffer<double>& main) noexcept;
+    [[gnu::cold, gnu::noinline]] void sizeGainBuffers (int numChannels, int numSamples) noexcept;
     BlockLevels meterTracedGains (int numChannels, int numSamples) noexcept;
     BlockLevels compressWithLookAhead (juce::AudioBuffer<double>& main) noexcept;
     void computeGains (int numChannels, int numSamples, float* const* levels) noexcept;

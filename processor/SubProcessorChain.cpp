@@ -39,7 +39,8 @@ namespace
                 add (applied.highest);
         }
 
-        double inDb() const noexcept
+        // Out of line: both sections ask it once a block, and share its code.
+        [[gnu::noinline]] double inDb() const noexcept
         {
             // Both extremes on one side of 1 and clearly apart: the farther one's
             // logarithm is the larger, the rounding of either being far smaller
@@ -88,7 +89,7 @@ namespace
     // steps that each wait on the one before overlap instead of following
     // each other.
     std::array<double, 2> levelSums (const juce::AudioBuffer<float>& levels, int numChannels, int numSamples,
-                                     Meter& readout) noexcept
+                                     MCompressor<double>::ReadoutRamp& readout) noexcept
     {
         std::array<double, 2> sums {};
         auto ramp = readout;
@@ -121,7 +122,7 @@ namespace
                 ramp.getNextValue();
         }
 
-        readout = ramp;
+        readout.takeStepsOf (ramp);
         return sums;
     }
 
@@ -397,8 +398,10 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     const auto n = main.getNumSamples();
     const auto numChannels = main.getNumChannels();
 
-    blockGains.setSize (numChannels, n, false, false, true);
-    gainLevels.setSize (numChannels, n, false, false, true);
+    if (blockGains.getNumChannels() != numChannels || blockGains.getNumSamples() != n
+        || gainLevels.getNumChannels() != numChannels || gainLevels.getNumSamples() != n) [[unlikely]]
+        sizeGainBuffers (numChannels, n);
+
     computeGains (numChannels, n, gainLevels.getArrayOfWritePointers());
 
     AppliedGains applied;
@@ -413,6 +416,12 @@ SubProcessor::BlockLevels SubProcessor::compressDirect (juce::AudioBuffer<double
     compressor->updateReadout (reduction);
 
     return { -sums[0] / n, numChannels > 1 ? -sums[1] / n : 0.0 };
+}
+
+void SubProcessor::sizeGainBuffers (int numChannels, int numSamples) noexcept
+{
+    blockGains.setSize (numChannels, numSamples, false, false, true);
+    gainLevels.setSize (numChannels, numSamples, false, false, true);
 }
 
 SubProcessor::BlockLevels SubProcessor::meterTracedGains (int numChannels, int numSamples) noexcept
@@ -510,16 +519,19 @@ void SubProcessor::computeGains (int numChannels, int numSamples, float* const* 
 
 void SubProcessor::updateMeters (double left, double right, int numSamples) noexcept
 {
-    grMeterLeft.skip (numSamples);
-    applyReading (grMeterLeft, left);
-    grMeterRight.skip (numSamples);
-    applyReading (grMeterRight, right);
-    grMeterMean.skip (numSamples);
-    applyReading (grMeterMean, preparedChannels.load (std::memory_order_relaxed) == 0 ? left : (left + right) / 2.0);
+    const double readings[3] = { left, right,
+                                 preparedChannels.load (std::memory_order_relaxed) == 0 ? left : (left + right) / 2.0 };
+    Meter* const meters[3] = { &grMeterLeft, &grMeterRight, &grMeterMean };
+    std::atomic<double>* const values[3] = { &grMeterLeftValue, &grMeterRightValue, &grMeterMeanValue };
 
-    grMeterLeftValue.store (grMeterLeft.getCurrentValue(), std::memory_order_relaxed);
-    grMeterRightValue.store (grMeterRight.getCurrentValue(), std::memory_order_relaxed);
-    grMeterMeanValue.store (grMeterMean.getCurrentValue(), std::memory_order_relaxed);
+    // One meter's steps fetched once for all three.
+#pragma GCC unroll 1
+    for (int k = 0; k < 3; ++k)
+    {
+        meters[k]->skip (numSamples);
+        applyReading (*meters[k], readings[k]);
+        values[k]->store (meters[k]->getCurrentValue(), std::memory_order_relaxed);
+    }
 }
 
 //==============================================================================
