@@ -160,6 +160,9 @@ void MSIIR::updateCoefficients()
     }
 
     designs.fetch_add (1, std::memory_order_acq_rel);
+
+    if (designsAlsoCounted != nullptr)
+        designsAlsoCounted->fetch_add (1, std::memory_order_acq_rel);
 }
 
 void MSIIR::filterChannels (double* const* channels, int numChannels, int numSamples) noexcept

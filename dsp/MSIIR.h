@@ -44,6 +44,11 @@ public:
     /** How many times updateCoefficients has finished, on any thread. */
     unsigned int designsMade() const noexcept { return designs.load (std::memory_order_acquire); }
 
+    /** Counts every later design in the given counter too, after this
+        filter's own count: an owner of several filters then learns from one
+        count whether any of them was handed a response. Not while designing. */
+    void alsoCountDesignsIn (std::atomic<unsigned int>& counter) noexcept { designsAlsoCounted = &counter; }
+
     void process (juce::AudioBuffer<double>& buffer) noexcept;
     void process (juce::dsp::AudioBlock<double>& block) noexcept;
 
@@ -87,6 +92,7 @@ private:
 
     // Counted once a response has been handed over, after its publication.
     std::atomic<unsigned int> designs { 0 };
+    std::atomic<unsigned int>* designsAlsoCounted = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (MSIIR)
 };

@@ -43,6 +43,9 @@ R33::R33()
 {
     for (int i = 0; i < numParams; ++i)
         params[i].store (defaults[i]);
+
+    for (auto* f : { &peakFilter, &lowPassFilter, &highPassFilter })
+        f->alsoCountDesignsIn (filterChanges);
 }
 
 R33::~R33() = default;
@@ -65,6 +68,9 @@ void R33::prepare (juce::dsp::ProcessSpec newSpec)
     sideChainWork.setSize (juce::jmax (2, (int) spec.numChannels), (int) spec.maximumBlockSize);
     writeWhole (sideChainWork);
     sideChainWork.clear();
+
+    // Preparing made new states and responses; they are asked for afresh.
+    standingSeen = false;
 }
 
 void R33::parameterChanged (R33Params param, float value)
@@ -78,6 +84,7 @@ void R33::parameterChanged (R33Params param, float value)
     {
         case peakOn:
             peakFilter.bypassed = (value == 0.0f);
+            filterChanges.fetch_add (1, std::memory_order_acq_rel);
             break;
         case peakFrequency:
             setBothChannels (peakFilter.frequency, frequencyOrFloor (value));
@@ -163,34 +170,26 @@ bool R33::beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& mai
     if (main.getNumChannels() != 2 || main.hasBeenCleared())
         return false;
 
-    bool ready = true;
+    bool fits = true;
 
     for (auto* eq : { &first, &second })
-        ready &= (eq->sideChainWork.getNumChannels() >= 2) & (eq->sideChainWork.getNumSamples() >= numSamples);
+        fits &= (eq->sideChainWork.getNumChannels() >= 2) & (eq->sideChainWork.getNumSamples() >= numSamples);
 
-    MSIIR* const filters[] { &first.peakFilter, &first.lowPassFilter, &first.highPassFilter,
-                             &second.peakFilter, &second.lowPassFilter, &second.highPassFilter };
+    if (! fits)
+        return false;
 
-    // Nearly always every filter stands ready as it is, and no branch is
-    // taken per filter; otherwise each is asked, so that each takes any
-    // response handed over meanwhile.
-    bool standing = true;
+    // Nearly always nothing was handed to any filter since all of them last
+    // stood ready, and none is asked.
+    const auto firstChanges = first.filterChanges.load (std::memory_order_acquire);
+    const auto secondChanges = second.filterChanges.load (std::memory_order_acquire);
+    const bool stillStanding = first.standingSeen & (firstChanges == first.standingAtChanges) & second.standingSeen
+                               & (secondChanges == second.standingAtChanges);
 
-    for (auto* f : filters)
-        standing &= ! f->bypassed.load() & f->filter[0].readyAsItStands() & f->filter[1].readyAsItStands();
-
-    if (! standing)
-        for (auto* f : filters)
-            ready &= ! f->bypassed.load() & f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
-
-    if (! ready)
+    if (! stillStanding && ! askReadyInSeries (first, second, firstChanges, secondChanges)) [[unlikely]]
         return false;
 
     using vexcore::Stereo;
     using Pair = vexcore::StereoBiquadOn<const vexcore::BiquadPairTargets&>;
-
-    first.keepPairTargets();
-    second.keepPairTargets();
 
     const auto pairOf = [] (MSIIR& f, const vexcore::BiquadPairTargets& targets) {
         return Pair (f.filter[0], f.filter[1], targets);
@@ -228,6 +227,39 @@ bool R33::beginInSeries (R33& first, R33& second, juce::AudioBuffer<double>& mai
         eq->blockSamples = numSamples;
     }
 
+    return true;
+}
+
+bool R33::askReadyInSeries (R33& first, R33& second, unsigned int firstChanges, unsigned int secondChanges) noexcept
+{
+    // Every filter stands ready as it is, or each is asked, so that each takes
+    // any response handed over meanwhile.
+    const auto standsAsItIs = [] (R33& eq) {
+        bool standing = true;
+
+        for (auto* f : { &eq.peakFilter, &eq.lowPassFilter, &eq.highPassFilter })
+            standing &= ! f->bypassed.load() & f->filter[0].readyAsItStands() & f->filter[1].readyAsItStands();
+
+        return standing;
+    };
+
+    bool ready = true;
+
+    for (auto* eq : { &first, &second })
+    {
+        eq->standingSeen = standsAsItIs (*eq);
+        eq->standingAtChanges = eq == &first ? firstChanges : secondChanges;
+
+        if (! eq->standingSeen)
+            for (auto* f : { &eq->peakFilter, &eq->lowPassFilter, &eq->highPassFilter })
+                ready &= ! f->bypassed.load() & f->filter[0].readyForTargets() & f->filter[1].readyForTargets();
+    }
+
+    if (! ready)
+        return false;
+
+    first.keepPairTargets();
+    second.keepPairTargets();
     return true;
 }
 

@@ -80,6 +80,12 @@ private:
     void keepPairTargets() noexcept;
     [[gnu::cold, gnu::noinline]] void gatherPairTargets() noexcept;
 
+    /** beginInSeries's readiness, asked of every filter: whether the pass may
+        run, having taken any response handed over. Notes the equalisers whose
+        filters all stood ready as they were. */
+    [[gnu::noinline]] static bool askReadyInSeries (R33& first, R33& second, unsigned int firstChanges,
+                                                    unsigned int secondChanges) noexcept;
+
     juce::AudioBuffer<double> sideChainWork;
     int blockChannels = 0, blockSamples = 0;
 
@@ -103,6 +109,14 @@ private:
     vexcore::BiquadPairTargets pairTargets[3];
     std::uint32_t pairChangesSeen[3] {};
     bool pairTargetsGathered = false;
+
+    // Counts the designs handed to the three filters and the peak filter's
+    // bypass switched: while it stays where it was when all three last stood
+    // ready, landed on their targets with nothing to take, they still do,
+    // and their targets are those gathered then.
+    std::atomic<unsigned int> filterChanges { 0 };
+    unsigned int standingAtChanges = 0;
+    bool standingSeen = false;
 
     JUCE_DECLARE_NON_COPYABLE (R33)
 };

@@ -302,6 +302,26 @@ void R_752::renderChannels (double* const* channels, int numChannels, int numSam
         renderBlock (channels[c], numSamples, c);
 }
 
+void R_752::renderPairFrom (const double* const* from, double* const* to, int numSamples) noexcept
+{
+    if (rendersStages (0)) [[likely]]
+    {
+        const Lane pair[] { { this, 0, to[0], from[0] }, { this, 1, to[1], from[1] } };
+        saturateStagesInLanes<2> (pair, numSamples);
+        return;
+    }
+
+    renderCopyApart (from, to, numSamples);
+}
+
+void R_752::renderCopyApart (const double* const* from, double* const* to, int numSamples) noexcept
+{
+    for (int c = 0; c < 2; ++c)
+        std::copy_n (from[c], numSamples, to[c]);
+
+    renderChannels (to, 2, numSamples);
+}
+
 void R_752::renderLanes (const Lane* lanes, int numLanes, int numSamples) noexcept
 {
     constexpr int widest = 4;
@@ -353,6 +373,7 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
     float state[width], pole[width];
     OnePoleLP* blockers[width];
     double* samples[width];
+    const double* sources[width];
 
     const auto& kernels = EngineKernels::active();
     bool oneKernel = true;
@@ -363,6 +384,7 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
         oneKernel = oneKernel && stages[l] == stages[0];
         blockers[l] = &lanes[l].saturator->dcBlocker[lanes[l].channel];
         samples[l] = lanes[l].samples;
+        sources[l] = lanes[l].from != nullptr ? lanes[l].from : lanes[l].samples;
 
         // Held here so that no lane's step waits on another's store.
         state[l] = blockers[l]->state;
@@ -374,7 +396,7 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
         const auto length = std::min (run, numSamples - start);
 
         for (int l = 0; l < count; ++l)
-            rampAndDrive (lanes[l].saturator->volumeSmoother[lanes[l].channel], lanes[l].samples + start, mix[l],
+            rampAndDrive (lanes[l].saturator->volumeSmoother[lanes[l].channel], sources[l] + start, mix[l],
                           driven + l * length, length);
 
         if (oneKernel)

@@ -56,12 +56,19 @@ public:
         blockers of a stereo pair step side by side, the same samples sooner. */
     void renderChannels (double* const* channels, int numChannels, int numSamples) noexcept;
 
-    /** One channel of a saturator over a run of samples. */
+    /** renderChannels on a stereo pair copied from elsewhere: the same samples
+        in `to` as copying `from` into it and rendering it there. */
+    void renderPairFrom (const double* const* from, double* const* to, int numSamples) noexcept;
+
+    /** One channel of a saturator over a run of samples; where `from` is
+        given, the run is read from it and the rendered samples written to
+        `samples` (the sine-stage lanes only). */
     struct Lane
     {
         R_752* saturator;
         int channel;
         double* samples;
+        const double* from = nullptr;
     };
 
     /** renderBlock on each lane, in place: the same samples as rendering each
@@ -86,6 +93,8 @@ private:
     void saturateClipBlock (double* samples, int numSamples, int channel) noexcept;
 
     bool rendersStages (int channel) const noexcept;
+
+    [[gnu::cold, gnu::noinline]] void renderCopyApart (const double* const* from, double* const* to, int numSamples) noexcept;
 
     /** The sine-stage curve on `count` lanes at once: for each run, the
         stages first, whose samples do not wait on each other, then every

@@ -193,9 +193,11 @@ namespace vexcore
         // Hand-over: a writer fills a free slot and publishes its index; the
         // processing side exchanges the index out, copies the set and frees the
         // slot. A set superseded before it was taken is freed by the next writer.
+        // The index sits beside the flags every block reads with it, so that
+        // asking whether a filter is ready reads one line of it, not two.
+        std::atomic<int> pending { pendingNone };
         Coefficients slots[numSlots];
         std::atomic<bool> slotBusy[numSlots];
-        std::atomic<int> pending { pendingNone };
 
         JUCE_DECLARE_NON_COPYABLE (Filter)
     };

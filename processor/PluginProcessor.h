@@ -435,6 +435,7 @@ private:
     template <typename Sample>
     void writeOutput (juce::AudioBuffer<Sample>& output, int mainChannels, int numSamples) noexcept;
     void updateBias (int numSamples);
+    [[gnu::noinline]] void moveBias (int numSamples);
     // The detectors' input: the side-chain's channels, or the dry signal
     // itself where nothing changes it before the sections run.
     juce::AudioBuffer<double>& fillSideChainBuffer (const juce::AudioBuffer<double>& block, juce::AudioBuffer<double>& dry,
@@ -443,6 +444,7 @@ private:
     void runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path);
     void runOutputStage (int numSamples);
     void updateOutputGainReduction (float reductionDb, int numSamples);
+    [[gnu::noinline]] void moveOutputGainReduction (float reductionDb, int numSamples);
     void addWindowedLevel (float levelDb, std::atomic<double>& level,
                            juce::Array<float, juce::DummyCriticalSection, 0>& window, std::atomic<bool>& fresh);
     void addHissLayer (int numSamples);
@@ -478,6 +480,10 @@ private:
     juce::AudioBuffer<double> hissBuffer;
     juce::AudioBuffer<double> segmentBuffer;
     juce::AudioBuffer<double> precisionBuffer;
+
+    // The block's own main channels as the dry signal, pointed at them anew
+    // every block: a view kept, so that none is made and let go each time.
+    juce::AudioBuffer<double> dryView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -12,6 +13,8 @@ namespace
     {
         return mirror.get() != 0.0f;
     }
+
+    constexpr double zero = 0.0;
 
     // Runs a stage that is in the path, first resetting it if the last block
     // left it out.
@@ -95,7 +98,11 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // The dry signal is the block's own main channels, which are written only
     // at the end, once the mix has read them.
     const bool blockClear = buffer.hasBeenCleared();
-    juce::AudioBuffer<double> dry (buffer.getArrayOfWritePointers(), mainChannels, numSamples);
+    auto& dry = dryView;
+    dry.setDataToReferTo (buffer.getArrayOfWritePointers(), mainChannels, numSamples);
+
+    // Marked not clear, as a view made afresh is, whatever the last block left.
+    dry.getArrayOfWritePointers();
 
     if (blockClear)
         dry.clear();
@@ -121,7 +128,8 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         bypassBuffer.clear();
     }
 
-    runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
+    if (! alignmentLinesIdle (AlignmentPath::bypass)) [[unlikely]]
+        runAlignmentLines (bypassBuffer, AlignmentPath::bypass);
 
     // The input meters show the block as it came in; their levels are taken
     // with the output's below, their magnitudes in the pass that copies a
@@ -315,6 +323,23 @@ void PluginProcessor::writeOutput (juce::AudioBuffer<Sample>& output, int mainCh
 //==============================================================================
 void PluginProcessor::updateBias (int numSamples)
 {
+    // Nearly every block the Bias holds still where the gains were last set
+    // for it: then nothing below would change anything.
+    if (biasSmoother.isSettled())
+    {
+        const auto held = biasSmoother.getCurrentValue();
+        const auto bias = (float) held;
+
+        if ((biasEnabled != 0 || std::memcmp (&held, &zero, sizeof held) == 0)
+            && std::memcmp (&bias, &biasOfGains, sizeof bias) == 0) [[likely]]
+            return;
+    }
+
+    moveBias (numSamples);
+}
+
+void PluginProcessor::moveBias (int numSamples)
+{
     biasSmoother.skip (numSamples);
 
     if (biasEnabled == 0)
@@ -375,10 +400,13 @@ bool PluginProcessor::alignmentLinesIdle (AlignmentPath path) const noexcept
 {
     // Every line needs oversampling or the look-ahead; without either, and
     // with none left to leave the path, there is nothing to run or reset.
+    // The path's flags are read as one word.
     const auto& inPath = path == AlignmentPath::bypass ? bypassLinesInPath : dryLinesInPath;
-    const bool noneInPath = std::none_of (inPath.begin(), inPath.end(), [] (bool in) { return in; });
+    std::uint64_t anyInPath = 0;
+    static_assert (sizeof inPath <= sizeof anyInPath);
+    std::memcpy (&anyInPath, inPath.data(), sizeof inPath);
 
-    return noneInPath && ! isOn (osMirror) && ! isOn (lookAheadMirror);
+    return anyInPath == 0 && ! isOn (osMirror) && ! isOn (lookAheadMirror);
 }
 
 void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path)
@@ -459,6 +487,15 @@ void PluginProcessor::runOutputStage (int numSamples)
 
 void PluginProcessor::updateOutputGainReduction (float reduction, int numSamples)
 {
+    // A meter at rest on the reading it is given stays as it is.
+    if (outputGrSmoother.isSettled() && (double) reduction == outputGrSmoother.getCurrentValue()) [[likely]]
+        return;
+
+    moveOutputGainReduction (reduction, numSamples);
+}
+
+void PluginProcessor::moveOutputGainReduction (float reduction, int numSamples)
+{
     outputGrSmoother.skip (numSamples);
 
     // Instant rise, linear fall: a meter that never hides a peak.
@@ -473,9 +510,18 @@ void PluginProcessor::addHissLayer (int numSamples)
     if ((int) processSpec.numChannels < 2 || mainBuffer.getNumChannels() < 2) [[unlikely]]
         return;
 
-    copyBlock (hissBuffer, mainBuffer);
-
-    hissSaturator->renderChannels (hissBuffer.getArrayOfWritePointers(), hissBuffer.getNumChannels(), numSamples);
+    // The layer is rendered from the main buffer straight into its own,
+    // without a copy of its own first.
+    if (mainBuffer.getNumChannels() == 2 && ! mainBuffer.hasBeenCleared()) [[likely]]
+    {
+        sizeTo (hissBuffer, 2, numSamples);
+        hissSaturator->renderPairFrom (mainBuffer.getArrayOfReadPointers(), hissBuffer.getArrayOfWritePointers(), numSamples);
+    }
+    else
+    {
+        copyBlock (hissBuffer, mainBuffer);
+        hissSaturator->renderChannels (hissBuffer.getArrayOfWritePointers(), hissBuffer.getNumChannels(), numSamples);
+    }
 
     if (hissMode >= 1.0f && hissMode <= 4.0f) [[likely]]
     {

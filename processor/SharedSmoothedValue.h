@@ -53,6 +53,13 @@ public:
         return value.getCurrentValue();
     }
 
+    /** Whether skip() would leave it as it is: no target requested and no
+        glide under way, so the current value is the target. */
+    bool isSettled() const noexcept
+    {
+        return ! targetRequested.load (std::memory_order_relaxed) && ! value.isSmoothing();
+    }
+
     //==============================================================================
     // Any thread.
     void requestTarget (double v) noexcept
