@@ -97,8 +97,8 @@ namespace
     // left them.
     template <std::size_t count, std::size_t runLength>
     void blockAndMix (float (&state)[count], const float (&pole)[count], const float* shaped,
-                      const float (&mix)[count][runLength], double* const (&samples)[count], float gain,
-                      int length) noexcept
+                      const float (&mix)[count][runLength], const double* const (&from)[count],
+                      double* const (&samples)[count], float gain, int length) noexcept
     {
         float start[count];
         double share[count], dry[count][runLength];
@@ -113,7 +113,7 @@ namespace
             {
                 const auto d = shaped[l * steps + i];
                 state[l] = static_cast<float> (static_cast<double> (pole[l] * state[l]) + share[l] * static_cast<double> (d));
-                const auto x = dry[l][i] = samples[l][i];
+                const auto x = dry[l][i] = from[l][i];
                 samples[l][i] = mixBlocked (x, mix[l][i], d, state[l], gain);
             }
 
@@ -408,11 +408,15 @@ void R_752::saturateStagesInLanes (const Lane* lanes, int numSamples) noexcept
         // The blockers' recursions side by side: each step waits only on its
         // own lane's last one.
         double* runSamples[width];
+        const double* runSources[width];
 
         for (int l = 0; l < count; ++l)
+        {
             runSamples[l] = samples[l] + start;
+            runSources[l] = sources[l] + start;
+        }
 
-        blockAndMix<width> (state, pole, shaped, mix, runSamples, kAltGainCompensate, length);
+        blockAndMix<width> (state, pole, shaped, mix, runSources, runSamples, kAltGainCompensate, length);
     }
 
     for (int l = 0; l < count; ++l)
