@@ -378,7 +378,27 @@ TEST (R33, TwoInSeriesBeginInOnePassAsTheyWouldInTurn)
     EXPECT_TRUE (inOnePass.first.peakFilter.filtersLike (inTurn.first.peakFilter));
     EXPECT_TRUE (inOnePass.second.highPassFilter.filtersLike (inTurn.second.highPassFilter));
 
-    // A bypassed peak leaves the block to the equalisers one by one.
+    // A bypassed peak leaves the block to the equalisers one by one, also
+    // after blocks in which every filter stood still (quiet blocks, which
+    // move no detector, once the last glides have landed).
+    int stillInARow = 0;
+
+    for (int b = 0; b < 400 && stillInARow < 3; ++b)
+    {
+        auto quiet = testsignal::stereoNoise (blockSize, 600 + b);
+        quiet.applyGain (1.0e-4);
+
+        if (R33::beginInSeries (inOnePass.first, inOnePass.second, quiet))
+            ++stillInARow;
+        else
+        {
+            stillInARow = 0;
+            inOnePass.beginInTurn (quiet);
+        }
+    }
+
+    ASSERT_EQ (stillInARow, 3);
+
     inOnePass.second.parameterChanged (R33::peakOn, 0.0f);
     const auto original = testsignal::stereoNoise (blockSize, 501);
     auto block = original;
