@@ -108,8 +108,10 @@ namespace
 
     double scalarGainOf (float change, double rangeDb) noexcept
     {
-        const auto floor = EngineKernels::RangeFloor::of (rangeDb);
-        return change >= floor.deepestChange ? (double) std::pow (10.0f, change / 20.0f) : (double) floor.gain;
+        const bool changing = true;
+        double gain;
+        scalarGains (&change, &changing, rangeDb, &gain, nullptr, 1);
+        return gain;
     }
 
     constexpr EngineKernels scalarKernels { scalarDecibels, scalarGains, scalarMeterLevels, scalarClipStages, scalarSineStages,

@@ -371,12 +371,6 @@ template <typename SampleType>
 void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
                                           const bool (*changing)[64], int numChannels, int length) noexcept
 {
-    if (numChannels == 2 && kernels.meterLevels != nullptr)
-    {
-        notePairLevels (changes, changing, length);
-        return;
-    }
-
     float levels[2][64];
 
     for (int c = 0; c < numChannels; ++c)

@@ -270,8 +270,9 @@ private:
     [[gnu::noinline]] void noteLevels (const EngineKernels& kernels, const float (*changes)[64],
                                        const bool (*changing)[64], int numChannels, int length) noexcept;
 
-    /** noteLevels for a pair where the kernels give levels alone: the one
-        form a call at the usual settings runs. */
+    /** noteLevels for a pair where the kernels give levels alone, which
+        computeGains calls in its place: the one form a call at the usual
+        settings runs. */
     void notePairLevels (const float (*changes)[64], const bool (*changing)[64], int length) noexcept;
 
     GainExtremes gainExtremes;

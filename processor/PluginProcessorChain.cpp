@@ -101,9 +101,6 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     auto& dry = dryView;
     dry.setDataToReferTo (buffer.getArrayOfWritePointers(), mainChannels, numSamples);
 
-    // Marked not clear, as a view made afresh is, whatever the last block left.
-    dry.getArrayOfWritePointers();
-
     if (blockClear)
         dry.clear();
 
