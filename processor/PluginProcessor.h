@@ -138,10 +138,12 @@ private:
     static MeterMagnitudes meterMagnitudesOf (const juce::AudioBuffer<double>& buffer) noexcept;
 
     /** The same for two channels of numSamples samples, taken in the pass
-        that copies them (narrowed, for a single-precision copy). */
+        that copies them (narrowed, for a single-precision copy). They are
+        written where the caller keeps them: a returned copy was read back in
+        halves wider than the stores that made it, and each such read stalls. */
     template <typename Sample>
-    static MeterMagnitudes copyMeasuring (const double* left, const double* right, Sample* toLeft, Sample* toRight,
-                                          int numSamples) noexcept;
+    static void copyMeasuring (const double* left, const double* right, Sample* toLeft, Sample* toRight,
+                               int numSamples, MeterMagnitudes& magnitudes) noexcept;
 
     /** What calculateLevel and io_calRMS give the input and output meters for
         blocks of these magnitudes, with all their logarithms in one call;

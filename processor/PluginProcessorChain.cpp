@@ -136,8 +136,8 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     if (dry.getNumChannels() == 2 && ! dry.hasBeenCleared()) [[likely]]
     {
         sizeTo (mainBuffer, 2, numSamples);
-        inputMagnitudes = copyMeasuring (dry.getReadPointer (0), dry.getReadPointer (1), mainBuffer.getWritePointer (0),
-                                         mainBuffer.getWritePointer (1), numSamples);
+        copyMeasuring (dry.getReadPointer (0), dry.getReadPointer (1), mainBuffer.getWritePointer (0),
+                       mainBuffer.getWritePointer (1), numSamples, inputMagnitudes);
     }
     else
     {
@@ -221,8 +221,8 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
         // A stereo output narrowed into the host's buffer is measured in the
         // same pass; the host's other channels are silent.
         auto& output = *narrowOutput;
-        outputMagnitudes = copyMeasuring (mainBuffer.getReadPointer (0), mainBuffer.getReadPointer (1),
-                                          output.getWritePointer (0), output.getWritePointer (1), numSamples);
+        copyMeasuring (mainBuffer.getReadPointer (0), mainBuffer.getReadPointer (1), output.getWritePointer (0),
+                       output.getWritePointer (1), numSamples, outputMagnitudes);
 
         for (int channel = 2; channel < output.getNumChannels(); ++channel)
             std::fill_n (output.getWritePointer (channel), numSamples, 0.0f);
@@ -397,13 +397,15 @@ bool PluginProcessor::alignmentLinesIdle (AlignmentPath path) const noexcept
 {
     // Every line needs oversampling or the look-ahead; without either, and
     // with none left to leave the path, there is nothing to run or reset.
-    // The path's flags are read as one word.
+    // The path's flags are taken a byte at a time: gathered into one word,
+    // they went through the stack, and the word's load waited on their stores.
     const auto& inPath = path == AlignmentPath::bypass ? bypassLinesInPath : dryLinesInPath;
-    std::uint64_t anyInPath = 0;
-    static_assert (sizeof inPath <= sizeof anyInPath);
-    std::memcpy (&anyInPath, inPath.data(), sizeof inPath);
+    bool anyInPath = false;
 
-    return anyInPath == 0 && ! isOn (osMirror) && ! isOn (lookAheadMirror);
+    for (const auto line : inPath)
+        anyInPath |= line;
+
+    return ! anyInPath && ! isOn (osMirror) && ! isOn (lookAheadMirror);
 }
 
 void PluginProcessor::runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path)

@@ -170,8 +170,8 @@ PluginProcessor::MeterMagnitudes PluginProcessor::meterMagnitudesOf (const juce:
 }
 
 template <typename Sample>
-PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double* left, const double* right, Sample* toLeft,
-                                                                 Sample* toRight, int numSamples) noexcept
+void PluginProcessor::copyMeasuring (const double* left, const double* right, Sample* toLeft, Sample* toRight,
+                                     int numSamples, MeterMagnitudes& m) noexcept
 {
     // The sums and peaks in the order meterMagnitudesOf takes them, so the
     // readings are the same to the bit; the copy costs no pass of its own.
@@ -189,21 +189,20 @@ PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double* l
         rightPeak = std::max (rightPeak, std::abs (r));
     }
 
-    MeterMagnitudes m {};
-
-    if (numSamples > 0)
+    if (numSamples <= 0)
     {
-        m.peak[0] = leftPeak;
-        m.peak[1] = rightPeak;
-        m.rms[0] = std::sqrt (leftSum / numSamples);
-        m.rms[1] = std::sqrt (rightSum / numSamples);
+        m = {};
+        return;
     }
 
-    return m;
+    m.peak[0] = leftPeak;
+    m.peak[1] = rightPeak;
+    m.rms[0] = std::sqrt (leftSum / numSamples);
+    m.rms[1] = std::sqrt (rightSum / numSamples);
 }
 
-template PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double*, const double*, double*, double*, int) noexcept;
-template PluginProcessor::MeterMagnitudes PluginProcessor::copyMeasuring (const double*, const double*, float*, float*, int) noexcept;
+template void PluginProcessor::copyMeasuring (const double*, const double*, double*, double*, int, MeterMagnitudes&) noexcept;
+template void PluginProcessor::copyMeasuring (const double*, const double*, float*, float*, int, MeterMagnitudes&) noexcept;
 
 void PluginProcessor::showMeterLevels (const MeterMagnitudes& input, const MeterMagnitudes& output, int mainChannels)
 {
