@@ -436,7 +436,7 @@ private:
 
     template <typename Sample>
     void writeOutput (juce::AudioBuffer<Sample>& output, int mainChannels, int numSamples) noexcept;
-    void updateBias (int numSamples);
+    [[gnu::always_inline]] void updateBias (int numSamples);
     [[gnu::noinline]] void moveBias (int numSamples);
     // The detectors' input: the side-chain's channels, or the dry signal
     // itself where nothing changes it before the sections run.

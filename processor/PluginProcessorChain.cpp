@@ -107,7 +107,8 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // Without a side-chain the detectors hear the dry signal; they can read it
     // where it is unless its alignment lines delay it before they run.
     const bool dryLinesIdle = alignmentLinesIdle (AlignmentPath::dry);
-    auto& detectorInput = fillSideChainBuffer (buffer, dry, dryLinesIdle, numSamples);
+    auto& detectorInput = ! sideChainHeard && dryLinesIdle ? dry
+                                                           : fillSideChainBuffer (buffer, dry, dryLinesIdle, numSamples);
 
     // The bypass copy is heard only while bypassed, and otherwise kept only
     // to run its alignment lines, which run only with oversampling or the
@@ -318,7 +319,7 @@ void PluginProcessor::writeOutput (juce::AudioBuffer<Sample>& output, int mainCh
 }
 
 //==============================================================================
-void PluginProcessor::updateBias (int numSamples)
+inline void PluginProcessor::updateBias (int numSamples)
 {
     // Nearly every block the Bias holds still where the gains were last set
     // for it: then nothing below would change anything.
