@@ -162,9 +162,17 @@ bool MBallisticsFilter<SampleType>::followsLike (MBallisticsFilter& other) noexc
 
     const auto sameBits = [] (const auto& a, const auto& b) { return std::memcmp (&a, &b, sizeof (a)) == 0; };
 
-    return sameBits (activeAttack, other.activeAttack) && sameBits (activeRelease, other.activeRelease)
-           && envelope.size() == other.envelope.size()
-           && std::memcmp (envelope.data(), other.envelope.data(), envelope.size() * sizeof (SampleType)) == 0;
+    if (! sameBits (activeAttack, other.activeAttack) || ! sameBits (activeRelease, other.activeRelease)
+        || envelope.size() != other.envelope.size())
+        return false;
+
+    // Element by element, each compare inline: asked every block of a pair,
+    // where the library's compare of a run would be a call into its code.
+    for (size_t c = 0; c < envelope.size(); ++c)
+        if (! sameBits (envelope[c], other.envelope[c]))
+            return false;
+
+    return true;
 }
 
 template <typename SampleType>

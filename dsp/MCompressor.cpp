@@ -158,13 +158,43 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
                                             float* const* levels, int numChannels, int numSamples,
                                             const FollowerTrace* trace, bool unityUnread) noexcept
 {
-    constexpr int run = 64;
+    // A pair's block of one run, the usual call, on its own short path: the
+    // steps for other channel counts and further runs are not fetched.
+    if (numChannels == 2 && numSamples <= pairRun) [[likely]]
+        return gainsInRuns<followers, true> (detectors, gains, levels, 2, numSamples, trace, unityUnread);
+
+    return gainsInRunsApart<followers> (detectors, gains, levels, numChannels, numSamples, trace, unityUnread);
+}
+
+template <typename SampleType>
+template <typename MCompressor<SampleType>::Followers followers>
+bool MCompressor<SampleType>::gainsInRunsApart (const SampleType* const* detectors, SampleType* const* gains,
+                                                float* const* levels, int numChannels, int numSamples,
+                                                const FollowerTrace* trace, bool unityUnread) noexcept
+{
+    return gainsInRuns<followers, false> (detectors, gains, levels, numChannels, numSamples, trace, unityUnread);
+}
+
+template <typename SampleType>
+template <typename MCompressor<SampleType>::Followers followers, bool onePairRun>
+inline bool MCompressor<SampleType>::gainsInRuns (const SampleType* const* detectors, SampleType* const* gains,
+                                                  float* const* levels, int numChannels, int numSamples,
+                                                  const FollowerTrace* trace, bool unityUnread) noexcept
+{
+    constexpr int run = pairRun;
     constexpr int maxChannels = 2;
 
-    double followerLevels[maxChannels][run];
-    double decibels[maxChannels][run];
-    float changes[maxChannels][run];
-    bool changing[maxChannels][run];
+    if constexpr (onePairRun)
+        if (numChannels != 2 || numSamples > run)
+            __builtin_unreachable();
+
+    // A run's channels lie side by side here (the second one's at the end of
+    // the first one's), so that a pair whose every run lies so goes through
+    // each kernel in one call.
+    double followerLevels[maxChannels * run];
+    double decibels[maxChannels * run];
+    float changes[maxChannels * run];
+    bool changing[maxChannels * run];
     bool allUnity = true;
 
     for (int start = 0; start < numSamples; start += run)
@@ -172,10 +202,12 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         const auto length = std::min (run, numSamples - start);
 
         // A traced run is written where the trace keeps it, not copied there.
-        double* levelRuns[maxChannels] = { followerLevels[0], followerLevels[1] };
-        double* decibelRuns[maxChannels] = { decibels[0], decibels[1] };
+        double* levelRuns[maxChannels] = { followerLevels, followerLevels + length };
+        double* decibelRuns[maxChannels] = { decibels, decibels + length };
+        float* const changeRuns[maxChannels] = { changes, changes + length };
+        bool* const changingRuns[maxChannels] = { changing, changing + length };
 
-        if constexpr (followers == Followers::traced)
+        if constexpr (followers == Followers::traced || followers == Followers::fromTrace)
             for (int c = 0; c < numChannels; ++c)
             {
                 levelRuns[c] = trace->levels[c] + start;
@@ -215,48 +247,52 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         const auto law = currentGainLaw();
         const auto& kernels = EngineKernels::active();
         bool quietRun[maxChannels] {};
+        const auto sideBySide = numChannels == 2 && levelRuns[1] == levelRuns[0] + length
+                                && decibelRuns[1] == decibelRuns[0] + length;
 
-        for (int c = 0; c < numChannels; ++c)
+        if constexpr (followers != Followers::fromTrace)
         {
-            const double* runLevels = levelRuns[c];
-            const double* runDecibels = decibelRuns[c];
+            // A quiet run's decibels are read only from a trace, or where
+            // no gains are written and its changes are taken all the same.
+            const auto quietOnesRead = followers == Followers::traced || gains == nullptr;
+            bool quietLevels[maxChannels] {};
 
-            if constexpr (followers == Followers::fromTrace)
-            {
-                runLevels = trace->levels[c] + start;
-                runDecibels = trace->decibels[c] + start;
-            }
+            for (int c = 0; c < numChannels; ++c)
+                quietLevels[c] = law.allQuiet (levelRuns[c], length);
+
+            if (sideBySide && ! quietLevels[0] && ! quietLevels[1]) [[likely]]
+                kernels.decibels (levelRuns[0], decibelRuns[0], 2 * length);
             else
-            {
-                // A quiet run's decibels are read only from a trace, or where
-                // no gains are written and its changes are taken all the same.
-                const auto quietOnesRead = followers == Followers::traced || gains == nullptr;
-                quietRun[c] = takeDecibels (kernels, levelRuns[c], decibelRuns[c], length, law, quietOnesRead) && gains != nullptr;
-            }
+                decibelsApart (kernels, levelRuns, decibelRuns, quietLevels, quietOnesRead, numChannels, length);
 
             // Every level quiet: no gain moves, and with gains to write its
             // changes are read by no one.
-            if (quietRun[c])
-                continue;
+            for (int c = 0; c < numChannels; ++c)
+                quietRun[c] = quietLevels[c] && gains != nullptr;
+        }
 
-            // Where a level in dB the law needs was left out (by another
-            // compressor's law, or a NaN level), the run's levels are taken
-            // here as a run of its own would take them.
-            if (! law.changesOf (runLevels, runDecibels, changes[c], changing[c], length))
-            {
-                // From a trace, into this compressor's own scratch.
-                auto* taken = followers == Followers::fromTrace ? decibels[c] : decibelRuns[c];
-                kernels.decibels (runLevels, taken, length);
-                law.changesOf (runLevels, taken, changes[c], changing[c], length);
-            }
+        // Levels in dB retaken where some were left out: from a trace, into
+        // this compressor's own scratch.
+        double* const takenRuns[maxChannels] = { followers == Followers::fromTrace ? decibels : decibelRuns[0],
+                                                 followers == Followers::fromTrace ? decibels + length : decibelRuns[1] };
+
+        if (sideBySide && ! quietRun[0] && ! quietRun[1]) [[likely]]
+        {
+            if (! law.changesOf (levelRuns[0], decibelRuns[0], changeRuns[0], changingRuns[0], 2 * length)) [[unlikely]]
+                changesRetaken (kernels, law, levelRuns[0], takenRuns[0], changeRuns[0], changingRuns[0], 2 * length);
+        }
+        else
+        {
+            changesApart (kernels, law, levelRuns, decibelRuns, takenRuns, changeRuns, changingRuns, quietRun,
+                          numChannels, length);
         }
 
         if (gains == nullptr)
         {
             if (numChannels == 2 && kernels.meterLevels != nullptr) [[likely]]
-                notePairLevels (changes, changing, length);
+                notePairLevels (changeRuns, changingRuns, length);
             else
-                noteLevels (kernels, changes, changing, numChannels, length);
+                noteLevels (kernels, changeRuns, changingRuns, numChannels, length);
 
             continue;
         }
@@ -264,22 +300,17 @@ bool MCompressor<SampleType>::computeGains (const SampleType* const* detectors, 
         if (unityUnread && numSamples <= run && std::all_of (quietRun, quietRun + numChannels, [] (bool quietOne) { return quietOne; }))
             break;
 
-        for (int c = 0; c < numChannels; ++c)
+        if (numChannels == 2 && ! quietRun[0] && ! quietRun[1] && gains[1] == gains[0] + length
+            && (levels == nullptr || levels[1] == levels[0] + length)) [[likely]]
         {
-            // What the kernel gives where nothing changes: a gain of 1 at 0 dB.
-            if (quietRun[c])
-            {
-                std::fill (gains[c] + start, gains[c] + start + length, SampleType (1));
-
-                if (levels != nullptr)
-                    std::fill (levels[c] + start, levels[c] + start + length, 0.0f);
-
-                continue;
-            }
-
             allUnity = false;
-            kernels.gains (changes[c], changing[c], rangeDb, gains[c] + start,
-                           levels != nullptr ? levels[c] + start : nullptr, length);
+            kernels.gains (changeRuns[0], changingRuns[0], rangeDb, gains[0] + start,
+                           levels != nullptr ? levels[0] + start : nullptr, 2 * length);
+        }
+        else
+        {
+            allUnity = gainsApart (kernels, changeRuns, changingRuns, quietRun, gains, levels, start, numChannels, length)
+                       && allUnity;
         }
     }
 
@@ -312,7 +343,7 @@ void MCompressor<SampleType>::followPairRun (const SampleType* const* detectors,
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::notePairLevels (const float (*changes)[64], const bool (*changing)[64], int length) noexcept
+void MCompressor<SampleType>::notePairLevels (const float* const* changes, const bool* const* changing, int length) noexcept
 {
     // Two channels in one loop: each level as the kernels' meterLevels
     // gives it, each channel's extremes kept apart and joined after (the
@@ -368,8 +399,8 @@ void MCompressor<SampleType>::notePairLevels (const float (*changes)[64], const 
 }
 
 template <typename SampleType>
-void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float (*changes)[64],
-                                          const bool (*changing)[64], int numChannels, int length) noexcept
+void MCompressor<SampleType>::noteLevels (const EngineKernels& kernels, const float* const* changes,
+                                          const bool* const* changing, int numChannels, int length) noexcept
 {
     float levels[2][64];
 
@@ -517,12 +548,13 @@ void MCompressor<SampleType>::compressBlock (const SampleType* const* inputs, Sa
     // a copy runs, and none of the code for gains is fetched.
     if (numChannels == 2 && numSamples > 0 && numSamples <= compressRun) [[likely]]
     {
-        double followed[2][compressRun];
-        double* followedRuns[2] = { followed[0], followed[1] };
+        // Side by side, as computeGains takes a pair in one call.
+        double followed[2 * compressRun];
+        double* followedRuns[2] = { followed, followed + numSamples };
         followPairRun (inputs, followedRuns, numSamples);
         const auto law = currentGainLaw();
 
-        if (law.allQuiet (followed[0], numSamples) && law.allQuiet (followed[1], numSamples))
+        if (law.allQuiet (followedRuns[0], numSamples) && law.allQuiet (followedRuns[1], numSamples))
         {
             lastGain = 1.0f;
 
@@ -547,14 +579,15 @@ void MCompressor<SampleType>::compressRuns (const SampleType* const* inputs, Sam
 {
     constexpr int run = compressRun;
 
-    SampleType gainRuns[2][run];
-    SampleType* gains[2] = { gainRuns[0], gainRuns[1] };
+    // A run's channels side by side, as computeGains takes a pair in one call.
+    SampleType gainRuns[2 * run];
 
     AppliedGains applied;
 
     for (int start = 0; start < numSamples; start += run)
     {
         const auto length = std::min (run, numSamples - start);
+        SampleType* gains[2] = { gainRuns, gainRuns + length };
         const SampleType* detectors[2] = { inputs[0] + start, numChannels > 1 ? inputs[1] + start : nullptr };
 
         bool unity;
@@ -563,8 +596,8 @@ void MCompressor<SampleType>::compressRuns (const SampleType* const* inputs, Sam
         {
             // The pair's followers first: a run whose every level is quiet (a
             // limiter stage between peaks) then needs nothing but that check.
-            double followed[2][run];
-            double* followedRuns[2] = { followed[0], followed[1] };
+            double followed[2 * run];
+            double* followedRuns[2] = { followed, followed + length };
 
             if (start == 0 && followedFirst != nullptr)
             {
@@ -679,21 +712,68 @@ bool MCompressor<SampleType>::gainChangeDb (double e, const CompressorGainLaw& l
 }
 
 template <typename SampleType>
-bool MCompressor<SampleType>::takeDecibels (const EngineKernels& kernels, const double* followerLevels,
-                                            double* decibels, int numSamples, const CompressorGainLaw& law,
-                                            bool quietOnesRead) noexcept
+void MCompressor<SampleType>::decibelsApart (const EngineKernels& kernels, double* const* levels,
+                                             double* const* decibels, const bool* quiet, bool quietOnesRead,
+                                             int numChannels, int length) noexcept
 {
-    // A run whose every level is quiet needs none of them.
-    if (law.allQuiet (followerLevels, numSamples))
+    for (int c = 0; c < numChannels; ++c)
     {
-        if (quietOnesRead)
-            std::fill (decibels, decibels + numSamples, std::numeric_limits<double>::quiet_NaN());
+        if (! quiet[c])
+            kernels.decibels (levels[c], decibels[c], length);
+        else if (quietOnesRead)
+            std::fill (decibels[c], decibels[c] + length, std::numeric_limits<double>::quiet_NaN());
+    }
+}
 
-        return true;
+template <typename SampleType>
+void MCompressor<SampleType>::changesRetaken (const EngineKernels& kernels, const CompressorGainLaw& law,
+                                              const double* levels, double* taken, float* changes, bool* changing,
+                                              int count) noexcept
+{
+    // Where a level in dB the law needs was left out (by another
+    // compressor's law, or a NaN level), the run's levels are taken here as
+    // a run of its own would take them.
+    kernels.decibels (levels, taken, count);
+    law.changesOf (levels, taken, changes, changing, count);
+}
+
+template <typename SampleType>
+void MCompressor<SampleType>::changesApart (const EngineKernels& kernels, const CompressorGainLaw& law,
+                                            double* const* levels, double* const* decibels, double* const* taken,
+                                            float* const* changes, bool* const* changing, const bool* quietRun,
+                                            int numChannels, int length) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        if (! quietRun[c] && ! law.changesOf (levels[c], decibels[c], changes[c], changing[c], length))
+            changesRetaken (kernels, law, levels[c], taken[c], changes[c], changing[c], length);
+}
+
+template <typename SampleType>
+bool MCompressor<SampleType>::gainsApart (const EngineKernels& kernels, const float* const* changes,
+                                          const bool* const* changing, const bool* quietRun, SampleType* const* gains,
+                                          float* const* levels, int start, int numChannels, int length) noexcept
+{
+    bool allUnity = true;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        // What the kernel gives where nothing changes: a gain of 1 at 0 dB.
+        if (quietRun[c])
+        {
+            std::fill (gains[c] + start, gains[c] + start + length, SampleType (1));
+
+            if (levels != nullptr)
+                std::fill (levels[c] + start, levels[c] + start + length, 0.0f);
+
+            continue;
+        }
+
+        allUnity = false;
+        kernels.gains (changes[c], changing[c], rangeDb, gains[c] + start, levels != nullptr ? levels[c] + start : nullptr,
+                       length);
     }
 
-    kernels.decibels (followerLevels, decibels, numSamples);
-    return false;
+    return allUnity;
 }
 
 template <typename SampleType>

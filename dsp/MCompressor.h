@@ -263,28 +263,52 @@ private:
     bool computeGains (const SampleType* const* detectors, SampleType* const* gains, float* const* levels,
                        int numChannels, int numSamples, const FollowerTrace* trace, bool unityUnread = false) noexcept;
 
+    // computeGains' runs: onePairRun where there are two channels and one run.
+    static constexpr int pairRun = 64;
+
+    template <Followers followers, bool onePairRun>
+    [[gnu::always_inline]] inline bool gainsInRuns (const SampleType* const* detectors, SampleType* const* gains,
+                                                    float* const* levels, int numChannels, int numSamples,
+                                                    const FollowerTrace* trace, bool unityUnread) noexcept;
+
+    template <Followers followers>
+    [[gnu::noinline]] bool gainsInRunsApart (const SampleType* const* detectors, SampleType* const* gains,
+                                             float* const* levels, int numChannels, int numSamples,
+                                             const FollowerTrace* trace, bool unityUnread) noexcept;
+
     // A block without gains: the meter levels of a run added to levelSums,
     // its extremes noted in gainExtremes, or (where the kernels give levels
     // alone) in the changes below, a change deeper than the range counting
     // as minus infinity; the readout stepped over the run.
-    [[gnu::noinline]] void noteLevels (const EngineKernels& kernels, const float (*changes)[64],
-                                       const bool (*changing)[64], int numChannels, int length) noexcept;
+    [[gnu::noinline]] void noteLevels (const EngineKernels& kernels, const float* const* changes,
+                                       const bool* const* changing, int numChannels, int length) noexcept;
 
     /** noteLevels for a pair where the kernels give levels alone, which
         computeGains calls in its place: the one form a call at the usual
         settings runs. */
-    void notePairLevels (const float (*changes)[64], const bool (*changing)[64], int length) noexcept;
+    void notePairLevels (const float* const* changes, const bool* const* changing, int length) noexcept;
 
     GainExtremes gainExtremes;
     double levelSums[2] {};
     bool anyChange = false, lastChanging = false;
     float lowestChange = 0.0f, highestChange = 0.0f, lastChange = 0.0f;
 
-    /** Takes the levels of a run in dB, unless every one is below the quiet
-        level (where the gain computer needs none: decibels are then NaN, not
-        taken, or left as they are where nobody reads them); true in that case. */
-    bool takeDecibels (const EngineKernels& kernels, const double* followerLevels, double* decibels,
-                       int numSamples, const CompressorGainLaw& law, bool quietOnesRead) noexcept;
+    // computeGains' steps for channels whose runs do not lie side by side,
+    // or where a run is quiet, out of line: the usual pair never runs them.
+    [[gnu::noinline]] static void decibelsApart (const EngineKernels& kernels, double* const* levels,
+                                                 double* const* decibels, const bool* quiet, bool quietOnesRead,
+                                                 int numChannels, int length) noexcept;
+    [[gnu::noinline]] static void changesRetaken (const EngineKernels& kernels, const CompressorGainLaw& law,
+                                                  const double* levels, double* taken, float* changes,
+                                                  bool* changing, int count) noexcept;
+    [[gnu::noinline]] static void changesApart (const EngineKernels& kernels, const CompressorGainLaw& law,
+                                                double* const* levels, double* const* decibels,
+                                                double* const* taken, float* const* changes, bool* const* changing,
+                                                const bool* quietRun, int numChannels, int length) noexcept;
+    // True where every gain written is exactly 1.
+    [[gnu::noinline]] bool gainsApart (const EngineKernels& kernels, const float* const* changes,
+                                       const bool* const* changing, const bool* quietRun, SampleType* const* gains,
+                                       float* const* levels, int start, int numChannels, int length) noexcept;
 
     /** The rest of processSampleAndGetGain: the gain of a change in dB, with
         its meter level when level is not null. */

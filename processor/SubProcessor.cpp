@@ -188,8 +188,8 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     }
 
     gainLevels.setSize (channels, samples, false, true, false);
-    traceLevels.setSize (2, samples, false, true, false);
-    traceDecibels.setSize (2, samples, false, true, false);
+    traceLevels.setSize (1, 2 * samples, false, true, false);
+    traceDecibels.setSize (1, 2 * samples, false, true, false);
 
     writeWhole (gainLevels);
     writeWhole (traceLevels);

@@ -184,7 +184,9 @@ private:
     bool detectorFiltersStill (const SubProcessor& first) const noexcept;
     [[gnu::cold, gnu::noinline]] bool compareDetectorFilters (SubProcessor& first) noexcept;
     bool canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, int numSamples, int numChannels) const noexcept;
-    MCompressor<double>::FollowerTrace followerTrace() noexcept;
+    /** The trace of a block of numSamples: each kind's two channels side by
+        side, so that the compressors take a pair's run in one kernel call. */
+    MCompressor<double>::FollowerTrace followerTrace (int numSamples) noexcept;
 
     /** After blocks that took the first section's levels: this section's
         detector filters take the states the first one's stand at, which
@@ -206,6 +208,8 @@ private:
     const double* tracedSideChain = nullptr;
     int tracedSamples = 0, tracedChannels = 0;
     juce::AudioBuffer<double> traceLevels, traceDecibels;
+    double* traceLevelRuns[2] {};
+    double* traceDecibelRuns[2] {};
 
     // Whether the last block ran the look-ahead rings and the oversampler: one
     // that comes back into the path starts from silence instead of replaying

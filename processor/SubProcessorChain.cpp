@@ -428,7 +428,7 @@ SubProcessor::BlockLevels SubProcessor::meterTracedGains (int numChannels, int n
 {
     // The readings compressDirect would take, from the levels and the
     // extreme gains alone.
-    const auto reading = compressor->levelsFromTrace (borrowing->followerTrace(), numChannels, numSamples);
+    const auto reading = compressor->levelsFromTrace (borrowing->followerTrace (numSamples), numChannels, numSamples);
     LargestReduction largestReduction;
 
     if (reading.extremes.any)
@@ -499,7 +499,7 @@ void SubProcessor::computeGains (int numChannels, int numSamples, float* const* 
 
     if (borrowing != nullptr)
     {
-        compressor->gainsFromTrace (borrowing->followerTrace(), gains, levels, numChannels, numSamples);
+        compressor->gainsFromTrace (borrowing->followerTrace (numSamples), gains, levels, numChannels, numSamples);
         return;
     }
 
@@ -511,7 +511,7 @@ void SubProcessor::computeGains (int numChannels, int numSamples, float* const* 
         return;
     }
 
-    compressor->gainsForBlockTraced (detectors, gains, levels, numChannels, numSamples, followerTrace());
+    compressor->gainsForBlockTraced (detectors, gains, levels, numChannels, numSamples, followerTrace (numSamples));
     tracedSideChain = currentSideChain;
     tracedSamples = numSamples;
     tracedChannels = numChannels;

@@ -136,7 +136,13 @@ bool SubProcessor::canTakeTraceOf (const juce::AudioBuffer<double>& sidechain, i
            && lender->tracedSamples == numSamples && lender->tracedChannels == numChannels;
 }
 
-MCompressor<double>::FollowerTrace SubProcessor::followerTrace() noexcept
+MCompressor<double>::FollowerTrace SubProcessor::followerTrace (int numSamples) noexcept
 {
-    return { traceLevels.getArrayOfWritePointers(), traceDecibels.getArrayOfWritePointers() };
+    auto* levels = traceLevels.getWritePointer (0);
+    auto* decibels = traceDecibels.getWritePointer (0);
+    traceLevelRuns[0] = levels;
+    traceLevelRuns[1] = levels + numSamples;
+    traceDecibelRuns[0] = decibels;
+    traceDecibelRuns[1] = decibels + numSamples;
+    return { traceLevelRuns, traceDecibelRuns };
 }

@@ -224,17 +224,23 @@ TEST (MCompressor, RecoversFromNonFiniteInputAndProcessesWithoutAllocating)
 TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
 {
     // Quiet stretches, the knee, steady compression, the 50 dB range and a
-    // NaN, over runs that end inside and exactly at the block's inner runs.
+    // NaN, over runs that end inside and exactly at the block's inner runs;
+    // a pair's block of one run both with both channels loud and with one
+    // quiet throughout.
     struct Case
     {
         int channels, length;
         double thresholdDb, ratio, kneeDb;
+        double lastChannelScale = 1.0;
     };
     const Case cases[] = {
         { 2, 512, -20.0, 4.0, 6.0 },
         { 1, 130, -30.0, 1000.0, 0.0 },
         { 3, 64, -10.0, 2.0, 12.0 },
         { 9, 70, -20.0, 8.0, 3.0 },
+        { 2, 16, -20.0, 4.0, 6.0 },
+        { 2, 45, -30.0, 1000.0, 0.0 },
+        { 2, 64, -20.0, 8.0, 3.0, 1.0e-4 },
     };
 
     for (const auto* kernels : { &EngineKernels::vector(), &EngineKernels::scalar() })
@@ -256,9 +262,10 @@ TEST (MCompressor, BlockGainsAndLevelsMatchSampleBySampleGains)
 
             juce::AudioBuffer<double> detector (c.channels, c.length), gains (c.channels, c.length);
             juce::AudioBuffer<float> levels (c.channels, c.length);
-            testsignal::fill (detector, [] (int ch, int i) {
+            testsignal::fill (detector, [&c] (int ch, int i) {
+                const auto scale = ch == c.channels - 1 ? c.lastChannelScale : 1.0;
                 return i == 41 ? std::numeric_limits<double>::quiet_NaN()
-                               : 3.0 * std::sin (0.01 * i * i + ch) * std::sin (0.02 * i);
+                               : scale * 3.0 * std::sin (0.01 * i * i + ch) * std::sin (0.02 * i);
             });
 
             byBlock->gainsForBlock (detector.getArrayOfReadPointers(), gains.getArrayOfWritePointers(),
@@ -283,91 +290,93 @@ TEST (MCompressor, TracedLevelsGiveAnotherLawTheGainsOfItsOwnFollowers)
 {
     // A second compressor with the same followers but its own threshold and
     // ratio, fed the first one's trace, gives what its own followers would.
+    // At 48 samples the block is one run below the tracing compressor's
+    // quiet level throughout.
     for (const int channels : { 1, 2 })
-    {
-        constexpr int length = 300;
-        auto make = [channels] (double thresholdDb, double ratio) {
-            auto comp = std::make_unique<MCompressor<double>> ("noID");
-            comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
-            comp->setThreshold (thresholdDb);
-            comp->setRatio (ratio);
-            comp->setAttack (0.5);
-            comp->setRelease (20.0);
-            return comp;
-        };
-        const auto tracing = make (-20.0, 4.0);
-        const auto taking = make (-35.0, 1.001);
-        const auto alone = make (-35.0, 1.001);
-        const auto metering = make (-35.0, 1.001);
-        ASSERT_TRUE (taking->followsLike (*tracing));
-
-        juce::AudioBuffer<double> detector (channels, length), traced (channels, length), taken (channels, length),
-            own (channels, length), levels (2, length), decibels (2, length);
-        juce::AudioBuffer<float> takenLevels (channels, length), ownLevels (channels, length);
-        // The first run lies below the tracing compressor's quiet level but
-        // above the others' threshold: its levels in dB, which the tracing
-        // compressor does not take, the others take themselves, never from
-        // what the trace held before.
-        testsignal::fill (detector, [] (int ch, int i) {
-            return (i < 64 ? 0.06 : 2.0) * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i + 0.5);
-        });
-        decibels.clear();
-
-        // The metering compressor's readout falls along its ramp, which the
-        // metering steps over the block as stepReadout would.
-        for (auto* readout : { metering.get(), alone.get() })
+        for (const int length : { 300, 48 })
         {
-            readout->updateReadout (12.0);
-            readout->updateReadout (3.0);
-        }
+            auto make = [channels] (double thresholdDb, double ratio) {
+                auto comp = std::make_unique<MCompressor<double>> ("noID");
+                comp->prepare ({ 48000.0, 512, (juce::uint32) channels });
+                comp->setThreshold (thresholdDb);
+                comp->setRatio (ratio);
+                comp->setAttack (0.5);
+                comp->setRelease (20.0);
+                return comp;
+            };
+            const auto tracing = make (-20.0, 4.0);
+            const auto taking = make (-35.0, 1.001);
+            const auto alone = make (-35.0, 1.001);
+            const auto metering = make (-35.0, 1.001);
+            ASSERT_TRUE (taking->followsLike (*tracing));
 
-        const MCompressor<double>::FollowerTrace trace { levels.getArrayOfWritePointers(), decibels.getArrayOfWritePointers() };
-        tracing->gainsForBlockTraced (detector.getArrayOfReadPointers(), traced.getArrayOfWritePointers(), nullptr,
-                                      channels, length, trace);
-        taking->gainsFromTrace (trace, taken.getArrayOfWritePointers(), takenLevels.getArrayOfWritePointers(), channels, length);
-        const auto reading = metering->levelsFromTrace (trace, channels, length);
-        alone->gainsForBlock (detector.getArrayOfReadPointers(), own.getArrayOfWritePointers(),
-                              ownLevels.getArrayOfWritePointers(), channels, length);
+            juce::AudioBuffer<double> detector (channels, length), traced (channels, length), taken (channels, length),
+                own (channels, length), levels (2, length), decibels (2, length);
+            juce::AudioBuffer<float> takenLevels (channels, length), ownLevels (channels, length);
+            // The first run lies below the tracing compressor's quiet level but
+            // above the others' threshold: its levels in dB, which the tracing
+            // compressor does not take, the others take themselves, never from
+            // what the trace held before.
+            testsignal::fill (detector, [] (int ch, int i) {
+                return (i < 64 ? 0.06 : 2.0) * std::sin (0.013 * i * i + ch) * std::sin (0.01 * i + 0.5);
+            });
+            decibels.clear();
 
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < length; ++i)
+            // The metering compressor's readout falls along its ramp, which the
+            // metering steps over the block as stepReadout would.
+            for (auto* readout : { metering.get(), alone.get() })
             {
-                ASSERT_EQ (taken.getSample (ch, i), own.getSample (ch, i)) << channels << " channels, sample " << i;
-                ASSERT_EQ (takenLevels.getSample (ch, i), ownLevels.getSample (ch, i)) << channels << " channels, sample " << i;
+                readout->updateReadout (12.0);
+                readout->updateReadout (3.0);
             }
 
-        EXPECT_EQ (taking->lastGain, alone->lastGain);
-        EXPECT_FALSE (taking->followsLike (*tracing)) << "only the compressor that followed has moved on";
+            const MCompressor<double>::FollowerTrace trace { levels.getArrayOfWritePointers(), decibels.getArrayOfWritePointers() };
+            tracing->gainsForBlockTraced (detector.getArrayOfReadPointers(), traced.getArrayOfWritePointers(), nullptr,
+                                          channels, length, trace);
+            taking->gainsFromTrace (trace, taken.getArrayOfWritePointers(), takenLevels.getArrayOfWritePointers(), channels, length);
+            const auto reading = metering->levelsFromTrace (trace, channels, length);
+            alone->gainsForBlock (detector.getArrayOfReadPointers(), own.getArrayOfWritePointers(),
+                                  ownLevels.getArrayOfWritePointers(), channels, length);
 
-        // Metering alone: the sums of the same levels in the same order, and
-        // the extreme gains as a readout takes them (a gain of 1 among them),
-        // without the gains themselves.
-        double lowest = 1.0, highest = 1.0;
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                {
+                    ASSERT_EQ (taken.getSample (ch, i), own.getSample (ch, i)) << channels << " channels, sample " << i;
+                    ASSERT_EQ (takenLevels.getSample (ch, i), ownLevels.getSample (ch, i)) << channels << " channels, sample " << i;
+                }
 
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            double sum = 0.0;
+            EXPECT_EQ (taking->lastGain, alone->lastGain);
+            EXPECT_FALSE (taking->followsLike (*tracing)) << "only the compressor that followed has moved on";
 
-            for (int i = 0; i < length; ++i)
+            // Metering alone: the sums of the same levels in the same order, and
+            // the extreme gains as a readout takes them (a gain of 1 among them),
+            // without the gains themselves.
+            double lowest = 1.0, highest = 1.0;
+
+            for (int ch = 0; ch < channels; ++ch)
             {
-                sum += (double) takenLevels.getSample (ch, i);
-                lowest = std::min (lowest, taken.getSample (ch, i));
-                highest = std::max (highest, taken.getSample (ch, i));
+                double sum = 0.0;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    sum += (double) takenLevels.getSample (ch, i);
+                    lowest = std::min (lowest, taken.getSample (ch, i));
+                    highest = std::max (highest, taken.getSample (ch, i));
+                }
+
+                EXPECT_EQ (reading.levelSums[ch], sum) << channels << " channels, channel " << ch;
             }
 
-            EXPECT_EQ (reading.levelSums[ch], sum) << channels << " channels, channel " << ch;
+            ASSERT_LT (lowest, 1.0);
+            ASSERT_TRUE (reading.extremes.any);
+            EXPECT_EQ (std::min (1.0, reading.extremes.lowest), lowest);
+            EXPECT_EQ (std::max (1.0, reading.extremes.highest), highest);
+            EXPECT_EQ (metering->lastGain, alone->lastGain);
+
+            alone->stepReadout (length);
+            EXPECT_EQ (metering->gainReductionDb.getCurrentValue(), alone->gainReductionDb.getCurrentValue());
+            EXPECT_NE (metering->gainReductionDb.getCurrentValue(), 12.0) << "the ramp moved";
         }
-
-        ASSERT_LT (lowest, 1.0);
-        ASSERT_TRUE (reading.extremes.any);
-        EXPECT_EQ (std::min (1.0, reading.extremes.lowest), lowest);
-        EXPECT_EQ (std::max (1.0, reading.extremes.highest), highest);
-        EXPECT_EQ (metering->lastGain, alone->lastGain);
-
-        alone->stepReadout (length);
-        EXPECT_EQ (metering->gainReductionDb.getCurrentValue(), alone->gainReductionDb.getCurrentValue());
-        EXPECT_NE (metering->gainReductionDb.getCurrentValue(), 12.0) << "the ramp moved";
-    }
 }
 
 TEST (MCompressor, CompressingABlockMatchesCompressingSampleBySample)
