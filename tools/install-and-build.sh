@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${TARNWELL_BUILD_DIR:-"$root/build"}
 
 packages=(
-    g++ cmake ninja-build pkg-config ccache clang-format universal-ctags
+    g++ lld cmake ninja-build pkg-config ccache clang-format universal-ctags
     juce-modules-source zlib1g-dev libexpat1-dev
     libgtest-dev libbenchmark-dev libxsimd-dev
     libfontconfig-dev libfribidi-dev fonts-dejavu-core fonts-wqy-microhei fonts-droid-fallback fonts-symbola
