@@ -440,8 +440,12 @@ private:
     [[gnu::noinline]] void moveBias (int numSamples);
     // The detectors' input: the side-chain's channels, or the dry signal
     // itself where nothing changes it before the sections run.
-    juce::AudioBuffer<double>& fillSideChainBuffer (const juce::AudioBuffer<double>& block, juce::AudioBuffer<double>& dry,
-                                                    bool dryStaysAsItIs, int numSamples);
+    [[gnu::always_inline]] juce::AudioBuffer<double>& fillSideChainBuffer (const juce::AudioBuffer<double>& block,
+                                                                           juce::AudioBuffer<double>& dry,
+                                                                           bool dryStaysAsItIs, int numSamples);
+    [[gnu::noinline]] juce::AudioBuffer<double>& fillSideChainCopy (const juce::AudioBuffer<double>& block,
+                                                                    juce::AudioBuffer<double>& dry, bool dryStaysAsItIs,
+                                                                    int numSamples);
     bool alignmentLinesIdle (AlignmentPath path) const noexcept;
     void runAlignmentLines (juce::AudioBuffer<double>& signal, AlignmentPath path);
     void runOutputStage (int numSamples);

@@ -107,8 +107,7 @@ void PluginProcessor::processBlockInDouble (juce::AudioBuffer<double>& buffer, j
     // Without a side-chain the detectors hear the dry signal; they can read it
     // where it is unless its alignment lines delay it before they run.
     const bool dryLinesIdle = alignmentLinesIdle (AlignmentPath::dry);
-    auto& detectorInput = ! sideChainHeard && dryLinesIdle ? dry
-                                                           : fillSideChainBuffer (buffer, dry, dryLinesIdle, numSamples);
+    auto& detectorInput = fillSideChainBuffer (buffer, dry, dryLinesIdle, numSamples);
 
     // The bypass copy is heard only while bypassed, and otherwise kept only
     // to run its alignment lines, which run only with oversampling or the
@@ -358,9 +357,21 @@ void PluginProcessor::moveBias (int numSamples)
     }
 }
 
-juce::AudioBuffer<double>& PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer,
-                                                                 juce::AudioBuffer<double>& dry, bool dryStaysAsItIs,
-                                                                 int numSamples)
+inline juce::AudioBuffer<double>& PluginProcessor::fillSideChainBuffer (const juce::AudioBuffer<double>& buffer,
+                                                                        juce::AudioBuffer<double>& dry,
+                                                                        bool dryStaysAsItIs, int numSamples)
+{
+    // The usual block, without a side-chain, hands the dry signal on as it is
+    // without a call.
+    if (! sideChainHeard && dryStaysAsItIs) [[likely]]
+        return dry;
+
+    return fillSideChainCopy (buffer, dry, dryStaysAsItIs, numSamples);
+}
+
+juce::AudioBuffer<double>& PluginProcessor::fillSideChainCopy (const juce::AudioBuffer<double>& buffer,
+                                                               juce::AudioBuffer<double>& dry, bool dryStaysAsItIs,
+                                                               int numSamples)
 {
     const auto mainChannels = dry.getNumChannels();
 

@@ -27,10 +27,12 @@ trap 'rm -rf "$work"' EXIT
 
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 1; }
 
+# The processor's entry for a host block, as the symbol table names it.
+entry=_ZN15PluginProcessor12processBlockERN4juce11AudioBufferIfEERNS0_10MidiBufferE
 settings=(defaults soul_os_look_ahead)
 for s in "${settings[@]}"; do
     valgrind --tool=callgrind --demangle=no --dump-instr=yes --compress-strings=no --compress-pos=no \
-        --toggle-collect='_ZN15PluginProcessor12processBlockERN4juce11AudioBufferIfEERNS0_10MidiBufferE' \
+        --toggle-collect="$entry" \
         --callgrind-out-file="$work/$s.out" "$bench" \
         --benchmark_filter="processBlockSizes/$s/16\$" --benchmark_min_time=1 >/dev/null 2>&1
 done
@@ -41,9 +43,9 @@ nm --defined-only "$bench" > "$work/symbols"
 widest="$(dirname "$bench")/../CMakeFiles/tarnwell_dsp.dir/dsp/WidestEngineKernels.cpp.o"
 nm --defined-only "$widest" | awk '$2 ~ /^[tTwW]$/ { print $3 }' > "$work/widest"
 
-python3 - "$work" "$(basename "$bench")" "$out" "${settings[@]}" <<'PY'
+python3 - "$work" "$(basename "$bench")" "$out" "$entry" "${settings[@]}" <<'PY'
 import re, sys
-work, dso, out, settings = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+work, dso, out, entry, settings = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 
 symbols = []
 for line in open(work + "/symbols"):
@@ -57,8 +59,6 @@ clone = re.compile(r"\.(avx512f|avx2|default|arch_x86_64_v\d|resolver)$")
 
 def family(name):
     return kernelSet.sub("xsimdSETE", clone.sub("", name))
-
-entry = "_ZN15PluginProcessor12processBlockERN4juce11AudioBufferIfEERNS0_10MidiBufferE"
 
 def hotFunctions(path):
     """Functions with an instruction run on at least nine calls in ten."""
